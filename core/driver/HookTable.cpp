@@ -1,0 +1,78 @@
+// The hook table of this board: what is attached to each hook point, in call order.
+
+#include "core/driver/Attach.h"
+#include "core/support/PasswordEncoding.h"
+
+constinit const HookPoint<void()> HookDrawPostLogo = Attach<>();
+
+constinit const HookPoint<bool()> HookConsolesReady = Attach<>();
+
+constinit const HookPoint<void()> HookBeforeUserInterface = Attach<>();
+
+constinit const HookPoint<void()> HookBeforeBootOptions = Attach<>();
+
+constinit const HookPoint<void()> HookDriverEntry = Attach<>();
+
+constinit const HookPoint<void()> HookPostFlowStart = Attach<>();
+
+constinit const HookPoint<ActionCode(KeyData)> HookMapKey = Attach<>();
+
+constinit const HookPoint<void()> HookCheckPostHotkeys = Attach<>();
+
+constinit const HookPoint<void()> HookBeforeLegacyBoot = Attach<>();
+
+constinit const HookPoint<void()> HookAfterLegacyBoot = Attach<>();
+
+constinit const HookPoint<void()> HookBeforeEfiBoot = Attach<>();
+
+constinit const HookPoint<void()> HookAfterEfiBoot = Attach<>();
+
+constinit const HookPoint<void()> HookAfterSaveChanges = Attach<>();
+
+constinit const HookPoint<void()> HookAfterLoadDefaults = Attach<>();
+
+constinit const HookPoint<void()> HookPostWaitTick = Attach<>();
+
+constinit const HookPoint<EFI_STATUS(usize)> HookSpare10 = Attach<>();
+
+constinit const HookPoint<EFI_STATUS(usize)> HookSpare11 = Attach<>();
+
+constinit const HookPoint<EFI_STATUS(usize)> HookSpare12 = Attach<>();
+
+constinit const HookPoint<EFI_STATUS(usize)> HookSpare13 = Attach<>();
+
+constinit const HookPoint<void(std::span<char16_t>)> HookEncodePassword = Attach<DefaultEncodePassword>();
+
+constinit const HookPoint<void(ControlColors&)> HookControlColors = Attach<>();
+
+constinit const HookPoint<void()> HookUnhandledKey = Attach<>();
+
+constinit const HookPoint<void()> HookAfterRestoreUserDefaults = Attach<>();
+
+constinit const HookPoint<void()> HookAfterBuildDefaults = Attach<>();
+
+constinit const HookPoint<void()> HookAfterDiscardChanges = Attach<>();
+
+constinit const HookPoint<void()> HookAfterVariableWrite = Attach<>();
+
+constinit const HookPoint<void()> HookShowBootMenu = Attach<>();
+
+constinit const HookPoint<void()> HookBootMenuChoice = Attach<>();
+
+constinit const HookPoint<void(const VariableCopy&, const MessageBoxTemplate&)> HookLoadDefaults = Attach<>();
+
+constinit const HookPoint<void()> HookBeforeSetupReset = Attach<>();
+
+constinit const HookPoint<ActionCode(const PointerState&)> HookMapPointer = Attach<>();
+
+constinit const HookPoint<void()> HookBeforeBootMenuEntry = Attach<>();
+
+constinit const HookPoint<void()> HookPostScreenDone = Attach<>();
+
+constinit const HookPoint<void()> HookEnterSetup = Attach<>();
+
+constinit const HookPoint<void()> HookTextPostScreen = Attach<>();
+
+constinit const HookPoint<void()> HookPointerService = Attach<>();
+
+constinit const HookPoint<void()> HookQuietBootTab = Attach<>();

@@ -1,0 +1,11 @@
+// Reading files of the firmware volumes.
+#pragma once
+
+#include "core/support/Pool.h"
+
+// The first raw section of the file, from the first volume that has it.
+Result<Buffer> ReadRawSectionFromAnyFv(const Guid& file);
+
+// The data of the file's freeform section with that subtype, without the GUID in front of it.
+Result<Buffer> ReadFreeformSection(EfiHandle volume, const Guid& file, const Guid& subtype);
+Result<Buffer> ReadFreeformSectionFromAnyFv(const Guid& file, const Guid& subtype);

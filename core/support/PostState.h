@@ -1,0 +1,39 @@
+// How far this boot has come, and what the user has asked of it. Every layer reads this; the POST hotkey timer writes
+// the requests while the main flow runs.
+#pragma once
+
+#include <atomic>
+
+#include "uefi/Types.h"
+
+// In the order of a boot: some code asks whether a state has been passed.
+enum class PostState : u8 {
+    DriverStart = 0,
+    TextScreen = 1,
+    LogoScreen = 2,
+    WaitingForKeys = 3,
+    EnteringSetup = 4,
+    InSetup = 5,
+    BootMenu = 6,
+    Booting = 7,
+};
+
+// The value of the "BootFlow" variable. Other drivers may store values that have no name here.
+enum class BootFlow : u32 {
+    Normal = 0,
+    FirmwareUi = 4,
+    BootMenu = 6,
+    HotkeyBoot = 0x0A,
+    UpdateFromDisk = 0x1005,
+};
+
+struct PostContext {
+    std::atomic<PostState> state = PostState::DriverStart;
+    std::atomic<bool> setupRequested = false;
+    std::atomic<BootFlow> requestedBootFlow = BootFlow::Normal;
+    u16 startPageIndex = 0;    // Where setup opens; 0 for its first page.
+    u64 flowNestingCount = 0;  // Calls of RunPostToBoot that have not returned.
+    bool stayInSetup = false;  // While set, no control of setup boots or launches anything.
+};
+
+PostContext& Post();

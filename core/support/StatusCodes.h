@@ -1,0 +1,18 @@
+// Milestones and errors reported to the firmware's status-code service.
+#pragma once
+
+#include "uefi/Status.h"
+
+enum class StatusCodeType : u32 { Progress = 1, MinorError = 0x40000002, MajorError = 0x80000002 };
+
+enum class StatusCode : u32 {
+    SetupKeyPressed = 0x00008101,
+    InputWait = 0x03050006,
+    UserSetup = 0x03050007,
+    ReadyToBoot = 0x03051001,  // As an error: the password prompt failed.
+    BootOptionLoadError = 0x03051002,
+    BootOptionStartError = 0x03051003,
+    PasswordPrompt = 0x03051006,
+};
+
+EFI_STATUS SendStatusCode(StatusCodeType type, StatusCode code);
