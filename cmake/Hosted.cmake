@@ -14,7 +14,9 @@ endif()
 
 add_library(driver_objects OBJECT ${TORVEX_DRIVER_SOURCES})
 target_link_libraries(driver_objects PUBLIC hosted_options)
-target_compile_options(driver_objects PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-c++-static-destructors)
+target_compile_options(driver_objects PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-c++-static-destructors
+    # Nothing runs static constructors in the firmware: global state is constant-initialised.
+    -Wglobal-constructors)
 target_precompile_headers(driver_objects PRIVATE ${TORVEX_STANDARD_HEADERS})
 set_target_properties(driver_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
 add_dependencies(driver_objects generated_headers)
