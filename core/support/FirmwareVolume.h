@@ -9,3 +9,6 @@ Result<Buffer> ReadRawSectionFromAnyFv(const Guid& file);
 // The data of the file's freeform section with that subtype, without the GUID in front of it.
 Result<Buffer> ReadFreeformSection(EfiHandle volume, const Guid& file, const Guid& subtype);
 Result<Buffer> ReadFreeformSectionFromAnyFv(const Guid& file, const Guid& subtype);
+
+// The same from the file that the image was loaded from; EFI_NOT_FOUND when it did not come from a volume.
+Result<Buffer> ReadOwnFreeformSection(EfiHandle image, const Guid& subtype);

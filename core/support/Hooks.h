@@ -31,9 +31,6 @@ R CallHook(const HookPoint<R(Params...)>& point, std::type_identity_t<R (*)(Para
 // For the hook points whose default is to do nothing.
 void CallHook(const HookPoint<void()>& point);
 
-// Whether any member asks for the saved graphics screen to be put back. All of them run.
-bool RunConsolesReadyHook();
-
 enum class ActionCode : u32;
 struct ControlColors;
 struct KeyData;
@@ -79,3 +76,7 @@ extern const HookPoint<void()> HookEnterSetup;
 extern const HookPoint<void()> HookTextPostScreen;
 extern const HookPoint<void()> HookPointerService;  // Never dispatched.
 extern const HookPoint<void()> HookQuietBootTab;
+
+// Whether any member asks for the saved graphics screen to be put back. All of them run; a row that is left out asks
+// for nothing.
+bool RunConsolesReadyHook(const HookPoint<bool()>& point = HookConsolesReady);
