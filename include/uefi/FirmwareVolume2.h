@@ -23,7 +23,7 @@ enum class FvFileType : u8 {
 };
 
 struct EfiFirmwareVolume2Protocol {
-    static constexpr Guid Id = "220E73B6-6BDB-4413-8405-B974B5A3E5E3"_guid;
+    static constexpr Guid Id = "220E73B6-6BDB-4413-8405-B974B108619A"_guid;
 
     void* GetVolumeAttributes;
     void* SetVolumeAttributes;
