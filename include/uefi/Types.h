@@ -24,6 +24,8 @@ using EfiEvent = struct OpaqueEvent*;
 using HiiHandle = struct OpaqueHiiHandle*;
 
 using StringId = u16;
+using QuestionId = u16;
+using FormId = u16;
 
 // Packed, because stored records and IFR opcodes hold GUIDs at any offset.
 struct [[gnu::packed]] Guid {
