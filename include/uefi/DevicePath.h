@@ -99,6 +99,86 @@ struct [[gnu::packed]] SataNode {
     u16 lun;
 };
 
+struct [[gnu::packed]] FibreChannelNode {
+    static constexpr NodeKind Kind = NodeKind::FibreChannel;
+    u32 reserved;
+    u64 worldWideName;
+    u64 lun;
+};
+static_assert(sizeof(FibreChannelNode) == 20);
+
+struct [[gnu::packed]] I2oNode {
+    static constexpr NodeKind Kind = NodeKind::I2o;
+    u32 tid;
+};
+
+struct [[gnu::packed]] InfiniBandNode {
+    static constexpr NodeKind Kind = NodeKind::InfiniBand;
+    u32 resourceFlags;
+    std::array<u8, 16> portGid;
+    u64 serviceId;
+    u64 targetPortId;
+    u64 deviceId;
+};
+static_assert(sizeof(InfiniBandNode) == 44);
+
+struct [[gnu::packed]] MacAddressNode {
+    static constexpr NodeKind Kind = NodeKind::MacAddress;
+    enum class InterfaceType : u8 { Unknown = 0, Ethernet = 1 };
+
+    std::array<u8, 32> address;  // Padded with zeros behind the interface's own address length.
+    InterfaceType interfaceType;
+};
+static_assert(sizeof(MacAddressNode) == 33);
+
+// The IP nodes as the standard first defined them; newer nodes carry the gateway and subnet behind these fields.
+struct [[gnu::packed]] Ipv4Node {
+    static constexpr NodeKind Kind = NodeKind::Ipv4;
+    std::array<u8, 4> localAddress;
+    std::array<u8, 4> remoteAddress;
+    u16 localPort;
+    u16 remotePort;
+    u16 protocol;
+    u8 staticAddress;
+};
+static_assert(sizeof(Ipv4Node) == 15);
+
+struct [[gnu::packed]] Ipv6Node {
+    static constexpr NodeKind Kind = NodeKind::Ipv6;
+    std::array<u8, 16> localAddress;
+    std::array<u8, 16> remoteAddress;
+    u16 localPort;
+    u16 remotePort;
+    u16 protocol;
+    u8 addressOrigin;
+};
+static_assert(sizeof(Ipv6Node) == 39);
+
+struct [[gnu::packed]] UartNode {
+    static constexpr NodeKind Kind = NodeKind::Uart;
+    u32 reserved;
+    u64 baudRate;
+    u8 dataBits;
+    u8 parity;
+    u8 stopBits;
+};
+static_assert(sizeof(UartNode) == 15);
+
+struct [[gnu::packed]] LogicalUnitNode {
+    static constexpr NodeKind Kind = NodeKind::LogicalUnit;
+    u8 lun;
+};
+
+// The target name follows.
+struct [[gnu::packed]] IscsiNode {
+    static constexpr NodeKind Kind = NodeKind::Iscsi;
+    u16 protocol;
+    u16 options;
+    u64 lun;
+    u16 targetPortalGroup;
+};
+static_assert(sizeof(IscsiNode) == 14);
+
 struct [[gnu::packed]] HardDriveNode {
     static constexpr NodeKind Kind = NodeKind::HardDrive;
     enum class Format : u8 { Mbr = 1, Gpt = 2 };
