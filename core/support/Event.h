@@ -78,6 +78,7 @@ public:
 
 private:
     Tpl earlier_;
+    bool raised_;
 };
 
 // Lowers the priority to the application level for the length of a scope, so that it can wait and timers run.

@@ -1,9 +1,16 @@
 // Milestones and errors reported to the firmware's status-code service.
 #pragma once
 
-#include "uefi/Status.h"
+#include "uefi/StatusCode.h"
 
-enum class StatusCodeType : u32 { Progress = 1, MinorError = 0x40000002, MajorError = 0x80000002 };
+// The kinds of report that the engine sends.
+namespace StatusCodeKind {
+
+inline constexpr StatusCodeType Progress = StatusCodeType::Progress;
+inline constexpr StatusCodeType MinorError = StatusCodeType::Error | StatusCodeType::ErrorMinor;
+inline constexpr StatusCodeType MajorError = StatusCodeType::Error | StatusCodeType::ErrorMajor;
+
+}  // namespace StatusCodeKind
 
 enum class StatusCode : u32 {
     SetupKeyPressed = 0x00008101,
