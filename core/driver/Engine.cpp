@@ -1,21 +1,51 @@
 #include "core/driver/Engine.h"
 
+#include "core/driver/EngineProtocols.h"
+#include "core/driver/EngineStatus.h"
+#include "core/support/Cleanup.h"
 #include "core/support/Firmware.h"
 #include "core/support/Hooks.h"
 #include "core/support/PostState.h"
 #include "core/variables/SetupData.h"
-#include "uefi/SystemTable.h"
+#include "uefi/SimpleTextOut.h"
 
-EFI_STATUS StartEngine(EfiHandle image)
+namespace {
+
+// The firmware unloads a driver whose entry fails, so whatever it had published would point into freed code.
+void Withdraw()
+{
+    UninstallEngineProtocols();
+    UninstallEngineStatusProtocol();
+    Post().hotkeyPoll.Close();
+    Setup() = SetupData();
+}
+
+EFI_STATUS Start(EfiHandle image)
 {
     if (const EFI_STATUS status = LoadSetupData(image); Failed(status))
         return CleanupEngine(status);
     CallHook(HookDriverEntry);
     Post().state = PostState::DriverStart;
+    TRY(InstallEngineProtocols());
     return EFI_SUCCESS;
+}
+
+}  // namespace
+
+EFI_STATUS StartEngine(EfiHandle image)
+{
+    const EFI_STATUS status = Start(image);
+    if (Failed(status))
+        Withdraw();
+    return status;
 }
 
 EFI_STATUS CleanupEngine(EFI_STATUS status)
 {
+    if (EfiSimpleTextOutputProtocol* console = SystemTable().conOut) {
+        console->Reset(console, false);
+        console->ClearScreen(console);
+        console->EnableCursor(console, true);
+    }
     return status;
 }

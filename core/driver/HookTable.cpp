@@ -1,17 +1,18 @@
 // The hook table of this board: what is attached to each hook point, in call order.
 
 #include "core/driver/Attach.h"
+#include "core/driver/EngineStatus.h"
 #include "core/support/PasswordEncoding.h"
 
 constinit const HookPoint<void()> HookDrawPostLogo = Attach<>();
 
-constinit const HookPoint<bool()> HookConsolesReady = Attach<>();
+constinit const HookPoint<bool()> HookConsolesReady = Attach<CheckCompanionState>();
 
 constinit const HookPoint<void()> HookBeforeUserInterface = Attach<>();
 
 constinit const HookPoint<void()> HookBeforeBootOptions = Attach<>();
 
-constinit const HookPoint<void()> HookDriverEntry = Attach<>();
+constinit const HookPoint<void()> HookDriverEntry = Attach<InstallEngineStatusProtocol>();
 
 constinit const HookPoint<void()> HookPostFlowStart = Attach<>();
 

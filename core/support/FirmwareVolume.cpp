@@ -1,23 +1,15 @@
 #include "core/support/FirmwareVolume.h"
 
 #include "core/support/ByteReader.h"
-#include "core/support/Firmware.h"
+#include "core/support/Protocols.h"
 #include "uefi/FirmwareVolume2.h"
 #include "uefi/LoadedImage.h"
 
 namespace {
 
-template <typename Protocol>
-Result<Protocol*> InterfaceOn(EfiHandle handle)
-{
-    void* interface = nullptr;
-    TRY(BootServices().HandleProtocol(handle, &Protocol::Id, &interface));
-    return static_cast<Protocol*>(interface);
-}
-
 // One section as the volume allocated it.
-Result<PoolArray<u8>> ReadSectionInstance(const EfiFirmwareVolume2Protocol& volume, const Guid& file, SectionType type,
-                                          usize instance)
+Result<Buffer> ReadSectionInstance(const EfiFirmwareVolume2Protocol& volume, const Guid& file, SectionType type,
+                                   usize instance)
 {
     void* data = nullptr;
     usize size = 0;
@@ -38,24 +30,15 @@ Result<Buffer> ReadFreeformSectionOf(const EfiFirmwareVolume2Protocol& volume, c
     }
 }
 
-Result<PoolArray<EfiHandle>> VolumeHandles()
-{
-    usize count = 0;
-    EfiHandle* handles = nullptr;
-    TRY(BootServices().LocateHandleBuffer(SearchType::ByProtocol, &EfiFirmwareVolume2Protocol::Id, nullptr, &count,
-                                          &handles));
-    return PoolArray<EfiHandle>::Adopt(handles, count);
-}
-
 // The first volume's answer that is not EFI_NOT_FOUND.
 template <typename Read>
 Result<Buffer> ReadFromAnyVolume(Read read)
 {
-    for (const EfiHandle handle : TRY(VolumeHandles())) {
-        const auto volume = InterfaceOn<EfiFirmwareVolume2Protocol>(handle);
+    for (const EfiHandle handle : HandlesWith<EfiFirmwareVolume2Protocol>()) {
+        const auto* volume = FindProtocol<EfiFirmwareVolume2Protocol>(handle);
         if (!volume)
             continue;
-        auto section = read(**volume);
+        auto section = read(*volume);
         if (section || section.error() != EFI_NOT_FOUND)
             return section;
     }
@@ -73,7 +56,7 @@ Result<Buffer> ReadRawSectionFromAnyFv(const Guid& file)
 
 Result<Buffer> ReadFreeformSection(EfiHandle volume, const Guid& file, const Guid& subtype)
 {
-    return ReadFreeformSectionOf(*TRY(InterfaceOn<EfiFirmwareVolume2Protocol>(volume)), file, subtype);
+    return ReadFreeformSectionOf(*TRY(HandleProtocol<EfiFirmwareVolume2Protocol>(volume)), file, subtype);
 }
 
 Result<Buffer> ReadFreeformSectionFromAnyFv(const Guid& file, const Guid& subtype)
@@ -84,8 +67,8 @@ Result<Buffer> ReadFreeformSectionFromAnyFv(const Guid& file, const Guid& subtyp
 
 Result<Buffer> ReadOwnFreeformSection(EfiHandle image, const Guid& subtype)
 {
-    const auto* loaded = TRY(InterfaceOn<EfiLoadedImageProtocol>(image));
-    const auto& volume = *TRY(InterfaceOn<EfiFirmwareVolume2Protocol>(loaded->deviceHandle));
+    const auto* loaded = TRY(HandleProtocol<EfiLoadedImageProtocol>(image));
+    const auto& volume = *TRY(HandleProtocol<EfiFirmwareVolume2Protocol>(loaded->deviceHandle));
     // A dispatched driver's path is the one node that names its file in the volume.
     const EfiDevicePath* node = loaded->filePath;
     if (!node || node->kind != NodeKind::FirmwareFile || node->length < sizeof(EfiDevicePath) + sizeof(Guid))

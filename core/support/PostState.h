@@ -4,7 +4,7 @@
 
 #include <atomic>
 
-#include "uefi/Types.h"
+#include "core/support/Event.h"
 
 // In the order of a boot: some code asks whether a state has been passed.
 enum class PostState : u8 {
@@ -34,6 +34,7 @@ struct PostContext {
     u16 startPageIndex = 0;    // Where setup opens; 0 for its first page.
     u64 flowNestingCount = 0;  // Calls of RunPostToBoot that have not returned.
     bool stayInSetup = false;  // While set, no control of setup boots or launches anything.
+    Event hotkeyPoll;          // Polls the POST hotkeys until the keys are no longer wanted.
 };
 
 PostContext& Post();

@@ -1,0 +1,109 @@
+#include "core/driver/EngineProtocols.h"
+
+#include "BgrtStatusProtocol.h"
+#include "PostServicesProtocol.h"
+#include "core/support/Firmware.h"
+#include "core/support/PostState.h"
+#include "core/support/Protocols.h"
+#include "uefi/FormBrowser2.h"
+
+namespace {
+
+// For the services whose screens this build does not show yet: they say so instead of pretending to work.
+template <typename... Arguments>
+EFI_STATUS EFIAPI Unavailable(Arguments...)
+{
+    return EFI_UNSUPPORTED;
+}
+
+EFI_STATUS EFIAPI UnavailableForwarder(...)
+{
+    return EFI_UNSUPPORTED;
+}
+
+u64 EFIAPI GetPostState(usize, usize, usize, usize)
+{
+    return std::to_underlying(Post().state.load());
+}
+
+EFI_STATUS EFIAPI ReservedPostService()
+{
+    return SystemTable().conOut ? EFI_UNSUPPORTED : EFI_NOT_READY;
+}
+
+constexpr PostServicesProtocol PostServices{
+    .RunPostToBoot = Unavailable<>,
+    .PrintPostMessageLine = Unavailable<const char16_t*>,
+    .PrintPostMessageLineEx = Unavailable<const char16_t*, u8>,
+    .DrawPostString = Unavailable<const char16_t*, usize, usize, u32, u32, u32>,
+    .ShowPostMessageBox = Unavailable<const char16_t*, const char16_t*, u8, u8*>,
+    .SwitchLogoToTextScreen = Unavailable<>,
+    .SetPostCursor = Unavailable<usize, usize>,
+    .GetPostCursor = Unavailable<usize*, usize*>,
+    .ConfigurePostProgressBar = Unavailable<usize, usize, usize, usize, usize>,
+    .StepPostProgressBar = Unavailable<>,
+    .GetPostState = GetPostState,
+    .ShowPostInfoBox = Unavailable<const char16_t*, const char16_t*, usize, EfiEvent*>,
+    .SetPostMessageAttribute = Unavailable<u8>,
+    .RunPostPopupList = Unavailable<HiiHandle, StringId, usize, const void*, u16, u16*>,
+    .ShowPostMessageBoxEx = UnavailableForwarder,
+    .ShowPostProgressBox = UnavailableForwarder,
+    .GetPostMessageAttribute = Unavailable<u8*>,
+    .ReservedPostService = ReservedPostService,
+};
+
+constexpr EfiFormBrowser2Protocol FormBrowser{
+    .SendForm = Unavailable<const EfiFormBrowser2Protocol*, HiiHandle*, usize, const Guid*, FormId,
+                            const EfiScreenDescriptor*, BrowserActionRequest*>,
+    .BrowserCallback =
+        Unavailable<const EfiFormBrowser2Protocol*, usize*, char16_t*, bool, const Guid*, const char16_t*>,
+};
+
+EFI_STATUS EFIAPI InvalidateBgrtService()
+{
+    return EFI_SUCCESS;
+}
+
+constexpr BgrtStatusProtocol BgrtStatus{.InvalidateBgrt = InvalidateBgrtService};
+
+struct Installed {
+    EfiHandle engine = nullptr;
+    bool formBrowser = false;
+    bool bgrtStatus = false;
+};
+constinit Installed installed;
+
+// The firmware may come with a browser of its own; ours takes its place. Only the first one found is removed.
+void RemoveOtherFormBrowser()
+{
+    const auto handles = HandlesWith<EfiFormBrowser2Protocol>();
+    if (handles.empty())
+        return;
+    if (const auto* other = FindProtocol<EfiFormBrowser2Protocol>(handles[0]))
+        UninstallProtocol(handles[0], *other);
+}
+
+}  // namespace
+
+EFI_STATUS InstallEngineProtocols()
+{
+    EfiHandle engine = nullptr;
+    TRY(BootServices().InstallMultipleProtocolInterfaces(&engine, &PostServicesProtocol::Id, &PostServices, nullptr));
+    installed = {.engine = engine};
+    RemoveOtherFormBrowser();
+    installed.formBrowser = InstallProtocol(FormBrowser, engine).has_value();
+    installed.bgrtStatus = InstallProtocol(BgrtStatus, engine).has_value();
+    return EFI_SUCCESS;
+}
+
+void UninstallEngineProtocols()
+{
+    if (!installed.engine)
+        return;
+    if (installed.bgrtStatus)
+        UninstallProtocol(installed.engine, BgrtStatus);
+    if (installed.formBrowser)
+        UninstallProtocol(installed.engine, FormBrowser);
+    UninstallProtocol(installed.engine, PostServices);
+    installed = {};
+}
