@@ -1,0 +1,139 @@
+"""Packs the compiled setup data that the driver reads from a freeform section of its own firmware file."""
+
+import argparse
+import struct
+import sys
+import tomllib
+import uuid
+from pathlib import Path
+
+from build_files import write_if_changed
+
+HEADER = struct.Struct("<20s16sIIIIIIII")
+VARIABLE = struct.Struct("<16s80sIIIIQH6s")
+SPECIAL_CONTROL = struct.Struct("<16s80sII")
+FORM_SET = struct.Struct("<16sHH")
+NAME_LENGTH = 40  # Characters, with the terminator.
+
+STORAGE_FLAGS = {"efi": 0x1000, "name-value": 0x2000, "buffer": 0}
+VARIABLE_FLAGS = {"read-only": 0x2, "cache-only": 0x4}
+SPECIAL_FLAGS = {"by-kind": 0x1, "launch-firmware-file": 0x2, "launch-file-paths": 0x4, "notify-before-expanding": 0x8}
+SPECIAL_KINDS = {
+    "boot-option": 1, "exit-action": 2, "notify-driver": 3, "language-list": 5, "legacy-device-group": 7,
+    "mark-password-changed": 8, "no-action": 9, "special-class-page": 14, "health-driver": 16,
+    "health-controller": 17, "driver-order": 18,
+}
+
+
+class BadSetupData(Exception):
+    pass
+
+
+def guid(text, where):
+    try:
+        return uuid.UUID(text).bytes_le
+    except (ValueError, TypeError, AttributeError):
+        raise BadSetupData(f"{where}: {text!r} is not a GUID") from None
+
+
+def field_text(text, where):
+    """A NUL-terminated UCS-2 field of NAME_LENGTH characters."""
+    if len(text) >= NAME_LENGTH or any(ord(character) > 0xFFFF for character in text):
+        raise BadSetupData(f"{where}: {text!r} does not fit a field of {NAME_LENGTH - 1} UCS-2 characters")
+    return text.encode("utf-16-le").ljust(NAME_LENGTH * 2, b"\0")
+
+
+def flags(names, known, where):
+    value = 0
+    for name in names:
+        if name not in known:
+            raise BadSetupData(f"{where}: unknown flag {name!r}")
+        value |= known[name]
+    return value
+
+
+def variable(entry, where):
+    if not 0 < entry.get("size", 0) <= 0xFFFF:
+        raise BadSetupData(f"{where}: needs a size from 1 to 65535 bytes")
+    storage = entry.get("storage", "efi")
+    if storage not in STORAGE_FLAGS:
+        raise BadSetupData(f"{where}: unknown storage {storage!r}")
+    return VARIABLE.pack(
+        guid(entry.get("guid"), where), field_text(entry.get("name", ""), where), entry.get("attributes", 0),
+        entry.get("varstore-id", 0), STORAGE_FLAGS[storage] | flags(entry.get("flags", []), VARIABLE_FLAGS, where),
+        0, 0, entry["size"], bytes(6))
+
+
+def special_control(entry, where):
+    kind = entry.get("kind", "no-action")
+    if kind not in SPECIAL_KINDS:
+        raise BadSetupData(f"{where}: unknown kind {kind!r}")
+    return SPECIAL_CONTROL.pack(
+        guid(entry.get("guid"), where), field_text("|".join(entry.get("paths", [])), where),
+        flags(entry.get("flags", []), SPECIAL_FLAGS, where), SPECIAL_KINDS[kind])
+
+
+def form_set(entry, where):
+    return FORM_SET.pack(guid(entry.get("guid"), where), entry.get("class", 0), entry.get("subclass", 0))
+
+
+def setup_list(records, base):
+    """A count, the offsets of the records from `base` bytes before the list, then the records."""
+    offsets = []
+    at = base + 4 + 4 * len(records)
+    for record in records:
+        offsets.append(at)
+        at += len(record)
+    return struct.pack(f"<I{len(records)}I", len(records), *offsets) + b"".join(records)
+
+
+class Blob:
+    """Lays the parts out one after the other, each at a multiple of 8."""
+
+    def __init__(self):
+        self.data = bytearray(HEADER.size)
+
+    def add(self, part):
+        self.data += bytes(-len(self.data) % 8)
+        at = len(self.data)
+        self.data += part
+        return at
+
+
+
+def pack(source):
+    setup = source.get("setup", {})
+    variables = [variable(entry, f"variable {index}") for index, entry in enumerate(source.get("variable", []))]
+    if not variables:
+        raise BadSetupData("the engine needs at least one variable")
+    specials = [special_control(entry, f"special control {index}")
+                for index, entry in enumerate(source.get("special-control", []))]
+    form_sets = [form_set(entry, f"form set {index}") for index, entry in enumerate(source.get("form-set", []))]
+
+    blob = Blob()
+    configuration = blob.add(b"")
+    pages = blob.add(setup_list([], 0))
+    controls = blob.add(b"")
+    variable_list = blob.add(setup_list(variables, 0))
+    package_checks = blob.add(b"")  # The compiled pages are checked against the forms of no package yet.
+    special_list = blob.add(setup_list(specials, 0))
+    form_set_list = blob.add(setup_list(form_sets, 0))
+    HEADER.pack_into(blob.data, 0, bytes(20), guid(setup.get("form-set"), "setup"), 0, configuration, pages,
+                     controls, variable_list, package_checks, special_list, form_set_list)
+    return bytes(blob.data)
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__)
+    parser.add_argument("source", type=Path)
+    parser.add_argument("output", type=Path)
+    arguments = parser.parse_args()
+    try:
+        blob = pack(tomllib.loads(arguments.source.read_text(encoding="utf-8")))
+    except (BadSetupData, tomllib.TOMLDecodeError) as error:
+        sys.exit(f"{arguments.source}: {error}")
+    write_if_changed(arguments.output, blob)
+
+
+if __name__ == "__main__":
+    main()
