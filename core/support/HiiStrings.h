@@ -45,7 +45,9 @@ Result<StringId> StoreHiiString(HiiHandle package, StringId id, std::string_view
 
 // Adds a string with the same text in every language of the language list. Ids are never given back: reuse them.
 Result<StringId> NewStringAllLanguages(HiiHandle package, const String& text);
-EFI_STATUS SetStringAllLanguages(HiiHandle package, StringId id, const String& text);
+// Stores the text under `id` in every language of the list. When `id` is 0, or some language does not have it, the
+// text gets a new id, which is returned: keep it.
+Result<StringId> SetStringAllLanguages(HiiHandle package, StringId id, const String& text);
 
 // The package's languages, separated by ';'.
 Result<std::string> GetSupportedLanguages(HiiHandle package);

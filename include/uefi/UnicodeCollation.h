@@ -5,6 +5,8 @@
 
 struct EfiUnicodeCollationProtocol {
     static constexpr Guid Id = "A4C751FC-23AE-4C3E-92E9-4964CF63F349"_guid;
+    // The older protocol, with the same functions, in ISO 639-2 languages.
+    static constexpr Guid OlderId = "1D85CD7F-F43D-11D2-9A0C-0090273FC14D"_guid;
 
     // Below zero, zero or above zero, as for strcmp.
     i64(EFIAPI* StriColl)(EfiUnicodeCollationProtocol* self, const char16_t* first, const char16_t* second);

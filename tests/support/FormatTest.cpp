@@ -52,8 +52,12 @@ TEST(Format, TextsAreNeverPaddedAndTakeEitherWidth)
 TEST(Format, ALetterThatIsNoDirectivePrintsAsItself)
 {
     const Formatted cases[] = {
-        {FormatString(u"%q", 1), u"q"},    {FormatString(u"%05lq", 1), u"q"}, {FormatString(u"%u", 3), u"u"},
-        {FormatString(u"%p%d", 7), u"p7"}, {FormatString(u"100%%"), u"100%"}, {FormatString(u"50%"), u"50"},
+        {FormatString(u"%q", 1), u"q"},
+        {FormatString(u"%05lq", 1), u"q"},  // Flag, width and size go with the directive.
+        {FormatString(u"%u", 3), u"u"},
+        {FormatString(u"%p%d", 7), u"p7"},  // Takes no argument.
+        {FormatString(u"100%%"), u"100%"},
+        {FormatString(u"50%"), u"50"},  // A directive cut short prints nothing.
         {FormatString(u"50%05l"), u"50"},
     };
     ExpectAll(cases);
