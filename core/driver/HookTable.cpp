@@ -10,51 +10,51 @@ constinit const HookPoint<bool()> HookConsolesReady = Attach<CheckCompanionState
 
 constinit const HookPoint<void()> HookBeforeUserInterface = Attach<>();
 
-constinit const HookPoint<void()> HookBeforeBootOptions = Attach<>();
+constinit const HookPoint<void()> HookBeforeBootOptions = Attach<EmptyCallback>();
 
 constinit const HookPoint<void()> HookDriverEntry = Attach<InstallEngineStatusProtocol>();
 
-constinit const HookPoint<void()> HookPostFlowStart = Attach<>();
+constinit const HookPoint<void()> HookPostFlowStart = Attach<EmptyCallback>();
 
 constinit const HookPoint<ActionCode(KeyData)> HookMapKey = Attach<>();
 
 constinit const HookPoint<void()> HookCheckPostHotkeys = Attach<>();
 
-constinit const HookPoint<void()> HookBeforeLegacyBoot = Attach<>();
+constinit const HookPoint<void()> HookBeforeLegacyBoot = Attach<EmptyCallback>();
 
-constinit const HookPoint<void()> HookAfterLegacyBoot = Attach<>();
+constinit const HookPoint<void()> HookAfterLegacyBoot = Attach<EmptyCallback>();
 
 constinit const HookPoint<void()> HookBeforeEfiBoot = Attach<>();
 
-constinit const HookPoint<void()> HookAfterEfiBoot = Attach<>();
+constinit const HookPoint<void()> HookAfterEfiBoot = Attach<EmptyCallback>();
 
-constinit const HookPoint<void()> HookAfterSaveChanges = Attach<>();
+constinit const HookPoint<void()> HookAfterSaveChanges = Attach<EmptyCallback>();
 
-constinit const HookPoint<void()> HookAfterLoadDefaults = Attach<>();
+constinit const HookPoint<void()> HookAfterLoadDefaults = Attach<EmptyCallback>();
 
-constinit const HookPoint<void()> HookPostWaitTick = Attach<>();
+constinit const HookPoint<void()> HookPostWaitTick = Attach<EmptyCallback>();
 
-constinit const HookPoint<EFI_STATUS(usize)> HookSpare10 = Attach<>();
+constinit const HookPoint<EFI_STATUS(usize)> HookSpare10 = Attach<ReturnEfiSuccess>();
 
-constinit const HookPoint<EFI_STATUS(usize)> HookSpare11 = Attach<>();
+constinit const HookPoint<EFI_STATUS(usize)> HookSpare11 = Attach<ReturnEfiSuccess>();
 
-constinit const HookPoint<EFI_STATUS(usize)> HookSpare12 = Attach<>();
+constinit const HookPoint<EFI_STATUS(usize)> HookSpare12 = Attach<ReturnEfiSuccess>();
 
-constinit const HookPoint<EFI_STATUS(usize)> HookSpare13 = Attach<>();
+constinit const HookPoint<EFI_STATUS(usize)> HookSpare13 = Attach<ReturnEfiSuccess>();
 
 constinit const HookPoint<void(std::span<char16_t>)> HookEncodePassword = Attach<DefaultEncodePassword>();
 
 constinit const HookPoint<void(ControlColors&)> HookControlColors = Attach<>();
 
-constinit const HookPoint<void()> HookUnhandledKey = Attach<>();
+constinit const HookPoint<void()> HookUnhandledKey = Attach<EmptyCallback>();
 
-constinit const HookPoint<void()> HookAfterRestoreUserDefaults = Attach<>();
+constinit const HookPoint<void()> HookAfterRestoreUserDefaults = Attach<EmptyCallback>();
 
-constinit const HookPoint<void()> HookAfterBuildDefaults = Attach<>();
+constinit const HookPoint<void()> HookAfterBuildDefaults = Attach<EmptyCallback>();
 
-constinit const HookPoint<void()> HookAfterDiscardChanges = Attach<>();
+constinit const HookPoint<void()> HookAfterDiscardChanges = Attach<EmptyCallback>();
 
-constinit const HookPoint<void()> HookAfterVariableWrite = Attach<>();
+constinit const HookPoint<void()> HookAfterVariableWrite = Attach<EmptyCallback>();
 
 constinit const HookPoint<void()> HookShowBootMenu = Attach<>();
 
@@ -62,18 +62,18 @@ constinit const HookPoint<void()> HookBootMenuChoice = Attach<>();
 
 constinit const HookPoint<void(const VariableCopy&, const MessageBoxTemplate&)> HookLoadDefaults = Attach<>();
 
-constinit const HookPoint<void()> HookBeforeSetupReset = Attach<>();
+constinit const HookPoint<void()> HookBeforeSetupReset = Attach<EmptyCallback>();
 
 constinit const HookPoint<ActionCode(const PointerState&)> HookMapPointer = Attach<>();
 
-constinit const HookPoint<void()> HookBeforeBootMenuEntry = Attach<>();
+constinit const HookPoint<void()> HookBeforeBootMenuEntry = Attach<EmptyCallback>();
 
-constinit const HookPoint<void()> HookPostScreenDone = Attach<>();
+constinit const HookPoint<void()> HookPostScreenDone = Attach<EmptyCallback>();
 
 constinit const HookPoint<void()> HookEnterSetup = Attach<>();
 
-constinit const HookPoint<void()> HookTextPostScreen = Attach<>();
+constinit const HookPoint<void()> HookTextPostScreen = Attach<EmptyCallback>();
 
 constinit const HookPoint<void()> HookPointerService = Attach<>();
 
-constinit const HookPoint<void()> HookQuietBootTab = Attach<>();
+constinit const HookPoint<void()> HookQuietBootTab = Attach<EmptyCallback>();

@@ -5,6 +5,13 @@ void CallHook(const HookPoint<void()>& point)
     CallHook(point, [] {});
 }
 
+void EmptyCallback() {}
+
+EFI_STATUS ReturnEfiSuccess(usize)
+{
+    return EFI_SUCCESS;
+}
+
 bool RunConsolesReadyHook(const HookPoint<bool()>& point)
 {
     bool restoreScreen = false;

@@ -31,6 +31,10 @@ R CallHook(const HookPoint<R(Params...)>& point, std::type_identity_t<R (*)(Para
 // For the hook points whose default is to do nothing.
 void CallHook(const HookPoint<void()>& point);
 
+// Members for rows that have nothing to do but must not fall back on the default.
+void EmptyCallback();
+EFI_STATUS ReturnEfiSuccess(usize);
+
 enum class ActionCode : u32;
 struct ControlColors;
 struct KeyData;
