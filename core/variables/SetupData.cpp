@@ -61,35 +61,39 @@ SetupControlRecord& SetupPage::Control(u32 index) const
     return *reinterpret_cast<SetupControlRecord*>(controlArea_ + offset);
 }
 
-Result<SetupData> SetupData::Parse(Buffer blob)
+Result<SetupLists> ReadSetupLists(MutableBytes blob)
 {
-    SetupData data;
-    const MutableBytes bytes = blob.AsBytes();
-    const auto header = TRY(ReadAt<SetupDataHeader>(bytes));
-    TRY(Slice(bytes, header.controlArea, 0));
+    const auto header = TRY(ReadAt<SetupDataHeader>(blob));
+    TRY(Slice(blob, header.controlArea, 0));
     if (header.specialControls < header.packageChecks)
         return Error(EFI_COMPROMISED_DATA);
 
-    SetupLists& lists = data.static_;
-    lists.pageArea = bytes.data();
-    lists.controlArea = bytes.data() + header.controlArea;
+    SetupLists lists;
+    lists.pageArea = blob.data();
+    lists.controlArea = blob.data() + header.controlArea;
     lists.pages = TRY(ReadList<SetupPageRecord>(
-        bytes, header.pageList, 0, [&](Bytes blob, usize at) { return CheckPage(blob, at, header.controlArea); }));
-    lists.variables = TRY(ReadList<SetupVariableRecord>(bytes, header.variableList, header.variableList,
+        blob, header.pageList, 0, [&](Bytes data, usize at) { return CheckPage(data, at, header.controlArea); }));
+    lists.variables = TRY(ReadList<SetupVariableRecord>(blob, header.variableList, header.variableList,
                                                         CheckFixedRecord<SetupVariableRecord>));
-    lists.specialControls = TRY(ReadList<SpecialControlRecord>(bytes, header.specialControls, header.specialControls,
+    lists.specialControls = TRY(ReadList<SpecialControlRecord>(blob, header.specialControls, header.specialControls,
                                                                CheckFixedRecord<SpecialControlRecord>));
     // The form sets lie back to back, so that a form-set index addresses them directly.
-    const u32 formSetCount = TRY(ReadAt<u32>(bytes, header.formSetList));
+    const u32 formSetCount = TRY(ReadAt<u32>(blob, header.formSetList));
     if (formSetCount > 0) {
-        const u32 first = TRY(ReadAt<u32>(bytes, usize{header.formSetList} + sizeof(u32)));
-        lists.formSets = TRY(ReadArray<FormSetGuidEntry>(bytes, usize{header.formSetList} + first, formSetCount));
+        const u32 first = TRY(ReadAt<u32>(blob, usize{header.formSetList} + sizeof(u32)));
+        lists.formSets = TRY(ReadArray<FormSetGuidEntry>(blob, usize{header.formSetList} + first, formSetCount));
     }
     lists.packageChecks = TRY(ReadArray<PackageCheckEntry>(
-        bytes, header.packageChecks, (header.specialControls - header.packageChecks) / sizeof(PackageCheckEntry)));
+        blob, header.packageChecks, (header.specialControls - header.packageChecks) / sizeof(PackageCheckEntry)));
+    return lists;
+}
 
-    data.header_ = header;
-    data.current_ = lists;
+Result<SetupData> SetupData::Parse(Buffer blob)
+{
+    SetupData data;
+    data.static_ = TRY(ReadSetupLists(blob.AsBytes()));
+    data.current_ = data.static_;
+    data.staticFormSet_ = TRY(ReadAt<SetupDataHeader>(blob.AsBytes())).staticFormSet;
     data.blob_ = std::move(blob);
     return data;
 }

@@ -63,21 +63,23 @@ struct SetupLists {
     SetupPage Page(u32 index) const { return {pages[index], controlArea}; }
 };
 
+// Checks that every list and record of the blob lies within it, and finds them.
+Result<SetupLists> ReadSetupLists(MutableBytes blob);
+
 class SetupData {
 public:
     constexpr SetupData() = default;
 
-    // Checks that every list and record of the blob lies within it.
     static Result<SetupData> Parse(Buffer blob);
 
-    const Guid& StaticFormSet() const { return header_.staticFormSet; }
+    const Guid& StaticFormSet() const { return staticFormSet_; }
     const SetupLists& Static() const { return static_; }
     SetupLists& Current() { return current_; }
     const SetupLists& Current() const { return current_; }
 
 private:
     Buffer blob_;
-    SetupDataHeader header_{};
+    Guid staticFormSet_{};
     SetupLists static_;
     SetupLists current_;
 };
