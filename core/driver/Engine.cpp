@@ -4,6 +4,7 @@
 #include "core/driver/EngineStatus.h"
 #include "core/support/Cleanup.h"
 #include "core/support/Firmware.h"
+#include "core/support/HiiStrings.h"
 #include "core/support/Hooks.h"
 #include "core/support/PostState.h"
 #include "core/variables/SetupData.h"
@@ -18,10 +19,14 @@ void Withdraw()
     UninstallEngineStatusProtocol();
     Post().hotkeyPoll.Close();
     Setup() = SetupData();
+    UnregisterOwnStrings();
 }
 
 EFI_STATUS Start(EfiHandle image)
 {
+    // Without our own strings the screens lack their texts, but the driver still serves.
+    RegisterOwnStrings();
+    TRY(LocateHiiProtocols());
     if (const EFI_STATUS status = LoadSetupData(image); Failed(status))
         return CleanupEngine(status);
     CallHook(HookDriverEntry);

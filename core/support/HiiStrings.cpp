@@ -177,6 +177,18 @@ std::optional<String> FindHiiString(HiiHandle package, StringId id, std::string_
     return std::nullopt;
 }
 
+std::optional<String> FindHiiStringIn(HiiHandle package, StringId id, std::string_view language)
+{
+    package = Resolve(package);
+    if (!package || !HiiStringReady())
+        return std::nullopt;
+    const auto best = MatchBestLanguage(GetSupportedLanguages(package).value_or(std::string()), {language});
+    if (!best)
+        return std::nullopt;
+    auto text = ReadString(package, id, *best);
+    return text ? std::optional(*std::move(text)) : std::nullopt;
+}
+
 String LoadHiiString(HiiHandle package, StringId id)
 {
     return FindHiiString(package, id).value_or(String());

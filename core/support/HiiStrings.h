@@ -35,6 +35,8 @@ inline constexpr StringId NoString = 0xFFFF;
 
 // The string in `language` (the current one when empty), else in English, else in any language that has it.
 std::optional<String> FindHiiString(HiiHandle package, StringId id, std::string_view language = {});
+// Only in the package's best match for `language`: nothing when that language lacks the string.
+std::optional<String> FindHiiStringIn(HiiHandle package, StringId id, std::string_view language);
 
 // In the current language; empty when there is no such string.
 String LoadHiiString(HiiHandle package, StringId id);
