@@ -1,0 +1,76 @@
+# The firmware images, compiled by the cross compiler: the driver, setup.efi, and the reference board, board.efi.
+# cmake/Image.cmake builds this in a folder of its own below the host's build, from the headers and the string
+# package that the host's build generates there.
+#
+# Differences from the host that bite: `long` is 32 bits here and 64 there (use the types of uefi/Types.h); the
+# firmware's stack is small (keep large buffers off it); and a zeroed global takes its size in the image file (put
+# large buffers on the pool).
+
+cmake_path(SET TORVEX_HOST_BINARY_DIR NORMALIZE "${TORVEX_HOST_BINARY_DIR}")
+set(TORVEX_STRING_PACKAGE ${TORVEX_GENERATED}/strings.hii)
+set(TORVEX_SETUP_VOLUME ${TORVEX_HOST_BINARY_DIR}/setup.fv)
+
+add_library(firmware_options INTERFACE)
+target_link_libraries(firmware_options INTERFACE torvex_options)
+target_compile_options(firmware_options INTERFACE
+    -O2 -ffunction-sections -fdata-sections -fno-ident
+    -fno-exceptions -fno-rtti -fno-threadsafe-statics
+    # Interrupts arrive on our stack, and there is no C runtime whose stack probes the compiler could call.
+    -mno-red-zone -mno-stack-arg-probe
+    # Nothing unwinds without exceptions.
+    -fno-asynchronous-unwind-tables -fno-unwind-tables)
+target_link_options(firmware_options INTERFACE
+    -nostdlib -T ${TORVEX_ROOT}/runtime/Image.ld -Wl,--gc-sections -Wl,--dynamicbase -Wl,--no-insert-timestamp -s)
+# The compiler's own helpers for arithmetic that the processor lacks; they need nothing from a C library.
+target_link_libraries(firmware_options INTERFACE gcc)
+
+# What both images are made of: the support library, and what a freestanding image lacks (runtime/).
+torvex_sources(TORVEX_RUNTIME_SOURCES runtime)
+list(FILTER TORVEX_RUNTIME_SOURCES EXCLUDE REGEX "/runtime/(board|freetype)/")
+add_library(firmware_support OBJECT ${TORVEX_SUPPORT_SOURCES} ${TORVEX_RUNTIME_SOURCES})
+target_link_libraries(firmware_support PUBLIC firmware_options)
+target_precompile_headers(firmware_support PRIVATE ${TORVEX_STANDARD_HEADERS})
+
+set(driver_sources ${TORVEX_DRIVER_SOURCES})
+list(REMOVE_ITEM driver_sources ${TORVEX_SUPPORT_SOURCES})
+add_library(firmware_driver OBJECT ${driver_sources})
+target_link_libraries(firmware_driver PUBLIC firmware_options)
+target_precompile_headers(firmware_driver REUSE_FROM firmware_support)
+
+# The driver's string package, as the resource of type HII from which the firmware installs its package list.
+set(string_resource ${CMAKE_BINARY_DIR}/strings.res.o)
+add_custom_command(
+    OUTPUT ${string_resource}
+    COMMAND ${TORVEX_WINDRES} --include-dir ${TORVEX_GENERATED} --output-format coff
+            --input ${TORVEX_ROOT}/runtime/Strings.rc --output ${string_resource}
+    DEPENDS ${TORVEX_ROOT}/runtime/Strings.rc ${TORVEX_STRING_PACKAGE}
+    COMMENT "Adding the string package to the driver")
+
+# The board carries the firmware volume with the driver in it.
+set(volume_object ${CMAKE_BINARY_DIR}/setup.fv.o)
+add_custom_command(
+    OUTPUT ${volume_object}
+    COMMAND ${CMAKE_CXX_COMPILER} -c -x assembler -Wa,-I,${TORVEX_HOST_BINARY_DIR}
+            ${TORVEX_ROOT}/runtime/board/EmbeddedVolume.s -o ${volume_object}
+    DEPENDS ${TORVEX_ROOT}/runtime/board/EmbeddedVolume.s ${TORVEX_SETUP_VOLUME}
+    COMMENT "Adding setup.fv to the board")
+
+torvex_sources(board_runtime_sources runtime/board)
+add_library(firmware_board OBJECT ${TORVEX_BOARD_SOURCES} ${board_runtime_sources})
+target_link_libraries(firmware_board PUBLIC firmware_options)
+target_precompile_headers(firmware_board REUSE_FROM firmware_support)
+
+# An image that the firmware loads: PE32+ with relocations and no imports, `subsystem` 10 for an application and 11
+# for a boot-service driver.
+function(torvex_firmware_image name entry subsystem)
+    add_executable(${name} ${ARGN})
+    target_link_libraries(${name} PRIVATE firmware_options)
+    target_link_options(${name} PRIVATE -Wl,--subsystem,${subsystem} -Wl,--entry,${entry}
+        -Wl,-Map,${CMAKE_BINARY_DIR}/${name}.map)
+    set_target_properties(${name} PROPERTIES SUFFIX .efi LINK_DEPENDS ${TORVEX_ROOT}/runtime/Image.ld)
+endfunction()
+
+torvex_firmware_image(setup DriverEntry 11
+    $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support> ${string_resource})
+torvex_firmware_image(board BoardEntry 10
+    $<TARGET_OBJECTS:firmware_board> $<TARGET_OBJECTS:firmware_support> ${volume_object})

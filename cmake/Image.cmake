@@ -1,0 +1,32 @@
+# The firmware images: build/setup.efi, the driver, and build/board.efi, the reference board. The cross compiler
+# builds them in build/firmware, a second configuration of this tree (cmake/Firmware.cmake), from the headers and the
+# string package generated here; the images are copied up when they change.
+
+set(TORVEX_FIRMWARE_BUILD ${CMAKE_BINARY_DIR}/firmware)
+set(TORVEX_DRIVER_IMAGE ${CMAKE_BINARY_DIR}/setup.efi)
+set(TORVEX_BOARD_IMAGE ${CMAKE_BINARY_DIR}/board.efi)
+
+# Configured once; after that its own build notices changes to the tree, as this one does.
+add_custom_command(
+    OUTPUT ${TORVEX_FIRMWARE_BUILD}/build.ninja
+    COMMAND ${CMAKE_COMMAND} -S ${TORVEX_ROOT} -B ${TORVEX_FIRMWARE_BUILD} -G Ninja
+            -DCMAKE_TOOLCHAIN_FILE=${TORVEX_ROOT}/cmake/MingwToolchain.cmake
+            -DTORVEX_FIRMWARE=ON -DTORVEX_HOST_BINARY_DIR=${CMAKE_BINARY_DIR}
+    DEPENDS ${TORVEX_ROOT}/cmake/MingwToolchain.cmake
+    COMMENT "Configuring the firmware build")
+
+# Builds one image in build/firmware. `copy_if_different` keeps the copy's time when the image is the same, so that
+# what depends on it is not made again.
+function(torvex_image target name)
+    cmake_parse_arguments(PARSE_ARGV 2 image "" "" "DEPENDS")
+    add_custom_target(${target} ALL
+        COMMAND ${CMAKE_COMMAND} --build ${TORVEX_FIRMWARE_BUILD} --target ${name}
+        COMMAND ${CMAKE_COMMAND} -E copy_if_different ${TORVEX_FIRMWARE_BUILD}/${name}.efi ${CMAKE_BINARY_DIR}/${name}.efi
+        BYPRODUCTS ${CMAKE_BINARY_DIR}/${name}.efi
+        DEPENDS ${TORVEX_FIRMWARE_BUILD}/build.ninja ${image_DEPENDS}
+        USES_TERMINAL
+        COMMENT "Building ${name}.efi")
+    add_dependencies(${target} generated_headers)
+endfunction()
+
+torvex_image(driver_image setup)
