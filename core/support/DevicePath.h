@@ -31,7 +31,8 @@ public:
 
     // The nodes up to the first end node; fails when one is cut off, too short, or the end is missing.
     static Result<DevicePath> Parse(Bytes bytes);
-    // A copy of a path that the firmware keeps. A node of type 0 or without a length ends it; null gives an empty path.
+    // A copy of a path that the firmware keeps. A node of type 0 or shorter than its header ends it; null gives an
+    // empty path.
     static DevicePath Clone(const EfiDevicePath* path);
     static Result<DevicePath> OfHandle(EfiHandle handle);
 
@@ -71,7 +72,7 @@ private:
     std::vector<u8> bytes_;
 };
 
-// The size with the end node; 0 for null. A node of type 0 or without a length ends the count.
+// The size with the end node; 0 for null. A node of type 0 or shorter than its header ends the count.
 usize GetDevicePathByteCount(const EfiDevicePath* path);
 
 DevicePath JoinDevicePaths(const DevicePath& first, const DevicePath& second);
