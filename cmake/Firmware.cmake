@@ -17,6 +17,8 @@ target_compile_options(firmware_options INTERFACE
     -fno-exceptions -fno-rtti -fno-threadsafe-statics
     # Interrupts arrive on our stack, and there is no C runtime whose stack probes the compiler could call.
     -mno-red-zone -mno-stack-arg-probe
+    # The firmware's stack is small and shared with every callback that interrupts us.
+    -Wframe-larger-than=8192
     # Nothing unwinds without exceptions.
     -fno-asynchronous-unwind-tables -fno-unwind-tables)
 target_link_options(firmware_options INTERFACE
@@ -28,6 +30,9 @@ target_link_libraries(firmware_options INTERFACE gcc)
 torvex_sources(TORVEX_RUNTIME_SOURCES runtime)
 list(FILTER TORVEX_RUNTIME_SOURCES EXCLUDE REGEX "/runtime/(board|freetype)/")
 add_library(firmware_support OBJECT ${TORVEX_SUPPORT_SOURCES} ${TORVEX_RUNTIME_SOURCES})
+# The compiler would make a call of strlen out of the loop in strlen.
+set_source_files_properties(${TORVEX_ROOT}/runtime/MemoryFunctions.cpp PROPERTIES
+    COMPILE_OPTIONS -fno-tree-loop-distribute-patterns)
 target_link_libraries(firmware_support PUBLIC firmware_options)
 target_precompile_headers(firmware_support PRIVATE ${TORVEX_STANDARD_HEADERS})
 

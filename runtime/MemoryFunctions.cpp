@@ -1,7 +1,8 @@
-// The C library's memory functions, which the compiler calls for copies, fills and comparisons of its own.
+// The C library's memory functions, which the compiler calls for copies, fills and comparisons of its own, and which
+// the standard library's character traits call for narrow strings.
 //
-// They are written with string instructions rather than loops, which the optimiser would turn back into calls of
-// these very functions.
+// The optimiser turns loops into calls of these very functions, so copies and fills use string instructions, and the
+// build compiles this file without that transformation for the loops that are left.
 
 #include <cstddef>
 
@@ -43,6 +44,24 @@ int memcmp(const void* a, const void* b, std::size_t size)
             return left[i] - right[i];
     }
     return 0;
+}
+
+void* memchr(const void* memory, int value, std::size_t size)
+{
+    const auto* bytes = static_cast<const unsigned char*>(memory);
+    for (std::size_t i = 0; i < size; ++i) {
+        if (bytes[i] == static_cast<unsigned char>(value))
+            return const_cast<unsigned char*>(bytes + i);
+    }
+    return nullptr;
+}
+
+std::size_t strlen(const char* text)
+{
+    std::size_t length = 0;
+    while (text[length])
+        ++length;
+    return length;
 }
 
 }  // extern "C"
