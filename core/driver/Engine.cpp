@@ -1,5 +1,7 @@
 #include "core/driver/Engine.h"
 
+#include <memory>
+
 #include "core/driver/EngineProtocols.h"
 #include "core/driver/EngineStatus.h"
 #include "core/support/Cleanup.h"
@@ -12,23 +14,44 @@
 
 namespace {
 
+// What a start-up has published so far, so that a failure takes back exactly that.
+struct Published {
+    bool ownStrings = false;
+    bool setupData = false;
+    bool engineStatus = false;
+};
+
 // The firmware unloads a driver whose entry fails, so whatever it had published would point into freed code.
-void Withdraw()
+void Withdraw(const Published& published)
 {
-    UninstallEngineProtocols();
-    UninstallEngineStatusProtocol();
-    Post().hotkeyPoll.Close();
-    Setup() = SetupData();
-    UnregisterOwnStrings();
+    if (published.engineStatus) {
+        UninstallEngineProtocols();
+        UninstallEngineStatusProtocol();
+        Post().hotkeyPoll.Close();
+    }
+    if (published.setupData)
+        Setup() = SetupData();
+    if (published.ownStrings)
+        UnregisterOwnStrings();
 }
 
-EFI_STATUS Start(EfiHandle image)
+// The globals have their load-time values only at the first load of the image. Whatever they hold from an earlier
+// load into the same memory belonged to that load's firmware, so it is dropped, not given back.
+void ForgetEarlierLoad()
+{
+    std::construct_at(&Setup());
+    std::construct_at(&Post());
+}
+
+EFI_STATUS Start(EfiHandle image, Published& published)
 {
     // Without our own strings the screens lack their texts, but the driver still serves.
-    RegisterOwnStrings();
+    published.ownStrings = Succeeded(RegisterOwnStrings());
     TRY(LocateHiiProtocols());
     if (const EFI_STATUS status = LoadSetupData(image); Failed(status))
         return CleanupEngine(status);
+    published.setupData = true;
+    published.engineStatus = true;
     CallHook(HookDriverEntry);
     Post().state = PostState::DriverStart;
     TRY(InstallEngineProtocols());
@@ -39,9 +62,11 @@ EFI_STATUS Start(EfiHandle image)
 
 EFI_STATUS StartEngine(EfiHandle image)
 {
-    const EFI_STATUS status = Start(image);
+    ForgetEarlierLoad();
+    Published published;
+    const EFI_STATUS status = Start(image, published);
     if (Failed(status))
-        Withdraw();
+        Withdraw(published);
     return status;
 }
 

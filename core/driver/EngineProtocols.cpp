@@ -87,6 +87,7 @@ void RemoveOtherFormBrowser()
 
 EFI_STATUS InstallEngineProtocols()
 {
+    installed = {};
     EfiHandle engine = nullptr;
     TRY(BootServices().InstallMultipleProtocolInterfaces(&engine, &PostServicesProtocol::Id, &PostServices, nullptr));
     installed = {.engine = engine};

@@ -38,8 +38,7 @@ constinit EfiHandle installedOn = nullptr;
 
 EFI_STATUS InstallEngineStatusProtocol()
 {
-    if (const auto handle = InstallProtocol(Interface))
-        installedOn = *handle;
+    installedOn = InstallProtocol(Interface).value_or(nullptr);
     return StatusOf(LocateInterface(CompanionStateProtocolGuid));
 }
 
