@@ -109,6 +109,7 @@ EFI_STATUS RegisterOwnStrings()
     // A new start of the driver speaks the language of the variables again.
     SetCurrentLanguage({});
     LanguageList().clear();
+    ownStrings = nullptr;
     void* list = nullptr;
     TRY(BootServices().OpenProtocol(ImageHandle(), &EfiHiiPackageListProtocol::Id, &list, ImageHandle(), nullptr,
                                     OpenAttributes::GetProtocol));
