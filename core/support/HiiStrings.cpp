@@ -45,10 +45,9 @@ Result<String> ReadString(HiiHandle package, StringId id, const std::string& lan
     });
 }
 
-// The services are found at the driver's entry; a caller that comes before it finds nothing.
 bool HiiStringReady()
 {
-    return services.string || Succeeded(LocateHiiProtocols());
+    return Succeeded(LocateHiiProtocols());
 }
 
 HiiHandle Resolve(HiiHandle package)
@@ -83,12 +82,11 @@ std::vector<std::string> StoreLanguages()
 
 EFI_STATUS LocateHiiProtocols()
 {
+    // Looked up on every call, which costs little: a pointer kept from an earlier load of the image would be stale.
     services.font = TRY(LocateProtocol<EfiHiiFontProtocol>());
     services.database = TRY(LocateProtocol<EfiHiiDatabaseProtocol>());
     services.string = TRY(LocateProtocol<EfiHiiStringProtocol>());
-    // Configuration routing stays where it was found once.
-    if (!services.configRouting)
-        services.configRouting = TRY(LocateProtocol<EfiHiiConfigRoutingProtocol>());
+    services.configRouting = TRY(LocateProtocol<EfiHiiConfigRoutingProtocol>());
     return EFI_SUCCESS;
 }
 
@@ -106,7 +104,7 @@ Result<EfiUnicodeCollationProtocol*> LocateUnicodeCollation()
 
 EFI_STATUS RegisterOwnStrings()
 {
-    // A new start of the driver speaks the language of the variables again.
+    // A new load of the driver speaks the language of the variables again, and holds nothing of an earlier one.
     SetCurrentLanguage({});
     LanguageList().clear();
     ownStrings = nullptr;

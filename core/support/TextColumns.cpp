@@ -1,6 +1,6 @@
 #include "core/support/TextColumns.h"
 
-#include "core/support/HiiStrings.h"
+#include "core/support/Protocols.h"
 #include "core/support/TextEscapes.h"
 #include "uefi/HiiFont.h"
 
@@ -11,8 +11,9 @@ constexpr usize CodePoints = 0x10000;
 constexpr usize NarrowGlyphPixels = 8;
 
 // The width in pixels of every character met so far, as a signed byte; 0 while it is not known. Measuring runs for
-// every row that is drawn, so each character asks the font once in the driver's life.
-constinit i8* glyphWidths = nullptr;
+// every row that is drawn, so each character asks the font once. The table lives as long as the driver, so it is
+// part of the image rather than a block of the pool.
+constinit std::array<i8, CodePoints> glyphWidths{};
 
 struct FontImage {
     EfiImageOutput* image = nullptr;
@@ -30,7 +31,7 @@ struct FontImage {
 // font cannot be asked.
 bool LearnGlyphWidth(char16_t character)
 {
-    EfiHiiFontProtocol* font = Hii().font;
+    EfiHiiFontProtocol* font = FindProtocol<EfiHiiFontProtocol>();
     if (!font)
         return false;
     for (const char16_t c : {character, u' '}) {
@@ -62,12 +63,6 @@ usize EscapeLength(StringView text)
 
 usize MeasureTextWidth(StringView text)
 {
-    if (text.empty())
-        return 0;
-    if (!glyphWidths)
-        glyphWidths = static_cast<i8*>(AllocZeroedPool(CodePoints));
-    if (!glyphWidths)
-        return 0;
     i64 pixels = 0;
     for (const char16_t c : StripTextEscapes(text)) {
         // Without the font the width is what has been measured up to here.
@@ -112,15 +107,12 @@ u16 FitCharsInWidth(StringView text, usize columns)
 
 void FreeGlyphWidths()
 {
-    FreePool(glyphWidths);
-    glyphWidths = nullptr;
+    glyphWidths.fill(0);
 }
 
 Result<FirmwareTextBitmap> RenderStringToBitmap(const String& text, u32 foreground, u32 background)
 {
-    EfiHiiFontProtocol* font = Hii().font;
-    if (!font)
-        return Error(EFI_NOT_FOUND);
+    EfiHiiFontProtocol* font = TRY(LocateProtocol<EfiHiiFontProtocol>());
     const auto pixel = [](u32 colour) {
         return EfiGraphicsOutputBltPixel{static_cast<u8>(colour), static_cast<u8>(colour >> 8),
                                          static_cast<u8>(colour >> 16), 0};

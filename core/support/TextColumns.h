@@ -15,6 +15,7 @@ bool IsWideGlyph(char16_t character);
 // How many leading characters fit.
 u16 FitCharsInWidth(StringView text, usize columns);
 
+// Forgets the widths learnt so far, so that a font installed since is measured anew.
 void FreeGlyphWidths();
 
 struct FirmwareTextBitmap {
