@@ -1,0 +1,135 @@
+#include <gtest/gtest-spi.h>
+#include <gtest/gtest.h>
+
+#include "core/support/Firmware.h"
+#include "tests/firmware/Machine.h"
+#include "uefi/LoadedImage.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+constinit int reached = 0;
+
+EFI_STATUS EFIAPI EntryThatResets(EfiHandle image, EfiSystemTable* systemTable)
+{
+    AttachToFirmware(image, systemTable);
+    reached = 1;
+    ResetSystem(ResetType::Warm);
+}
+
+TEST(Reset, EndsTheBootWhereItStandsAndTheTestSeesIt)
+{
+    Machine machine;
+    reached = 0;
+    machine.Boot(EntryThatResets);
+    EXPECT_EQ(reached, 1);
+    ASSERT_TRUE(machine.WasReset());
+    EXPECT_EQ(machine.Reset()->type, ResetType::Warm);
+    EXPECT_FALSE(machine.EntryStatus()) << "the entry never returned";
+}
+
+EFI_STATUS EFIAPI EntryThatWaitsThenResets(EfiHandle image, EfiSystemTable* systemTable)
+{
+    AttachToFirmware(image, systemTable);
+    EfiBootServices& bs = *systemTable->bootServices;
+    EfiEvent timer;
+    bs.CreateEvent(EventType::Timer, Tpl::Application, nullptr, nullptr, &timer);
+    bs.SetTimer(timer, TimerType::Relative, 30'000'000);
+    usize index;
+    bs.WaitForEvent(1, &timer, &index);
+    ResetSystem(ResetType::Cold);
+}
+
+TEST(Reset, AWaitOnTheBootsStackWaitsForTheTestToLetTimePass)
+{
+    Machine machine;
+    machine.Boot(EntryThatWaitsThenResets);
+    EXPECT_TRUE(machine.Running());
+    machine.Advance(2s);
+    EXPECT_TRUE(machine.Running());
+    EXPECT_TRUE(machine.RunUntil([&] { return machine.WasReset(); }, 5s));
+    EXPECT_EQ(machine.Clock().Now(), 3s);
+}
+
+EFI_STATUS EFIAPI EntryThatChecksItsImage(EfiHandle image, EfiSystemTable* systemTable)
+{
+    void* loaded = nullptr;
+    if (Failed(systemTable->bootServices->HandleProtocol(image, &EfiLoadedImageProtocol::Id, &loaded)))
+        return EFI_NOT_FOUND;
+    return static_cast<EfiLoadedImageProtocol*>(loaded)->systemTable == systemTable ? EFI_SUCCESS : EFI_ABORTED;
+}
+
+TEST(Images, AnEntryHasAnImageHandleWithItsLoadedImage)
+{
+    Machine machine;
+    machine.Boot(EntryThatChecksItsImage);
+    EXPECT_EQ(machine.EntryStatus(), EFI_SUCCESS);
+}
+
+EFI_STATUS EFIAPI EntryThatFailsAndLeaks(EfiHandle, EfiSystemTable* systemTable)
+{
+    void* block = nullptr;
+    systemTable->bootServices->AllocatePool(MemoryType::BootServicesData, 100, &block);
+    EfiEvent event;
+    systemTable->bootServices->CreateEvent(EventType::Plain, Tpl::Application, nullptr, nullptr, &event);
+    return EFI_NOT_FOUND;
+}
+
+TEST(Images, AFailedEntryThatLeavesThingsBehindIsReported)
+{
+    Machine machine;
+    EXPECT_NONFATAL_FAILURE(machine.Boot(EntryThatFailsAndLeaks), "a pool block of 100 bytes\n  an event");
+    EXPECT_EQ(machine.EntryStatus(), EFI_NOT_FOUND);
+}
+
+EFI_STATUS EFIAPI EntryThatArmsTheWatchdog(EfiHandle, EfiSystemTable* systemTable)
+{
+    systemTable->bootServices->SetWatchdogTimer(60, 0x10000, 0, nullptr);
+    return EFI_SUCCESS;
+}
+
+TEST(Watchdog, ResetsTheMachineWhenItIsNotStopped)
+{
+    Machine machine;
+    machine.Boot(EntryThatArmsTheWatchdog);
+    machine.Advance(59s);
+    EXPECT_FALSE(machine.WasReset());
+    machine.Advance(1s);
+    ASSERT_TRUE(machine.WasReset());
+    EXPECT_EQ(machine.Reset()->status, EFI_TIMEOUT);
+}
+
+TEST(Boots, ANewBootKeepsTheNvramAndGivesFreshServices)
+{
+    Machine machine;
+    machine.Attach();
+    const EfiBootServices* first = machine.SystemTable().bootServices;
+    machine.Nvram().Write(u"Kept", {{1, 2, 3}});
+    machine.Boot(EntryThatResets);
+    machine.Attach();
+    EXPECT_EQ(machine.Nvram().Read(u"Kept"), (std::vector<u8>{1, 2, 3}));
+    EXPECT_FALSE(machine.WasReset()) << "the new boot has not ended";
+    EXPECT_NE(machine.SystemTable().bootServices, first);
+}
+
+TEST(Clock, GetTimeFollowsTheVirtualClockAndSetTime)
+{
+    Machine machine;
+    machine.Attach();
+    EfiRuntimeServices& rt = *machine.SystemTable().runtimeServices;
+    EfiTime time{};
+    ASSERT_EQ(rt.GetTime(&time, nullptr), EFI_SUCCESS);
+    EXPECT_EQ(time.year, 2027);
+    time = {.year = 2028, .month = 2, .day = 29, .hour = 23, .minute = 59, .second = 59, .timeZone = 0x07FF};
+    ASSERT_EQ(rt.SetTime(&time), EFI_SUCCESS);
+    machine.Advance(1s);
+    ASSERT_EQ(rt.GetTime(&time, nullptr), EFI_SUCCESS);
+    EXPECT_EQ(time.month, 3);
+    EXPECT_EQ(time.day, 1);
+    EXPECT_EQ(time.hour, 0);
+    time.month = 13;
+    EXPECT_EQ(rt.SetTime(&time), EFI_INVALID_PARAMETER);
+}
+
+}  // namespace

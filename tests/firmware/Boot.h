@@ -1,0 +1,97 @@
+// One boot of the machine: fresh boot services, the system table that images are given, the images that run and how
+// the boot ended. The machine keeps its NVRAM, disks and clock from one boot to the next.
+#pragma once
+
+#include <csetjmp>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "tests/firmware/Events.h"
+#include "tests/firmware/PoolMemory.h"
+#include "tests/firmware/ProtocolDatabase.h"
+#include "uefi/LoadedImage.h"
+#include "uefi/SystemTable.h"
+
+namespace hosted {
+
+class Machine;
+
+using EntryPoint = EFI_STATUS(EFIAPI*)(EfiHandle image, EfiSystemTable* systemTable);
+
+enum class BootEnd { Running, Reset, HandedOver };
+
+class Boot {
+public:
+    explicit Boot(Machine& machine);
+    ~Boot();
+    Boot(const Boot&) = delete;
+    Boot& operator=(const Boot&) = delete;
+
+    // The boot whose services the tables lead to now.
+    static Boot& Current();
+    static bool Exists();
+
+    Machine& machine;
+    PoolMemory pool;
+    Events events;
+    ProtocolDatabase protocols;
+
+    EfiSystemTable systemTable{};
+    EfiBootServices bootServices{};
+    EfiRuntimeServices runtimeServices{};
+
+    // Images: natively linked entry points with an image handle and a Loaded Image protocol of their own, and
+    // images loaded from bytes, which this firmware cannot run but hands the machine over to.
+    struct Image {
+        EfiHandle handle = nullptr;
+        EfiLoadedImageProtocol loaded{};
+        std::vector<u8> filePath;
+        std::vector<u8> bytes;
+        EntryPoint entry = nullptr;
+        bool started = false;
+        bool resident = false;
+        std::jmp_buf* exit = nullptr;
+        EFI_STATUS exitStatus = EFI_SUCCESS;
+    };
+    EfiHandle CreateImage(EntryPoint entry, EfiHandle parent, EfiHandle device, std::vector<u8> filePath);
+    Image* FindImage(EfiHandle handle);
+    EFI_STATUS LoadImage(bool bootPolicy, EfiHandle parent, const EfiDevicePath* path, const void* source, usize size,
+                         EfiHandle* image);
+    EFI_STATUS StartImage(EfiHandle image, usize* exitDataSize, char16_t** exitData);
+    EFI_STATUS Exit(EfiHandle image, EFI_STATUS status);
+    EFI_STATUS UnloadImage(EfiHandle image);
+    EFI_STATUS ExitBootServices(EfiHandle image, usize mapKey);
+    bool HasResidentImage() const;
+
+    EFI_STATUS InstallConfigurationTable(const Guid* guid, void* table);
+    EFI_STATUS SetWatchdogTimer(usize seconds, u64 code);
+    EFI_STATUS Stall(usize microseconds);
+    u64 NextMonotonicCount() { return ++monotonicCount_; }
+
+    // How the boot ended, if it has.
+    BootEnd end = BootEnd::Running;
+    std::optional<ResetType> resetType;
+    EFI_STATUS resetStatus = EFI_SUCCESS;
+    std::vector<u8> handedOverTo;
+    // Ends the boot where it stands: the code on the boot's fiber is abandoned, unwound by nothing.
+    [[noreturn]] void End(BootEnd how);
+
+    // Recomputes the table's CRC after a change.
+    void Seal(EfiTableHeader& header);
+
+private:
+    void FillTables();
+
+    std::vector<std::unique_ptr<Image>> images_;
+    std::vector<EfiConfigurationTable> configuration_;
+    EfiEvent watchdog_ = nullptr;
+    u64 monotonicCount_ = 0;
+};
+
+// The tables' entries, each in the file of its service.
+void FillBootServices(EfiBootServices& table);
+void FillRuntimeServices(EfiRuntimeServices& table);
+
+}  // namespace hosted

@@ -1,0 +1,227 @@
+#include "tests/firmware/Machine.h"
+
+#include <cstdio>
+#include <cstdlib>
+
+#include "core/support/Firmware.h"
+#include "tests/firmware/DevicePaths.h"
+#include "tests/firmware/Fiber.h"
+#include "tests/firmware/Misuse.h"
+
+namespace hosted {
+
+namespace {
+
+constinit Machine* running = nullptr;
+
+}  // namespace
+
+Machine::Machine()
+{
+    if (running) {
+        std::fputs("hosted firmware: only one Machine may exist at a time\n", stderr);
+        std::abort();
+    }
+    running = this;
+}
+
+Machine::~Machine()
+{
+    EndBoot();
+    running = nullptr;
+}
+
+hosted::Boot& Machine::CurrentBoot()
+{
+    if (!boot_) {
+        std::fputs("hosted firmware: the machine has not been booted; call Boot() or Attach() first\n", stderr);
+        std::abort();
+    }
+    return *boot_;
+}
+
+void Machine::Boot()
+{
+    if (!BoardEntry) {
+        ReportMisuse("Machine::Boot", "the board is not linked into these tests; boot an entry of ours instead");
+        return;
+    }
+    Boot(BoardEntry);
+}
+
+void Machine::Boot(EntryPoint entry)
+{
+    PowerOn(entry, true);
+}
+
+void Machine::Attach()
+{
+    PowerOn(nullptr, false);
+}
+
+void Machine::PowerOn(EntryPoint entry, bool runEntry)
+{
+    EndBoot();
+    nvram_.PowerCycle();
+    entryStatus_.reset();
+    boot_ = std::make_unique<hosted::Boot>(*this);
+    boot_->events.SetIdle([this] { return Idle(); });
+    image_ = boot_->CreateImage(entry, boot_->protocols.FirmwareHandle(), nullptr,
+                                PathBuilder().FilePath(runEntry ? u"\\board.efi" : u"\\test.efi").Build());
+    if (!runEntry) {
+        AttachToFirmware(image_, &boot_->systemTable);
+        return;
+    }
+    fibers_.push_back(std::make_unique<Fiber>([this] { entryStatus_ = boot_->StartImage(image_, nullptr, nullptr); }));
+    Settle();
+}
+
+void Machine::EndBoot()
+{
+    if (!boot_)
+        return;
+    // A boot that is still running, with no image of ours resident, is the test's own: what it allocated it frees.
+    if (boot_->end == BootEnd::Running && !boot_->HasResidentImage()) {
+        std::string leaks;
+        usize count = 0;
+        for (const auto& block : boot_->pool.OutstandingSince(0)) {
+            if (++count <= 8)
+                leaks += "\n  " + std::to_string(block.size) + " bytes at " + Hex(reinterpret_cast<u64>(block.address));
+        }
+        if (count > 0)
+            ReportMisuse("the end of the boot", std::to_string(count) + " pool blocks were never freed:" + leaks);
+    }
+    // What is on the fibers' stacks is abandoned, as a power cycle abandons it.
+    fibers_.clear();
+    boot_.reset();
+}
+
+void Machine::Run(std::function<void()> code)
+{
+    CurrentBoot();
+    fibers_.push_back(std::make_unique<Fiber>(std::move(code)));
+    Settle();
+}
+
+bool Machine::Idle()
+{
+    hosted::Events& events = boot_->events;
+    const auto due = events.NextDue();
+    Fiber* fiber = Fiber::Current();
+    if (!fiber) {
+        // On the test's own stack, waiting lets time pass until a timer fires.
+        if (!due) {
+            ReportMisuse("WaitForEvent", "waits on the test's own stack for events that nothing can signal");
+            return false;
+        }
+        events.RunTimersUntil(*due);
+        return true;
+    }
+    if (due && *due <= deadline_) {
+        events.RunTimersUntil(*due);
+        return true;
+    }
+    // Nothing happens before the time that the test allowed: the test goes on, and this wait with it later.
+    clock_.MoveTo(deadline_);
+    fiber->Yield();
+    return true;
+}
+
+void Machine::Resume(Ticks deadline)
+{
+    if (!boot_ || Fiber::Current()) {
+        if (Fiber::Current())
+            ReportMisuse("Machine", "the test's controls were used from code on the boot's stack");
+        return;
+    }
+    deadline_ = deadline;
+    while (boot_->end == BootEnd::Running) {
+        bool ran = false;
+        for (usize i = 0; i < fibers_.size() && boot_->end == BootEnd::Running; ++i) {
+            if (!fibers_[i]->Done()) {
+                fibers_[i]->Resume();
+                ran = true;
+            }
+        }
+        if (boot_->end != BootEnd::Running)
+            break;
+        if (clock_.Now() >= deadline_ && ran)
+            break;
+        // No code is left to run until the deadline: the timers fire on a stack of their own, so that one that
+        // resets can be abandoned too.
+        Fiber timers([this] { boot_->events.RunTimersUntil(deadline_); });
+        timers.Resume();
+        if (clock_.Now() >= deadline_ || boot_->end != BootEnd::Running)
+            break;
+    }
+    std::erase_if(fibers_, [](const auto& fiber) { return fiber->Done(); });
+}
+
+void Machine::Settle()
+{
+    if (boot_)
+        Resume(clock_.Now());
+}
+
+void Machine::Advance(Ticks duration)
+{
+    if (boot_)
+        Resume(clock_.Now() + duration);
+    else
+        clock_.MoveTo(clock_.Now() + duration);
+}
+
+bool Machine::RunUntil(const std::function<bool()>& condition, Ticks limit)
+{
+    const Ticks end = clock_.Now() + limit;
+    for (;;) {
+        if (condition())
+            return true;
+        if (!boot_ || boot_->end != BootEnd::Running || clock_.Now() >= end)
+            return condition();
+        Ticks step = std::min(boot_->events.NextDue().value_or(end), end);
+        step = std::max(step, clock_.Now() + Ticks{1});
+        Resume(step);
+    }
+}
+
+bool Machine::Running() const
+{
+    return boot_ && boot_->end == BootEnd::Running;
+}
+
+bool Machine::WasReset() const
+{
+    return boot_ && boot_->end == BootEnd::Reset;
+}
+
+std::optional<Machine::ResetRecord> Machine::Reset() const
+{
+    if (!WasReset())
+        return std::nullopt;
+    return ResetRecord{*boot_->resetType, boot_->resetStatus};
+}
+
+std::optional<std::vector<u8>> Machine::HandedOverTo() const
+{
+    if (!boot_ || boot_->end != BootEnd::HandedOver)
+        return std::nullopt;
+    return boot_->handedOverTo;
+}
+
+Result<std::vector<u8>> Machine::ReadFileAt(const EfiDevicePath*)
+{
+    return Error(EFI_NOT_FOUND);
+}
+
+usize Machine::HiiMark() const
+{
+    return 0;
+}
+
+std::string Machine::HiiLeftSince(usize) const
+{
+    return {};
+}
+
+}  // namespace hosted

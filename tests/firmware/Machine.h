@@ -1,0 +1,120 @@
+// A whole machine for a test: firmware of our own under the driver and the board, in this process. It keeps NVRAM,
+// disks and a virtual clock; every boot gets fresh boot services. The firmware is strict: a misuse of its services
+// (waiting at a raised priority, a bad or double free, a closed event or a stale handle, an entry that fails and
+// leaves things behind, pool memory leaked by the end of a test) fails the test, with what was misused.
+//
+//     Machine machine;                   // powered off: NVRAM with the firmware's own variables
+//     machine.Boot();                    // a fresh boot that runs the board, until it waits for something
+//     machine.Boot(DriverEntry);         // ... or runs one entry of ours, with an image handle of its own
+//     machine.Attach();                  // ... or runs nothing: the test calls the driver's code itself
+//     machine.Run([&] { ... });          // code of the test's, on the boot's own stack (it may wait or reset)
+//     machine.Advance(500ms);            // time passes: timers fire, and the boot runs as far as it can
+//     machine.RunUntil([&] { return machine.WasReset(); }, 10s);
+//     machine.WasReset(); machine.Reset()->type;  // how the last boot ended
+//     machine.Nvram().Read(u"BootOrder"); machine.Nvram().Protect(u"Lang"); machine.Nvram().FailWrites(...);
+//     machine.Pool().FailNext(1); machine.Pool().FailAbove(4096); machine.Pool().Outstanding();
+//
+// Nothing sleeps. The clock moves when the test advances it, when code stalls, and when code waits on the test's own
+// stack (a wait there lets time pass until a timer fires). On the boot's stack a wait with nothing ready hands control
+// back to the test, which then presses keys or lets time pass. A reset, or an image of someone else's taking over,
+// abandons the boot where it stands; the next Boot() starts again over the same NVRAM and disks.
+#pragma once
+
+#include <chrono>
+#include <functional>
+#include <memory>
+#include <optional>
+#include <string>
+#include <vector>
+
+#include "Result.h"
+#include "tests/firmware/Boot.h"
+#include "tests/firmware/Nvram.h"
+#include "tests/firmware/VirtualClock.h"
+
+// The entries of our images; the board's only when it is linked in.
+extern "C" EFI_STATUS EFIAPI BoardEntry(EfiHandle image, EfiSystemTable* systemTable) __attribute__((weak));
+
+namespace hosted {
+
+class Fiber;
+
+class Machine {
+public:
+    Machine();
+    ~Machine();
+    Machine(const Machine&) = delete;
+    Machine& operator=(const Machine&) = delete;
+
+    // Boots: each ends the boot before it and starts from fresh boot services.
+    void Boot();
+    void Boot(EntryPoint entry);
+    void Attach();
+    // Runs `code` on the boot's stack, until it returns, waits with nothing ready, or ends the boot.
+    void Run(std::function<void()> code);
+
+    // Time.
+    void Advance(Ticks duration);
+    template <typename Rep, typename Period>
+    void Advance(std::chrono::duration<Rep, Period> duration)
+    {
+        Advance(std::chrono::duration_cast<Ticks>(duration));
+    }
+    // Lets time pass until `condition` holds, checking after every timer; false when `limit` passed first.
+    bool RunUntil(const std::function<bool()>& condition, Ticks limit);
+    template <typename Rep, typename Period>
+    bool RunUntil(const std::function<bool()>& condition, std::chrono::duration<Rep, Period> limit)
+    {
+        return RunUntil(condition, std::chrono::duration_cast<Ticks>(limit));
+    }
+    // Lets the boot run, without time passing, until it waits with nothing ready.
+    void Settle();
+
+    // How the last boot went.
+    bool Running() const;
+    bool WasReset() const;
+    struct ResetRecord {
+        ResetType type;
+        EFI_STATUS status;
+    };
+    std::optional<ResetRecord> Reset() const;
+    // What the boot's first image's entry returned, once it has.
+    std::optional<EFI_STATUS> EntryStatus() const { return entryStatus_; }
+    // The file path of the image of someone else's that took the machine over, if one did.
+    std::optional<std::vector<u8>> HandedOverTo() const;
+
+    // The parts of the machine.
+    VirtualClock& Clock() { return clock_; }
+    hosted::Nvram& Nvram() { return nvram_; }
+    PoolMemory& Pool() { return CurrentBoot().pool; }
+    ProtocolDatabase& Protocols() { return CurrentBoot().protocols; }
+    Events& Events() { return CurrentBoot().events; }
+    EfiSystemTable& SystemTable() { return CurrentBoot().systemTable; }
+    // The image handle of the boot's first image, or of the test after Attach().
+    EfiHandle ImageHandle() const { return image_; }
+    hosted::Boot& CurrentBoot();
+
+    // For the firmware's services that reach outside a boot.
+    Result<std::vector<u8>> ReadFileAt(const EfiDevicePath* path);
+    usize HiiMark() const;
+    std::string HiiLeftSince(usize mark) const;
+
+private:
+    void PowerOn(EntryPoint entry, bool runEntry);
+    void EndBoot();
+    void Resume(Ticks deadline);
+    bool Idle();
+
+    VirtualClock clock_;
+    hosted::Nvram nvram_;
+    std::unique_ptr<hosted::Boot> boot_;
+    std::unique_ptr<Fiber> fiber_;
+    std::vector<std::unique_ptr<Fiber>> fibers_;
+    EfiHandle image_ = nullptr;
+    std::optional<EFI_STATUS> entryStatus_;
+    Ticks deadline_{};
+};
+
+}  // namespace hosted
+
+using hosted::Machine;
