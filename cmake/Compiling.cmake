@@ -33,3 +33,5 @@ endfunction()
 torvex_sources(TORVEX_SUPPORT_SOURCES core/support)
 torvex_sources(TORVEX_DRIVER_SOURCES core render ui post easymode tools update)
 torvex_sources(TORVEX_BOARD_SOURCES board)
+# The emulated machine's own programs are images of their own.
+list(FILTER TORVEX_BOARD_SOURCES EXCLUDE REGEX "/board/machine/")

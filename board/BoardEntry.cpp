@@ -1,0 +1,97 @@
+// The reference board's boot phase: what a mainboard's own drivers and boot manager do before they hand the machine
+// to the setup driver, done here on top of the emulator's stock firmware, which is started with this image.
+#include <vector>
+
+#include "PostServicesProtocol.h"
+#include "board/BootOptions.h"
+#include "board/DebugLog.h"
+#include "board/PlatformVariables.h"
+#include "board/SetupDriver.h"
+#include "board/chipset/SimulatedChipset.h"
+#include "board/services/ConsoleScreenMode.h"
+#include "board/services/DisplayEdid.h"
+#include "board/services/KeyCodeInput.h"
+#include "core/support/Firmware.h"
+#include "core/support/Format.h"
+#include "core/support/Protocols.h"
+#include "uefi/SimpleTextIn.h"
+#include "uefi/SimpleTextOut.h"
+
+namespace {
+
+// Connecting a controller can bring new handles, which are connected in the next round.
+void ConnectAllControllers()
+{
+    usize connected = 0;
+    for (int round = 0; round < 2; ++round) {
+        connected = 0;
+        usize count = 0;
+        EfiHandle* handles = nullptr;
+        if (Failed(BootServices().LocateHandleBuffer(SearchType::AllHandles, nullptr, nullptr, &count, &handles)))
+            return;
+        const PoolArray<EfiHandle> owned = PoolArray<EfiHandle>::Adopt(handles, count);
+        for (const EfiHandle handle : owned)
+            connected += Succeeded(BootServices().ConnectController(handle, nullptr, nullptr, true));
+    }
+    BoardLog("devices: connected %d controllers", connected);
+}
+
+void Step(const char* what, EFI_STATUS status)
+{
+    BoardLog("%a: %r", what, status);
+}
+
+// What the board does while no POST flow has the machine: it says why, and restarts on a key.
+[[noreturn]] void WaitForKeyAndReset(const char16_t* reason)
+{
+    BoardLog("%s; press a key to restart the machine", reason);
+    EfiSystemTable& system = SystemTable();
+    if (EfiSimpleTextOutputProtocol* out = system.conOut) {
+        out->ClearScreen(out);
+        out->OutputString(out, FormatString(u"Torvex reference board: %s.\r\nThe board's debug log says more. "
+                                            u"Press a key to restart.\r\n",
+                                            reason)
+                                   .c_str());
+    }
+    if (EfiSimpleTextInputProtocol* in = system.conIn) {
+        EfiInputKey key{};
+        while (in->ReadKeyStroke(in, &key) == EFI_SUCCESS) {
+        }
+        usize index = 0;
+        BootServices().WaitForEvent(1, &in->waitForKey, &index);
+    }
+    BoardLog("restarting");
+    ResetSystem(ResetType::Cold);
+}
+
+}  // namespace
+
+extern "C" EFI_STATUS EFIAPI BoardEntry(EfiHandle image, EfiSystemTable* systemTable)
+{
+    AttachToFirmware(image, systemTable);
+    BoardLog("boot phase starts on %s, firmware revision %x", systemTable->firmwareVendor,
+             systemTable->firmwareRevision);
+    // The stock firmware's boot manager armed the watchdog for the image that it started, which this one is.
+    BootServices().SetWatchdogTimer(0, 0, 0, nullptr);
+    Step("simulated chipset", InstallSimulatedChipset());
+    ConnectAllControllers();
+    Step("platform variables", OverlayPlatformVariables());
+    Step("stock firmware's boot options", RemoveFirmwareOptions());
+    Step("boot options for disks", AddOptionsForDisks());
+    Step("key code input", InstallKeyCodeInput());
+    Step("console screen mode", InstallConsoleScreenMode());
+    Step("display EDID", InstallDisplayEdid());
+
+    const EFI_STATUS dispatched = DispatchSetupVolume();
+    if (Failed(dispatched) || !SetupDriverAnswers())
+        WaitForKeyAndReset(u"the setup driver did not come up");
+    BoardLog("setup driver is up");
+
+    auto* post = FindProtocol<PostServicesProtocol>();
+    BoardLog("handing the machine to the POST flow");
+    const EFI_STATUS result = post->RunPostToBoot();
+    if (result == EFI_UNSUPPORTED)
+        WaitForKeyAndReset(u"the setup driver has no POST flow in this build");
+    BoardLog("the POST flow returned %r", result);
+    WaitForKeyAndReset(u"the POST flow returned");
+}
