@@ -79,3 +79,6 @@ torvex_firmware_image(setup DriverEntry 11
     $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support> ${string_resource})
 torvex_firmware_image(board BoardEntry 10
     $<TARGET_OBJECTS:firmware_board> $<TARGET_OBJECTS:firmware_support> ${volume_object})
+
+# The operating system on the emulated machine's system disk, which shows that the disk was booted.
+torvex_firmware_image(os-loader OsLoaderEntry 10 ${TORVEX_ROOT}/board/machine/OsLoader.cpp)

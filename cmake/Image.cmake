@@ -30,3 +30,6 @@ function(torvex_image target name)
 endfunction()
 
 torvex_image(driver_image setup)
+torvex_image(os_loader_image os-loader)
+# Built in the same folder as the driver, so never at the same time.
+add_dependencies(os_loader_image driver_image)

@@ -1,0 +1,90 @@
+"""The disks of the emulated machine: a GPT system disk with an EFI system partition, and a USB stick.
+
+The file systems are made by dosfstools and filled by mtools; only the partition table is written here.
+"""
+
+import struct
+import subprocess
+import tempfile
+import uuid
+import zlib
+from pathlib import Path
+
+SECTOR = 512
+ESP_TYPE = uuid.UUID("C12A7328-F81F-11D2-BA4B-00A0C93EC93B")
+ENTRY_COUNT = 128
+ENTRY_SIZE = 128
+ENTRY_SECTORS = ENTRY_COUNT * ENTRY_SIZE // SECTOR
+
+# Where the system partition starts on the system disk, for `mtools -i disk@@offset`.
+SYSTEM_PARTITION_OFFSET = 1 << 20
+SYSTEM_DISK_SIZE = 24 << 20
+STICK_SIZE = 16 << 20
+
+
+def make_fat(path: Path, size: int, label: str) -> None:
+    path.unlink(missing_ok=True)
+    subprocess.run(["mkfs.fat", "-C", "-F", "16", "-n", label, str(path), str(size // 1024)],
+                   check=True, stdout=subprocess.DEVNULL)
+
+
+def copy_into(image: str, source: Path, destination: str) -> None:
+    """Copies a file into a FAT image; `image` may carry an mtools offset."""
+    folders = destination.strip("/").split("/")[:-1]
+    for depth in range(1, len(folders) + 1):
+        folder = "::/" + "/".join(folders[:depth])
+        subprocess.run(["mmd", "-D", "s", "-i", image, folder], check=False,
+                       stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+    subprocess.run(["mcopy", "-o", "-i", image, str(source), "::" + destination], check=True)
+
+
+def _gpt_header(me: int, alternate: int, entries_at: int, last_usable: int, disk: uuid.UUID,
+                entries_crc: int) -> bytes:
+    def pack(crc: int) -> bytes:
+        return struct.pack("<8sIIIIQQQQ16sQIII", b"EFI PART", 0x00010000, 92, crc, 0, me, alternate,
+                           34, last_usable, disk.bytes_le, entries_at, ENTRY_COUNT, ENTRY_SIZE, entries_crc)
+
+    header = pack(zlib.crc32(pack(0)))
+    return header + bytes(SECTOR - len(header))
+
+
+def write_gpt(disk: Path, size: int, partition_start: int, partition_end: int, name: str) -> None:
+    """Lays one EFI system partition, from sector `partition_start` to `partition_end` inclusive, on the disk."""
+    last = size // SECTOR - 1
+    entry = struct.pack("<16s16sQQQ72s", ESP_TYPE.bytes_le, uuid.uuid4().bytes_le, partition_start,
+                        partition_end, 0, name.encode("utf-16-le"))
+    entries = entry + bytes(ENTRY_COUNT * ENTRY_SIZE - len(entry))
+    entries_crc = zlib.crc32(entries)
+    disk_id = uuid.uuid4()
+
+    mbr = bytearray(SECTOR)
+    mbr[446:462] = struct.pack("<B3sB3sII", 0, b"\x00\x02\x00", 0xEE, b"\xff\xff\xff", 1, min(last, 0xFFFFFFFF))
+    mbr[510:512] = b"\x55\xaa"
+
+    with open(disk, "r+b") as out:
+        out.write(mbr)
+        out.write(_gpt_header(1, last, 2, last - ENTRY_SECTORS - 1, disk_id, entries_crc))
+        out.write(entries)
+        out.seek((last - ENTRY_SECTORS) * SECTOR)
+        out.write(entries)
+        out.write(_gpt_header(last, 1, last - ENTRY_SECTORS, last - ENTRY_SECTORS - 1, disk_id, entries_crc))
+
+
+def make_system_disk(path: Path, os_loader: Path) -> None:
+    """A bootable disk: the loader is the removable-media default path of its system partition."""
+    first = SYSTEM_PARTITION_OFFSET // SECTOR
+    last_usable = SYSTEM_DISK_SIZE // SECTOR - ENTRY_SECTORS - 2
+    with tempfile.TemporaryDirectory() as scratch:
+        partition = Path(scratch) / "esp.img"
+        make_fat(partition, (last_usable - first + 1) * SECTOR, "TORVEX SYS")
+        copy_into(str(partition), os_loader, "/EFI/BOOT/BOOTX64.EFI")
+        with open(path, "wb") as out:
+            out.truncate(SYSTEM_DISK_SIZE)
+            out.seek(SYSTEM_PARTITION_OFFSET)
+            out.write(partition.read_bytes())
+    write_gpt(path, SYSTEM_DISK_SIZE, first, last_usable, "EFI system partition")
+
+
+def make_stick(path: Path) -> None:
+    """A USB stick as they come: one FAT file system over the whole medium, empty."""
+    make_fat(path, STICK_SIZE, "TORVEX USB")

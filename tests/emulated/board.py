@@ -1,0 +1,361 @@
+"""Drives the reference board in QEMU for the emulated tests: the machine of ./run, with its state in a folder of
+the test's own, and QMP for keys, the pointer, screenshots and resets.
+
+Nothing here sleeps for a fixed time: every wait polls for what it waits for, until a deadline.
+"""
+
+import json
+import os
+import re
+import socket
+import subprocess
+import sys
+import tempfile
+import threading
+import time
+from dataclasses import dataclass
+from pathlib import Path
+
+ROOT = Path(__file__).resolve().parents[2]
+sys.path.insert(0, str(ROOT / "board" / "machine"))
+import machine  # noqa: E402
+
+BUILD = Path(os.environ.get("TORVEX_BUILD", ROOT / "build"))
+BOARD = BUILD / "board.efi"
+OS_LOADER = BUILD / "os-loader.efi"
+
+# Under emulation without KVM the stock firmware alone takes some seconds; CI machines may be slower still.
+BOOT_TIMEOUT = float(os.environ.get("TORVEX_BOOT_TIMEOUT", "90"))
+POLL_INTERVAL = 0.1
+
+
+def poll(condition, timeout: float, what: str):
+    """Returns the first true value of `condition()`, or fails the test once `timeout` seconds have passed."""
+    deadline = time.monotonic() + timeout
+    while True:
+        value = condition()
+        if value:
+            return value
+        if time.monotonic() > deadline:
+            raise TimeoutError(f"gave up after {timeout:.0f} s waiting for {what}")
+        time.sleep(POLL_INTERVAL)
+
+
+@dataclass
+class Screen:
+    """One screenshot: its size and its pixels as RGB bytes, rows top to bottom."""
+
+    width: int
+    height: int
+    rgb: bytes
+
+    def pixel(self, x: int, y: int) -> tuple[int, int, int]:
+        at = (y * self.width + x) * 3
+        return self.rgb[at], self.rgb[at + 1], self.rgb[at + 2]
+
+    def is_blank(self) -> bool:
+        return self.rgb.count(self.rgb[:3]) * 3 == len(self.rgb) if self.rgb else True
+
+    def colours(self) -> set[tuple[int, int, int]]:
+        return {tuple(self.rgb[at:at + 3]) for at in range(0, len(self.rgb), 3 * 97)}
+
+
+def read_ppm(data: bytes) -> Screen:
+    fields = re.match(rb"P6\s+(\d+)\s+(\d+)\s+(\d+)\s", data)
+    if not fields:
+        raise ValueError("not a binary PPM image")
+    width, height = int(fields[1]), int(fields[2])
+    return Screen(width, height, data[fields.end():fields.end() + width * height * 3])
+
+
+class Qmp:
+    """A QMP connection. Events are kept in arrival order; commands wait for their own reply."""
+
+    def __init__(self, path: Path, timeout: float):
+        self.events: list[dict] = []
+        self._replies: list[dict] = []
+        self._lock = threading.Condition()
+        self._socket = poll(lambda: self._connect(path), timeout, f"QMP at {path}")
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+        self.execute("qmp_capabilities")
+
+    @staticmethod
+    def _connect(path: Path):
+        if not path.exists():
+            return None
+        connection = socket.socket(socket.AF_UNIX)
+        try:
+            connection.connect(str(path))
+        except OSError:
+            connection.close()
+            return None
+        return connection
+
+    def _read(self) -> None:
+        try:
+            for line in self._socket.makefile("rb"):
+                message = json.loads(line)
+                with self._lock:
+                    if "event" in message:
+                        self.events.append(message)
+                    elif "return" in message or "error" in message:
+                        self._replies.append(message)
+                    self._lock.notify_all()
+        except OSError:
+            pass  # QEMU has quit.
+        with self._lock:
+            self._replies.append({"error": {"desc": "QEMU closed the connection"}})
+            self._lock.notify_all()
+
+    def execute(self, command: str, **arguments) -> dict:
+        request = {"execute": command}
+        if arguments:
+            request["arguments"] = arguments
+        with self._lock:
+            self._socket.sendall(json.dumps(request).encode() + b"\n")
+            if not self._lock.wait_for(lambda: self._replies, timeout=30):
+                raise TimeoutError(f"QMP did not answer {command}")
+            reply = self._replies.pop(0)
+        if "error" in reply:
+            raise RuntimeError(f"QMP {command}: {reply['error'].get('desc')}")
+        return reply["return"]
+
+    def count(self, event: str) -> int:
+        with self._lock:
+            return sum(1 for message in self.events if message["event"] == event)
+
+    def close(self) -> None:
+        self._socket.close()
+
+
+class Board:
+    """One machine with the reference board. Use it as a context manager, or call start() and stop()."""
+
+    def __init__(self, state_folder: Path, resolution: tuple[int, int] = (1024, 768)):
+        self.state = machine.State(Path(state_folder))
+        self.resolution = resolution
+        self.process: subprocess.Popen | None = None
+        self.qmp: Qmp | None = None
+
+    def __enter__(self) -> "Board":
+        return self.start()
+
+    def __exit__(self, *error) -> None:
+        self.stop()
+
+    def start(self) -> "Board":
+        """Starts the machine, with the NVRAM and disks that its folder holds (made fresh when missing)."""
+        self.state.prepare(OS_LOADER)
+        for old in (self.state.debug_log, self.state.serial_log, self.state.qmp_socket):
+            old.unlink(missing_ok=True)
+        self.process = subprocess.Popen(
+            machine.command(self.state, BOARD, self.resolution, ["-display", "none"]),
+            stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=open(self.state.folder / "qemu.log", "wb"))
+        self.qmp = Qmp(self.state.qmp_socket, 30)
+        return self
+
+    def stop(self) -> None:
+        """Ends QEMU, which leaves the NVRAM and disk files as the machine last wrote them."""
+        if self.process and self.process.poll() is None:
+            try:
+                self.qmp.execute("quit")
+            except (RuntimeError, OSError, TimeoutError):
+                self.process.kill()
+            self.process.wait(timeout=30)
+        if self.qmp:
+            self.qmp.close()
+        self.process = self.qmp = None
+
+    # The debug log.
+
+    def log(self) -> str:
+        try:
+            return self.state.debug_log.read_text(errors="replace")
+        except FileNotFoundError:
+            return ""
+
+    def wait_for_log(self, pattern: str, timeout: float = BOOT_TIMEOUT) -> re.Match:
+        """Waits for a line of the debug log that matches the regular expression."""
+        expression = re.compile(pattern, re.MULTILINE)
+
+        def found():
+            self._check_running()
+            return expression.search(self.log())
+
+        try:
+            return poll(found, timeout, f"/{pattern}/ on the debug log")
+        except TimeoutError as error:
+            raise TimeoutError(f"{error}\n--- debug log ---\n{self.log()}") from None
+
+    def _check_running(self) -> None:
+        if self.process.poll() is not None:
+            stderr = (self.state.folder / "qemu.log").read_text(errors="replace")
+            raise RuntimeError(f"QEMU ended with {self.process.returncode}: {stderr}\n--- debug log ---\n{self.log()}")
+
+    # The screen.
+
+    def screen(self) -> Screen:
+        with tempfile.TemporaryDirectory() as scratch:
+            path = Path(scratch) / "screen.ppm"
+            self.qmp.execute("screendump", filename=str(path))
+            return read_ppm(path.read_bytes())
+
+    def screenshot(self, path: Path) -> Path:
+        """Saves what the display shows as a PNG."""
+        path.parent.mkdir(parents=True, exist_ok=True)
+        self.qmp.execute("screendump", filename=str(path), format="png")
+        return path
+
+    def wait_for_screen(self, condition, timeout: float = BOOT_TIMEOUT, what: str = "a state of the screen") -> Screen:
+        """Waits until `condition(screen)` holds for a screenshot, and returns that one."""
+
+        def matches():
+            self._check_running()
+            screen = self.screen()
+            return screen if condition(screen) else None
+
+        return poll(matches, timeout, what)
+
+    # Input.
+
+    def press(self, *keys: str) -> None:
+        """Presses and releases keys one after the other, by QEMU's key names: "delete", "f2", "ret", "a"."""
+        for key in keys:
+            self.qmp.execute("send-key", keys=[{"type": "qcode", "data": key}])
+
+    def chord(self, *keys: str) -> None:
+        """Holds the keys down together, as in ("ctrl", "alt", "delete")."""
+        self.qmp.execute("send-key", keys=[{"type": "qcode", "data": key} for key in keys])
+
+    def move_pointer(self, x: int, y: int) -> None:
+        """Moves the tablet's pointer to a pixel of the current screen."""
+        screen = self.screen()
+        scale = lambda value, size: max(0, min(0x7FFF, value * 0x7FFF // max(1, size - 1)))  # noqa: E731
+        self.qmp.execute("input-send-event", events=[
+            {"type": "abs", "data": {"axis": "x", "value": scale(x, screen.width)}},
+            {"type": "abs", "data": {"axis": "y", "value": scale(y, screen.height)}},
+        ])
+
+    def click(self, x: int, y: int, button: str = "left") -> None:
+        self.move_pointer(x, y)
+        for down in (True, False):
+            self.qmp.execute("input-send-event", events=[{"type": "btn", "data": {"down": down, "button": button}}])
+
+    # Resets.
+
+    def resets(self) -> int:
+        return self.qmp.count("RESET")
+
+    def wait_for_reset(self, earlier: int = 0, timeout: float = BOOT_TIMEOUT) -> None:
+        """Waits until the machine has been reset more than `earlier` times."""
+        poll(lambda: self.resets() > earlier, timeout, "a reset")
+
+
+# After the run: variables and disks.
+
+VARIABLE_STORE_GUIDS = {"aaf32c78-947b-439a-a180-2e144ec37792", "ddcf3616-3275-4164-98b6-fe85707ffe7d"}
+VARIABLE_ADDED = 0x3F
+VARIABLE_IN_DELETED_TRANSITION = 0xFE
+
+
+@dataclass
+class Variable:
+    name: str
+    guid: str
+    attributes: int
+    data: bytes
+
+
+def guid_text(raw: bytes) -> str:
+    import uuid
+
+    return str(uuid.UUID(bytes_le=bytes(raw)))
+
+
+def read_variables(nvram: Path) -> dict[tuple[str, str], Variable]:
+    """The live variables of the stock firmware's NVRAM file, by (name, lowercase GUID)."""
+    import struct
+
+    data = nvram.read_bytes()
+    header_length = struct.unpack_from("<H", data, 0x30)[0]
+    store = header_length
+    store_guid = guid_text(data[store:store + 16])
+    if store_guid not in VARIABLE_STORE_GUIDS:
+        raise ValueError(f"no variable store in {nvram}")
+    authenticated = store_guid == "aaf32c78-947b-439a-a180-2e144ec37792"
+    store_size = struct.unpack_from("<I", data, store + 16)[0]
+    at, end = store + 28, store + store_size
+    variables = {}
+    while at + 32 <= end and struct.unpack_from("<H", data, at)[0] == 0x55AA:
+        if authenticated:
+            state, attributes = data[at + 2], struct.unpack_from("<I", data, at + 4)[0]
+            name_size, data_size = struct.unpack_from("<II", data, at + 36)
+            guid, header = data[at + 44:at + 60], 60
+        else:
+            state, attributes = data[at + 2], struct.unpack_from("<I", data, at + 4)[0]
+            name_size, data_size = struct.unpack_from("<II", data, at + 8)
+            guid, header = data[at + 16:at + 32], 32
+        name_at = at + header
+        if state in (VARIABLE_ADDED, VARIABLE_ADDED & VARIABLE_IN_DELETED_TRANSITION):
+            name = data[name_at:name_at + name_size].decode("utf-16-le").rstrip("\0")
+            value = data[name_at + name_size:name_at + name_size + data_size]
+            variables[(name, guid_text(guid))] = Variable(name, guid_text(guid), attributes, value)
+        at = (name_at + name_size + data_size + 3) & ~3
+    return variables
+
+
+GLOBAL_VARIABLE = "8be4df61-93ca-11d2-aa0d-00e098032b8c"
+
+
+@dataclass
+class LoadOption:
+    attributes: int
+    description: str
+    device_path: bytes
+
+    def nodes(self) -> list[tuple[int, int, bytes]]:
+        """(type, subtype, data) of each node up to the end of the first instance."""
+        found, at = [], 0
+        while at + 4 <= len(self.device_path):
+            kind, subtype = self.device_path[at], self.device_path[at + 1]
+            length = int.from_bytes(self.device_path[at + 2:at + 4], "little")
+            if kind == 0x7F or length < 4:
+                break
+            found.append((kind, subtype, self.device_path[at + 4:at + length]))
+            at += length
+        return found
+
+
+def parse_load_option(data: bytes) -> LoadOption:
+    attributes = int.from_bytes(data[0:4], "little")
+    path_length = int.from_bytes(data[4:6], "little")
+    end = 6
+    while data[end:end + 2] != b"\0\0":
+        end += 2
+    description = data[6:end].decode("utf-16-le")
+    return LoadOption(attributes, description, data[end + 2:end + 2 + path_length])
+
+
+def boot_options(variables: dict[tuple[str, str], Variable]) -> dict[int, LoadOption]:
+    return {int(name[4:], 16): parse_load_option(variable.data)
+            for (name, guid), variable in variables.items()
+            if guid == GLOBAL_VARIABLE and re.fullmatch(r"Boot[0-9A-F]{4}", name)}
+
+
+def boot_order(variables: dict[tuple[str, str], Variable]) -> list[int]:
+    variable = variables.get(("BootOrder", GLOBAL_VARIABLE))
+    data = variable.data if variable else b""
+    return [int.from_bytes(data[at:at + 2], "little") for at in range(0, len(data) - 1, 2)]
+
+
+def list_files(image: Path, folder: str = "/", offset: int = 0) -> list[str]:
+    """The names in a folder of a FAT file system in a disk image, read by mtools."""
+    target = f"{image}@@{offset}" if offset else str(image)
+    listing = subprocess.run(["mdir", "-b", "-i", target, "::" + folder], check=True, capture_output=True, text=True)
+    return [line.rstrip("/").rsplit("/", 1)[-1] for line in listing.stdout.splitlines() if line.strip()]
+
+
+def read_file(image: Path, path: str, offset: int = 0) -> bytes:
+    target = f"{image}@@{offset}" if offset else str(image)
+    return subprocess.run(["mtype", "-i", target, "::" + path], check=True, capture_output=True).stdout
