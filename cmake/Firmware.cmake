@@ -39,7 +39,7 @@ target_precompile_headers(firmware_support PRIVATE ${TORVEX_STANDARD_HEADERS})
 set(driver_sources ${TORVEX_DRIVER_SOURCES})
 list(REMOVE_ITEM driver_sources ${TORVEX_SUPPORT_SOURCES})
 add_library(firmware_driver OBJECT ${driver_sources})
-target_link_libraries(firmware_driver PUBLIC firmware_options)
+target_link_libraries(firmware_driver PUBLIC firmware_options freetype_firmware)
 target_precompile_headers(firmware_driver REUSE_FROM firmware_support)
 
 # The driver's string package, as the resource of type HII from which the firmware installs its package list.
@@ -77,6 +77,7 @@ endfunction()
 
 torvex_firmware_image(setup DriverEntry 11
     $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support> ${string_resource})
+target_link_libraries(setup PRIVATE freetype_firmware)
 torvex_firmware_image(board BoardEntry 10
     $<TARGET_OBJECTS:firmware_board> $<TARGET_OBJECTS:firmware_support> ${volume_object})
 

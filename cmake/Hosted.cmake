@@ -14,7 +14,7 @@ endif()
 
 # Hardware.cpp reaches the hardware through the simulated chipset that the hosted firmware installs.
 add_library(driver_objects OBJECT ${TORVEX_DRIVER_SOURCES} ${TORVEX_ROOT}/runtime/Hardware.cpp)
-target_link_libraries(driver_objects PUBLIC hosted_options)
+target_link_libraries(driver_objects PUBLIC hosted_options freetype_hosted)
 target_compile_options(driver_objects PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-c++-static-destructors
     # Nothing runs static constructors in the firmware: global state is constant-initialised.
     -Wglobal-constructors)
