@@ -33,3 +33,7 @@ torvex_image(driver_image setup)
 torvex_image(os_loader_image os-loader)
 # Built in the same folder as the driver, so never at the same time.
 add_dependencies(os_loader_image driver_image)
+
+# The board carries setup.fv (cmake/Volume.cmake), which holds the driver.
+torvex_image(board_image board DEPENDS ${CMAKE_BINARY_DIR}/setup.fv)
+add_dependencies(board_image setup_volume os_loader_image)
