@@ -117,6 +117,8 @@ public:
         for (u32 length = 1; length <= 16; ++length) {
             const i32 count = counts[length - 1];
             offset_[length] = index - code;
+            if (code + count > (1 << length))
+                return Error(EFI_UNSUPPORTED);  // More codes of this length than there are.
             for (i32 i = 0; i < count; ++i, ++code, ++index)
                 if (length <= FastBits)
                     for (u32 fill = 0; fill < (1u << (FastBits - length)); ++fill)

@@ -311,7 +311,7 @@ EFI_STATUS ReadChunks(Bytes png, Decoding& decoding)
         const Bytes data = chunk->data;
         if (chunk->type == ChunkType("IEND"))
             break;
-        if (chunk->type == ChunkType("IDAT")) {
+        if (chunk->type == ChunkType("IDAT") && !data.empty()) {
             std::memcpy(decoding.compressed.data() + collected, data.data(), data.size());
             collected += data.size();
         } else if (chunk->type == ChunkType("IHDR") && data.size() >= sizeof(ImageHeader)) {
