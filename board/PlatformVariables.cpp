@@ -158,6 +158,8 @@ void Preset(OverlaidVariable& entry, const T& value)
 EFI_STATUS OverlayPlatformVariables()
 {
     EfiRuntimeServices& services = RuntimeServices();
+    if (services.GetVariable == GetVariable)
+        return EFI_ALREADY_STARTED;
     EfiEvent exitEvent = nullptr;
     TRY(BootServices().CreateEventEx(EventType::NotifySignal, Tpl::Notify, RestoreFirmwareServices, nullptr,
                                      &ExitBootServicesEventGroup, &exitEvent));
@@ -167,6 +169,7 @@ EFI_STATUS OverlayPlatformVariables()
 
     // Until the driver announces what it supports, the firmware's own announcements stand.
     for (OverlaidVariable& entry : Overlaid) {
+        entry.size = 0;
         usize size = entry.value.size();
         if (firmwareGetVariable(entry.variable.name, &entry.variable.guid, nullptr, &size, entry.value.data()) ==
             EFI_SUCCESS)

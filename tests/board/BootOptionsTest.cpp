@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/BootOptions.h"
+#include "tests/firmware/Machine.h"
 
 namespace {
 
@@ -45,6 +46,46 @@ TEST(BootOptions, AnOptionCutShortIsRejected)
 {
     for (const usize size : {usize{3}, usize{10}, sizeof(FirmwareMenuOption) - 1})
         EXPECT_EQ(StatusOf(ParseLoadOption(Bytes(FirmwareMenuOption).first(size))), EFI_COMPROMISED_DATA) << size;
+}
+
+// A hotkey record: its flags, the CRC of its option, and the number of the Boot#### option that it starts.
+std::vector<u8> KeyFor(u16 option)
+{
+    return {0x00, 0x00, 0x00, 0x40, 0x12, 0x34, 0x56, 0x78, static_cast<u8>(option), static_cast<u8>(option >> 8),
+            0x0C, 0x00, 0x00, 0x00};
+}
+
+std::vector<u8> Order(std::initializer_list<u16> numbers)
+{
+    std::vector<u8> bytes;
+    for (const u16 number : numbers)
+        bytes.insert(bytes.end(), {static_cast<u8>(number), static_cast<u8>(number >> 8)});
+    return bytes;
+}
+
+TEST(BootOptions, TheFirmwaresOptionsAndTheirHotkeysGoAndTheUsersStayInTheirOrder)
+{
+    Machine machine;
+    machine.Attach();
+    hosted::Nvram& nvram = machine.Nvram();
+    DevicePath disk;
+    disk.AddNode(SataNode{.hbaPort = 1, .multiplierPort = 0xFFFF});
+    nvram.Write(u"Boot0000", FirmwareMenuOption);
+    nvram.Write(u"Boot0003", BuildLoadOption({1, u"Windows Boot Manager", disk}));
+    nvram.Write(u"Boot0004", BuildLoadOption({1, u"Linux", disk}));
+    nvram.Write(u"Boot0005", std::vector<u8>{1, 0, 0});  // Cut short: nothing could boot it.
+    nvram.Write(u"Key0000", KeyFor(0));
+    nvram.Write(u"Key0001", KeyFor(4));
+    nvram.Write(u"BootOrder", Order({4, 0, 5, 3}));
+    nvram.Write(u"BootNext", Order({0}));
+
+    ASSERT_EQ(RemoveFirmwareOptions(), EFI_SUCCESS);
+    for (const char16_t* gone : {u"Boot0000", u"Boot0005", u"Key0000", u"BootNext"})
+        EXPECT_FALSE(nvram.Read(gone)) << UnicodeToAscii(gone);
+    EXPECT_TRUE(nvram.Read(u"Boot0003"));
+    EXPECT_TRUE(nvram.Read(u"Boot0004"));
+    EXPECT_EQ(nvram.Read(u"Key0001"), KeyFor(4));
+    EXPECT_EQ(nvram.Read(u"BootOrder"), Order({4, 3}));
 }
 
 }  // namespace
