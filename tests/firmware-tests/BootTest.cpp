@@ -4,6 +4,7 @@
 #include "core/support/Firmware.h"
 #include "tests/firmware/Machine.h"
 #include "uefi/LoadedImage.h"
+#include "uefi/StatusCode.h"
 
 using namespace std::chrono_literals;
 
@@ -130,6 +131,36 @@ TEST(Clock, GetTimeFollowsTheVirtualClockAndSetTime)
     EXPECT_EQ(time.hour, 0);
     time.month = 13;
     EXPECT_EQ(rt.SetTime(&time), EFI_INVALID_PARAMETER);
+}
+
+TEST(Handoff, GuidHobsOfTheMachineAreInTheHobListOfTheBoot)
+{
+    constexpr Guid name = "4B1F2E3D-5C6A-4798-8A9B-0C1D2E3F4A5B"_guid;
+    Machine machine;
+    machine.AddGuidHob(name, {1, 2, 3, 4, 5});
+    machine.Attach();
+    const auto data = FindGuidHob(name);
+    ASSERT_TRUE(data);
+    EXPECT_EQ(std::vector<u8>(data->begin(), data->begin() + 5), (std::vector<u8>{1, 2, 3, 4, 5}));
+    EXPECT_FALSE(FindGuidHob(GlobalVariableGuid));
+}
+
+TEST(StatusCodes, AreRecordedWithTheirData)
+{
+    Machine machine;
+    machine.Attach();
+    void* interface = nullptr;
+    ASSERT_EQ(machine.SystemTable().bootServices->LocateProtocol(&EfiStatusCodeProtocol::Id, nullptr, &interface),
+              EFI_SUCCESS);
+    struct [[gnu::packed]] {
+        EfiStatusCodeData header;
+        u32 value;
+    } data{{sizeof(EfiStatusCodeData), 4, {}}, 0xCAFE};
+    static_cast<EfiStatusCodeProtocol*>(interface)->ReportStatusCode(StatusCodeType::Progress, 0x03051001, 0, nullptr,
+                                                                     &data.header);
+    ASSERT_EQ(machine.StatusCodes().size(), 1u);
+    EXPECT_EQ(machine.StatusCodes()[0].value, 0x03051001u);
+    EXPECT_EQ(machine.StatusCodes()[0].data, (std::vector<u8>{0xFE, 0xCA, 0, 0}));
 }
 
 }  // namespace

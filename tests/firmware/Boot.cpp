@@ -45,6 +45,9 @@ Boot::Boot(Machine& owner) : machine(owner), events(owner.Clock()), protocols(ev
     current = this;
     FillTables();
     events.Create(0x80000200, Tpl::Notify, WatchdogExpired, this, nullptr, &watchdog_);
+    FillDxeServices();
+    BuildHobList();
+    InstallStatusCode();
 }
 
 Boot::~Boot()

@@ -9,14 +9,25 @@
 #include <vector>
 
 #include "tests/firmware/Events.h"
+#include "tests/firmware/FirmwareVolumes.h"
 #include "tests/firmware/PoolMemory.h"
 #include "tests/firmware/ProtocolDatabase.h"
+#include "uefi/DxeServices.h"
 #include "uefi/LoadedImage.h"
+#include "uefi/StatusCode.h"
 #include "uefi/SystemTable.h"
 
 namespace hosted {
 
 class Machine;
+
+struct ReportedStatusCode {
+    StatusCodeType type;
+    StatusCodeValue value;
+    u32 instance;
+    Guid callerId;
+    std::vector<u8> data;
+};
 
 using EntryPoint = EFI_STATUS(EFIAPI*)(EfiHandle image, EfiSystemTable* systemTable);
 
@@ -64,11 +75,19 @@ public:
     EFI_STATUS UnloadImage(EfiHandle image);
     EFI_STATUS ExitBootServices(EfiHandle image, usize mapKey);
     bool HasResidentImage() const;
+    void UnloadFromHandle(Image& image);
 
     EFI_STATUS InstallConfigurationTable(const Guid* guid, void* table);
     EFI_STATUS SetWatchdogTimer(usize seconds, u64 code);
     EFI_STATUS Stall(usize microseconds);
     u64 NextMonotonicCount() { return ++monotonicCount_; }
+
+    // Firmware volumes and their dispatcher.
+    EFI_STATUS ProcessFirmwareVolume(const void* header, usize size, EfiHandle* volume);
+    EFI_STATUS Dispatch();
+    const std::vector<std::unique_ptr<FirmwareVolume>>& Volumes() const { return volumes_; }
+
+    std::vector<ReportedStatusCode> statusCodes;
 
     // How the boot ended, if it has.
     BootEnd end = BootEnd::Running;
@@ -83,11 +102,22 @@ public:
 
 private:
     void FillTables();
+    void FillDxeServices();
+    void BuildHobList();
+    void InstallStatusCode();
+    bool DependenciesMet(const VolumeFile& file) const;
+    void StartDriverFile(FirmwareVolume& volume, const VolumeFile& file);
 
     std::vector<std::unique_ptr<Image>> images_;
     std::vector<EfiConfigurationTable> configuration_;
     EfiEvent watchdog_ = nullptr;
     u64 monotonicCount_ = 0;
+    EfiDxeServices dxeServices_{};
+    std::vector<u8> hobList_;
+    EfiStatusCodeProtocol statusCode_{};
+    std::vector<std::unique_ptr<FirmwareVolume>> volumes_;
+    std::vector<const VolumeFile*> dispatched_;
+    bool dispatching_ = false;
 };
 
 // The tables' entries, each in the file of its service.

@@ -7,6 +7,7 @@
 #include "tests/firmware/DevicePaths.h"
 #include "tests/firmware/Machine.h"
 #include "tests/firmware/Misuse.h"
+#include "uefi/HiiDatabase.h"
 
 namespace hosted {
 
@@ -125,15 +126,22 @@ EFI_STATUS Boot::StartImage(EfiHandle handle, usize* exitDataSize, char16_t** ex
     }
     for (const auto& event [[maybe_unused]] : events.OpenSince(eventMark))
         left += "\n  an event";
-    for (const auto& installed : protocols.InstalledSince(protocolMark)) {
-        if (!(installed.handle == handle && installed.protocol == EfiLoadedImageProtocol::Id))
-            left += "\n  a protocol interface, " + Hex(installed.protocol.data1) + "-...";
-    }
+    for (const auto& installed : protocols.InstalledSince(protocolMark))
+        left += "\n  a protocol interface, " + Hex(installed.protocol.data1) + "-...";
     left += machine.HiiLeftSince(hiiMark);
     if (!left.empty())
         ReportMisuse("StartImage", "the image's entry failed with " + StatusName(status) + " and left behind:" + left);
-    protocols.Uninstall(handle, &EfiLoadedImageProtocol::Id, &image->loaded);
+    UnloadFromHandle(*image);
     return status;
+}
+
+void Boot::UnloadFromHandle(Image& image)
+{
+    image.resident = false;
+    // What the loader put on the handle goes with the image.
+    if (void* packages = protocols.Find(image.handle, EfiHiiPackageListProtocol::Id))
+        protocols.Uninstall(image.handle, &EfiHiiPackageListProtocol::Id, packages);
+    protocols.Uninstall(image.handle, &EfiLoadedImageProtocol::Id, &image.loaded);
 }
 
 EFI_STATUS Boot::Exit(EfiHandle handle, EFI_STATUS status)
@@ -161,8 +169,7 @@ EFI_STATUS Boot::UnloadImage(EfiHandle handle)
         if (Failed(status))
             return status;
     }
-    image->resident = false;
-    protocols.Uninstall(handle, &EfiLoadedImageProtocol::Id, &image->loaded);
+    UnloadFromHandle(*image);
     return EFI_SUCCESS;
 }
 

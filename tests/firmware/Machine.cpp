@@ -209,6 +209,15 @@ std::optional<std::vector<u8>> Machine::HandedOverTo() const
     return boot_->handedOverTo;
 }
 
+EntryPoint Machine::DriverFor(const Guid& file) const
+{
+    for (const auto& [name, entry] : drivers_) {
+        if (name == file)
+            return entry;
+    }
+    return nullptr;
+}
+
 Result<std::vector<u8>> Machine::ReadFileAt(const EfiDevicePath*)
 {
     return Error(EFI_NOT_FOUND);

@@ -94,6 +94,18 @@ public:
     EfiHandle ImageHandle() const { return image_; }
     hosted::Boot& CurrentBoot();
 
+    // What the earlier boot phases hand over: GUID extension HOBs, in the HOB list of every boot from the next on.
+    void AddGuidHob(const Guid& name, std::vector<u8> data) { guidHobs_.emplace_back(name, std::move(data)); }
+    const std::vector<std::pair<Guid, std::vector<u8>>>& GuidHobs() const { return guidHobs_; }
+
+    // The entry that the dispatcher runs for a driver file of that name. Any other driver file runs the driver that
+    // is linked into the tests.
+    void RegisterDriver(const Guid& file, EntryPoint entry) { drivers_.emplace_back(file, entry); }
+    EntryPoint DriverFor(const Guid& file) const;
+
+    // The status codes reported in this boot.
+    const std::vector<ReportedStatusCode>& StatusCodes() { return CurrentBoot().statusCodes; }
+
     // For the firmware's services that reach outside a boot.
     Result<std::vector<u8>> ReadFileAt(const EfiDevicePath* path);
     usize HiiMark() const;
@@ -113,6 +125,8 @@ private:
     EfiHandle image_ = nullptr;
     std::optional<EFI_STATUS> entryStatus_;
     Ticks deadline_{};
+    std::vector<std::pair<Guid, std::vector<u8>>> guidHobs_;
+    std::vector<std::pair<Guid, EntryPoint>> drivers_;
 };
 
 }  // namespace hosted
