@@ -70,15 +70,24 @@ def parse_resolution(text: str) -> tuple[int, int]:
     return int(width), int(height)
 
 
-def command(state: State, board: Path, resolution: tuple[int, int], display: list[str]) -> list[str]:
-    """The QEMU command line. No KVM, so that every machine runs alike."""
+def command(state: State, board: Path, resolution: tuple[int, int], display: list[str],
+            devices: bool = True) -> list[str]:
+    """The QEMU command line. No KVM, so that every machine runs alike. Without `devices`, a plain q35 machine with
+    only its default display and no disks."""
     width, height = resolution
-    return [
+    plain = [
         "qemu-system-x86_64",
         "-machine", "q35", "-accel", "tcg", "-m", "1024", "-smp", "1",
         "-drive", f"if=pflash,format=raw,unit=0,readonly=on,file={FIRMWARE_CODE}",
         "-drive", f"if=pflash,format=raw,unit=1,file={state.nvram}",
         "-kernel", str(board),
+        "-debugcon", f"file:{state.debug_log}", "-global", f"isa-debugcon.iobase={DEBUG_CONSOLE_PORT:#x}",
+        "-serial", f"file:{state.serial_log}",
+        "-qmp", f"unix:{state.qmp_socket},server=on,wait=off",
+    ] + display
+    if not devices:
+        return plain
+    return plain + [
         # The display's EDID announces this size as its preferred timing.
         "-vga", "none", "-device", f"VGA,edid=on,xres={width},yres={height}",
         "-drive", f"if=none,id=system,format=raw,file={state.system_disk}",
@@ -88,10 +97,7 @@ def command(state: State, board: Path, resolution: tuple[int, int], display: lis
         "-device", "usb-storage,bus=usb.0,drive=stick,removable=on",
         "-device", "usb-tablet,bus=usb.0",
         "-nic", "none",
-        "-debugcon", f"file:{state.debug_log}", "-global", f"isa-debugcon.iobase={DEBUG_CONSOLE_PORT:#x}",
-        "-serial", f"file:{state.serial_log}",
-        "-qmp", f"unix:{state.qmp_socket},server=on,wait=off",
-    ] + display
+    ]
 
 
 def free_vnc_display() -> int:

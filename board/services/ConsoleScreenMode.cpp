@@ -42,5 +42,7 @@ constinit ConsoleScreenModeProtocol Service{.GetMode = GetMode, .SetMode = SetMo
 
 EFI_STATUS InstallConsoleScreenMode()
 {
+    // The console has the screen until someone switches it to graphics.
+    currentMode = ScreenMode::Text;
     return StatusOf(InstallProtocol(Service));
 }

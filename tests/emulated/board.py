@@ -132,9 +132,11 @@ class Qmp:
 class Board:
     """One machine with the reference board. Use it as a context manager, or call start() and stop()."""
 
-    def __init__(self, state_folder: Path, resolution: tuple[int, int] = (1024, 768)):
+    def __init__(self, state_folder: Path, resolution: tuple[int, int] = (1024, 768), devices: bool = True):
+        """`devices` False leaves out the disks, the USB devices and the display's size: a plain q35 machine."""
         self.state = machine.State(Path(state_folder))
         self.resolution = resolution
+        self.devices = devices
         self.process: subprocess.Popen | None = None
         self.qmp: Qmp | None = None
 
@@ -150,7 +152,7 @@ class Board:
         for old in (self.state.debug_log, self.state.serial_log, self.state.qmp_socket):
             old.unlink(missing_ok=True)
         self.process = subprocess.Popen(
-            machine.command(self.state, BOARD, self.resolution, ["-display", "none"]),
+            machine.command(self.state, BOARD, self.resolution, ["-display", "none"], self.devices),
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=open(self.state.folder / "qemu.log", "wb"))
         self.qmp = Qmp(self.state.qmp_socket, 30)
         return self

@@ -2,7 +2,9 @@
 
 import re
 
-from board import Board, boot_options, boot_order, read_variables
+import board
+from board import Board, boot_options, boot_order, list_files, read_file, read_variables
+from disks import SYSTEM_PARTITION_OFFSET
 
 FIRMWARE_VOLUME, FIRMWARE_FILE, FILE_PATH = (4, 7), (4, 6), (4, 4)
 
@@ -20,6 +22,15 @@ def test_the_dispatcher_loads_the_driver_from_its_volume_and_its_protocols_answe
     assert "board: setup driver is up" in lines
 
 
+def test_a_plain_machine_without_disks_is_enough_for_the_board(machine_folder):
+    with Board(machine_folder, devices=False) as machine:
+        machine.wait_for_log(r"^board: setup driver (is up|did not come up)")
+        log = machine.log()
+    assert "board: setup driver is up" in log
+    assert "added Boot" not in log
+    assert boot_options(read_variables(machine.state.nvram)) == {}
+
+
 def test_the_stock_firmwares_options_give_way_to_one_for_the_system_disk(machine_folder):
     with Board(machine_folder) as machine:
         machine.wait_for_log(r"^board: boot options for disks: EFI_SUCCESS$")
@@ -33,6 +44,10 @@ def test_the_stock_firmwares_options_give_way_to_one_for_the_system_disk(machine
     assert disk.nodes()[-1][:2] == FILE_PATH
     assert disk.nodes()[-1][2].decode("utf-16-le").rstrip("\0") == "\\EFI\\BOOT\\BOOTX64.EFI"
     assert boot_order(variables) == [number]
+    # The option leads to the loader that the machine's system disk was made with.
+    loader = read_file(machine.state.system_disk, "/EFI/BOOT/BOOTX64.EFI", SYSTEM_PARTITION_OFFSET)
+    assert loader == board.OS_LOADER.read_bytes()
+    assert list_files(machine.state.stick) == []
 
 
 def test_nvram_persists_from_run_to_run_and_the_disk_option_is_made_once(machine_folder):
