@@ -8,11 +8,14 @@ if(TORVEX_FIRMWARE)
     set(freetype "${host_TORVEX_FREETYPE_SOURCE}")
     set(deps ${TORVEX_HOST_BINARY_DIR}/_deps)
 else()
-    set(TORVEX_FREETYPE_SOURCE "" CACHE PATH "A FreeType source tree; empty: Debian's source package, fetched once")
+    set(TORVEX_FREETYPE_SOURCE "" CACHE PATH
+        "A FreeType source tree, used as it is; empty: Debian's source package with our patches, fetched once")
     set(freetype "${TORVEX_FREETYPE_SOURCE}")
     set(deps ${CMAKE_BINARY_DIR}/_deps)
 endif()
 if(NOT freetype)
+    file(GLOB patches CONFIGURE_DEPENDS ${TORVEX_ROOT}/runtime/freetype/patches/*.patch)
+    set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${TORVEX_ROOT}/scripts/fetch-freetype ${patches})
     execute_process(
         COMMAND ${TORVEX_ROOT}/scripts/fetch-freetype ${deps}
         OUTPUT_VARIABLE freetype OUTPUT_STRIP_TRAILING_WHITESPACE COMMAND_ERROR_IS_FATAL ANY)

@@ -1,9 +1,11 @@
-#include <cstdlib>
 #include <fstream>
+#include <gtest/gtest.h>
 #include <iterator>
 #include <vector>
 
+#include "runtime/freetype/FreeTypeMemory.h"
 #include "runtime/freetype/FreeTypeModules.h"
+#include "tests/firmware/Machine.h"
 
 #include FT_FREETYPE_H
 
@@ -18,31 +20,18 @@ std::vector<FT_Byte> ReadFont()
     return {std::istreambuf_iterator<char>(file), {}};
 }
 
-// Zero-filled blocks, as the firmware pool gives them to the driver's memory record.
-FT_MemoryRec_ ZeroingMemory()
-{
-    return {
-        .user = nullptr,
-        .alloc = [](FT_Memory, long size) { return std::calloc(1, static_cast<size_t>(size)); },
-        .free = [](FT_Memory, void* block) { std::free(block); },
-        .realloc = [](FT_Memory, long, long size,
-                      void* block) { return std::realloc(block, static_cast<size_t>(size)); },
-    };
-}
-
-// A library with only our modules, and a face opened from memory, as the driver makes them.
-class FreeTypeFace : public testing::Test {
-protected:
-    void SetUp() override
+// A library on the machine's pool with only our modules, and a face opened from memory, as the driver makes them.
+// Steps that run out of memory say so; nothing they made is left behind.
+class Fonts {
+public:
+    explicit Fonts(const std::vector<FT_Byte>& font)
     {
-        ASSERT_FALSE(font_.empty()) << FontPath;
-        ASSERT_EQ(FT_New_Library(&memory_, &library_), FT_Err_Ok);
-        ASSERT_EQ(AddFreeTypeModules(library_), FT_Err_Ok);
-        FT_Open_Args args{.flags = FT_OPEN_MEMORY, .memory_base = font_.data(), .memory_size = FT_Long(font_.size())};
-        ASSERT_EQ(FT_Open_Face(library_, &args, 0, &face_), FT_Err_Ok);
+        if ((error_ = FT_New_Library(&memory_, &library_)) || (error_ = AddFreeTypeModules(library_)))
+            return;
+        FT_Open_Args args{.flags = FT_OPEN_MEMORY, .memory_base = font.data(), .memory_size = FT_Long(font.size())};
+        error_ = FT_Open_Face(library_, &args, 0, &face_);
     }
-
-    void TearDown() override
+    ~Fonts()
     {
         if (face_)
             EXPECT_EQ(FT_Done_Face(face_), FT_Err_Ok);
@@ -50,9 +39,32 @@ protected:
             EXPECT_EQ(FT_Done_Library(library_), FT_Err_Ok);
     }
 
-    std::vector<FT_Byte> font_ = ReadFont();
-    FT_MemoryRec_ memory_ = ZeroingMemory();
+    FT_Error Error() const { return error_; }
+    FT_Library Library() const { return library_; }
+    FT_Face Face() const { return face_; }
+
+private:
+    FT_MemoryRec_ memory_ = FreeTypePoolMemory();
     FT_Library library_ = nullptr;
+    FT_Face face_ = nullptr;
+    FT_Error error_ = FT_Err_Ok;
+};
+
+class FreeTypeFace : public testing::Test {
+protected:
+    void SetUp() override
+    {
+        ASSERT_FALSE(font_.empty()) << FontPath;
+        machine_.Attach();
+        fonts_.emplace(font_);
+        ASSERT_EQ(fonts_->Error(), FT_Err_Ok);
+        face_ = fonts_->Face();
+    }
+    void TearDown() override { fonts_.reset(); }
+
+    std::vector<FT_Byte> font_ = ReadFont();
+    Machine machine_;
+    std::optional<Fonts> fonts_;
     FT_Face face_ = nullptr;
 };
 
@@ -92,16 +104,40 @@ TEST_F(FreeTypeFace, MeasuresWithoutRendering)
     EXPECT_EQ(FT_Get_Char_Index(face_, 0xE000), 0u);  // a private-use character that the font has no glyph for
 }
 
-TEST(FreeType, OpensNoFiles)
+TEST_F(FreeTypeFace, OpensNoFiles)
 {
-    FT_MemoryRec_ memory = ZeroingMemory();
-    FT_Library library = nullptr;
-    ASSERT_EQ(FT_New_Library(&memory, &library), FT_Err_Ok);
-    ASSERT_EQ(AddFreeTypeModules(library), FT_Err_Ok);
     FT_Face face = nullptr;
-    EXPECT_EQ(FT_New_Face(library, FontPath, 0, &face), FT_Err_Cannot_Open_Resource);
+    EXPECT_EQ(FT_New_Face(fonts_->Library(), FontPath, 0, &face), FT_Err_Cannot_Open_Resource);
     EXPECT_EQ(face, nullptr);
-    EXPECT_EQ(FT_Done_Library(library), FT_Err_Ok);
+}
+
+// Each allocation in turn is refused, from making the library to rendering a glyph with its hinting.
+TEST(FreeType, RunningOutOfPoolMemoryIsReportedAndLeavesNothing)
+{
+    const std::vector<FT_Byte> font = ReadFont();
+    Machine machine;
+    machine.Attach();
+    const usize before = machine.Pool().Outstanding();
+    for (usize refused = 0;; ++refused) {
+        ASSERT_LT(refused, 1000u) << "rendering never succeeded";
+        const usize failedBefore = machine.Pool().FailedAllocations();
+        machine.Pool().FailNext(1, refused);
+        FT_Error error;
+        {
+            Fonts fonts(font);
+            error = fonts.Error();
+            if (!error && !(error = FT_Set_Pixel_Sizes(fonts.Face(), 0, 19)))
+                error = FT_Load_Char(fonts.Face(), 'W', FT_LOAD_RENDER);
+        }
+        EXPECT_EQ(machine.Pool().Outstanding(), before) << refused;
+        if (machine.Pool().FailedAllocations() == failedBefore) {
+            EXPECT_EQ(error, FT_Err_Ok);
+            break;
+        }
+        // The library does without some tables that it cannot load, such as those of kerning and hinting.
+        EXPECT_TRUE(error == FT_Err_Ok || error == FT_Err_Out_Of_Memory) << refused << ": " << error;
+        machine.Pool().StopFailing();
+    }
 }
 
 }  // namespace
