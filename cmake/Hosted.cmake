@@ -23,11 +23,11 @@ target_precompile_headers(driver_objects PRIVATE ${TORVEX_STANDARD_HEADERS})
 set_target_properties(driver_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
 add_dependencies(driver_objects generated_headers)
 
-# The reference board. A library, so that a test links only the parts of the board that it uses.
-add_library(board_library STATIC ${TORVEX_BOARD_SOURCES})
-target_link_libraries(board_library PUBLIC hosted_options)
-target_compile_options(board_library PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics
+# The reference board, which Machine::Boot() starts in the hosted tests.
+add_library(board_objects OBJECT ${TORVEX_BOARD_SOURCES})
+target_link_libraries(board_objects PUBLIC hosted_options)
+target_compile_options(board_objects PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics
     -fno-c++-static-destructors -Wglobal-constructors)
-target_precompile_headers(board_library REUSE_FROM driver_objects)
-set_target_properties(board_library PROPERTIES POSITION_INDEPENDENT_CODE ON)
-add_dependencies(board_library generated_headers)
+target_precompile_headers(board_objects REUSE_FROM driver_objects)
+set_target_properties(board_objects PROPERTIES POSITION_INDEPENDENT_CODE ON)
+add_dependencies(board_objects generated_headers)

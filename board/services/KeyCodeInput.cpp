@@ -114,6 +114,8 @@ KeyData TranslateKey(const EfiKeyData& read, KeyToggleState earlierToggles)
 EFI_STATUS InstallKeyCodeInput()
 {
     EfiSystemTable& system = SystemTable();
+    if (!system.consoleInHandle)
+        return EFI_NOT_READY;
     auto* console = TRY(HandleProtocol<EfiSimpleTextInputExProtocol>(system.consoleInHandle));
     // Lives as long as the machine runs: the driver keeps the interface.
     service = new (std::nothrow) Service{

@@ -1,0 +1,23 @@
+#include <gtest/gtest.h>
+#include <string>
+
+#include "tests/firmware/Machine.h"
+#include "tests/firmware/MachineHardware.h"
+
+namespace {
+
+TEST(BoardBoot, HandsTheSetupVolumeToTheDispatcherAndRestartsWhenNothingTakesTheMachineOver)
+{
+    Machine machine;
+    hosted::DebugConsole().clear();
+    machine.Boot();
+    const std::string& log = hosted::DebugConsole();
+    EXPECT_NE(log.find("board: platform variables: EFI_SUCCESS\n"), std::string::npos) << log;
+    EXPECT_NE(log.find("board: setup volume: dispatch: EFI_SUCCESS\n"), std::string::npos) << log;
+    // This machine has no console input to wait on, so the board restarts at once.
+    ASSERT_TRUE(machine.WasReset()) << log;
+    EXPECT_EQ(machine.Reset()->type, ResetType::Cold);
+    EXPECT_NE(log.find("board: restarting\n"), std::string::npos) << log;
+}
+
+}  // namespace
