@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/support/Languages.h"
+#include "core/support/Scoped.h"
+#include "tests/firmware/Machine.h"
 
 namespace {
 
@@ -35,6 +37,28 @@ TEST(Languages, Iso639CodesStandBackToBackAndAreNotShortened)
     EXPECT_EQ(MatchBestLanguage("engfra", {"fra-FR"}, LanguageCodes::Iso639), "fra");
     EXPECT_EQ(MatchBestLanguage("engfr", {"fr"}, LanguageCodes::Iso639), std::nullopt);
     EXPECT_EQ(MatchBestLanguage("engfra", {"deu"}, LanguageCodes::Iso639), std::nullopt);
+}
+
+std::span<const u8> Text(std::string_view text)
+{
+    return {reinterpret_cast<const u8*>(text.data()), text.size()};
+}
+
+TEST(Languages, TheCurrentLanguageIsReadOnceAndIsEnglishWithoutTheVariable)
+{
+    Machine machine;
+    machine.Nvram().Remove(u"PlatformLang");
+    machine.Attach();
+    SetCurrentLanguage({});
+    const ScopeExit forget([] { SetCurrentLanguage({}); });
+
+    EXPECT_EQ(CurrentLanguage(), "en-US");
+    machine.Nvram().Write(u"PlatformLang", Text(std::string_view("ja-JP\0xx", 8)));
+    EXPECT_EQ(CurrentLanguage(), "en-US") << "kept until it is set";
+    SetCurrentLanguage({});
+    EXPECT_EQ(CurrentLanguage(), "ja-JP");
+    SetCurrentLanguage("de-DE");
+    EXPECT_EQ(CurrentLanguage(), "de-DE");
 }
 
 }  // namespace
