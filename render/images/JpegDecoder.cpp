@@ -1,5 +1,6 @@
 #include "render/images/JpegDecoder.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 
@@ -160,7 +161,8 @@ public:
 
     u32 Peek16()
     {
-        Fill();
+        if (count_ < 16)
+            Fill();
         return static_cast<u32>(bits_ >> 48);
     }
 
@@ -242,6 +244,14 @@ private:
     u32 padding_ = 0;  // How many of the last bits in `bits_` are zeros from beyond the data.
 };
 
+// Zigzag coefficient k belongs at natural index NaturalOrder[k].
+constexpr std::array<u8, 64> NaturalOrder = [] {
+    std::array<u8, 64> order{};
+    for (u8 i = 0; i < 64; ++i)
+        order[Zigzag[i]] = i;
+    return order;
+}();
+
 using Block = std::array<i16, 64>;
 
 i32 Scale(i32 value, i32 constant)
@@ -289,12 +299,23 @@ u8 Saturate(i32 value)
     return low & 0x8000 ? 0 : static_cast<u8>(std::min<u32>(low, 255));
 }
 
-BltPixel YCbCrToPixel(i32 y, i32 cb, i32 cr)
+// The chroma's shares of red, green and blue, which the luma samples that share a chroma sample share too.
+struct Chroma {
+    i32 red;
+    i32 green;
+    i32 blue;
+};
+
+Chroma ChromaTerms(i32 cb, i32 cr)
 {
-    const i32 red = (y * 16384 + cr * 23400) >> 14;
-    const i32 green = (y * 16384 - cb * 5638 - cr * 11700) >> 14;
-    const i32 blue = (y * 16384 + ((cb * 5638) >> 3) + cb * 28190) >> 14;
-    return {Saturate(blue), Saturate(green), Saturate(red), 0};
+    return {cr * 23400, -cb * 5638 - cr * 11700, ((cb * 5638) >> 3) + cb * 28190};
+}
+
+BltPixel YCbCrToPixel(i32 y, const Chroma& chroma)
+{
+    const i32 luma = y * 16384;
+    return {Saturate((luma + chroma.blue) >> 14), Saturate((luma + chroma.green) >> 14),
+            Saturate((luma + chroma.red) >> 14), 0};
 }
 
 class JpegDecoder {
@@ -378,25 +399,37 @@ private:
     void DecodeBlock(Block& block, usize component, bool levelShift)
     {
         const usize tables = component == 0 ? 0 : 1;
-        Block zigzag{};
+        const auto& quantisation = quantisation_[tables];
+        block.fill(0);
         const u8 dcSymbol = DecodeSymbol(dcTables_[tables]);
         predictors_[component] = static_cast<i16>(predictors_[component] + Receive(dcSymbol & 0x0F));
-        zigzag[0] = predictors_[component];
+        block[0] = static_cast<i16>(predictors_[component] * quantisation[0]);
+        bool onlyDc = true;
         for (usize k = 1; k < 64;) {
             const u8 symbol = DecodeSymbol(acTables_[tables]);
             if (symbol == 0)
                 break;
             k += symbol >> 4;
             const i16 value = Receive(symbol & 0x0F);
-            if (k < 64)
-                zigzag[k] = value;
+            if (k < 64 && value != 0) {
+                block[NaturalOrder[k]] = static_cast<i16>(value * quantisation[k]);
+                onlyDc = false;
+            }
             ++k;
         }
-        const auto& quantisation = quantisation_[tables];
-        for (usize i = 0; i < 64; ++i)
-            block[i] = static_cast<i16>(zigzag[Zigzag[i]] * quantisation[Zigzag[i]]);
-        for (usize row = 0; row < 8; ++row)
-            Idct1D(block.data() + 8 * row, 1);
+        if (onlyDc) {
+            // Both passes then give every sample the same value; this is what they would compute.
+            const i16 row = static_cast<i16>(Scale(block[0], 11585) >> 1);
+            const i16 sample = static_cast<i16>((Scale(row, 11585) >> 1) + (levelShift ? 128 : 0));
+            block.fill(sample);
+            return;
+        }
+        // A row of zeros stays zeros, so only the others need the transform.
+        for (usize row = 0; row < 8; ++row) {
+            i16* samples = block.data() + 8 * row;
+            if (std::any_of(samples, samples + 8, [](i16 sample) { return sample != 0; }))
+                Idct1D(samples, 1);
+        }
         for (usize column = 0; column < 8; ++column)
             Idct1D(block.data() + column, 8);
         if (levelShift)
@@ -404,11 +437,8 @@ private:
                 sample = static_cast<i16>(sample + 128);
     }
 
-    void Put(u32 x, u32 y, BltPixel pixel)
-    {
-        if (x < image_.width && y < image_.height)
-            image_.At(x, y) = pixel;
-    }
+    // Every block lies inside the image, whose size is padded to whole 16 x 16 blocks.
+    BltPixel* Row(u32 x, u32 y) { return &image_.At(x, y); }
 
     void DecodeFullMcu(u32 x, u32 y)
     {
@@ -416,8 +446,13 @@ private:
         DecodeBlock(luma, 0, true);
         DecodeBlock(cb, 1, false);
         DecodeBlock(cr, 2, false);
-        for (u32 i = 0; i < 64; ++i)
-            Put(x + i % 8, y + i / 8, YCbCrToPixel(luma[i], cb[i], cr[i]));
+        for (u32 row = 0; row < 8; ++row) {
+            BltPixel* target = Row(x, y + row);
+            for (u32 column = 0; column < 8; ++column) {
+                const usize i = row * 8 + column;
+                target[column] = YCbCrToPixel(luma[i], ChromaTerms(cb[i], cr[i]));
+            }
+        }
     }
 
     void DecodeSubsampledMcu(u32 x, u32 y)
@@ -428,11 +463,21 @@ private:
             DecodeBlock(block, 0, true);
         DecodeBlock(cb, 1, false);
         DecodeBlock(cr, 2, false);
-        for (u32 row = 0; row < 16; ++row) {
-            for (u32 column = 0; column < 16; ++column) {
-                const i16 y0 = luma[row / 8 * 2 + column / 8][row % 8 * 8 + column % 8];
+        for (u32 row = 0; row < 16; row += 2) {
+            BltPixel* top = Row(x, y + row);
+            BltPixel* bottom = Row(x, y + row + 1);
+            const Block& left = luma[row / 8 * 2];
+            const Block& right = luma[row / 8 * 2 + 1];
+            const usize at = row % 8 * 8;
+            for (u32 column = 0; column < 16; column += 2) {
                 const usize chroma = row / 2 * 8 + column / 2;
-                Put(x + column, y + row, YCbCrToPixel(y0, cb[chroma], cr[chroma]));
+                const Chroma terms = ChromaTerms(cb[chroma], cr[chroma]);
+                const Block& block = column < 8 ? left : right;
+                const usize sample = at + column % 8;
+                top[column] = YCbCrToPixel(block[sample], terms);
+                top[column + 1] = YCbCrToPixel(block[sample + 1], terms);
+                bottom[column] = YCbCrToPixel(block[sample + 8], terms);
+                bottom[column + 1] = YCbCrToPixel(block[sample + 9], terms);
             }
         }
     }

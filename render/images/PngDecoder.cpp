@@ -194,44 +194,63 @@ private:
     void PutPixels(const u8* line)
     {
         const Pass& pass = CurrentPass();
-        const u32 y = pass.startY + row_ * pass.stepY;
-        for (u32 column = 0; column < passWidth_; ++column) {
-            BltPixel& pixel = image_.At(pass.startX + column * pass.stepX, y);
-            const u8* sample = line + usize(column) * bitsPerPixel_ / 8;
-            switch (decoding_.header.colourType) {
-            case ColourType::Grey:
-                if (decoding_.header.bitDepth == 1) {
+        BltPixel* target = &image_.At(pass.startX, pass.startY + row_ * pass.stepY);
+        const u32 step = pass.stepX;
+        const auto each = [&](auto put) {
+            for (u32 column = 0; column < passWidth_; ++column, target += step)
+                put(*target, column);
+        };
+        const bool deep = decoding_.header.bitDepth == 16;
+        const bool narrow = decoding_.header.bitDepth < 8;
+        switch (decoding_.header.colourType) {
+        case ColourType::Grey:
+            if (narrow) {
+                each([&](BltPixel& pixel, u32 column) {
                     const u8 grey = (line[column / 8] >> (7 - column % 8)) & 1 ? 255 : 0;
                     pixel = {grey, grey, grey, 255};
-                } else {
-                    const u8 grey = sample[0];
+                });
+            } else {
+                each([&](BltPixel& pixel, u32 column) {
+                    const u8 grey = line[column];
                     const bool keyed = std::ranges::find(decoding_.keys, grey) != decoding_.keys.end();
                     pixel = {grey, grey, grey, static_cast<u8>(keyed ? 0 : 255)};
-                }
-                break;
-            case ColourType::Rgb:
-                if (decoding_.header.bitDepth == 16)
+                });
+            }
+            break;
+        case ColourType::Rgb:
+            if (deep)
+                each([&](BltPixel& pixel, u32 column) {
+                    const u8* sample = line + 6 * usize(column);
                     pixel = {sample[4], sample[2], sample[0], 255};
-                else
+                });
+            else
+                each([&](BltPixel& pixel, u32 column) {
+                    const u8* sample = line + 3 * usize(column);
                     pixel = {sample[2], sample[1], sample[0], 255};
-                break;
-            case ColourType::Palette: {
-                const u8 index = decoding_.header.bitDepth == 4
-                                     ? (column % 2 == 0 ? line[column / 2] >> 4 : line[column / 2] & 0x0F)
-                                     : sample[0];
+                });
+            break;
+        case ColourType::Palette:
+            each([&](BltPixel& pixel, u32 column) {
+                const u8 index =
+                    narrow ? (column % 2 == 0 ? line[column / 2] >> 4 : line[column / 2] & 0x0F) : line[column];
                 if (index < decoding_.paletteCount) {
                     const PaletteEntry colour = decoding_.palette[index];
                     pixel = {colour.blue, colour.green, colour.red, 255};
                 }
-                break;
-            }
-            case ColourType::GreyAlpha:
+            });
+            break;
+        case ColourType::GreyAlpha:
+            each([&](BltPixel& pixel, u32 column) {
+                const u8* sample = line + 2 * usize(column);
                 pixel = {sample[0], sample[0], sample[0], sample[1]};
-                break;
-            case ColourType::Rgba:
+            });
+            break;
+        case ColourType::Rgba:
+            each([&](BltPixel& pixel, u32 column) {
+                const u8* sample = line + 4 * usize(column);
                 pixel = {sample[2], sample[1], sample[0], sample[3]};
-                break;
-            }
+            });
+            break;
         }
     }
 
