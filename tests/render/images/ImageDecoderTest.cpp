@@ -56,13 +56,14 @@ INSTANTIATE_TEST_SUITE_P(
         AcceptedCase{"png-rgb8-adam7.png", 0}, AcceptedCase{"png-rgba8-adam7-3x2.png", 0},
         AcceptedCase{"png-rgba8-adam7-1x1.png", 0}, AcceptedCase{"png-rgb16-adam7.png", 0},
         AcceptedCase{"gif-still.gif", 0}, AcceptedCase{"gif-interlaced.gif", 0}, AcceptedCase{"gif-clipped.gif", 0},
-        AcceptedCase{"gif-undelayed.gif", 0}, AcceptedCase{"jpeg-420-100x75.jpg", JpegTolerance},
-        AcceptedCase{"jpeg-420-64x48.jpg", JpegTolerance}, AcceptedCase{"jpeg-444-37x21.jpg", JpegTolerance},
-        AcceptedCase{"jpeg-420-restart.jpg", JpegTolerance}, AcceptedCase{"jpeg-444-restart.jpg", JpegTolerance},
-        AcceptedCase{"jpeg-420-merged-tables.jpg", JpegTolerance}, AcceptedCase{"bmp-24.bmp", 0},
-        AcceptedCase{"bmp-24-1x5.bmp", 0}, AcceptedCase{"bmp-32.bmp", 0}, AcceptedCase{"bmp-8.bmp", 0},
-        AcceptedCase{"bmp-8-v5.bmp", 0}, AcceptedCase{"bmp-4-odd.bmp", 0}, AcceptedCase{"bmp-1-10x3.bmp", 0},
-        AcceptedCase{"pcx-8-odd.pcx", 0}, AcceptedCase{"pcx-8-even.pcx", 0}, AcceptedCase{"pcx-4.pcx", 0}),
+        AcceptedCase{"gif-undelayed.gif", 0}, AcceptedCase{"gif-transparent.gif", 0},
+        AcceptedCase{"jpeg-420-100x75.jpg", JpegTolerance}, AcceptedCase{"jpeg-420-64x48.jpg", JpegTolerance},
+        AcceptedCase{"jpeg-444-37x21.jpg", JpegTolerance}, AcceptedCase{"jpeg-420-restart.jpg", JpegTolerance},
+        AcceptedCase{"jpeg-444-restart.jpg", JpegTolerance}, AcceptedCase{"jpeg-420-merged-tables.jpg", JpegTolerance},
+        AcceptedCase{"bmp-24.bmp", 0}, AcceptedCase{"bmp-24-1x5.bmp", 0}, AcceptedCase{"bmp-32.bmp", 0},
+        AcceptedCase{"bmp-8.bmp", 0}, AcceptedCase{"bmp-8-v5.bmp", 0}, AcceptedCase{"bmp-4-odd.bmp", 0},
+        AcceptedCase{"bmp-1-10x3.bmp", 0}, AcceptedCase{"pcx-8-odd.pcx", 0}, AcceptedCase{"pcx-8-even.pcx", 0},
+        AcceptedCase{"pcx-4.pcx", 0}),
     [](const auto& info) {
         std::string name = info.param.name;
         std::ranges::replace_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');

@@ -69,7 +69,9 @@ def magick(data, *arguments):
         with open(source, "wb") as file:
             file.write(data)
         target = arguments[-1].split(":")[0] + ":" + os.path.join(folder, "out")
-        subprocess.run(["convert", source, *arguments[:-1], target], check=True)
+        # Without the time chunks the files come out the same on every run.
+        subprocess.run(["convert", source, *arguments[:-1], "-define", "png:exclude-chunks=date,time", target],
+                       check=True)
         with open(os.path.join(folder, "out"), "rb") as file:
             return file.read()
 
@@ -210,7 +212,8 @@ def make_png():
                               ("png-rgba8-adam7-1x1.png", pattern(1, 1, alpha=True), "PNG32:")]:
         write(name, magick(saved(image, "PNG"), "-interlace", "PNG", kind))
         expect(name, image)
-    grey16 = subprocess.run(["convert", "-size", "13x11", "gradient:#0000ff-#ff8000", "-depth", "16", "PNG48:-"],
+    grey16 = subprocess.run(["convert", "-size", "13x11", "gradient:#0000ff-#ff8000", "-depth", "16", "-define",
+                             "png:exclude-chunks=date,time", "PNG48:-"],
                             check=True, capture_output=True).stdout
     high = Image.open(io.BytesIO(grey16)).convert("RGB")  # Pillow reduces the samples to their high bytes.
     write("png-rgb16.png", grey16)
@@ -245,6 +248,24 @@ def gif_code_size_offset(data):
     return at + 10 + (3 << ((flags & 7) + 1) if flags & 0x80 else 0)
 
 
+def gif_frame(left, top, width, height, indices, transparent=None):
+    """A frame of a four-colour GIF, its LZW codes written as literals with a clear code after every two, so that
+    the code width stays at 3 bits; with a graphic control extension when it has a transparent index."""
+    out = b""
+    if transparent is not None:
+        out += b"\x21\xf9\x04\x01\x00\x00" + bytes([transparent]) + b"\x00"
+    out += b"\x2c" + struct.pack("<HHHHB", left, top, width, height, 0)
+    codes = []
+    for i in range(0, len(indices), 2):
+        codes += [4] + list(indices[i:i + 2])
+    codes.append(5)
+    bits = BitWriter()
+    for code in codes:
+        bits.value(code, 3)
+    data = bits.bytes()
+    return out + b"\x02" + bytes([len(data)]) + data + b"\x00"
+
+
 def make_gif():
     still = pattern(13, 11).quantize(64)
     write("gif-still.gif", saved(still, "GIF"))
@@ -274,6 +295,16 @@ def make_gif():
     write("gif-undelayed.gif", saved(frames[0], "GIF", save_all=True, append_images=frames[1:], duration=0,
                                      disposal=1))
     expect("gif-undelayed.gif", frames[2], alpha=False)
+
+    # A transparent index leaves what the frame before drew; a later frame without one draws that index.
+    colours = [(0, 0, 0), (200, 30, 30), (30, 200, 30), (30, 30, 200)]
+    screen = b"GIF89a" + struct.pack("<HHBBB", 4, 2, 0x81, 0, 0) + b"".join(bytes(c) for c in colours)
+    frames = (gif_frame(0, 0, 4, 2, [1] * 8) + gif_frame(0, 0, 4, 2, [2, 3, 2, 3, 0, 2, 2, 2], transparent=2) +
+              gif_frame(2, 1, 2, 1, [2, 2]))
+    write("gif-transparent.gif", screen + frames + b"\x3b")
+    composed = Image.new("RGB", (4, 2))
+    composed.putdata([colours[i] for i in [1, 3, 1, 3, 0, 1, 2, 2]])
+    expect("gif-transparent.gif", composed, alpha=False)
 
     data = saved(still, "GIF")
     at = gif_code_size_offset(data)
