@@ -30,7 +30,7 @@ void Withdraw(const Published& published)
         Post().hotkeyPoll.Close();
     }
     if (published.setupData)
-        Setup() = SetupData();
+        OwnSetupData() = SetupData();
     if (published.ownStrings)
         UnregisterOwnStrings();
 }
@@ -39,7 +39,7 @@ void Withdraw(const Published& published)
 // load into the same memory belonged to that load's firmware, so it is dropped, not given back.
 void ForgetEarlierLoad()
 {
-    std::construct_at(&Setup());
+    std::construct_at(&OwnSetupData());
     std::construct_at(&Post());
 }
 

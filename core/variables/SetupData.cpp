@@ -104,7 +104,7 @@ EFI_STATUS LoadSetupData(EfiHandle image)
     return EFI_SUCCESS;
 }
 
-SetupData& Setup()
+SetupData& OwnSetupData()
 {
     return setupData;
 }

@@ -87,4 +87,4 @@ private:
 // Finds the setup data in the image's own file and keeps it for the driver's life. Without the section the driver
 // cannot start.
 EFI_STATUS LoadSetupData(EfiHandle image);
-SetupData& Setup();
+SetupData& OwnSetupData();
