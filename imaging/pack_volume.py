@@ -71,6 +71,8 @@ def guid_of(text, where):
 
 
 def keys(table, required, optional, where):
+    if not isinstance(table, dict):
+        raise BadManifest(f"{where}: is not a table")
     if missing := set(required) - set(table):
         raise BadManifest(f"{where}: missing {sorted(missing)}")
     if unknown := set(table) - set(required) - set(optional):
@@ -98,7 +100,8 @@ class Inputs:
 
 
 def section(table, inputs, where):
-    kind = table.get("kind")
+    keys(table, ["kind"], ["source", "built", "subtype", "name"], where)
+    kind = table["kind"]
     if kind in ("pe32", "raw"):
         keys(table, ["kind"], ["source", "built"], where)
         return Section(PE32 if kind == "pe32" else RAW, inputs.read(table, where))
@@ -136,6 +139,8 @@ def read_manifest(path, inputs):
         seen[guid] = label
         if table["type"] not in FILE_TYPES:
             raise BadManifest(f"{label}: unknown file type {table['type']!r}")
+        if not isinstance(table["section"], list):
+            raise BadManifest(f"{label}: `section` is not a list")
         sections = [section(entry, inputs, f"{label}, section {i + 1}") for i, entry in enumerate(table["section"])]
         files.append(File(guid, FILE_TYPES[table["type"]], sections))
     return name, block_size, files

@@ -1,5 +1,6 @@
 """The firmware-volume packer, read back byte by byte against a volume written out by hand."""
 
+import re
 import subprocess
 import sys
 import tempfile
@@ -82,10 +83,12 @@ class PackVolume(unittest.TestCase):
             "a GUID that is not one": TINY.replace("00112233-4455", "00112233-4455-"),
             "a block size that is no power of two": TINY.replace("256", "100"),
             "an unknown key": TINY.replace('type = "driver"', 'type = "driver"\nalign = 4096'),
+            "sections that are no list": re.sub(r"section = \[.*\]", 'section = "pe32"', TINY),
+            "a section that is no table": TINY.replace('{ kind = "depex" }', '"depex"'),
         }
         for case, manifest in cases.items():
             with self.subTest(case):
-                self.assertIsInstance(self.pack(manifest), str)
+                self.assertRegex(self.pack(manifest), r"^volume: .*: ")  # a refusal that names the manifest, no crash
 
     def test_refuses_a_file_too_large_for_its_size_field(self):
         message = self.pack(TINY, {"tiny.efi": bytes(0xFFFFFF)})
