@@ -12,7 +12,7 @@ struct EfiHiiStringProtocol {
     EFI_STATUS(EFIAPI* NewString)(const EfiHiiStringProtocol* self, HiiHandle packageList, StringId* id,
                                   const char* language, const char16_t* languageName, const char16_t* string,
                                   const EfiFontInfo* stringFontInfo);
-    // `size` is in bytes, the NUL included. A null `language` means the system's language.
+    // `size` is in bytes, the NUL included. EFI_INVALID_LANGUAGE when the list has no strings in `language`.
     EFI_STATUS(EFIAPI* GetString)(const EfiHiiStringProtocol* self, const char* language, HiiHandle packageList,
                                   StringId id, char16_t* string, usize* size, EfiFontInfo** stringFontInfo);
     EFI_STATUS(EFIAPI* SetString)(const EfiHiiStringProtocol* self, HiiHandle packageList, StringId id,

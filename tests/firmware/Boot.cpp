@@ -48,6 +48,14 @@ Boot::Boot(Machine& owner) : machine(owner), events(owner.Clock()), protocols(ev
     FillDxeServices();
     BuildHobList();
     InstallStatusCode();
+    InstallHii();
+}
+
+void Boot::InstallHii()
+{
+    EfiHandle handle = nullptr;
+    protocols.InstallMultiple(&handle, {{&EfiHiiDatabaseProtocol::Id, hii.DatabaseProtocol()},
+                                        {&EfiHiiStringProtocol::Id, hii.StringProtocol()}});
 }
 
 Boot::~Boot()

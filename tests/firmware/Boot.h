@@ -10,6 +10,7 @@
 
 #include "tests/firmware/Events.h"
 #include "tests/firmware/FirmwareVolumes.h"
+#include "tests/firmware/HiiDatabase.h"
 #include "tests/firmware/PoolMemory.h"
 #include "tests/firmware/ProtocolDatabase.h"
 #include "uefi/DxeServices.h"
@@ -48,6 +49,7 @@ public:
     PoolMemory pool;
     Events events;
     ProtocolDatabase protocols;
+    HiiDatabase hii{protocols};
 
     EfiSystemTable systemTable{};
     EfiBootServices bootServices{};
@@ -105,6 +107,7 @@ private:
     void FillDxeServices();
     void BuildHobList();
     void InstallStatusCode();
+    void InstallHii();
     bool DependenciesMet(const VolumeFile& file) const;
     void StartDriverFile(FirmwareVolume& volume, const VolumeFile& file);
 

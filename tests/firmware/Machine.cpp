@@ -225,12 +225,15 @@ Result<std::vector<u8>> Machine::ReadFileAt(const EfiDevicePath*)
 
 usize Machine::HiiMark() const
 {
-    return 0;
+    return boot_ ? boot_->hii.Mark() : 0;
 }
 
-std::string Machine::HiiLeftSince(usize) const
+std::string Machine::HiiLeftSince(usize mark) const
 {
-    return {};
+    std::string left;
+    for (usize i = boot_ ? boot_->hii.LiveSince(mark) : 0; i > 0; --i)
+        left += "\n  an HII package list";
+    return left;
 }
 
 }  // namespace hosted
