@@ -70,6 +70,8 @@ EFI_STATUS InstallDisplayEdid()
             BoardLog("display: the adapter shows no EDID (%r)", edid.error());
             continue;
         }
+        if (const EfiGraphicsOutputModeInformation* mode = FindProtocol<EfiGraphicsOutputProtocol>(output)->mode->info)
+            BoardLog("display: the firmware shows %dx%d", mode->horizontalResolution, mode->verticalResolution);
         if (const auto timing = ReadPreferredTiming(*edid))
             BoardLog("display: EDID of %d bytes, preferred timing %dx%d", edid->size(), timing->width, timing->height);
         active = new (std::nothrow) EfiEdidActiveProtocol{static_cast<u32>(edid->size()), edid->data()};

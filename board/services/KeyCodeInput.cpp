@@ -125,7 +125,9 @@ EFI_STATUS InstallKeyCodeInput()
     if (!service)
         return EFI_OUT_OF_RESOURCES;
     TRY(InstallProtocol(service->protocol, system.consoleInHandle));
-    if (system.consoleOutHandle != system.consoleInHandle)
-        TRY(InstallProtocol(service->protocol, system.consoleOutHandle));
-    return EFI_SUCCESS;
+    if (system.consoleOutHandle == system.consoleInHandle)
+        return EFI_SUCCESS;
+    BoardLog("key code input: on the console-input handle %p and on the console-output handle %p",
+             reinterpret_cast<u64>(system.consoleInHandle), reinterpret_cast<u64>(system.consoleOutHandle));
+    return StatusOf(InstallProtocol(service->protocol, system.consoleOutHandle));
 }
