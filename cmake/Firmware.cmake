@@ -83,3 +83,7 @@ torvex_firmware_image(board BoardEntry 10
 
 # The operating system on the emulated machine's system disk, which shows that the disk was booted.
 torvex_firmware_image(os-loader OsLoaderEntry 10 ${TORVEX_ROOT}/board/machine/OsLoader.cpp)
+
+# Runs the runtime on the real firmware for tests/images, since the hosted tests run on the host's.
+torvex_firmware_image(runtime-check RuntimeCheckEntry 10
+    ${TORVEX_ROOT}/tests/images/RuntimeCheck.cpp $<TARGET_OBJECTS:firmware_support>)

@@ -37,3 +37,7 @@ add_dependencies(os_loader_image driver_image)
 # The board carries setup.fv (cmake/Volume.cmake), which holds the driver.
 torvex_image(board_image board DEPENDS ${CMAKE_BINARY_DIR}/setup.fv)
 add_dependencies(board_image setup_volume os_loader_image)
+
+# The images' runtime on the real firmware, for tests/images.
+torvex_image(runtime_check_image runtime-check)
+add_dependencies(runtime_check_image driver_image)
