@@ -45,9 +45,11 @@ Result<String> ReadString(HiiHandle package, StringId id, const std::string& lan
     });
 }
 
+// Reading and storing strings needs the String protocol alone.
 bool HiiStringReady()
 {
-    return Succeeded(LocateHiiProtocols());
+    services.string = FindProtocol<EfiHiiStringProtocol>();
+    return services.string != nullptr;
 }
 
 HiiHandle Resolve(HiiHandle package)
@@ -246,8 +248,10 @@ Result<StringId> SetStringAllLanguages(HiiHandle package, StringId id, const Str
     if (id == 0)
         return NewStringAllLanguages(package, text);
     for (const std::string& language : StoreLanguages()) {
-        // An id that some language does not know is no use to the caller: the text gets a new one everywhere.
-        if (!StoreHiiString(package, id, language, text))
+        // An id that some language does not know is no use to the caller: the text gets a new one everywhere. A
+        // language that the package lacks has nothing to set.
+        const Result<StringId> stored = StoreHiiString(package, id, language, text);
+        if (!stored && stored.error() != EFI_INVALID_LANGUAGE)
             return NewStringAllLanguages(package, text);
     }
     return id;
