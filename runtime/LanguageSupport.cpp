@@ -9,43 +9,43 @@ namespace std {
 
 void __throw_bad_alloc()
 {
-    Stop(u"Setup has run out of memory and has stopped.");
+    Stop(u"out of memory");
 }
 
 void __throw_bad_array_new_length()
 {
-    Stop(u"Setup has stopped: an array size was out of range.");
+    Stop(u"an array size was out of range");
 }
 
 void __throw_logic_error(const char* what)
 {
-    Stop(u"Setup has stopped on an internal error.", what);
+    Stop(u"an internal error", what);
 }
 
 void __throw_invalid_argument(const char* what)
 {
-    Stop(u"Setup has stopped on an invalid argument.", what);
+    Stop(u"an invalid argument", what);
 }
 
 void __throw_length_error(const char* what)
 {
-    Stop(u"Setup has stopped: a string or list grew too long.", what);
+    Stop(u"a string or list grew too long", what);
 }
 
 void __throw_out_of_range(const char* what)
 {
-    Stop(u"Setup has stopped: an index was out of range.", what);
+    Stop(u"an index was out of range", what);
 }
 
 // The format's arguments are dropped: the text without them names the place well enough.
 void __throw_out_of_range_fmt(const char* format, ...)
 {
-    Stop(u"Setup has stopped: an index was out of range.", format);
+    Stop(u"an index was out of range", format);
 }
 
 void __throw_bad_function_call()
 {
-    Stop(u"Setup has stopped: an empty function was called.");
+    Stop(u"an empty function was called");
 }
 
 }  // namespace std
@@ -55,12 +55,12 @@ extern "C" {
 // The headers abort where they would throw a bad_optional_access, bad_variant_access or bad_expected_access.
 [[noreturn]] void abort()
 {
-    Stop(u"Setup has stopped: a value that is not there was read.");
+    Stop(u"a value that is not there was read");
 }
 
 void __cxa_pure_virtual()
 {
-    Stop(u"Setup has stopped: a pure virtual function was called.");
+    Stop(u"a pure virtual function was called");
 }
 
 // Read by the library's reference counts, which are atomic when it is set: timer callbacks can interrupt the main flow.

@@ -86,7 +86,7 @@ void* AllocateOrStop(usize size, usize alignment)
 {
     if (void* block = Allocate(size, alignment, true))
         return block;
-    Stop(u"Setup has run out of memory and has stopped.");
+    Stop(u"out of memory");
 }
 
 void Release(void* block)

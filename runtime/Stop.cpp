@@ -26,14 +26,14 @@ void Say(EfiSimpleTextOutputProtocol& console, const char* text)
 void Stop(const char16_t* reason, const char* detail)
 {
     if (EfiSimpleTextOutputProtocol* console = SystemTable().conOut) {
-        console->OutputString(console, u"\r\n");
+        console->OutputString(console, u"\r\nThe machine has stopped: ");
         console->OutputString(console, reason);
         if (detail) {
             console->OutputString(console, u" (");
             Say(*console, detail);
             console->OutputString(console, u")");
         }
-        console->OutputString(console, u"\r\n");
+        console->OutputString(console, u".\r\n");
     }
     // With interrupts off no timer callback of ours or of the firmware's runs any more, and the message stays.
     for (;;)

@@ -3,5 +3,5 @@
 // the processor, so that nothing goes on to boot or write flash with the image in a state nobody planned for.
 #pragma once
 
-// `detail` is the library's own ASCII text, or null.
+// Says "The machine has stopped: <reason> (<detail>)." `detail` is the library's own ASCII text, or null.
 [[noreturn]] void Stop(const char16_t* reason, const char* detail = nullptr);

@@ -12,7 +12,7 @@ from pathlib import Path
 
 FIRMWARE_CODE = Path("/usr/share/OVMF/OVMF_CODE_4M.fd")
 FIRMWARE_VARIABLES = Path("/usr/share/OVMF/OVMF_VARS_4M.fd")
-STOP_MESSAGE = "Setup has run out of memory and has stopped."
+STOP_MESSAGE = "The machine has stopped: out of memory."
 # Under emulation without KVM the stock firmware alone takes some seconds; CI machines may be slower still.
 TIMEOUT = 120
 POLL_INTERVAL = 0.2
