@@ -14,7 +14,9 @@ TEST(BoardBoot, HandsTheSetupVolumeToTheDispatcherAndRestartsWhenNothingTakesThe
     const std::string& log = hosted::DebugConsole();
     EXPECT_NE(log.find("board: platform variables: EFI_SUCCESS\n"), std::string::npos) << log;
     EXPECT_NE(log.find("board: setup volume: dispatch: EFI_SUCCESS\n"), std::string::npos) << log;
-    // This machine has no console input to wait on, so the board restarts at once.
+    // The board waits for a key, and restarts when one is pressed.
+    EXPECT_FALSE(machine.WasReset()) << log;
+    machine.Press(hosted::keys::Enter);
     ASSERT_TRUE(machine.WasReset()) << log;
     EXPECT_EQ(machine.Reset()->type, ResetType::Cold);
     EXPECT_NE(log.find("board: restarting\n"), std::string::npos) << log;

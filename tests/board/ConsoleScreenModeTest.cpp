@@ -8,7 +8,7 @@ namespace {
 
 TEST(ConsoleScreenMode, StartsInTextAndKeepsTheModeItIsSwitchedTo)
 {
-    Machine machine;
+    Machine machine({.display = false});
     machine.Attach();
     ASSERT_EQ(InstallConsoleScreenMode(), EFI_SUCCESS);
     auto* service = FindProtocol<ConsoleScreenModeProtocol>();

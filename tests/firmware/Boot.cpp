@@ -49,6 +49,29 @@ Boot::Boot(Machine& owner) : machine(owner), events(owner.Clock()), protocols(ev
     BuildHobList();
     InstallStatusCode();
     InstallHii();
+    InstallConsoles();
+}
+
+void Boot::InstallConsoles()
+{
+    if (machine.Setup().display) {
+        display = std::make_unique<Display>(pool);
+        EfiHandle adapter = nullptr;
+        protocols.InstallMultiple(&adapter, {{&EfiGraphicsOutputProtocol::Id, display->Protocol()},
+                                             {&EfiDevicePath::Id, const_cast<u8*>(display->DevicePath().data())}});
+    }
+    console = std::make_unique<TextConsole>(display.get());
+    // As on the real firmware, the console's input and output are handles of their own.
+    EfiHandle output = nullptr;
+    protocols.Install(&output, &EfiSimpleTextOutputProtocol::Id, InterfaceType::Native, console->Protocol());
+    EfiHandle input = nullptr;
+    protocols.InstallMultiple(&input, {{&EfiSimpleTextInputProtocol::Id, keyboard.In()},
+                                       {&EfiSimpleTextInputExProtocol::Id, keyboard.InEx()}});
+    systemTable.consoleOutHandle = systemTable.standardErrorHandle = output;
+    systemTable.conOut = systemTable.stdErr = console->Protocol();
+    systemTable.consoleInHandle = input;
+    systemTable.conIn = keyboard.In();
+    Seal(systemTable.header);
 }
 
 void Boot::InstallHii()

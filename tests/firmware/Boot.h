@@ -10,9 +10,12 @@
 
 #include "tests/firmware/Events.h"
 #include "tests/firmware/FirmwareVolumes.h"
+#include "tests/firmware/GraphicsOutput.h"
 #include "tests/firmware/HiiDatabase.h"
 #include "tests/firmware/PoolMemory.h"
 #include "tests/firmware/ProtocolDatabase.h"
+#include "tests/firmware/SimpleTextInput.h"
+#include "tests/firmware/SimpleTextOutput.h"
 #include "uefi/DxeServices.h"
 #include "uefi/LoadedImage.h"
 #include "uefi/StatusCode.h"
@@ -50,6 +53,10 @@ public:
     Events events;
     ProtocolDatabase protocols;
     HiiDatabase hii{protocols};
+    // The consoles: a display when the machine has one, the text console on it, and the keyboard.
+    std::unique_ptr<Display> display;
+    std::unique_ptr<TextConsole> console;
+    Keyboard keyboard{events};
 
     EfiSystemTable systemTable{};
     EfiBootServices bootServices{};
@@ -108,6 +115,7 @@ private:
     void BuildHobList();
     void InstallStatusCode();
     void InstallHii();
+    void InstallConsoles();
     bool DependenciesMet(const VolumeFile& file) const;
     void StartDriverFile(FirmwareVolume& volume, const VolumeFile& file);
 

@@ -44,7 +44,8 @@ Boot::Image* Boot::FindImage(EfiHandle handle)
 
 bool Boot::HasResidentImage() const
 {
-    return std::ranges::any_of(images_, [](const auto& image) { return image->resident; });
+    // An image whose entry is still running holds its memory as much as one that has returned.
+    return std::ranges::any_of(images_, [](const auto& image) { return image->resident || image->exit; });
 }
 
 EFI_STATUS Boot::LoadImage(bool, EfiHandle parent, const EfiDevicePath* path, const void* source, usize size,

@@ -16,7 +16,7 @@ constinit Machine* running = nullptr;
 
 }  // namespace
 
-Machine::Machine()
+Machine::Machine(MachineSetup setup) : setup_(setup)
 {
     if (running) {
         std::fputs("hosted firmware: only one Machine may exist at a time\n", stderr);
@@ -137,14 +137,19 @@ void Machine::Resume(Ticks deadline)
     deadline_ = deadline;
     while (boot_->end == BootEnd::Running) {
         bool ran = false;
+        bool finished = false;
         for (usize i = 0; i < fibers_.size() && boot_->end == BootEnd::Running; ++i) {
             if (!fibers_[i]->Done()) {
                 fibers_[i]->Resume();
                 ran = true;
+                finished = finished || fibers_[i]->Done();
             }
         }
         if (boot_->end != BootEnd::Running)
             break;
+        // Code that finished may have given the others what they wait for: they go round again.
+        if (finished)
+            continue;
         if (clock_.Now() >= deadline_ && ran)
             break;
         // No code is left to run until the deadline: the timers fire on a stack of their own, so that one that
@@ -183,6 +188,34 @@ bool Machine::RunUntil(const std::function<bool()>& condition, Ticks limit)
         step = std::max(step, clock_.Now() + Ticks{1});
         Resume(step);
     }
+}
+
+Display& Machine::Screen()
+{
+    if (!CurrentBoot().display) {
+        std::fputs("hosted firmware: this machine was made without a display\n", stderr);
+        std::abort();
+    }
+    return *CurrentBoot().display;
+}
+
+void Machine::Press(Key key)
+{
+    const EfiKeyData data{{key.scan, key.character}, {key.shift, KeyToggleState::None}};
+    // On a stack of the boot's, so that what a key notification does may wait or reset.
+    Run([this, data] { boot_->keyboard.Press(data); });
+}
+
+void Machine::Press(std::initializer_list<Key> keys)
+{
+    for (const Key& key : keys)
+        Press(key);
+}
+
+void Machine::Type(std::u16string_view text)
+{
+    for (const char16_t c : text)
+        Press(Key(c));
 }
 
 bool Machine::Running() const

@@ -13,6 +13,9 @@
 //     machine.WasReset(); machine.Reset()->type;  // how the last boot ended
 //     machine.Nvram().Read(u"BootOrder"); machine.Nvram().Protect(u"Lang"); machine.Nvram().FailWrites(...);
 //     machine.Pool().FailNext(1); machine.Pool().FailAbove(4096); machine.Pool().Outstanding();
+//     machine.Press({keys::F2, keys::Enter}); machine.Type(u"1234");
+//     machine.Shows(u"Boot Menu"); machine.Screen().Pixel(10, 10);
+//     Machine headless({.display = false});   // a machine without a display
 //
 // Nothing sleeps. The clock moves when the test advances it, when code stalls, and when code waits on the test's own
 // stack (a wait there lets time pass until a timer fires). On the boot's stack a wait with nothing ready hands control
@@ -29,6 +32,7 @@
 
 #include "Result.h"
 #include "tests/firmware/Boot.h"
+#include "tests/firmware/Keys.h"
 #include "tests/firmware/Nvram.h"
 #include "tests/firmware/VirtualClock.h"
 
@@ -39,9 +43,14 @@ namespace hosted {
 
 class Fiber;
 
+// What the machine has.
+struct MachineSetup {
+    bool display = true;
+};
+
 class Machine {
 public:
-    Machine();
+    explicit Machine(MachineSetup setup = {});
     ~Machine();
     Machine(const Machine&) = delete;
     Machine& operator=(const Machine&) = delete;
@@ -83,7 +92,17 @@ public:
     // The file path of the image of someone else's that took the machine over, if one did.
     std::optional<std::vector<u8>> HandedOverTo() const;
 
+    // The consoles: the display's pixels, the text console's grid, and the keyboard.
+    Display& Screen();
+    TextConsole& Text() { return *CurrentBoot().console; }
+    bool Shows(std::u16string_view text) { return Text().Shows(text); }
+    // Each key is pressed, and the boot runs until it waits again, before the next.
+    void Press(Key key);
+    void Press(std::initializer_list<Key> keys);
+    void Type(std::u16string_view text);
+
     // The parts of the machine.
+    const MachineSetup& Setup() const { return setup_; }
     VirtualClock& Clock() { return clock_; }
     hosted::Nvram& Nvram() { return nvram_; }
     PoolMemory& Pool() { return CurrentBoot().pool; }
@@ -117,6 +136,7 @@ private:
     void Resume(Ticks deadline);
     bool Idle();
 
+    MachineSetup setup_;
     VirtualClock clock_;
     hosted::Nvram nvram_;
     std::unique_ptr<hosted::Boot> boot_;
