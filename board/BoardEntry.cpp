@@ -44,8 +44,12 @@ void Step(const char* what, EFI_STATUS status)
 // What the board does while no POST flow has the machine: it says why, and restarts on a key.
 [[noreturn]] void WaitForKeyAndReset(const char16_t* reason)
 {
-    BoardLog("%s; press a key to restart the machine", reason);
     EfiSystemTable& system = SystemTable();
+    EfiSimpleTextInputProtocol* in = system.conIn;
+    // Keys pressed before the question was asked do not answer it.
+    EfiInputKey key{};
+    while (in && in->ReadKeyStroke(in, &key) == EFI_SUCCESS) {
+    }
     if (EfiSimpleTextOutputProtocol* out = system.conOut) {
         out->ClearScreen(out);
         out->OutputString(out, FormatString(u"Torvex reference board: %s.\r\nThe board's debug log says more. "
@@ -53,10 +57,8 @@ void Step(const char* what, EFI_STATUS status)
                                             reason)
                                    .c_str());
     }
-    if (EfiSimpleTextInputProtocol* in = system.conIn) {
-        EfiInputKey key{};
-        while (in->ReadKeyStroke(in, &key) == EFI_SUCCESS) {
-        }
+    BoardLog("%s; press a key to restart the machine", reason);
+    if (in) {
         usize index = 0;
         BootServices().WaitForEvent(1, &in->waitForKey, &index);
     }

@@ -71,11 +71,11 @@ def read_ppm(data: bytes) -> Screen:
 class Qmp:
     """A QMP connection. Events are kept in arrival order; commands wait for their own reply."""
 
-    def __init__(self, path: Path, timeout: float):
+    def __init__(self, path: Path, timeout: float, alive=lambda: True):
         self.events: list[dict] = []
         self._replies: list[dict] = []
         self._lock = threading.Condition()
-        self._socket = poll(lambda: self._connect(path), timeout, f"QMP at {path}")
+        self._socket = poll(lambda: alive() and self._connect(path), timeout, f"QMP at {path}")
         self._reader = threading.Thread(target=self._read, daemon=True)
         self._reader.start()
         self.execute("qmp_capabilities")
@@ -148,13 +148,16 @@ class Board:
 
     def start(self) -> "Board":
         """Starts the machine, with the NVRAM and disks that its folder holds (made fresh when missing)."""
+        for image in (BOARD, OS_LOADER):
+            if not image.exists():
+                raise FileNotFoundError(f"{image} has not been built: ./run --build-only builds it")
         self.state.prepare(OS_LOADER)
         for old in (self.state.debug_log, self.state.serial_log, self.state.qmp_socket):
             old.unlink(missing_ok=True)
         self.process = subprocess.Popen(
             machine.command(self.state, BOARD, self.resolution, ["-display", "none"], self.devices),
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=open(self.state.folder / "qemu.log", "wb"))
-        self.qmp = Qmp(self.state.qmp_socket, 30)
+        self.qmp = Qmp(self.state.qmp_socket, 30, alive=self._check_running)
         return self
 
     def stop(self) -> None:
@@ -190,10 +193,11 @@ class Board:
         except TimeoutError as error:
             raise TimeoutError(f"{error}\n--- debug log ---\n{self.log()}") from None
 
-    def _check_running(self) -> None:
+    def _check_running(self) -> bool:
         if self.process.poll() is not None:
             stderr = (self.state.folder / "qemu.log").read_text(errors="replace")
             raise RuntimeError(f"QEMU ended with {self.process.returncode}: {stderr}\n--- debug log ---\n{self.log()}")
+        return True
 
     # The screen.
 

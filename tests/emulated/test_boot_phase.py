@@ -1,0 +1,37 @@
+"""The reference board's boot phase on the emulated machine: the driver that it loads, and what it does without a
+POST flow."""
+
+import re
+
+from board import Board, boot_options, read_variables
+
+
+def test_the_dispatcher_loads_the_driver_from_its_volume_and_its_protocols_answer(machine_folder):
+    with Board(machine_folder) as machine:
+        machine.wait_for_log(r"^board: setup driver (is up|did not come up)")
+        lines = machine.log().splitlines()
+    assert re.search(r"setup volume: \d+ bytes handed to the dispatcher: EFI_SUCCESS", machine.log())
+    assert "board: setup volume: dispatch: EFI_SUCCESS" in lines
+    # Nothing has been pressed, so the driver reports no request.
+    assert "board: setup driver: engine status answers EFI_NOT_READY (setup requested 0, boot flow 0)" in lines
+    assert "board: setup driver: POST services answer, POST state 0" in lines
+    assert "board: setup driver: its form browser is installed" in lines
+    assert "board: setup driver is up" in lines
+
+
+def test_a_plain_machine_without_disks_is_enough_for_the_board(machine_folder):
+    with Board(machine_folder, devices=False) as machine:
+        machine.wait_for_log(r"^board: setup driver (is up|did not come up)")
+        log = machine.log()
+    assert "board: setup driver is up" in log
+    assert "added Boot" not in log
+    assert boot_options(read_variables(machine.state.nvram)) == {}
+
+
+def test_a_key_restarts_a_board_that_nothing_took_over(machine_folder):
+    with Board(machine_folder) as machine:
+        machine.wait_for_log(r"press a key to restart")
+        machine.press("ret")
+        machine.wait_for_reset()
+        machine.wait_for_log(r"^board: restarting$")
+        machine.wait_for_log(r"(?s)boot phase starts.*boot phase starts")
