@@ -57,18 +57,6 @@ HiiHandle Resolve(HiiHandle package)
     return IsOwnStringsAlias(package) ? ownStrings : package;
 }
 
-std::vector<std::string_view> SplitLanguages(std::string_view list)
-{
-    std::vector<std::string_view> codes;
-    for (usize at = 0; at <= list.size();) {
-        const usize end = std::min(list.find(';', at), list.size());
-        if (end > at)
-            codes.push_back(list.substr(at, end - at));
-        at = end + 1;
-    }
-    return codes;
-}
-
 // The languages in which a string of every language is stored, in the order of the language list.
 std::vector<std::string> StoreLanguages()
 {
@@ -169,7 +157,7 @@ std::optional<String> FindHiiString(HiiHandle package, StringId id, std::string_
     if (const auto best = MatchBestLanguage(supported, {wanted, EnglishLanguage}))
         add(*best);
     add(EnglishLanguage);
-    for (const std::string_view code : SplitLanguages(supported))
+    for (const std::string_view code : SplitLanguageCodes(supported))
         add(code);
     for (const std::string& code : tries) {
         if (auto text = ReadString(package, id, code))

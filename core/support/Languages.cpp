@@ -37,19 +37,27 @@ void BuildLanguageList()
     if (codes.empty())
         codes = EnglishLanguage;
 
-    // An empty code between two separators names no language, and choosing it would store an empty "PlatformLang".
-    for (usize at = 0; at <= codes.size();) {
-        const usize end = std::min(codes.find(';', at), codes.size());
-        if (end > at)
-            list.push_back({codes.substr(at, end - at), {}, NoString});
-        at = end + 1;
-    }
+    // Choosing an empty code would store an empty "PlatformLang", so the list has none.
+    for (const std::string_view code : SplitLanguageCodes(codes))
+        list.push_back({std::string(code), {}, NoString});
 
     // Every code is in the list before the first name is stored, because storing a name uses the whole list.
     for (LanguageEntry& entry : list) {
         entry.name = FindHiiString(OwnStrings(), Str::LanguageName, entry.code).value_or(String());
         entry.nameId = NewStringAllLanguages(OwnStrings(), entry.name).value_or(NoString);
     }
+}
+
+std::vector<std::string_view> SplitLanguageCodes(std::string_view list)
+{
+    std::vector<std::string_view> codes;
+    for (usize at = 0; at <= list.size();) {
+        const usize end = std::min(list.find(';', at), list.size());
+        if (end > at)
+            codes.push_back(list.substr(at, end - at));
+        at = end + 1;
+    }
+    return codes;
 }
 
 const std::string& CurrentLanguage()
@@ -85,12 +93,9 @@ std::optional<std::string> MatchBestLanguage(std::string_view supported, std::in
         }
         language = language.substr(0, language.find(';'));
         while (!language.empty()) {
-            for (usize at = 0; at < supported.size();) {
-                const usize end = std::min(supported.find(';', at), supported.size());
-                const std::string_view code = supported.substr(at, end - at);
+            for (const std::string_view code : SplitLanguageCodes(supported)) {
                 if (code.starts_with(language))
                     return std::string(code);
-                at = end + 1;
             }
             const usize dash = language.rfind('-');
             language = language.substr(0, dash == std::string_view::npos ? 0 : dash);

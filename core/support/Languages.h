@@ -23,6 +23,9 @@ const std::string& CurrentLanguage();
 // An empty code makes the next use read "PlatformLang" again.
 void SetCurrentLanguage(std::string_view code);
 
+// The codes of a list separated by ';'. An empty code between two separators names no language and is left out.
+std::vector<std::string_view> SplitLanguageCodes(std::string_view list);
+
 enum class LanguageCodes { Rfc4646, Iso639 };
 
 // The first code of `supported` that begins with one of `wanted`, which are tried in order. An RFC 4646 code that

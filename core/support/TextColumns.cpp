@@ -27,8 +27,8 @@ struct FontImage {
     }
 };
 
-// Records the width of the character's glyph, or that of the blank when the font has none for it. False when the
-// font cannot be asked.
+// Records the width of the character's glyph, or that of the blank when the font has none for it. False when not
+// even the blank can be measured.
 bool LearnGlyphWidth(char16_t character)
 {
     EfiHiiFontProtocol* font = FindProtocol<EfiHiiFontProtocol>();
@@ -37,9 +37,8 @@ bool LearnGlyphWidth(char16_t character)
     for (const char16_t c : {character, u' '}) {
         FontImage glyph;
         const EFI_STATUS status = font->GetGlyph(font, c, nullptr, &glyph.image, nullptr);
-        if (Failed(status))
-            return false;
-        if (status == EFI_WARN_UNKNOWN_GLYPH || !glyph.image)
+        // Firmware answers a character that its font lacks with a warning or with an error, depending on its make.
+        if (Failed(status) || status == EFI_WARN_UNKNOWN_GLYPH || !glyph.image)
             continue;
         const auto width = static_cast<i8>(glyph.image->width & 0xFF);
         glyphWidths[c] = width;
