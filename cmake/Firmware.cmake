@@ -1,6 +1,6 @@
-# The firmware images, compiled by the cross compiler: the driver, setup.efi, and the reference board, board.efi.
-# cmake/Image.cmake builds this in a folder of its own below the host's build, from the headers and the string
-# package that the host's build generates there.
+# The firmware images, compiled by the cross compiler: the driver, setup.efi, the reference board, board.efi, and the
+# small images that the emulated tests start. cmake/Image.cmake builds this in a folder of its own below the host's
+# build, from the headers and the string package that the host's build generates there.
 #
 # Differences from the host that bite: `long` is 32 bits here and 64 there (use the types of uefi/Types.h); the
 # firmware's stack is small (keep large buffers off it); and a zeroed global takes its size in the image file (put

@@ -1,6 +1,7 @@
-# The firmware images: build/setup.efi, the driver, and build/board.efi, the reference board. The cross compiler
-# builds them in build/firmware, a second configuration of this tree (cmake/Firmware.cmake), from the headers and the
-# string package generated here; the images are copied up when they change.
+# The firmware images: build/setup.efi, the driver, build/board.efi, the reference board, and the small images that
+# the emulated tests start. The cross compiler builds them in build/firmware, a second configuration of this tree
+# (cmake/Firmware.cmake), from the headers and the string package generated here; the images are copied up when they
+# change.
 
 set(TORVEX_FIRMWARE_BUILD ${CMAKE_BINARY_DIR}/firmware)
 set(TORVEX_DRIVER_IMAGE ${CMAKE_BINARY_DIR}/setup.efi)
