@@ -8,7 +8,7 @@ from board import Board, boot_options, read_variables
 
 def test_the_dispatcher_loads_the_driver_from_its_volume_and_its_protocols_answer(machine_folder):
     with Board(machine_folder) as machine:
-        machine.wait_for_log(r"^board: setup driver (is up|did not come up)")
+        machine.wait_for_log(r"^board: (the )?setup driver (is up|did not come up)")
         lines = machine.log().splitlines()
     assert re.search(r"setup volume: \d+ bytes handed to the dispatcher: EFI_SUCCESS", machine.log())
     assert "board: setup volume: dispatch: EFI_SUCCESS" in lines
@@ -21,7 +21,7 @@ def test_the_dispatcher_loads_the_driver_from_its_volume_and_its_protocols_answe
 
 def test_a_plain_machine_without_disks_is_enough_for_the_board(machine_folder):
     with Board(machine_folder, devices=False) as machine:
-        machine.wait_for_log(r"^board: setup driver (is up|did not come up)")
+        machine.wait_for_log(r"^board: (the )?setup driver (is up|did not come up)")
         log = machine.log()
     assert "board: setup driver is up" in log
     assert "added Boot" not in log
