@@ -20,7 +20,9 @@ target_compile_options(firmware_options INTERFACE
     # The firmware's stack is small and shared with every callback that interrupts us.
     -Wframe-larger-than=8192
     # Nothing unwinds without exceptions.
-    -fno-asynchronous-unwind-tables -fno-unwind-tables)
+    -fno-asynchronous-unwind-tables -fno-unwind-tables
+    # There is no errno to set, so a square root is an instruction rather than a call of a C library.
+    -fno-math-errno)
 target_link_options(firmware_options INTERFACE
     -nostdlib -T ${TORVEX_ROOT}/runtime/Image.ld -Wl,--gc-sections -Wl,--dynamicbase -Wl,--no-insert-timestamp -s)
 # The compiler's own helpers for arithmetic that the processor lacks; they need nothing from a C library.
