@@ -78,7 +78,8 @@ void Boot::InstallHii()
 {
     EfiHandle handle = nullptr;
     protocols.InstallMultiple(&handle, {{&EfiHiiDatabaseProtocol::Id, hii.DatabaseProtocol()},
-                                        {&EfiHiiStringProtocol::Id, hii.StringProtocol()}});
+                                        {&EfiHiiStringProtocol::Id, hii.StringProtocol()},
+                                        {&EfiHiiFontProtocol::Id, font.Protocol()}});
 }
 
 Boot::~Boot()

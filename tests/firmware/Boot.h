@@ -12,6 +12,7 @@
 #include "tests/firmware/FirmwareVolumes.h"
 #include "tests/firmware/GraphicsOutput.h"
 #include "tests/firmware/HiiDatabase.h"
+#include "tests/firmware/HiiFont.h"
 #include "tests/firmware/PoolMemory.h"
 #include "tests/firmware/ProtocolDatabase.h"
 #include "tests/firmware/SimpleTextInput.h"
@@ -53,6 +54,7 @@ public:
     Events events;
     ProtocolDatabase protocols;
     HiiDatabase hii{protocols};
+    HiiFontService font{*this};
     // The consoles: a display when the machine has one, the text console on it, and the keyboard.
     std::unique_ptr<Display> display;
     std::unique_ptr<TextConsole> console;

@@ -70,6 +70,7 @@ EFI_STATUS EFIAPI Display::SetMode(EfiGraphicsOutputProtocol* self, u32 mode)
     display.mode_.mode = mode;
     // A mode change clears the screen to black.
     display.frame_.assign(usize{display.Width()} * display.Height(), {});
+    display.texts_.clear();
     display.mode_.frameBufferBase = reinterpret_cast<u64>(display.frame_.data());
     display.mode_.frameBufferSize = display.frame_.size() * sizeof(EfiGraphicsOutputBltPixel);
     return EFI_SUCCESS;
@@ -77,6 +78,7 @@ EFI_STATUS EFIAPI Display::SetMode(EfiGraphicsOutputProtocol* self, u32 mode)
 
 void Display::Fill(u32 x, u32 y, u32 width, u32 height, EfiGraphicsOutputBltPixel color)
 {
+    Overdrawn(x, y, width, height);
     for (u32 row = y; row < std::min(y + height, Height()); ++row) {
         for (u32 column = x; column < std::min(x + width, Width()); ++column)
             frame_[usize{row} * Width() + column] = color;
@@ -87,6 +89,25 @@ void Display::Put(u32 x, u32 y, EfiGraphicsOutputBltPixel color)
 {
     if (x < Width() && y < Height())
         frame_[usize{y} * Width() + x] = color;
+}
+
+void Display::NoteText(u32 x, u32 y, u32 width, u32 height, std::u16string text)
+{
+    Overdrawn(x, y, width, height);
+    texts_.push_back({x, y, width, height, std::move(text)});
+}
+
+bool Display::Shows(std::u16string_view text) const
+{
+    return std::ranges::any_of(
+        texts_, [text](const DrawnText& drawn) { return drawn.text.find(text) != std::u16string::npos; });
+}
+
+void Display::Overdrawn(usize x, usize y, usize width, usize height)
+{
+    std::erase_if(texts_, [&](const DrawnText& drawn) {
+        return x < drawn.x + drawn.width && drawn.x < x + width && y < drawn.y + drawn.height && drawn.y < y + height;
+    });
 }
 
 void Display::ScrollUp(u32 height, u32 by)
@@ -148,6 +169,7 @@ EFI_STATUS EFIAPI Display::Blt(EfiGraphicsOutputProtocol* self, EfiGraphicsOutpu
         return EFI_INVALID_PARAMETER;
     }
     ++display.writes_;
+    display.Overdrawn(destinationX, destinationY, width, height);
     return EFI_SUCCESS;
 }
 

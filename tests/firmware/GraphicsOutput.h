@@ -2,6 +2,8 @@
 // machine's display adapter.
 #pragma once
 
+#include <string>
+#include <string_view>
 #include <vector>
 
 #include "uefi/GraphicsOutput.h"
@@ -23,6 +25,10 @@ public:
     const std::vector<EfiGraphicsOutputBltPixel>& Pixels() const { return frame_; }
     // How many times the frame buffer was written to by Blt, for tests of what is redrawn.
     usize Writes() const { return writes_; }
+
+    // Texts that the font service drew onto the screen and that nothing has drawn over since.
+    void NoteText(u32 x, u32 y, u32 width, u32 height, std::u16string text);
+    bool Shows(std::u16string_view text) const;
 
     // For the text console, which draws into the same frame buffer.
     void Fill(u32 x, u32 y, u32 width, u32 height, EfiGraphicsOutputBltPixel color);
@@ -50,6 +56,12 @@ private:
     std::vector<EfiGraphicsOutputBltPixel> frame_;
     std::vector<u8> devicePath_;
     usize writes_ = 0;
+    struct DrawnText {
+        u32 x, y, width, height;
+        std::u16string text;
+    };
+    std::vector<DrawnText> texts_;
+    void Overdrawn(usize x, usize y, usize width, usize height);
 };
 
 }  // namespace hosted

@@ -199,6 +199,11 @@ Display& Machine::Screen()
     return *CurrentBoot().display;
 }
 
+bool Machine::Shows(std::u16string_view text)
+{
+    return Text().Shows(text) || (CurrentBoot().display && CurrentBoot().display->Shows(text));
+}
+
 void Machine::Press(Key key)
 {
     const EfiKeyData data{{key.scan, key.character}, {key.shift, KeyToggleState::None}};

@@ -95,7 +95,8 @@ public:
     // The consoles: the display's pixels, the text console's grid, and the keyboard.
     Display& Screen();
     TextConsole& Text() { return *CurrentBoot().console; }
-    bool Shows(std::u16string_view text) { return Text().Shows(text); }
+    // On the text console, or drawn onto the display by the font service and not drawn over since.
+    bool Shows(std::u16string_view text);
     // Each key is pressed, and the boot runs until it waits again, before the next.
     void Press(Key key);
     void Press(std::initializer_list<Key> keys);
