@@ -30,7 +30,8 @@ function(torvex_sources result)
     set(${result} ${sources} PARENT_SCOPE)
 endfunction()
 
-torvex_sources(TORVEX_SUPPORT_SOURCES core/support)
+# The forms builder is here too: the board writes its forms with it.
+torvex_sources(TORVEX_SUPPORT_SOURCES core/support core/forms/builder)
 torvex_sources(TORVEX_DRIVER_SOURCES core render ui post easymode tools update)
 torvex_sources(TORVEX_BOARD_SOURCES board)
 # The emulated machine's own programs are images of their own.
