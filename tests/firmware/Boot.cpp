@@ -79,7 +79,8 @@ void Boot::InstallHii()
     EfiHandle handle = nullptr;
     protocols.InstallMultiple(&handle, {{&EfiHiiDatabaseProtocol::Id, hii.DatabaseProtocol()},
                                         {&EfiHiiStringProtocol::Id, hii.StringProtocol()},
-                                        {&EfiHiiFontProtocol::Id, font.Protocol()}});
+                                        {&EfiHiiFontProtocol::Id, font.Protocol()},
+                                        {&EfiHiiConfigRoutingProtocol::Id, configRouting.Protocol()}});
 }
 
 Boot::~Boot()

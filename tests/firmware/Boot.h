@@ -11,6 +11,7 @@
 #include "tests/firmware/Events.h"
 #include "tests/firmware/FirmwareVolumes.h"
 #include "tests/firmware/GraphicsOutput.h"
+#include "tests/firmware/HiiConfigRouting.h"
 #include "tests/firmware/HiiDatabase.h"
 #include "tests/firmware/HiiFont.h"
 #include "tests/firmware/PoolMemory.h"
@@ -55,6 +56,7 @@ public:
     ProtocolDatabase protocols;
     HiiDatabase hii{protocols};
     HiiFontService font{*this};
+    HiiConfigRoutingService configRouting{*this};
     // The consoles: a display when the machine has one, the text console on it, and the keyboard.
     std::unique_ptr<Display> display;
     std::unique_ptr<TextConsole> console;
