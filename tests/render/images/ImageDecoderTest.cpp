@@ -105,7 +105,8 @@ INSTANTIATE_TEST_SUITE_P(
         RefusedCase{"refused-bmp-16.bmp", EFI_UNSUPPORTED}, RefusedCase{"cut-bmp-24.bmp", EFI_UNSUPPORTED},
         RefusedCase{"refused-pcx-rgb.pcx", EFI_UNSUPPORTED}, RefusedCase{"refused-pcx-1bit.pcx", EFI_UNSUPPORTED},
         RefusedCase{"refused-pcx-version3.pcx", EFI_UNSUPPORTED}, RefusedCase{"refused-pcx-empty.pcx", EFI_UNSUPPORTED},
-        RefusedCase{"cut-pcx-8.pcx", EFI_UNSUPPORTED}),
+        RefusedCase{"cut-pcx-8.pcx", EFI_UNSUPPORTED}, RefusedCase{"fuzzed-png-empty-data.png", EFI_ABORTED},
+        RefusedCase{"fuzzed-jpeg-oversubscribed.jpg", EFI_UNSUPPORTED}),
     [](const auto& info) {
         std::string name = info.param.name;
         std::ranges::replace_if(name, [](char c) { return !std::isalnum(static_cast<unsigned char>(c)); }, '_');

@@ -438,6 +438,35 @@ def make_pcx():
     write("cut-pcx-8.pcx", data[:128 + 768 + 20])  # Its rows end early; its last bytes are taken as palette.
 
 
+def make_fuzzer_findings():
+    """Inputs that the fuzz targets once found faults with, kept so that the faults stay mended."""
+    import base64
+    # A PNG whose only image data chunk is empty.
+    write("fuzzed-png-empty-data.png", base64.b64decode(
+        "iVBORw0KGgoAAAANSUhEUgAAAA0AAAALAQAAAAAHAAAAAAAAAElEQVR4nGPI+8AkIsGopcaik8S+gXEvNAODBmOWGdMHC8bVRxoZ"
+        "/jIAAHo+CFNTJMTEvoFxLzcDgwZjlhnTBwvG1UcaGf4yAAB6PghTUyQHzgAAAABJRU5EroVggg=="))
+    # A JPEG whose Huffman table has more codes of one length than there are.
+    write("fuzzed-jpeg-oversubscribed.jpg", base64.b64decode(
+        "/9j/4AAQSkZJRgABAQAAAQABAAD/2wBDAAMCAgMCAgMDAwMEAwMEBQgFBQQEBQoHBwYIDAoMDAsKCwsNDhIQDQ4RDgsLEBYQERMU"
+        "FRUVDA8XGBYUGBIUFRT/2wBDAQMEBAUEBQkFBQkUDQsNFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQUFBQU"
+        "FBQUFBQUFBT/wAARCABLAGQDASIAAhEBAxEB/8QAHwEFAAABAQEBAQEAAAAAAAAAAAECAwQFBgcICQoL/8QAtRAAAgEDAwIEAwUF"
+        "BAQAAAF9AQIDAAQRBRIhMUEGE1FhByJxFDKBkaEII0KxwRVS0fAkM2JyggkKFhcYGRolJicoKSpxADY3ODk6Q0RFRkdISUpTVFVW"
+        "V1hZWmNkZWZnaGlqc3R1dnd4eXqDhIWGh4iJipKTlJWWl5iZmqKjpKWmp9CpqrKztLW2t7i5usLDxMXGx8jJytLT1NXW19jZ2uHi"
+        "4+Tl5ufo6erx8vP09fb3+Pn6/8QAHwEAAwEBAQEBAQEBAQAAAAAAAAECAwQFBgcICQoL/8QAtREAAgECBAQDBAcFBAQAAQJ3AAEC"
+        "AxEEBSEyBhJBUQdhcRMiMoEIFEKRobHBCSMzUvAVYnLRChYkNOEl8RcYGRomJygpKjU2Nzg5OkNERUZHSElKU1RVVldYWVpjZGVm"
+        "Z2hpanN0dXZ3eHl6goOEhYaHiImKkpOUlZaXmJmaoqOkpaanqKmqsrO0tba3uLm6wsPExcbHyMnK0tPU1dbX2Nna4uPk5ebn6Onq"
+        "8vP09fb3+Pn6/9oADAMBAAIRAxEAPwD5vS3qzHb+1Wkt/arCW/tX9VVcQfE0KxVjt6sJb1ajt89qsJb+1eRVrn0VCsVUt6sJb1bS"
+        "39qsJb+1eRVrn0VCsVEt6spb1aS39qsR2/tXkVcQfRUKxVS3qwlvVpLf2qylv7V5FWufRUKxUS3qwlvVtLf2qwlv7V49WufRUKxT"
+        "FvxRWmLbjpRXB7c9hVtDzFLerCW9Wkt/arEdv7V+wVa5/EdCKlUt6sJb+1W47f2qxHb+1eRVrn0VCsVEt6sJb1bjt/arEdv7V5FW"
+        "ufRUKxVS3qxHb1ajt/arMdv7V5FWufRUKxUS3qwlP1tLf2qwlvXkVa59FQrFRLerEdvVuO39qsR2/tXkVa59FQrFMW/FFaYt+KK8"
+        "/wFueuqx5ilvViO39qtpb1Yjt6/YKuIP4joVipHb+1WEt6tx29WEt68iriD6KhWKqW/tViO39qtJb1Yjt68iriD6KhWKsdv7VYjt"
+        "/araW9WEt68irXPoqFYqR2/tViO39qtpb1YS3ryKuIPoqFYqpb+1WI7f2q0lvVlLevIq4g+ioVimLfiitIW/FFcH1g9dVjzFLf2q"
+        "wlv7VbS39qsJb12v1cQfxJQrFVLf2qwlv7VaS3qwlvXkVa59FQrFVLf2qxHb+1W0t6sJb15FWufRUKxUS39qsJb+1W0t6sJb15FW"
+        "ufRUKxVS39qsR2/tVpLerEdvXkVa59FQrFVLf2qwlv7Vbjt6sR2/tXkVa59FQrFMW3HSitIW/FFef7c9dVtDzKO39qsJb+1TRqPS"
+        "rCKPSv2OrVZ/EtCoyFLf2qwlv7VMij0qwij0ryKtVn0VCoyGO39qsJb+1Too9KsIo9K8erVZ9DQqMhS3qwlv7VMij0qwij0ryKtZ"
+        "n0dCoyFLf2qwlv7VNGo9KsRqPSvJq1WfRUKjIUt/arCW/tU8aj0qxGo9K8erWZ9Fh6jIBb8UVdCjFFef7Znrqoz/2Q=="))
+
+
 if __name__ == "__main__":
     shutil.rmtree(OUT, ignore_errors=True)
     os.makedirs(OUT)
@@ -446,3 +475,4 @@ if __name__ == "__main__":
     make_jpeg()
     make_bmp()
     make_pcx()
+    make_fuzzer_findings()
