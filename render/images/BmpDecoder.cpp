@@ -46,7 +46,7 @@ EFI_STATUS ConvertBmpToBlt(Bytes bmp, BltImage& image)
     if (bits != 1 && bits != 4 && bits != 8 && bits != 24 && bits != 32)
         return EFI_UNSUPPORTED;
     TRY(PrepareBltImage(image, header->width, header->height, false));
-    if (image.height == 0)
+    if (image.PixelCount() == 0)
         return EFI_SUCCESS;
 
     const u64 rowSize = (u64(image.width) * bits + 31) / 32 * 4;

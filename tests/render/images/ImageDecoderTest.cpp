@@ -185,7 +185,7 @@ TEST_F(ImageDecoding, ImagesOfTooManyPixelsAreRefusedBeforeAnyAllocation)
     EXPECT_EQ(ConvertPngToBlt(png, image), EFI_ABORTED);
 }
 
-TEST_F(ImageDecoding, ABmpOfNoRowsIsAnEmptySuccess)
+TEST_F(ImageDecoding, ABmpWithoutRowsOrColumnsIsAnEmptySuccess)
 {
     auto bmp = ReadFixture("bmp-24.bmp");
     std::memset(bmp.data() + 22, 0, 4);
@@ -193,6 +193,12 @@ TEST_F(ImageDecoding, ABmpOfNoRowsIsAnEmptySuccess)
     EXPECT_EQ(ConvertBmpToBlt(bmp, image), EFI_SUCCESS);
     EXPECT_EQ(image.width, 13u);
     EXPECT_EQ(image.height, 0u);
+
+    // Nor do rows without columns hold anything to read; the fuzzers once found this reading through nothing.
+    BltImage narrow;
+    EXPECT_EQ(ConvertBmpToBlt(ReadFixture("fuzzed-bmp-no-columns.bmp"), narrow), EFI_SUCCESS);
+    EXPECT_EQ(narrow.width, 0u);
+    EXPECT_TRUE(narrow.Pixels().empty());
 }
 
 TEST_F(ImageDecoding, RunningOutOfPoolIsReportedAndLeavesNothingBehind)

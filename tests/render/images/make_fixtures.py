@@ -466,6 +466,12 @@ def make_fuzzer_findings():
         "rCKPSv2OrVZ/EtCoyFLf2qwlv7VMij0qwij0ryKtVn0VCoyGO39qsJb+1Too9KsIo9K8erVZ9DQqMhS3qwlv7VMij0qwij0ryKtZ"
         "n0dCoyFLf2qwlv7VNGo9KsRqPSvJq1WfRUKjIUt/arCW/tU8aj0qxGo9K8erWZ9Fh6jIBb8UVdCjFFef7Znrqoz/2Q=="))
 
+    # A BMP of rows without pixels.
+    write("fuzzed-bmp-no-columns.bmp", base64.b64decode(
+        "Qk3OAAAAACAAAHYAAAAoAAANAAAAAAsAAAABAAQAAAAAAFgAAAAAAAAAAAAAABAAAAAQAAAAe+DXAIXlkwCRtbgAZJyyAG3nVgBi"
+        "6xcAZLwzAHuTPwB6d8IAeEvJAJ8AAAAAGgAAjxXWALcboAB+Hl0Acx8iAEEgVRTdz/AAciMGdhIgUAB6ozd6MyKwAOrdn7qjiLAA"
+        "/t3M/q3ZkABkESBVQd3QAGdyIkIxEAAAt6qIK2MzMAD/6pmbuq0wAF/uzM/+3dAAVkQQBVRBwAA="))
+
 
 if __name__ == "__main__":
     shutil.rmtree(OUT, ignore_errors=True)
