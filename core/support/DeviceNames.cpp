@@ -33,12 +33,12 @@ String HardDriveText(const HardDriveNode& disk)
     using enum HardDriveNode::SignatureType;
     switch (disk.signatureType) {
     case Mbr:
-        return FormatString(u"HD(Part%d,Sig%08X)", disk.partitionNumber, disk.signature.data1);
+        return FormatString(u"HD(Part%d,Sig%08X)", u32{disk.partitionNumber}, u32{disk.signature.data1});
     case Guid:
-        return FormatString(u"HD(Part%d,Sig%g)", disk.partitionNumber, disk.signature);
+        return FormatString(u"HD(Part%d,Sig%g)", u32{disk.partitionNumber}, disk.signature);
     default:
-        return FormatString(u"HD(Part%d,MBRType=%02x,SigType=%02x)", disk.partitionNumber, static_cast<u8>(disk.format),
-                            static_cast<u8>(disk.signatureType));
+        return FormatString(u"HD(Part%d,MBRType=%02x,SigType=%02x)", u32{disk.partitionNumber},
+                            static_cast<u8>(disk.format), static_cast<u8>(disk.signatureType));
     }
 }
 
@@ -66,7 +66,7 @@ std::optional<String> KnownNodeText(const DevicePathNode& node)
         break;
     case NodeKind::Scsi:
         if (const auto scsi = node.As<ScsiNode>())
-            return FormatString(u"SCSI(%x,%x)\\", scsi->target, scsi->lun);
+            return FormatString(u"SCSI(%x,%x)\\", u16{scsi->target}, u16{scsi->lun});
         break;
     case NodeKind::Usb:
         if (const auto usb = node.As<UsbNode>())
@@ -80,7 +80,7 @@ std::optional<String> KnownNodeText(const DevicePathNode& node)
         break;
     case NodeKind::CdRom:
         if (const auto cd = node.As<CdRomNode>())
-            return FormatString(u"CDROM(Entry%x)\\", cd->bootEntry);
+            return FormatString(u"CDROM(Entry%x)\\", u32{cd->bootEntry});
         break;
     case NodeKind::MediaVendor:
         return vendor(u"VenMedia(%g)\\");
@@ -131,8 +131,9 @@ std::string MacAddressText(const MacAddressNode& mac)
     return text;
 }
 
+// By value: the fields of packed nodes cannot be bound to references.
 template <typename... Args>
-String DeviceText(StringId format, const Args&... arguments)
+String DeviceText(StringId format, Args... arguments)
 {
     return FormatString(DeviceTextLimit, LoadHiiString(format), arguments...);
 }
