@@ -10,6 +10,7 @@
 #include "tests/firmware/Machine.h"
 #include "uefi/HiiDatabase.h"
 #include "uefi/HiiString.h"
+#include "uefi/UnicodeCollation.h"
 
 namespace {
 
@@ -73,9 +74,14 @@ TEST(HiiStrings, EveryLanguageOfThePackageReadsItsOwnText)
     EXPECT_EQ(LoadHiiString(reinterpret_cast<HiiHandle>(~uintptr_t{0}), Str::LanguageName), u"Deutsch");
 }
 
-TEST(HiiStrings, WithoutPlatformLangTheTextsAreEnglish)
+TEST(HiiStrings, WithoutPlatformLangOrWithABogusOneTheTextsAreEnglish)
 {
-    OwnPackage own(std::nullopt);
+    {
+        OwnPackage own(std::nullopt);
+        EXPECT_EQ(LoadHiiString(Str::LanguageName), u"English");
+    }
+    const std::string bogus(300, 'x');
+    OwnPackage own(bogus);
     EXPECT_EQ(LoadHiiString(Str::LanguageName), u"English");
 }
 
@@ -263,6 +269,27 @@ TEST(HiiStrings, SetStringAllLanguagesKeepsAnIdThatEveryLanguageHas)
     ASSERT_TRUE(renewed);
     EXPECT_NE(*renewed, 9999);
     EXPECT_EQ(FindHiiString(OwnStrings(), *renewed, "de-DE"), u"Third");
+}
+
+TEST(HiiStrings, UnicodeCollationPrefersTheNewerProtocol)
+{
+    Machine machine;
+    machine.Attach();
+    EXPECT_EQ(StatusOf(LocateUnicodeCollation()), EFI_NOT_FOUND);
+
+    EfiBootServices& bs = *machine.SystemTable().bootServices;
+    EfiUnicodeCollationProtocol older{}, newer{};
+    EfiHandle olderHandle = nullptr, newerHandle = nullptr;
+    ASSERT_EQ(
+        bs.InstallProtocolInterface(&olderHandle, &EfiUnicodeCollationProtocol::OlderId, InterfaceType::Native, &older),
+        EFI_SUCCESS);
+    EXPECT_EQ(LocateUnicodeCollation(), &older);
+    ASSERT_EQ(
+        bs.InstallProtocolInterface(&newerHandle, &EfiUnicodeCollationProtocol::Id, InterfaceType::Native, &newer),
+        EFI_SUCCESS);
+    EXPECT_EQ(LocateUnicodeCollation(), &newer);
+    bs.UninstallProtocolInterface(newerHandle, &EfiUnicodeCollationProtocol::Id, &newer);
+    bs.UninstallProtocolInterface(olderHandle, &EfiUnicodeCollationProtocol::OlderId, &older);
 }
 
 }  // namespace

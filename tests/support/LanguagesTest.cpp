@@ -59,6 +59,12 @@ TEST(Languages, TheCurrentLanguageIsReadOnceAndIsEnglishWithoutTheVariable)
     EXPECT_EQ(CurrentLanguage(), "ja-JP");
     SetCurrentLanguage("de-DE");
     EXPECT_EQ(CurrentLanguage(), "de-DE");
+
+    // Far more than a language code, as any program of the operating system may write it.
+    const std::string longer(300, 'x');
+    machine.Nvram().Write(u"PlatformLang", Text(longer));
+    SetCurrentLanguage({});
+    EXPECT_EQ(CurrentLanguage(), longer);
 }
 
 }  // namespace
