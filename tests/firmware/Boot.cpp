@@ -50,6 +50,8 @@ Boot::Boot(Machine& owner) : machine(owner), events(owner.Clock()), protocols(ev
     InstallStatusCode();
     InstallHii();
     InstallConsoles();
+    for (FileTree* disk : machine.Disks())
+        files.Publish(*disk);
 }
 
 void Boot::InstallConsoles()

@@ -16,6 +16,7 @@
 #include "tests/firmware/HiiFont.h"
 #include "tests/firmware/PoolMemory.h"
 #include "tests/firmware/ProtocolDatabase.h"
+#include "tests/firmware/SimpleFileSystem.h"
 #include "tests/firmware/SimpleTextInput.h"
 #include "tests/firmware/SimpleTextOutput.h"
 #include "uefi/DxeServices.h"
@@ -61,6 +62,7 @@ public:
     std::unique_ptr<Display> display;
     std::unique_ptr<TextConsole> console;
     Keyboard keyboard{events};
+    FileSystemService files{*this};
 
     EfiSystemTable systemTable{};
     EfiBootServices bootServices{};

@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 
 #include "core/support/Firmware.h"
 #include "tests/firmware/DevicePaths.h"
@@ -256,8 +257,81 @@ EntryPoint Machine::DriverFor(const Guid& file) const
     return nullptr;
 }
 
-Result<std::vector<u8>> Machine::ReadFileAt(const EfiDevicePath*)
+FileTree& Machine::AddDisk(std::u16string label)
 {
+    const u16 port = static_cast<u16>(disks_.size());
+    HardDriveNode partition{.partitionNumber = 1,
+                            .partitionStart = 2048,
+                            .partitionSize = FileTree::VolumeSize / 512,
+                            .signature = {0x5A17D15C, port, 0x4000, {0x80, 0, 0, 0, 0, 0, 0, static_cast<u8>(port)}},
+                            .format = HardDriveNode::Format::Gpt,
+                            .signatureType = HardDriveNode::SignatureType::Guid};
+    const auto path = PathBuilder()
+                          .Node(NodeKind::Acpi, {{0xD0, 0x41, 0x03, 0x0A, 0, 0, 0, 0}})
+                          .Add(PciNode{.function = 2, .device = 0x1F})
+                          .Add(SataNode{.hbaPort = port, .multiplierPort = 0xFFFF, .lun = 0})
+                          .Add(partition)
+                          .Build();
+    disks_.push_back(std::make_unique<FileTree>(std::move(label), path, false));
+    return *disks_.back();
+}
+
+FileTree& Machine::AddUsbStick(std::u16string label)
+{
+    const auto port = static_cast<u8>(disks_.size());
+    HardDriveNode partition{.partitionNumber = 1,
+                            .partitionStart = 2048,
+                            .partitionSize = FileTree::VolumeSize / 512,
+                            .signature = {0x0B5C0000u + port, 0, 0, {}},
+                            .format = HardDriveNode::Format::Mbr,
+                            .signatureType = HardDriveNode::SignatureType::Mbr};
+    const auto path = PathBuilder()
+                          .Node(NodeKind::Acpi, {{0xD0, 0x41, 0x03, 0x0A, 0, 0, 0, 0}})
+                          .Add(PciNode{.function = 0, .device = 0x1D})
+                          .Add(UsbNode{.parentPort = port, .interface = 0})
+                          .Add(partition)
+                          .Build();
+    disks_.push_back(std::make_unique<FileTree>(std::move(label), path, true));
+    return *disks_.back();
+}
+
+std::vector<FileTree*> Machine::Disks() const
+{
+    std::vector<FileTree*> disks;
+    for (const auto& disk : disks_)
+        disks.push_back(disk.get());
+    return disks;
+}
+
+Result<std::vector<u8>> Machine::ReadFileAt(const EfiDevicePath* path)
+{
+    // The disk whose path begins the file's, and the file path nodes after it.
+    for (const auto& disk : disks_) {
+        const usize size = PathSizeWithoutEnd(AsPath(disk->DevicePath()));
+        if (PathSizeWithoutEnd(path) < size || std::memcmp(path, disk->DevicePath().data(), size) != 0)
+            continue;
+        std::u16string name;
+        for (auto* node = reinterpret_cast<const EfiDevicePath*>(reinterpret_cast<const u8*>(path) + size);
+             !IsEndOfPath(node); node = NextNode(node)) {
+            if (node->kind != NodeKind::FilePath)
+                return Error(EFI_NOT_FOUND);
+            const auto* text = reinterpret_cast<const u8*>(node) + sizeof(EfiDevicePath);
+            for (usize i = 0; i + 1 < NodeLength(node) - sizeof(EfiDevicePath); i += 2) {
+                const auto c = static_cast<char16_t>(text[i] | (text[i + 1] << 8));
+                if (c == 0)
+                    break;
+                if (!(c == u'\\' && !name.empty() && name.back() == u'\\'))
+                    name += c;
+            }
+            if (!name.empty() && name.back() != u'\\')
+                name += u'\\';
+        }
+        if (!name.empty())
+            name.pop_back();
+        if (auto bytes = disk->Read(name))
+            return *bytes;
+        return Error(EFI_NOT_FOUND);
+    }
     return Error(EFI_NOT_FOUND);
 }
 

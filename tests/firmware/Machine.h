@@ -16,6 +16,7 @@
 //     machine.Press({keys::F2, keys::Enter}); machine.Type(u"1234");
 //     machine.Shows(u"Boot Menu"); machine.Screen().Pixel(10, 10);
 //     Machine headless({.display = false});   // a machine without a display
+//     machine.AddUsbStick(u"STICK").Write(u"\\EFI\\BOOT\\BOOTX64.EFI", bytes);  // before the boot that sees it
 //
 // Nothing sleeps. The clock moves when the test advances it, when code stalls, and when code waits on the test's own
 // stack (a wait there lets time pass until a timer fires). On the boot's stack a wait with nothing ready hands control
@@ -114,6 +115,12 @@ public:
     EfiHandle ImageHandle() const { return image_; }
     hosted::Boot& CurrentBoot();
 
+    // Disks, each one volume, kept from boot to boot; a boot finds those that were there when it started. A system
+    // disk on the SATA controller, or a USB stick, which is removable.
+    FileTree& AddDisk(std::u16string label = u"SYSTEM");
+    FileTree& AddUsbStick(std::u16string label = u"USB");
+    std::vector<FileTree*> Disks() const;
+
     // What the earlier boot phases hand over: GUID extension HOBs, in the HOB list of every boot from the next on.
     void AddGuidHob(const Guid& name, std::vector<u8> data) { guidHobs_.emplace_back(name, std::move(data)); }
     const std::vector<std::pair<Guid, std::vector<u8>>>& GuidHobs() const { return guidHobs_; }
@@ -148,6 +155,7 @@ private:
     Ticks deadline_{};
     std::vector<std::pair<Guid, std::vector<u8>>> guidHobs_;
     std::vector<std::pair<Guid, EntryPoint>> drivers_;
+    std::vector<std::unique_ptr<FileTree>> disks_;
 };
 
 }  // namespace hosted

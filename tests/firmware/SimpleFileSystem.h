@@ -1,0 +1,68 @@
+// The Simple File System and File protocols over the machine's disks, and a Block I/O for each that describes its
+// medium. A file used after it was closed is reported as misuse.
+#pragma once
+
+#include <memory>
+#include <vector>
+
+#include "tests/firmware/FileTree.h"
+#include "uefi/BlockIo.h"
+#include "uefi/SimpleFileSystem.h"
+
+namespace hosted {
+
+class Boot;
+
+class FileSystemService {
+public:
+    explicit FileSystemService(Boot& boot);
+    // Publishes a disk on a handle of its own.
+    void Publish(FileTree& tree);
+
+private:
+    struct Volume {
+        EfiSimpleFileSystemProtocol protocol;
+        FileSystemService* owner;
+        FileTree* tree;
+        EfiBlockIoMedia media;
+        EfiBlockIoProtocol blockIo;
+    };
+    struct OpenFile {
+        EfiFileProtocol protocol;
+        FileSystemService* owner;
+        FileTree* tree;
+        FileTree::Node* node;
+        u64 position = 0;
+        bool writable = false;
+        bool closed = false;
+    };
+
+    static OpenFile* Of(EfiFileProtocol* self, const char* service);
+    EfiFileProtocol* NewHandle(FileTree& tree, FileTree::Node& node, bool writable);
+    EfiTime Now() const;
+
+    static EFI_STATUS EFIAPI OpenVolume(EfiSimpleFileSystemProtocol* self, EfiFileProtocol** root);
+    static EFI_STATUS EFIAPI Open(EfiFileProtocol* self, EfiFileProtocol** newHandle, const char16_t* name,
+                                  FileMode mode, FileAttributes attributes);
+    static EFI_STATUS EFIAPI Close(EfiFileProtocol* self);
+    static EFI_STATUS EFIAPI Delete(EfiFileProtocol* self);
+    static EFI_STATUS EFIAPI Read(EfiFileProtocol* self, usize* size, void* buffer);
+    static EFI_STATUS EFIAPI Write(EfiFileProtocol* self, usize* size, const void* buffer);
+    static EFI_STATUS EFIAPI GetPosition(EfiFileProtocol* self, u64* position);
+    static EFI_STATUS EFIAPI SetPosition(EfiFileProtocol* self, u64 position);
+    static EFI_STATUS EFIAPI GetInfo(EfiFileProtocol* self, const Guid* type, usize* size, void* buffer);
+    static EFI_STATUS EFIAPI SetInfo(EfiFileProtocol* self, const Guid* type, usize size, const void* buffer);
+    static EFI_STATUS EFIAPI Flush(EfiFileProtocol* self);
+    static EFI_STATUS EFIAPI ResetBlocks(EfiBlockIoProtocol* self, bool extended);
+    static EFI_STATUS EFIAPI ReadBlocks(EfiBlockIoProtocol* self, u32 mediaId, u64 lba, usize size, void* buffer);
+    static EFI_STATUS EFIAPI WriteBlocks(EfiBlockIoProtocol* self, u32 mediaId, u64 lba, usize size,
+                                         const void* buffer);
+    static EFI_STATUS EFIAPI FlushBlocks(EfiBlockIoProtocol* self);
+
+    Boot& boot_;
+    std::vector<std::unique_ptr<Volume>> volumes_;
+    // Closed files stay until the boot ends, so that a closed file is told from any other pointer.
+    std::vector<std::unique_ptr<OpenFile>> files_;
+};
+
+}  // namespace hosted
