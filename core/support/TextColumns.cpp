@@ -62,8 +62,15 @@ usize EscapeLength(StringView text)
 
 usize MeasureTextWidth(StringView text)
 {
+    text = text.substr(0, text.find(u'\0'));
     i64 pixels = 0;
-    for (const char16_t c : StripTextEscapes(text)) {
+    // The escapes are stepped over in place: this runs for every row that is drawn, and copies nothing.
+    for (usize at = 0; at < text.size(); ++at) {
+        if (const usize escape = EscapeLength(text.substr(at))) {
+            at += escape - 1;
+            continue;
+        }
+        const char16_t c = text[at];
         // Without the font the width is what has been measured up to here.
         if (glyphWidths[c] == 0 && !LearnGlyphWidth(c))
             break;

@@ -59,8 +59,13 @@ TEST(TextColumns, ColumnsCountNineteenAndEscapesTakeNoRoom)
 {
     Font font;
     const std::pair<StringView, usize> cases[] = {
-        {u"abc", 57},    {u"日", 38}, {u"a日b", 76}, {u"\x1B[1;31mab\x1B{bold#c", 57},
-        {u"\xE000", 19},  // Measured as a blank.
+        {u"abc", 57},                      // Three narrow glyphs.
+        {u"日", 38},                       // One wide one.
+        {u"a日b", 76},                     // Both.
+        {u"\x1B[1;31mab\x1B{bold#c", 57},  // Escapes take no room.
+        {u"ab\x1B[1;3 never closed", 38},  // Nor does what follows one left open.
+        {StringView(u"ab\0c", 4), 38},     // The text ends at its terminator.
+        {u"\xE000", 19},                   // Measured as a blank.
         {u"", 0},
     };
     for (const auto& [text, width] : cases)
