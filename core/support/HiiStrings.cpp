@@ -211,7 +211,8 @@ Result<StringId> NewStringAllLanguages(HiiHandle package, const String& text)
     StringId id = TRY(StoreHiiString(package, 0, languages[0], text));
     usize createdIn = 0;
     // A language that refuses the id gets the string under a new one, which then has to be set in all the others.
-    // Each language can be the place of a new start once; a package that keeps refusing gets what has been stored.
+    // There are at most as many new starts as languages: a package that keeps refusing keeps what is stored by then,
+    // and the id of the last pass is the one that most languages have.
     usize restarts = 0;
     for (usize i = 1; i < languages.size();) {
         if (i == createdIn || StoreHiiString(package, id, languages[i], text)) {
