@@ -7,6 +7,7 @@
 #include "tests/firmware/Fiber.h"
 #include "tests/firmware/Machine.h"
 #include "tests/firmware/Misuse.h"
+#include "tests/firmware/UnicodeCollation.h"
 
 namespace hosted {
 
@@ -50,6 +51,11 @@ Boot::Boot(Machine& owner) : machine(owner), events(owner.Clock()), protocols(ev
     InstallStatusCode();
     InstallHii();
     InstallConsoles();
+    if (machine.Setup().unicodeCollation) {
+        EfiHandle collation = nullptr;
+        protocols.InstallMultiple(&collation, {{&EfiUnicodeCollationProtocol::Id, EnglishCollation()},
+                                               {&EfiUnicodeCollationProtocol::OlderId, EnglishCollationOlder()}});
+    }
     for (FileTree* disk : machine.Disks())
         files.Publish(*disk);
 }

@@ -47,6 +47,8 @@ class Fiber;
 // What the machine has.
 struct MachineSetup {
     bool display = true;
+    // English collation, in both of its protocols, as the firmware's own driver for it provides.
+    bool unicodeCollation = true;
 };
 
 class Machine {

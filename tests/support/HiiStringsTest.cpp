@@ -273,7 +273,7 @@ TEST(HiiStrings, SetStringAllLanguagesKeepsAnIdThatEveryLanguageHas)
 
 TEST(HiiStrings, UnicodeCollationPrefersTheNewerProtocol)
 {
-    Machine machine;
+    Machine machine({.unicodeCollation = false});
     machine.Attach();
     EXPECT_EQ(StatusOf(LocateUnicodeCollation()), EFI_NOT_FOUND);
 
