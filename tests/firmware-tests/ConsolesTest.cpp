@@ -2,7 +2,9 @@
 #include <vector>
 
 #include "tests/firmware/Machine.h"
+#include "uefi/AbsolutePointer.h"
 #include "uefi/GraphicsOutput.h"
+#include "uefi/SimplePointer.h"
 #include "uefi/SimpleTextInEx.h"
 
 using namespace hosted::keys;
@@ -139,6 +141,41 @@ TEST(Keyboard, KeyNotificationsRunForTheirKeyOnly)
     while (in->ReadKeyStrokeEx(in, &key) == EFI_SUCCESS) {
     }
     EXPECT_EQ(in->ReadKeyStrokeEx(in, &key), EFI_NOT_READY);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(Pointers, TheMouseReportsTheMovementSinceItWasLastRead)
+{
+    Machine machine({.mouse = true});
+    machine.Attach();
+    void* interface = nullptr;
+    ASSERT_EQ(machine.SystemTable().bootServices->LocateProtocol(&EfiSimplePointerProtocol::Id, nullptr, &interface),
+              EFI_SUCCESS);
+    auto* mouse = static_cast<EfiSimplePointerProtocol*>(interface);
+    EfiSimplePointerState state{};
+    EXPECT_EQ(mouse->GetState(mouse, &state), EFI_NOT_READY);
+    machine.MoveMouse(3, -2);
+    machine.MoveMouse(1, 0, true);
+    EXPECT_EQ(machine.SystemTable().bootServices->CheckEvent(mouse->waitForInput), EFI_SUCCESS);
+    ASSERT_EQ(mouse->GetState(mouse, &state), EFI_SUCCESS);
+    EXPECT_EQ(state.relativeMovementX, 4);
+    EXPECT_EQ(state.relativeMovementY, -2);
+    EXPECT_TRUE(state.leftButton);
+    EXPECT_EQ(mouse->GetState(mouse, &state), EFI_NOT_READY);
+}
+
+TEST(Pointers, ByDefaultThereIsNone)
+{
+    Machine machine;
+    machine.Attach();
+    void* interface = nullptr;
+    EXPECT_EQ(machine.SystemTable().bootServices->LocateProtocol(&EfiSimplePointerProtocol::Id, nullptr, &interface),
+              EFI_NOT_FOUND);
+    EXPECT_EQ(machine.SystemTable().bootServices->LocateProtocol(&EfiAbsolutePointerProtocol::Id, nullptr, &interface),
+              EFI_NOT_FOUND);
 }
 
 }  // namespace

@@ -78,6 +78,16 @@ void Boot::InstallConsoles()
     systemTable.consoleOutHandle = systemTable.standardErrorHandle = output;
     systemTable.conOut = systemTable.stdErr = console->Protocol();
     systemTable.consoleInHandle = input;
+    if (machine.Setup().mouse) {
+        mouse = std::make_unique<Mouse>(events);
+        EfiHandle handle = nullptr;
+        protocols.Install(&handle, &EfiSimplePointerProtocol::Id, InterfaceType::Native, mouse->Protocol());
+    }
+    if (machine.Setup().tablet) {
+        tablet = std::make_unique<Tablet>(events);
+        EfiHandle handle = nullptr;
+        protocols.Install(&handle, &EfiAbsolutePointerProtocol::Id, InterfaceType::Native, tablet->Protocol());
+    }
     systemTable.conIn = keyboard.In();
     Seal(systemTable.header);
 }

@@ -14,6 +14,7 @@
 #include "tests/firmware/HiiConfigRouting.h"
 #include "tests/firmware/HiiDatabase.h"
 #include "tests/firmware/HiiFont.h"
+#include "tests/firmware/Pointers.h"
 #include "tests/firmware/PoolMemory.h"
 #include "tests/firmware/ProtocolDatabase.h"
 #include "tests/firmware/SimpleFileSystem.h"
@@ -62,6 +63,8 @@ public:
     std::unique_ptr<Display> display;
     std::unique_ptr<TextConsole> console;
     Keyboard keyboard{events};
+    std::unique_ptr<Mouse> mouse;
+    std::unique_ptr<Tablet> tablet;
     FileSystemService files{*this};
 
     EfiSystemTable systemTable{};

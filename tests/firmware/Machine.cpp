@@ -224,6 +224,26 @@ void Machine::Type(std::u16string_view text)
         Press(Key(c));
 }
 
+void Machine::MoveMouse(i32 dx, i32 dy, bool left, bool right)
+{
+    if (!CurrentBoot().mouse) {
+        ReportMisuse("Machine::MoveMouse", "this machine was made without a mouse");
+        return;
+    }
+    boot_->mouse->Move(dx, dy, left, right);
+    Settle();
+}
+
+void Machine::Touch(u64 x, u64 y, bool pressed)
+{
+    if (!CurrentBoot().tablet) {
+        ReportMisuse("Machine::Touch", "this machine was made without a tablet");
+        return;
+    }
+    boot_->tablet->Touch(x, y, pressed);
+    Settle();
+}
+
 bool Machine::Running() const
 {
     return boot_ && boot_->end == BootEnd::Running;

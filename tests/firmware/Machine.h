@@ -49,6 +49,9 @@ struct MachineSetup {
     bool display = true;
     // English collation, in both of its protocols, as the firmware's own driver for it provides.
     bool unicodeCollation = true;
+    // Pointer devices. The real platform's USB tablet adds no pointer protocol, so by default there is none.
+    bool mouse = false;
+    bool tablet = false;
 };
 
 class Machine {
@@ -104,6 +107,9 @@ public:
     void Press(Key key);
     void Press(std::initializer_list<Key> keys);
     void Type(std::u16string_view text);
+    // The pointer devices move, and the boot runs until it waits again.
+    void MoveMouse(i32 dx, i32 dy, bool left = false, bool right = false);
+    void Touch(u64 x, u64 y, bool pressed);
 
     // The parts of the machine.
     const MachineSetup& Setup() const { return setup_; }

@@ -1,0 +1,57 @@
+// Pointer devices that a machine may have: a mouse behind the Simple Pointer protocol, and a tablet behind the
+// Absolute Pointer protocol. Tests move them; the driver reads what changed since it last looked.
+#pragma once
+
+#include "uefi/AbsolutePointer.h"
+#include "uefi/SimplePointer.h"
+
+namespace hosted {
+
+class Events;
+
+class Mouse {
+public:
+    explicit Mouse(Events& events);
+    EfiSimplePointerProtocol* Protocol() { return &instance_.protocol; }
+    void Move(i32 dx, i32 dy, bool left, bool right);
+
+private:
+    struct Instance {
+        EfiSimplePointerProtocol protocol;
+        Mouse* owner;
+    };
+    static EFI_STATUS EFIAPI Reset(EfiSimplePointerProtocol* self, bool extended);
+    static EFI_STATUS EFIAPI GetState(EfiSimplePointerProtocol* self, EfiSimplePointerState* state);
+    static void EFIAPI WaitNotify(EfiEvent event, void* context);
+
+    Events& events_;
+    Instance instance_;
+    EfiSimplePointerMode mode_{};
+    EfiSimplePointerState state_{};
+    bool changed_ = false;
+};
+
+class Tablet {
+public:
+    explicit Tablet(Events& events);
+    EfiAbsolutePointerProtocol* Protocol() { return &instance_.protocol; }
+    // A position in the tablet's range of 0 to 0x7FFF on each axis.
+    void Touch(u64 x, u64 y, bool pressed);
+
+private:
+    struct Instance {
+        EfiAbsolutePointerProtocol protocol;
+        Tablet* owner;
+    };
+    static EFI_STATUS EFIAPI Reset(EfiAbsolutePointerProtocol* self, bool extended);
+    static EFI_STATUS EFIAPI GetState(EfiAbsolutePointerProtocol* self, EfiAbsolutePointerState* state);
+    static void EFIAPI WaitNotify(EfiEvent event, void* context);
+
+    Events& events_;
+    Instance instance_;
+    EfiAbsolutePointerMode mode_{};
+    EfiAbsolutePointerState state_{};
+    bool changed_ = false;
+};
+
+}  // namespace hosted
