@@ -12,10 +12,10 @@
 namespace {
 
 constexpr usize SimpleTextLimit = 511;
-
-// Early firmware wrote the end type with bit 7 set; between instances it stands for a separator.
-constexpr NodeType EndWithBit7 = NodeType{0xFF};
 constexpr usize DeviceTextLimit = 51;  // With the terminator.
+
+// Early firmware set bit 7 of the end type. Such a node that does not end the path prints as a separator.
+constexpr NodeType EndWithBit7 = NodeType{0xFF};
 
 // The IDE controller's table: a record for each channel, holding the IDENTIFY data of its two devices.
 constexpr usize IdeChannelRecordSize = 1045;

@@ -21,6 +21,9 @@ struct FileInfoHead {
 };
 static_assert(sizeof(FileInfoHead) == offsetof(EfiFileInfo, fileName));
 
+// Enough for any entry of a FAT folder, so that a listing rarely has to grow its buffer.
+constexpr usize LongestFatName = 255;
+
 constexpr usize FileSystemLabelOffset = offsetof(EfiFileSystemInfo, volumeLabel);
 
 // The name runs to its terminator or to the end of the record, whichever the driver gave.
@@ -147,7 +150,7 @@ Result<std::vector<DirectoryEntry>> File::List() const
 {
     TRY(Seek(0));
     std::vector<DirectoryEntry> entries;
-    auto record = TRY(Buffer::Allocate(sizeof(FileInfoHead) + 256 * sizeof(char16_t)));
+    auto record = TRY(Buffer::Allocate(sizeof(FileInfoHead) + (LongestFatName + 1) * sizeof(char16_t)));
     for (;;) {
         usize size = record.size();
         const EFI_STATUS status = file_->Read(file_, &size, record.data());
