@@ -5,6 +5,7 @@
 #include "tests/firmware/Machine.h"
 #include "uefi/LoadedImage.h"
 #include "uefi/StatusCode.h"
+#include "uefi/WatchdogTimerArch.h"
 
 using namespace std::chrono_literals;
 
@@ -99,6 +100,24 @@ TEST(Watchdog, ResetsTheMachineWhenItIsNotStopped)
     machine.Advance(1s);
     ASSERT_TRUE(machine.WasReset());
     EXPECT_EQ(machine.Reset()->status, EFI_TIMEOUT);
+}
+
+TEST(Watchdog, TheArchitecturalProtocolSeesWhatSetWatchdogTimerArmed)
+{
+    Machine machine;
+    machine.Attach();
+    void* interface = nullptr;
+    ASSERT_EQ(
+        machine.SystemTable().bootServices->LocateProtocol(&EfiWatchdogTimerArchProtocol::Id, nullptr, &interface),
+        EFI_SUCCESS);
+    auto* watchdog = static_cast<EfiWatchdogTimerArchProtocol*>(interface);
+    machine.SystemTable().bootServices->SetWatchdogTimer(5, 0x10000, 0, nullptr);
+    u64 period = 0;
+    watchdog->GetTimerPeriod(watchdog, &period);
+    EXPECT_EQ(period, 50'000'000u);
+    machine.SystemTable().bootServices->SetWatchdogTimer(0, 0, 0, nullptr);
+    machine.Advance(10s);
+    EXPECT_FALSE(machine.WasReset());
 }
 
 TEST(Boots, ANewBootKeepsTheNvramAndGivesFreshServices)

@@ -34,6 +34,8 @@ u32 Crc32(const void* data, usize size)
 void EFIAPI WatchdogExpired(EfiEvent, void* context)
 {
     auto* boot = static_cast<Boot*>(context);
+    if (boot->watchdogHandler)
+        boot->watchdogHandler(boot->watchdogPeriod);
     boot->resetStatus = EFI_TIMEOUT;
     boot->resetType = ResetType::Cold;
     boot->End(BootEnd::Reset);
@@ -51,6 +53,9 @@ Boot::Boot(Machine& owner) : machine(owner), events(owner.Clock()), protocols(ev
     InstallStatusCode();
     InstallHii();
     InstallConsoles();
+    InstallArchitecturalTimers();
+    EfiHandle text = nullptr;
+    protocols.Install(&text, &EfiDevicePathToTextProtocol::Id, InterfaceType::Native, pathText.Protocol());
     if (machine.Setup().unicodeCollation) {
         EfiHandle collation = nullptr;
         protocols.InstallMultiple(&collation, {{&EfiUnicodeCollationProtocol::Id, EnglishCollation()},
@@ -180,9 +185,13 @@ EFI_STATUS Boot::SetWatchdogTimer(usize seconds, u64 code)
     // The codes below 0x10000 are the firmware's.
     if (seconds != 0 && code <= 0xFFFF)
         return EFI_INVALID_PARAMETER;
-    if (seconds == 0)
-        return events.SetTimer(watchdog_, TimerType::Cancel, 0);
-    return events.SetTimer(watchdog_, TimerType::Relative, u64{seconds} * 10'000'000);
+    return ArmWatchdog(u64{seconds} * 10'000'000);
+}
+
+EFI_STATUS Boot::ArmWatchdog(u64 period)
+{
+    watchdogPeriod = period;
+    return events.SetTimer(watchdog_, period == 0 ? TimerType::Cancel : TimerType::Relative, period);
 }
 
 EFI_STATUS Boot::Stall(usize microseconds)

@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/firmware/DevicePathToText.h"
 #include "tests/firmware/Events.h"
 #include "tests/firmware/FirmwareVolumes.h"
 #include "tests/firmware/GraphicsOutput.h"
@@ -24,6 +25,8 @@
 #include "uefi/LoadedImage.h"
 #include "uefi/StatusCode.h"
 #include "uefi/SystemTable.h"
+#include "uefi/TimerArch.h"
+#include "uefi/WatchdogTimerArch.h"
 
 namespace hosted {
 
@@ -66,6 +69,7 @@ public:
     std::unique_ptr<Mouse> mouse;
     std::unique_ptr<Tablet> tablet;
     FileSystemService files{*this};
+    DevicePathToTextService pathText{pool};
 
     EfiSystemTable systemTable{};
     EfiBootServices bootServices{};
@@ -97,6 +101,11 @@ public:
 
     EFI_STATUS InstallConfigurationTable(const Guid* guid, void* table);
     EFI_STATUS SetWatchdogTimer(usize seconds, u64 code);
+    // In 100 ns units; zero disarms it.
+    EFI_STATUS ArmWatchdog(u64 period);
+    u64 watchdogPeriod = 0;
+    EfiWatchdogTimerNotify watchdogHandler = nullptr;
+    u64 timerPeriod = TimerTick.count();
     EFI_STATUS Stall(usize microseconds);
     u64 NextMonotonicCount() { return ++monotonicCount_; }
 
@@ -125,6 +134,7 @@ private:
     void InstallStatusCode();
     void InstallHii();
     void InstallConsoles();
+    void InstallArchitecturalTimers();
     bool DependenciesMet(const VolumeFile& file) const;
     void StartDriverFile(FirmwareVolume& volume, const VolumeFile& file);
 
