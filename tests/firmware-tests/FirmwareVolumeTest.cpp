@@ -4,9 +4,11 @@
 #include "board/EmbeddedVolume.h"
 #include "tests/firmware-tests/VolumeBuilder.h"
 #include "tests/firmware/Machine.h"
+#include "tests/firmware/PeResources.h"
 #include "uefi/DevicePath.h"
 #include "uefi/DxeServices.h"
 #include "uefi/FirmwareVolume2.h"
+#include "uefi/HiiDatabase.h"
 #include "uefi/LoadedImage.h"
 
 namespace {
@@ -168,14 +170,28 @@ TEST(FirmwareVolumes, ACorruptedHeaderIsRefused)
               EFI_VOLUME_CORRUPTED);
 }
 
-TEST(FirmwareVolumes, TheBuiltSetupVolumeIsOneThatTheFirmwareAccepts)
+TEST(FirmwareVolumes, TheBuiltDriverCarriesItsPackageListForTheLoader)
 {
-    const Bytes volume = EmbeddedSetupVolume();
-    if (volume.empty())
-        GTEST_SKIP() << "setup.fv has not been built";
-    const auto layout = hosted::VolumeLayout::Parse(volume);
-    ASSERT_TRUE(layout);
-    EXPECT_TRUE(std::ranges::any_of(layout->Files(), [](const auto& file) { return file.type == FvFileType::Driver; }));
+    const auto layout = hosted::VolumeLayout::Parse(EmbeddedSetupVolume());
+    ASSERT_TRUE(layout) << "setup.fv is missing or no volume";
+    const auto driver = std::ranges::find(layout->Files(), FvFileType::Driver, &hosted::VolumeFile::type);
+    ASSERT_NE(driver, layout->Files().end());
+    const auto sections = hosted::VolumeLayout::Sections(driver->data);
+    const auto pe = std::ranges::find(sections, SectionType::Pe32, &hosted::VolumeSection::type);
+    ASSERT_NE(pe, sections.end());
+    const auto packages = hosted::FindHiiResource(pe->data);
+    ASSERT_TRUE(packages) << "the driver's image has no HII resource";
+
+    Machine machine;
+    machine.Attach();
+    void* database = nullptr;
+    machine.SystemTable().bootServices->LocateProtocol(&EfiHiiDatabaseProtocol::Id, nullptr, &database);
+    auto* hii = static_cast<EfiHiiDatabaseProtocol*>(database);
+    HiiHandle handle = nullptr;
+    ASSERT_EQ(
+        hii->NewPackageList(hii, reinterpret_cast<const EfiHiiPackageListHeader*>(packages->data()), nullptr, &handle),
+        EFI_SUCCESS);
+    hii->RemovePackageList(hii, handle);
 }
 
 }  // namespace
