@@ -18,8 +18,7 @@ enum Marker : u8 {
     StartOfScan = 0xDA,
     DefineQuantisationTables = 0xDB,
     DefineRestartInterval = 0xDD,
-    Application0 = 0xE0,
-    Comment = 0xFE,
+    Application0 = 0xE0,  // From here on, up to 0xFE, segments that are skipped.
 };
 
 constexpr usize QuantisationTableSize = 65;  // The id byte and 64 one-byte values.
