@@ -18,17 +18,18 @@ namespace {
 struct Published {
     bool ownStrings = false;
     bool setupData = false;
-    bool engineStatus = false;
+    bool engineStatus = false;  // The driver-entry hook point installs it.
+    bool engineProtocols = false;
 };
 
 // The firmware unloads a driver whose entry fails, so whatever it had published would point into freed code.
 void Withdraw(const Published& published)
 {
-    if (published.engineStatus) {
+    Post().hotkeyPoll.Close();
+    if (published.engineProtocols)
         UninstallEngineProtocols();
+    if (published.engineStatus)
         UninstallEngineStatusProtocol();
-        Post().hotkeyPoll.Close();
-    }
     if (published.setupData)
         OwnSetupData() = SetupData();
     if (published.ownStrings)
@@ -54,6 +55,7 @@ EFI_STATUS Start(EfiHandle image, Published& published)
     published.engineStatus = true;
     CallHook(HookDriverEntry);
     Post().state = PostState::DriverStart;
+    published.engineProtocols = true;
     TRY(InstallEngineProtocols());
     return EFI_SUCCESS;
 }
