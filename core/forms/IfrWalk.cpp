@@ -10,3 +10,57 @@ Result<IfrOp> IfrOp::At(Bytes rest)
         return Error(EFI_COMPROMISED_DATA);
     return IfrOp(rest);
 }
+
+namespace {
+
+// The sources that are alive, most recent first. A handful of form packages at most.
+constinit IfrSource* sources = nullptr;
+
+}  // namespace
+
+Result<std::shared_ptr<IfrSource>> IfrSource::CopyOf(Bytes bytes)
+{
+    auto copy = TRY(Buffer::CopyOf(bytes));
+    std::shared_ptr<IfrSource> source(new (std::nothrow) IfrSource(std::move(copy)));
+    if (!source)
+        return Error(EFI_OUT_OF_RESOURCES);
+    return source;
+}
+
+IfrSource::IfrSource(Bytes view) : view_(view)
+{
+    Link();
+}
+
+IfrSource::IfrSource(Buffer bytes) : owned_(std::move(bytes)), view_(owned_.AsBytes())
+{
+    Link();
+}
+
+void IfrSource::Link()
+{
+    next_ = sources;
+    if (next_)
+        next_->previous_ = this;
+    sources = this;
+}
+
+IfrSource::~IfrSource()
+{
+    if (previous_)
+        previous_->next_ = next_;
+    else
+        sources = next_;
+    if (next_)
+        next_->previous_ = previous_;
+}
+
+Result<IfrOp> IfrOpAt(const u8* address)
+{
+    for (const IfrSource* source = sources; source; source = source->next_) {
+        const Bytes view = source->View();
+        if (address >= view.data() && address < view.data() + view.size())
+            return IfrOp::At(view.subspan(static_cast<usize>(address - view.data())));
+    }
+    return Error(EFI_NOT_FOUND);
+}

@@ -5,9 +5,11 @@
 #pragma once
 
 #include <cstring>
+#include <memory>
 
 #include "Result.h"
 #include "core/support/Bytes.h"
+#include "core/support/Pool.h"
 #include "uefi/Ifr.h"
 
 class IfrOp {
@@ -81,4 +83,41 @@ EFI_STATUS WalkOpcodes(Bytes opcodes, Visit&& visit)
         opcodes = opcodes.subspan(op.Length());
     }
     return EFI_SUCCESS;
+}
+
+// The opcode at an address that a record holds; EFI_NOT_FOUND when no live source holds it.
+Result<IfrOp> IfrOpAt(const u8* address);
+
+// IFR bytes that records point into. While one lives, an opcode address that a record holds can be walked up to the
+// end of the bytes around it, and no further.
+class IfrSource {
+public:
+    // Keeps a copy of the bytes.
+    static Result<std::shared_ptr<IfrSource>> CopyOf(Bytes bytes);
+    // Bytes that someone else owns, for as long as this lives.
+    explicit IfrSource(Bytes view);
+    explicit IfrSource(Buffer bytes);
+    ~IfrSource();
+    IfrSource(const IfrSource&) = delete;
+    IfrSource& operator=(const IfrSource&) = delete;
+
+    Bytes View() const { return view_; }
+
+private:
+    friend Result<IfrOp> IfrOpAt(const u8* address);
+    void Link();
+
+    Buffer owned_;
+    Bytes view_;
+    IfrSource* next_ = nullptr;
+    IfrSource* previous_ = nullptr;
+};
+
+inline Result<IfrOp> IfrOpAt(u64 address)
+{
+    return IfrOpAt(reinterpret_cast<const u8*>(address));
+}
+inline u64 AddressOf(const IfrOp& op)
+{
+    return reinterpret_cast<u64>(op.Address());
 }

@@ -64,10 +64,12 @@ static_assert(offsetof(SetupPageRecord, pageId) == 16 && offsetof(SetupPageRecor
 enum class ControlFlags : u32 {
     None = 0,
     Valid = 0x01,
+    ResetRequired = 0x08,
     Locked = 0x10,
     CallsDriver = 0x20,
     DefaultFromExpression = 0x40,
     Refreshed = 0x10000,
+    ValueFromFormMap = 0x20000,  // The question's scope maps its value on a page of a FORM_MAP.
 };
 FLAG_ENUM(ControlFlags);
 
