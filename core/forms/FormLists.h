@@ -95,7 +95,10 @@ public:
     // Controls, by their offset in the control area. Offset 0 holds the first record ever stored, which is never
     // taken as a free slot.
     Result<u32> StoreControl(Bytes record);
-    SetupControlRecord& Control(u32 offset) { return *reinterpret_cast<SetupControlRecord*>(controls_.Data() + offset); }
+    SetupControlRecord& Control(u32 offset)
+    {
+        return *reinterpret_cast<SetupControlRecord*>(controls_.Data() + offset);
+    }
     const GrowingBuffer& ControlArea() const { return controls_; }
 
     // Variables, by their index.

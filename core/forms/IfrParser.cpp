@@ -242,7 +242,7 @@ EFI_STATUS FormParser::BuildFormIdMap(const IfrOp& formSet, u16 firstPage)
             if (target != Guid{} && target != own)
                 return std::nullopt;
         }
-        return ref->formId;
+        return FormId{ref->formId};
     };
 
     u16 page = firstPage;
@@ -335,11 +335,7 @@ struct FormParser::Defaults {
 class FormParser::Body {
 public:
     Body(FormParser& parser, PageBuilder& page, Bytes package, bool useFormSetCondition, bool reparse)
-        : parser_(parser),
-          page_(page),
-          package_(package),
-          useFormSetCondition_(useFormSetCondition),
-          reparse_(reparse)
+        : parser_(parser), page_(page), package_(package), useFormSetCondition_(useFormSetCondition), reparse_(reparse)
     {
     }
 
@@ -481,8 +477,7 @@ FormParser::Defaults FormParser::Body::ReadQuestionDetails(const IfrOp& question
             const auto flags = option->flags;
             if ((flags & (IfrOptionFlags::Default | IfrOptionFlags::DefaultManufacturing)) == IfrOptionFlags::None)
                 break;
-            const Converted value =
-                ConvertIfrValue(option->type, op.Tail(sizeof(EfiIfrOneOfOptionHead)), 0, op);
+            const Converted value = ConvertIfrValue(option->type, op.Tail(sizeof(EfiIfrOneOfOptionHead)), 0, op);
             if ((flags & IfrOptionFlags::Default) != IfrOptionFlags::None)
                 convertInto(details.standard, value);
             if ((flags & IfrOptionFlags::DefaultManufacturing) != IfrOptionFlags::None)
@@ -536,9 +531,7 @@ FormParser::Defaults FormParser::Body::ReadQuestionDetails(const IfrOp& question
         return true;
     });
 
-    const auto has = [&](IfrQuestionFlags flag) {
-        return (questionFlags & std::to_underlying(flag)) != 0;
-    };
+    const auto has = [&](IfrQuestionFlags flag) { return (questionFlags & std::to_underlying(flag)) != 0; };
     if (has(IfrQuestionFlags::ReadOnly))
         details.flags = details.flags | ControlFlags::Locked;
     if (has(IfrQuestionFlags::Callback))
@@ -604,7 +597,7 @@ bool FormParser::Body::MakeRecord(const IfrOp& op, ControlType type)
     if (op.Is(IfrOpcode::Ref)) {
         if (const auto ref = op.Read<EfiIfrRef>()) {
             head.refPageIndex = ref->formId == 0 ? page_.Head().pageId : parser_.LookupFormPage(ref->formId);
-            if (op.Length() > offsetof(EfiIfrRef4, formSetId)) {
+            if (op.Length() >= offsetof(EfiIfrRef4, formSetId)) {
                 QuestionId target;
                 std::memcpy(&target, op.Data().data() + offsetof(EfiIfrRef4, questionId), sizeof(target));
                 head.refQuestionId = target;
@@ -635,8 +628,7 @@ bool FormParser::Body::MakeRecord(const IfrOp& op, ControlType type)
             return inner.Is(IfrOpcode::Map) || inner.Is(IfrOpcode::Read) || inner.Is(IfrOpcode::Write);
         }))
         head.flags = head.flags | ControlFlags::ValueFromFormMap;
-    if (op.Is(IfrOpcode::Checkbox) &&
-        ScopeHolds(op, [](const IfrOp& inner) {
+    if (op.Is(IfrOpcode::Checkbox) && ScopeHolds(op, [](const IfrOp& inner) {
             const auto guid = inner.Read<EfiIfrGuid>();
             return inner.Is(IfrOpcode::GuidOp) && guid && guid->guid == CheckboxVariantGuid;
         }))
@@ -730,8 +722,8 @@ usize FormParser::Body::Run(Bytes opcodes)
         }
         if (IsConditionOpcode(opcode)) {
             if (conditionDepth_ == 0)
-                running_ = useFormSetCondition_ && parser_.formSetCondition_ ? parser_.formSetCondition_
-                                                                             : op->Address();
+                running_ =
+                    useFormSetCondition_ && parser_.formSetCondition_ ? parser_.formSetCondition_ : op->Address();
             ++conditionDepth_;
         }
         if (opcode == IfrOpcode::Locked)

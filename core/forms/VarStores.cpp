@@ -36,8 +36,8 @@ Result<StoreFields> ReadStore(const IfrOp& op)
     switch (op.Opcode()) {
     case IfrOpcode::VarStore: {
         const auto fields = TRY(op.Read<EfiIfrVarStore>());
-        store = {fields.varStoreId, fields.guid, StoreName(op.Tail(sizeof(fields))), {}, VariableFlags::None,
-                 fields.size};
+        store = {fields.varStoreId,   fields.guid, StoreName(op.Tail(sizeof(fields))), {},
+                 VariableFlags::None, fields.size};
         break;
     }
     case IfrOpcode::VarStoreNameValue: {
@@ -47,8 +47,12 @@ Result<StoreFields> ReadStore(const IfrOp& op)
     }
     case IfrOpcode::VarStoreEfi: {
         const auto fields = TRY(op.Read<EfiIfrVarStoreEfi>());
-        store = {fields.varStoreId, fields.guid, StoreName(op.Tail(sizeof(fields))),
-                 static_cast<VariableAttributes>(fields.attributes), VariableFlags::EfiVarstore, fields.size};
+        store = {fields.varStoreId,
+                 fields.guid,
+                 StoreName(op.Tail(sizeof(fields))),
+                 static_cast<VariableAttributes>(fields.attributes),
+                 VariableFlags::EfiVarstore,
+                 fields.size};
         break;
     }
     default:

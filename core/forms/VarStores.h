@@ -14,8 +14,8 @@ public:
     // VARSTORE, VARSTORE_NAME_VALUE and VARSTORE_EFI. A store that cannot be read or stored is left out.
     EFI_STATUS Parse(const IfrOp& op);
 
-    // The variable of a question of the store `varStoreId`; EFI_NOT_FOUND when the store is not bound. Each question of a
-    // name/value store gets a variable of its own, named by the question.
+    // The variable of a question of the store `varStoreId`; EFI_NOT_FOUND when the store is not bound. Each question of
+    // a name/value store gets a variable of its own, named by the question.
     Result<u32> Bind(u16 varStoreId, const IfrOp& question);
 
     // The cache-only variable of a question of the form set that names no store.
