@@ -4,6 +4,7 @@
 #include "tests/firmware/Machine.h"
 #include "uefi/AbsolutePointer.h"
 #include "uefi/GraphicsOutput.h"
+#include "uefi/PciIo.h"
 #include "uefi/SimplePointer.h"
 #include "uefi/SimpleTextInEx.h"
 
@@ -176,6 +177,38 @@ TEST(Pointers, ByDefaultThereIsNone)
               EFI_NOT_FOUND);
     EXPECT_EQ(machine.SystemTable().bootServices->LocateProtocol(&EfiAbsolutePointerProtocol::Id, nullptr, &interface),
               EFI_NOT_FOUND);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(DisplayAdapter, ShowsTheMonitorsEdidInItsThirdBar)
+{
+    Machine machine({.monitorWidth = 1920, .monitorHeight = 1080});
+    machine.Attach();
+    EfiBootServices& bs = *machine.SystemTable().bootServices;
+    EfiHandle* outputs = nullptr;
+    usize count = 0;
+    ASSERT_EQ(bs.LocateHandleBuffer(SearchType::ByProtocol, &EfiGraphicsOutputProtocol::Id, nullptr, &count, &outputs),
+              EFI_SUCCESS);
+    void* path = nullptr;
+    bs.HandleProtocol(outputs[0], &EfiDevicePath::Id, &path);
+    bs.FreePool(outputs);
+    const EfiDevicePath* rest = static_cast<const EfiDevicePath*>(path);
+    EfiHandle adapter = nullptr;
+    ASSERT_EQ(bs.LocateDevicePath(&EfiPciIoProtocol::Id, &rest, &adapter), EFI_SUCCESS);
+    void* interface = nullptr;
+    bs.HandleProtocol(adapter, &EfiPciIoProtocol::Id, &interface);
+    auto* pci = static_cast<EfiPciIoProtocol*>(interface);
+    std::array<u8, 128> edid{};
+    ASSERT_EQ(pci->Mem.Read(pci, PciIoWidth::Uint32, 2, 0, 32, edid.data()), EFI_SUCCESS);
+    EXPECT_EQ(std::vector<u8>(edid.begin(), edid.begin() + 8),
+              (std::vector<u8>{0x00, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0xFF, 0x00}));
+    EXPECT_EQ(std::accumulate(edid.begin(), edid.end(), u8{0}), 0) << "the block sums to zero";
+    // The first detailed timing: 1920 across, 1080 down.
+    EXPECT_EQ(edid[56] | (edid[58] >> 4) << 8, 1920);
+    EXPECT_EQ(edid[59] | (edid[61] >> 4) << 8, 1080);
 }
 
 }  // namespace

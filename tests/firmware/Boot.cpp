@@ -69,9 +69,13 @@ void Boot::InstallConsoles()
 {
     if (machine.Setup().display) {
         display = std::make_unique<Display>(pool);
-        EfiHandle adapter = nullptr;
-        protocols.InstallMultiple(&adapter, {{&EfiGraphicsOutputProtocol::Id, display->Protocol()},
-                                             {&EfiDevicePath::Id, const_cast<u8*>(display->DevicePath().data())}});
+        adapter = std::make_unique<DisplayAdapter>(machine.Setup().monitorWidth, machine.Setup().monitorHeight);
+        EfiHandle pci = nullptr;
+        protocols.InstallMultiple(&pci, {{&EfiPciIoProtocol::Id, adapter->Protocol()},
+                                         {&EfiDevicePath::Id, const_cast<u8*>(display->AdapterPath().data())}});
+        EfiHandle output = nullptr;
+        protocols.InstallMultiple(&output, {{&EfiGraphicsOutputProtocol::Id, display->Protocol()},
+                                            {&EfiDevicePath::Id, const_cast<u8*>(display->DevicePath().data())}});
     }
     console = std::make_unique<TextConsole>(display.get());
     // As on the real firmware, the console's input and output are handles of their own.

@@ -9,6 +9,7 @@
 #include <vector>
 
 #include "tests/firmware/DevicePathToText.h"
+#include "tests/firmware/DisplayAdapter.h"
 #include "tests/firmware/Events.h"
 #include "tests/firmware/FirmwareVolumes.h"
 #include "tests/firmware/GraphicsOutput.h"
@@ -63,6 +64,7 @@ public:
     HiiFontService font{*this};
     HiiConfigRoutingService configRouting{*this};
     // The consoles: a display when the machine has one, the text console on it, and the keyboard.
+    std::unique_ptr<DisplayAdapter> adapter;
     std::unique_ptr<Display> display;
     std::unique_ptr<TextConsole> console;
     Keyboard keyboard{events};

@@ -34,9 +34,14 @@ Display::Display(PoolMemory& pool) : pool_(pool)
         u32 hid;
         u32 uid;
     } root{0x0A0341D0, 0};
-    devicePath_ = PathBuilder()
-                      .Node(NodeKind::Acpi, {reinterpret_cast<const u8*>(&root), sizeof(root)})
-                      .Add(PciNode{.function = 0, .device = 2})
+    adapterPath_ = PathBuilder()
+                       .Node(NodeKind::Acpi, {reinterpret_cast<const u8*>(&root), sizeof(root)})
+                       .Add(PciNode{.function = 0, .device = 2})
+                       .Build();
+    // The output is the adapter's first display, by its ACPI address.
+    constexpr u32 firstDisplay = 0x80010100;
+    devicePath_ = PathBuilder(AsPath(adapterPath_))
+                      .Node(static_cast<NodeKind>(0x0302), {reinterpret_cast<const u8*>(&firstDisplay), 4})
                       .Build();
     SetMode(&instance_.protocol, 0);
 }

@@ -17,6 +17,8 @@ public:
     explicit Display(PoolMemory& pool);
 
     EfiGraphicsOutputProtocol* Protocol() { return &instance_.protocol; }
+    // The adapter's path, and the output's below it.
+    const std::vector<u8>& AdapterPath() const { return adapterPath_; }
     const std::vector<u8>& DevicePath() const { return devicePath_; }
 
     u32 Width() const { return info_.horizontalResolution; }
@@ -54,6 +56,7 @@ private:
     EfiGraphicsOutputMode mode_{};
     EfiGraphicsOutputModeInformation info_{};
     std::vector<EfiGraphicsOutputBltPixel> frame_;
+    std::vector<u8> adapterPath_;
     std::vector<u8> devicePath_;
     usize writes_ = 0;
     struct DrawnText {

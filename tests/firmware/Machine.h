@@ -47,6 +47,9 @@ class Fiber;
 // What the machine has.
 struct MachineSetup {
     bool display = true;
+    // The monitor's preferred size, which its EDID gives.
+    u32 monitorWidth = 1024;
+    u32 monitorHeight = 768;
     // English collation, in both of its protocols, as the firmware's own driver for it provides.
     bool unicodeCollation = true;
     // Pointer devices. The real platform's USB tablet adds no pointer protocol, so by default there is none.
