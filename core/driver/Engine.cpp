@@ -9,6 +9,7 @@
 #include "core/support/HiiStrings.h"
 #include "core/support/Hooks.h"
 #include "core/support/PostState.h"
+#include "core/support/TextColumns.h"
 #include "core/variables/SetupData.h"
 #include "uefi/SimpleTextOut.h"
 
@@ -74,6 +75,7 @@ EFI_STATUS StartEngine(EfiHandle image)
 
 EFI_STATUS CleanupEngine(EFI_STATUS status)
 {
+    FreeGlyphWidths();
     if (EfiSimpleTextOutputProtocol* console = SystemTable().conOut) {
         console->Reset(console, false);
         console->ClearScreen(console);
