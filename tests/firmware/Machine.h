@@ -15,13 +15,21 @@
 //     machine.Pool().FailNext(1); machine.Pool().FailAbove(4096); machine.Pool().Outstanding();
 //     machine.Press({keys::F2, keys::Enter}); machine.Type(u"1234");
 //     machine.Shows(u"Boot Menu"); machine.Screen().Pixel(10, 10);
-//     Machine headless({.display = false});   // a machine without a display
+//     machine.MoveMouse(5, 0, true);     // with Machine machine({.mouse = true}); .tablet and Touch() likewise
+//     machine.StatusCodes(); machine.AddGuidHob(guid, bytes); machine.RegisterDriver(fileGuid, entry);
+//     Machine headless({.display = false});   // a machine without a display; see MachineSetup
 //     machine.AddUsbStick(u"STICK").Write(u"\\EFI\\BOOT\\BOOTX64.EFI", bytes);  // before the boot that sees it
 //
 // Nothing sleeps. The clock moves when the test advances it, when code stalls, and when code waits on the test's own
 // stack (a wait there lets time pass until a timer fires). On the boot's stack a wait with nothing ready hands control
 // back to the test, which then presses keys or lets time pass. A reset, or an image of someone else's taking over,
 // abandons the boot where it stands; the next Boot() starts again over the same NVRAM and disks.
+//
+// Each boot publishes what the real platform's firmware would: the consoles (text output drawn on a display with
+// four modes, a keyboard with Simple Text Input Ex), the HII database, strings, font and configuration routing,
+// Unicode collation, device path text, the DXE services with a dispatcher that runs the driver files of firmware
+// volumes by calling the entry points linked into the tests, the HOB list, status codes, file systems on the disks,
+// and the architectural timers. Only one Machine exists at a time.
 #pragma once
 
 #include <chrono>

@@ -30,7 +30,7 @@ public:
 
     // Failure injection: after `after` more successful allocations, the next `count` fail.
     void FailNext(usize count, usize after = 0);
-    // Allocations of more than `bytes` fail, until Reset().
+    // Allocations of more than `bytes` fail, until StopFailing().
     void FailAbove(usize bytes);
     void StopFailing();
 
