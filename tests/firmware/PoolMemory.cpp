@@ -38,11 +38,15 @@ void Retire(void* block, usize size)
     HOSTED_POOL_POISON(block, size);
 }
 
+// Any type of the standard's but free and persistent memory, and the ranges kept for OEMs and operating systems.
 bool IsPoolType(MemoryType type)
 {
+    constexpr u32 standardTypes = 16;
+    constexpr u32 persistent = 14;
     const auto value = static_cast<u32>(type);
-    return (value > static_cast<u32>(MemoryType::Reserved) && value < static_cast<u32>(MemoryType::Conventional)) ||
-           type == MemoryType::AcpiReclaim || type == MemoryType::AcpiNvs || value >= 0x70000000;
+    if (value >= standardTypes && value < 0x70000000)
+        return false;
+    return type != MemoryType::Conventional && value != persistent;
 }
 
 // The memory map's descriptor, with the padding that real firmware adds to it.
