@@ -6,6 +6,7 @@
 #include "tests/firmware/DevicePaths.h"
 #include "tests/firmware/Machine.h"
 #include "tests/firmware/Misuse.h"
+#include "uefi/BlockIo.h"
 #include "uefi/SimpleFileSystem.h"
 
 namespace {
@@ -137,6 +138,32 @@ TEST(FileSystem, LoadImageReadsTheFileThatThePathNames)
                                                               nullptr, 0, &none),
               EFI_NOT_FOUND);
     d.machine.SystemTable().bootServices->UnloadImage(image);
+}
+
+TEST(FileSystem, ADiskIsAWholeDiskWithItsPartitionBelowIt)
+{
+    Disk d;
+    EfiBootServices& bs = *d.machine.SystemTable().bootServices;
+    EfiHandle* handles = nullptr;
+    usize count = 0;
+    ASSERT_EQ(bs.LocateHandleBuffer(SearchType::ByProtocol, &EfiBlockIoProtocol::Id, nullptr, &count, &handles),
+              EFI_SUCCESS);
+    ASSERT_EQ(count, 2u);
+    std::vector<bool> partitions;
+    for (usize i = 0; i < count; ++i) {
+        void* blockIo = nullptr;
+        bs.HandleProtocol(handles[i], &EfiBlockIoProtocol::Id, &blockIo);
+        partitions.push_back(static_cast<EfiBlockIoProtocol*>(blockIo)->media->logicalPartition);
+        EXPECT_TRUE(static_cast<EfiBlockIoProtocol*>(blockIo)->media->removableMedia) << "a USB stick";
+    }
+    EXPECT_EQ(partitions, (std::vector<bool>{false, true}));
+
+    const auto file = hosted::PathBuilder(hosted::AsPath(d.stick.DevicePath())).FilePath(u"\\x").Build();
+    const EfiDevicePath* rest = hosted::AsPath(file);
+    EfiHandle found = nullptr;
+    ASSERT_EQ(bs.LocateDevicePath(&EfiBlockIoProtocol::Id, &rest, &found), EFI_SUCCESS);
+    EXPECT_EQ(found, handles[1]) << "the longest match is the partition";
+    bs.FreePool(handles);
 }
 
 }  // namespace

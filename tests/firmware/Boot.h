@@ -31,6 +31,7 @@
 
 namespace hosted {
 
+class Fiber;
 class Machine;
 
 struct ReportedStatusCode {
@@ -88,6 +89,7 @@ public:
         bool started = false;
         bool resident = false;
         std::jmp_buf* exit = nullptr;
+        Fiber* fiber = nullptr;
         EFI_STATUS exitStatus = EFI_SUCCESS;
     };
     EfiHandle CreateImage(EntryPoint entry, EfiHandle parent, EfiHandle device, std::vector<u8> filePath);

@@ -5,6 +5,7 @@
 
 #include "tests/firmware/Boot.h"
 #include "tests/firmware/DevicePaths.h"
+#include "tests/firmware/Fiber.h"
 #include "tests/firmware/Machine.h"
 #include "tests/firmware/Misuse.h"
 #include "uefi/HiiDatabase.h"
@@ -106,6 +107,7 @@ EFI_STATUS Boot::StartImage(EfiHandle handle, usize* exitDataSize, char16_t** ex
 
     std::jmp_buf exit;
     image->exit = &exit;
+    image->fiber = Fiber::Current();
     EFI_STATUS status;
     if (setjmp(exit) == 0)
         status = image->entry(handle, &systemTable);
@@ -150,6 +152,11 @@ EFI_STATUS Boot::Exit(EfiHandle handle, EFI_STATUS status)
     Image* image = FindImage(handle);
     if (!image || !image->exit) {
         ReportMisuse("Exit", "is called for an image that is not running");
+        return EFI_INVALID_PARAMETER;
+    }
+    // The entry can only be left from its own stack, not from a notification that interrupted it.
+    if (image->fiber != Fiber::Current()) {
+        ReportMisuse("Exit", "is called from a notification function, not from the image's own code");
         return EFI_INVALID_PARAMETER;
     }
     image->exitStatus = status;

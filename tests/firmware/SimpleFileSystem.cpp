@@ -3,6 +3,7 @@
 #include <cstring>
 
 #include "tests/firmware/Boot.h"
+#include "tests/firmware/DevicePaths.h"
 #include "tests/firmware/Machine.h"
 #include "tests/firmware/Misuse.h"
 
@@ -67,10 +68,32 @@ void FileSystemService::Publish(FileTree& tree)
                      .ioAlign = 0,
                      .lastBlock = FileTree::VolumeSize / BlockSize - 1};
     volume->blockIo = {EfiBlockIoProtocol::Revision, &volume->media, ResetBlocks, ReadBlocks, WriteBlocks, FlushBlocks};
-    EfiHandle handle = nullptr;
-    boot_.protocols.InstallMultiple(&handle, {{&EfiSimpleFileSystemProtocol::Id, &volume->protocol},
-                                              {&EfiBlockIoProtocol::Id, &volume->blockIo},
-                                              {&EfiDevicePath::Id, const_cast<u8*>(tree.DevicePath().data())}});
+    volume->diskIo = {EfiDiskIoProtocol::Revision, ReadDisk, WriteDisk};
+
+    // The disk is the partition's path without its last node, and a megabyte larger for the partition table.
+    const auto* partitionPath = AsPath(tree.DevicePath());
+    const EfiDevicePath* last = partitionPath;
+    for (const EfiDevicePath* node = partitionPath; !IsEndOfPath(node); node = NextNode(node))
+        last = node;
+    const auto* bytes = tree.DevicePath().data();
+    volume->diskPath.assign(bytes, reinterpret_cast<const u8*>(last));
+    volume->diskPath.insert(volume->diskPath.end(), {0x7F, 0xFF, 0x04, 0x00});
+    volume->diskMedia = volume->media;
+    volume->diskMedia.logicalPartition = false;
+    volume->diskMedia.lastBlock += 2048;
+    volume->diskBlockIo = volume->blockIo;
+    volume->diskBlockIo.media = &volume->diskMedia;
+    volume->diskDiskIo = volume->diskIo;
+
+    EfiHandle disk = nullptr;
+    boot_.protocols.InstallMultiple(&disk, {{&EfiBlockIoProtocol::Id, &volume->diskBlockIo},
+                                            {&EfiDiskIoProtocol::Id, &volume->diskDiskIo},
+                                            {&EfiDevicePath::Id, volume->diskPath.data()}});
+    EfiHandle partition = nullptr;
+    boot_.protocols.InstallMultiple(&partition, {{&EfiSimpleFileSystemProtocol::Id, &volume->protocol},
+                                                 {&EfiBlockIoProtocol::Id, &volume->blockIo},
+                                                 {&EfiDiskIoProtocol::Id, &volume->diskIo},
+                                                 {&EfiDevicePath::Id, const_cast<u8*>(tree.DevicePath().data())}});
     volumes_.push_back(std::move(volume));
 }
 
@@ -385,6 +408,23 @@ EFI_STATUS EFIAPI FileSystemService::WriteBlocks(EfiBlockIoProtocol* self, u32 m
 EFI_STATUS EFIAPI FileSystemService::FlushBlocks(EfiBlockIoProtocol*)
 {
     return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI FileSystemService::ReadDisk(EfiDiskIoProtocol*, u32 mediaId, u64 offset, usize size, void* buffer)
+{
+    if (mediaId != 1)
+        return EFI_MEDIA_CHANGED;
+    if (!buffer && size > 0)
+        return EFI_INVALID_PARAMETER;
+    if (offset > FileTree::VolumeSize || size > FileTree::VolumeSize - offset)
+        return EFI_INVALID_PARAMETER;
+    std::memset(buffer, 0, size);
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI FileSystemService::WriteDisk(EfiDiskIoProtocol*, u32 mediaId, u64, usize, const void*)
+{
+    return mediaId != 1 ? EFI_MEDIA_CHANGED : EFI_DEVICE_ERROR;
 }
 
 }  // namespace hosted

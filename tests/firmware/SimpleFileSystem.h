@@ -1,5 +1,7 @@
-// The Simple File System and File protocols over the machine's disks, and a Block I/O for each that describes its
-// medium. A file used after it was closed is reported as misuse.
+// The Simple File System and File protocols over the machine's disks. As on the real firmware, each disk is a handle
+// for the whole disk and one for its partition, each with Block I/O and Disk I/O, and the file system is on the
+// partition's. The blocks under the files are not kept: they read as zeros. A file used after it was closed is
+// reported as misuse.
 #pragma once
 
 #include <memory>
@@ -7,6 +9,7 @@
 
 #include "tests/firmware/FileTree.h"
 #include "uefi/BlockIo.h"
+#include "uefi/DiskIo.h"
 #include "uefi/SimpleFileSystem.h"
 
 namespace hosted {
@@ -26,6 +29,12 @@ private:
         FileTree* tree;
         EfiBlockIoMedia media;
         EfiBlockIoProtocol blockIo;
+        EfiDiskIoProtocol diskIo;
+        // The whole disk.
+        std::vector<u8> diskPath;
+        EfiBlockIoMedia diskMedia;
+        EfiBlockIoProtocol diskBlockIo;
+        EfiDiskIoProtocol diskDiskIo;
     };
     struct OpenFile {
         EfiFileProtocol protocol;
@@ -58,6 +67,9 @@ private:
     static EFI_STATUS EFIAPI WriteBlocks(EfiBlockIoProtocol* self, u32 mediaId, u64 lba, usize size,
                                          const void* buffer);
     static EFI_STATUS EFIAPI FlushBlocks(EfiBlockIoProtocol* self);
+    static EFI_STATUS EFIAPI ReadDisk(EfiDiskIoProtocol* self, u32 mediaId, u64 offset, usize size, void* buffer);
+    static EFI_STATUS EFIAPI WriteDisk(EfiDiskIoProtocol* self, u32 mediaId, u64 offset, usize size,
+                                       const void* buffer);
 
     Boot& boot_;
     std::vector<std::unique_ptr<Volume>> volumes_;
