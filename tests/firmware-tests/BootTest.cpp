@@ -152,6 +152,54 @@ TEST(Clock, GetTimeFollowsTheVirtualClockAndSetTime)
     EXPECT_EQ(rt.SetTime(&time), EFI_INVALID_PARAMETER);
 }
 
+EFI_STATUS EFIAPI EntryThatExits(EfiHandle image, EfiSystemTable* systemTable)
+{
+    systemTable->bootServices->Exit(image, EFI_ABORTED, 0, nullptr);
+    return EFI_SUCCESS;
+}
+
+TEST(Images, ExitLeavesTheEntryWithItsStatus)
+{
+    Machine machine;
+    machine.Boot(EntryThatExits);
+    EXPECT_EQ(machine.EntryStatus(), EFI_ABORTED);
+}
+
+void EFIAPI CountSignals(EfiEvent, void* context)
+{
+    ++*static_cast<int*>(context);
+}
+
+TEST(ConfigurationTable, InstallingATableSignalsItsGroupAndSealsTheSystemTable)
+{
+    constexpr Guid table = "9A8B7C6D-5E4F-4321-8765-43210FEDCBA9"_guid;
+    Machine machine;
+    machine.Attach();
+    EfiBootServices& bs = *machine.SystemTable().bootServices;
+    int signals = 0;
+    EfiEvent event;
+    bs.CreateEventEx(EventType::NotifySignal, Tpl::Callback, CountSignals, &signals, &table, &event);
+    int data = 7;
+    ASSERT_EQ(bs.InstallConfigurationTable(&table, &data), EFI_SUCCESS);
+    EXPECT_EQ(signals, 1);
+    EXPECT_EQ(FindConfigurationTable(table), &data);
+
+    EfiSystemTable copy = machine.SystemTable();
+    const u32 stored = copy.header.crc32;
+    copy.header.crc32 = 0;
+    u32 crc = 0;
+    bs.CalculateCrc32(&copy, sizeof(copy), &crc);
+    EXPECT_EQ(crc, stored);
+    const char check[] = "123456789";
+    bs.CalculateCrc32(check, 9, &crc);
+    EXPECT_EQ(crc, 0xCBF43926u);
+
+    ASSERT_EQ(bs.InstallConfigurationTable(&table, nullptr), EFI_SUCCESS);
+    EXPECT_EQ(FindConfigurationTable(table), nullptr);
+    EXPECT_EQ(bs.InstallConfigurationTable(&table, nullptr), EFI_NOT_FOUND);
+    bs.CloseEvent(event);
+}
+
 TEST(Handoff, GuidHobsOfTheMachineAreInTheHobListOfTheBoot)
 {
     constexpr Guid name = "4B1F2E3D-5C6A-4798-8A9B-0C1D2E3F4A5B"_guid;

@@ -95,6 +95,27 @@ TEST(ProtocolDatabase, RegisteredNotifiesHearOfEachNewHandleOnce)
     f.bs->CloseEvent(event);
 }
 
+TEST(ProtocolDatabase, ReinstallSwapsTheInterfaceAndTellsWhoeverWaitsForIt)
+{
+    Fixture f;
+    int notified = 0;
+    EfiEvent event;
+    f.bs->CreateEvent(EventType::NotifySignal, Tpl::Callback, Count, &notified, &event);
+    void* registration = nullptr;
+    f.bs->RegisterProtocolNotify(&Widget, event, &registration);
+    int first = 1;
+    int second = 2;
+    EfiHandle handle = nullptr;
+    f.bs->InstallProtocolInterface(&handle, &Widget, InterfaceType::Native, &first);
+    EXPECT_EQ(f.bs->ReinstallProtocolInterface(handle, &Widget, &second, &first), EFI_NOT_FOUND);
+    ASSERT_EQ(f.bs->ReinstallProtocolInterface(handle, &Widget, &first, &second), EFI_SUCCESS);
+    EXPECT_EQ(notified, 2);
+    void* found = nullptr;
+    f.bs->HandleProtocol(handle, &Widget, &found);
+    EXPECT_EQ(found, &second);
+    f.bs->CloseEvent(event);
+}
+
 TEST(ProtocolDatabase, LocateDevicePathFindsTheLongestMatchAndLeavesTheRest)
 {
     Fixture f;
