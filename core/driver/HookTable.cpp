@@ -3,6 +3,7 @@
 #include "core/driver/Attach.h"
 #include "core/driver/EngineStatus.h"
 #include "core/support/PasswordEncoding.h"
+#include "core/variables/Saving.h"
 
 constinit const HookPoint<void()> HookDrawPostLogo = Attach<>();
 
@@ -60,7 +61,8 @@ constinit const HookPoint<void()> HookShowBootMenu = Attach<>();
 
 constinit const HookPoint<void()> HookBootMenuChoice = Attach<>();
 
-constinit const HookPoint<void(const VariableCopy&, const MessageBoxTemplate&)> HookLoadDefaults = Attach<>();
+constinit const HookPoint<void(const VariableCopy&, const MessageBoxTemplate&)> HookLoadDefaults =
+    Attach<DefaultLoadDefaults>();
 
 constinit const HookPoint<void()> HookBeforeSetupReset = Attach<EmptyCallback>();
 

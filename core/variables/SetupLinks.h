@@ -1,0 +1,61 @@
+// What the variables and the saving ask of the layers around them: the screen, which asks the user and redraws, and
+// the questions' drivers and checks. Those install their side when they start; until they do, nothing is asked, no
+// driver is called and no form refuses a save, while a question's place in its variable is read from its IFR.
+#pragma once
+
+#include "core/support/Pool.h"
+#include "core/variables/SetupDataRecords.h"
+#include "uefi/HiiConfigAccess.h"
+
+// A message box of ours or of a driver's package: its title and text.
+struct MessageBoxTemplate {
+    StringId title;
+    HiiHandle package;  // All ones for our own strings.
+    StringId message;
+};
+
+inline HiiHandle OwnPackage()
+{
+    return reinterpret_cast<HiiHandle>(~usize{0});
+}
+
+class SetupScreen {
+public:
+    // Asks Yes or No; true for Yes.
+    virtual bool Confirm(const MessageBoxTemplate& box) = 0;
+    // Tells the user of something that went wrong, in a text of our own.
+    virtual void Report(StringId message) = 0;
+    // Every value may have changed: draw everything again, and take the mark off the focused control.
+    virtual void RefreshAll() = 0;
+    virtual void Quit() = 0;
+
+protected:
+    ~SetupScreen() = default;
+};
+
+inline constexpr u16 NoQuestionOffset = 0xFFFF;
+
+class QuestionServices {
+public:
+    // Where the question's value lies in its variable, and how many bytes it takes there.
+    virtual u16 VarOffset(const SetupControlRecord& control) = 0;
+    virtual u16 StorageWidth(const SetupControlRecord& control) = 0;
+    // Calls the question's driver; EFI_UNSUPPORTED when it has none.
+    virtual EFI_STATUS CallDriver(const SetupControlRecord& control, BrowserAction action) = 0;
+    // A NO_SUBMIT_IF that holds on any page, or an INCONSISTENT_IF of the current one; its message is shown.
+    virtual bool RefusesSubmit() = 0;
+    // Asks every question that has a driver for its value again.
+    virtual void RetrieveAll() = 0;
+    // The value of a question's DEFAULT expression, in its width.
+    virtual Result<Buffer> EvaluateDefault(const SetupControlRecord& control) = 0;
+
+protected:
+    ~QuestionServices() = default;
+};
+
+// Null until the screen starts.
+SetupScreen* CurrentSetupScreen();
+void SetSetupScreen(SetupScreen* screen);
+// Never null.
+QuestionServices& Questions();
+void SetQuestionServices(QuestionServices* services);

@@ -1,0 +1,162 @@
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "core/support/Format.h"
+#include "core/variables/OrderQuestions.h"
+#include "strings/Saving.h"
+#include "tests/firmware/Machine.h"
+#include "tests/variables/SetupVariables.h"
+
+namespace {
+
+using namespace testing_variables;
+using hosted::Machine;
+
+constexpr u16 Marker = 0xFFFF;
+
+struct OptionSpec {
+    u16 number;
+    u32 attributes = load_option::Active;
+};
+
+void SetOptions(std::initializer_list<OptionSpec> options)
+{
+    BootOptionList().Options().clear();
+    for (const OptionSpec& option : options)
+        BootOptionList().Options().push_back({.number = option.number, .attributes = option.attributes});
+}
+
+std::vector<u8> LoadOption(u32 attributes, std::u16string_view description)
+{
+    std::vector<u8> option = {static_cast<u8>(attributes), 0, 0, 0, 4, 0};
+    for (const char16_t c : description)
+        option.insert(option.end(), {static_cast<u8>(c), 0});
+    option.insert(option.end(), {0, 0, 0x7F, 0xFF, 4, 0});
+    return option;
+}
+
+u32 AttributesOf(Machine& machine, std::u16string_view name)
+{
+    const auto option = machine.Nvram().Read(name);
+    return option ? (*option)[0] : 0xFFFFFFFF;
+}
+
+TEST(OrderQuestions, OneChosenEntryRearrangesTheWholeOrder)
+{
+    Machine machine;
+    machine.Attach();
+    SetupVariables variables;
+    struct Case {
+        const char* what;
+        std::initializer_list<OptionSpec> options;
+        std::vector<u8> cached;
+        u32 slot;
+        u16 chosen;
+        std::vector<u8> expected;
+    };
+    const Case cases[] = {
+        {"two options swap", {{1}, {2}, {3}}, Bytes16({1, 2, 3}), 0, 3, Bytes16({3, 2, 1})},
+        {"an option chosen in a disabled slot becomes the last enabled one",
+         {{1}, {2}, {3}, {4, 0}},
+         Bytes16({1, 2, 3, Marker}),
+         3,
+         1,
+         Bytes16({2, 3, 1, Marker})},
+        {"an option that the order lacks takes the first disabled slot",
+         {{1}, {2}, {3, 0}, {4, 0}},
+         Bytes16({1, 2, Marker, Marker}),
+         2,
+         4,
+         Bytes16({1, 2, 4, Marker})},
+        {"hidden options keep their places behind a disabled entry",
+         {{1}, {2}, {3}, {9, load_option::Hidden}},
+         Bytes16({1, 2, 3, 9}),
+         0,
+         Marker,
+         Bytes16({2, 3, Marker, 9})},
+        {"an order of other options is fitted to the list first",
+         {{1}, {2}, {3}},
+         Bytes16({2, 7, 2}),
+         0,
+         1,
+         Bytes16({1, 2, 3})},
+    };
+    for (const Case& c : cases) {
+        SetOptions(c.options);
+        const auto order = SetBootOrderEntry(c.chosen, c.slot * 2, c.cached);
+        ASSERT_TRUE(order) << c.what;
+        EXPECT_EQ(std::vector<u8>(order->begin(), order->end()), c.expected) << c.what;
+    }
+}
+
+TEST(OrderQuestions, ChoosingAndDisablingABootOptionIsSavedAroundAHiddenOne)
+{
+    Machine machine;
+    machine.Attach();
+    for (const u16 number : {1, 2, 3})
+        machine.Nvram().Write(FormatString(u"Boot%04X", number), LoadOption(load_option::Active, u"Disk"));
+    machine.Nvram().Write(u"Boot0009", LoadOption(load_option::Active | load_option::Hidden, u"Recovery"));
+    machine.Nvram().Write(u"BootOrder", Bytes16({1, 2, 3, 9}));
+    SetupVariables variables;
+    ASSERT_EQ(ReadLoadOptions(BootOptionList()), EFI_SUCCESS);
+    ASSERT_EQ(VariableCache().Build(), EFI_SUCCESS);
+
+    ASSERT_EQ(VariableCache().WriteValue(Variable::BootOrder, 0, Bytes16({3})), EFI_SUCCESS);
+    ASSERT_TRUE(SaveAllChanges(nullptr));
+    EXPECT_EQ(machine.Nvram().Read(u"BootOrder"), Bytes16({3, 2, 1, 9}));
+
+    ASSERT_EQ(VariableCache().WriteValue(Variable::BootOrder, 0, Bytes16({Marker})), EFI_SUCCESS);
+    ASSERT_TRUE(SaveAllChanges(nullptr));
+    EXPECT_EQ(machine.Nvram().Read(u"BootOrder"), Bytes16({2, 1, 3, 9}));
+    EXPECT_EQ(AttributesOf(machine, u"Boot0003"), 0u);
+    EXPECT_EQ(AttributesOf(machine, u"Boot0002"), load_option::Active);
+    EXPECT_EQ(AttributesOf(machine, u"Boot0009"), load_option::Active | load_option::Hidden);
+
+    // The next setup shows the switched-off option as disabled.
+    ASSERT_EQ(VariableCache().Build(), EFI_SUCCESS);
+    ASSERT_EQ(ReadLoadOptions(BootOptionList()), EFI_SUCCESS);
+    ASSERT_EQ(VariableCache().Build(), EFI_SUCCESS);
+    EXPECT_EQ(ValueOf(Variable::BootOrder), Bytes16({2, 1, Marker, 9}));
+}
+
+TEST(OrderQuestions, OnlyAFailedWriteOfAChangedOrderIsReported)
+{
+    Machine machine;
+    machine.Attach();
+    for (const u16 number : {1, 2})
+        machine.Nvram().Write(FormatString(u"Boot%04X", number), LoadOption(load_option::Active, u"Disk"));
+    machine.Nvram().Write(u"BootOrder", Bytes16({1, 2}));
+    SetupVariables variables;
+    ScriptedScreen screen;
+    ASSERT_EQ(ReadLoadOptions(BootOptionList()), EFI_SUCCESS);
+    ASSERT_EQ(VariableCache().Build(), EFI_SUCCESS);
+    machine.Nvram().Protect(u"BootOrder");
+    machine.Nvram().Protect(u"Boot0001");
+
+    // Rewriting what is stored loses nothing, so a locked variable does not stop the save.
+    EXPECT_TRUE(SaveAllChanges(nullptr));
+    EXPECT_TRUE(screen.reported.empty());
+
+    ASSERT_EQ(VariableCache().WriteValue(Variable::BootOrder, 0, Bytes16({2})), EFI_SUCCESS);
+    EXPECT_FALSE(SaveAllChanges(nullptr));
+    EXPECT_EQ(screen.reported, std::vector<StringId>{Str::SomeSettingsNotSaved});
+    EXPECT_TRUE(VariableCache().changesPending);
+    EXPECT_EQ(machine.Nvram().Read(u"BootOrder"), Bytes16({1, 2}));
+}
+
+TEST(OrderQuestions, AWriteThatCannotBeMadeLeavesTheCachedOrder)
+{
+    Machine machine;
+    machine.Attach();
+    machine.Nvram().Write(u"BootOrder", Bytes16({1, 2}));
+    SetupVariables variables;
+    SetOptions({{1}, {2}});
+    ASSERT_EQ(VariableCache().Build(), EFI_SUCCESS);
+
+    machine.Pool().FailNext(1);
+    EXPECT_EQ(VariableCache().WriteValue(Variable::BootOrder, 0, Bytes16({2})), EFI_OUT_OF_RESOURCES);
+    EXPECT_EQ(ValueOf(Variable::BootOrder), Bytes16({1, 2}));
+    EXPECT_FALSE(VariableCache().changesPending);
+}
+
+}  // namespace
