@@ -1,0 +1,135 @@
+// The one graphics state of the graphical screens: a virtual screen of at least 1024 x 768 pixels, its buffers, the
+// compositor's layer list, the link through which the platform's pointer service draws the mouse pointer, the
+// current fonts' sizes and layout table. One exists while a graphical screen is open.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "core/support/Scoped.h"
+#include "render/Layer.h"
+#include "render/Pixels.h"
+#include "uefi/GraphicsOutput.h"
+
+struct LayoutTable;
+
+// What the pointer service and the compositor share: a record whose address the service is handed, laid out as the
+// service reads it. The service fills the first fields; the context fills the last three.
+struct PointerScreenLink {
+    const u32* x;  // The pointer's position on the virtual screen.
+    const u32* y;
+    const u32* sprite;  // Sprite pixels; the key colour is transparent.
+    u64 unused;
+    u16 spriteWidth;
+    u16 spriteHeight;
+    EfiEvent timer;   // The periodic timer with which the service draws the pointer.
+    u8 paused;        // 1 while the compositor sends rectangles, and the timer is cancelled.
+    u32* screenCopy;  // What the display shows.
+    const u32* panX;
+    const u32* panY;
+
+    // The service has filled the link: only then is anything read through it.
+    bool Filled() const { return x && y; }
+};
+static_assert(offsetof(PointerScreenLink, spriteWidth) == 32 && offsetof(PointerScreenLink, spriteHeight) == 34);
+static_assert(offsetof(PointerScreenLink, timer) == 40 && offsetof(PointerScreenLink, paused) == 48);
+static_assert(offsetof(PointerScreenLink, screenCopy) == 56 && offsetof(PointerScreenLink, panY) == 72);
+static_assert(sizeof(PointerScreenLink) == 80);
+
+// A theme image that the screen loads once and keeps while it is open.
+struct CachedImage {
+    PixelImage pixels;
+    bool hasAlpha = false;
+};
+
+enum class ImageCacheSlot : u8 {
+    EditField = 0,
+    Button = 1,
+    FocusedButton = 2,
+    RowIcon = 3,
+    ScrollBarFirst = 4,  // Up to ScrollBarFirst + 4.
+    Count = 9,
+};
+
+class GraphicsContext : Pinned {
+public:
+    // How a screen wants the display: the setup screen takes at least 1024 x 768 and pans a smaller display over it;
+    // the boot picker takes the display as it is.
+    enum class Shape : u8 {
+        AtLeast1024x768,
+        DisplaySize,
+    };
+
+    // Buffers zeroed. EFI_OUT_OF_RESOURCES when one cannot be allocated.
+    static Result<std::unique_ptr<GraphicsContext>> Create(EfiGraphicsOutputProtocol& display, Shape shape);
+    ~GraphicsContext();
+
+    EfiGraphicsOutputProtocol& display;
+    const i32 width;
+    const i32 height;
+    // What the compositor composed; the same with the pointer drawn in, which is what is sent; what the display shows.
+    PixelImage backBuffer;
+    PixelImage blitBuffer;
+    PixelImage screenCopy;
+    PointerScreenLink pointerLink{};
+
+    u16 fontWidth = 0;
+    u16 fontHeight = 0;
+    u16 lineHeight = 0;
+    u16 languageFontWidth = 0;
+    u16 languageFontHeight = 0;
+    std::array<CachedImage, usize(ImageCacheSlot::Count)> imageCache;
+
+    // When the display is smaller than the virtual screen it shows the window of it whose top-left is (panX, panY),
+    // which jumps to the far side when the pointer comes near an edge of the view.
+    bool panMode = false;
+    u32 panX = 0;
+    u32 panY = 0;
+    const LayoutTable* layout = nullptr;
+
+    // The layer shown under all others; a flush after it changed sends every layer.
+    Layer* backgroundLayer = nullptr;
+    // Shown over the background while a popup has the screen blurred behind it.
+    Layer* backdropLayer = nullptr;
+    u32 backdropPopupCount = 0;
+
+    i32 ViewWidth() const { return viewWidth_; }
+    i32 ViewHeight() const { return viewHeight_; }
+    Rect Bounds() const { return {0, 0, width, height}; }
+    const std::vector<Layer*>& Layers() const { return layers_; }
+    // Whether a flush is sending rectangles now: a timer that draws leaves it to the next turn of the loop then.
+    bool Flushing() const { return flushing_; }
+
+    // The pointer service stops drawing: nothing more is read through the link.
+    void ForgetPointerLink();
+
+private:
+    friend void QueueLayer(Layer&);
+    friend void QueueLayer(std::unique_ptr<Layer>);
+    friend void UnlinkLayer(Layer&);
+    friend class Compositor;
+
+    GraphicsContext(EfiGraphicsOutputProtocol& display, i32 width, i32 height, i32 viewWidth, i32 viewHeight);
+
+    i32 viewWidth_;
+    i32 viewHeight_;
+    std::vector<Layer*> layers_;                 // Bottom first.
+    std::vector<std::unique_ptr<Layer>> owned_;  // Layers queued for the compositor to free.
+    usize flushedCount_ = 0;                     // The list's length at the last FlushLayers...
+    usize rectFlushedCount_ = 0;                 // ...and at the last FlushLayersInRect.
+    bool flushing_ = false;
+};
+
+// The context of the open screen, or null.
+GraphicsContext* Graphics();
+
+// The display of the POST screen and of setup: the graphics output whose handle also carries a device path.
+EfiGraphicsOutputProtocol* FindScreenDisplay();
+
+// Creates the context for that display, or the POST screen's. EFI_NOT_READY without a display.
+EFI_STATUS CreateGraphicsContext(GraphicsContext::Shape shape = GraphicsContext::Shape::AtLeast1024x768);
+EFI_STATUS CreateGraphicsContext(EfiGraphicsOutputProtocol& display, GraphicsContext::Shape shape);
+// Frees the context with its buffers and the layers that the compositor owns, and gives the firmware its slow timer
+// tick back. Harmless when there is none.
+void FreeGraphicsContext();

@@ -1,0 +1,33 @@
+// Opening and closing the graphical setup screen, and the fixed layers that every page of it stands on: the theme's
+// background, the strip along the bottom, the snapshots behind the control list and the help panel, and the blurred
+// backdrop behind popups. The setup loop, the boot menu and the board maker's tools open and close it; each opening
+// creates the graphics context anew.
+#pragma once
+
+#include "render/GraphicsContext.h"
+
+// Resets the text console, creates the context, picks the layout of the resolution, shows the background and loads
+// the fonts. A screen that cannot be opened leaves no context, and Graphics() tells; opening an open screen does
+// nothing.
+void OpenGraphicsScreen();
+// Releases what the opening and the screens built; closing a closed screen does nothing.
+void CloseGraphicsScreen();
+
+// Each creates its layer at the first call and only sets it dirty at later ones.
+EFI_STATUS ShowBackgroundLayer();
+EFI_STATUS ShowBottomStripLayer();
+// For the control-list frame: at its first flush a layer photographs the background under the frame, and later
+// calls repaint that snapshot over whatever the frame drew since.
+EFI_STATUS ShowMainFrameBackground(const Rect& frame);
+// For the help frame: the help panel image over a snapshot of the background under it.
+EFI_STATUS ShowHelpFrameBackground(const Rect& frame);
+
+// Blurs what the screen shows behind the first of nested popups, and hands back a layer that puts the screen back when
+// queued (it frees itself after that flush): null for the popups inside it, which only count. The window that asked
+// calls ReleaseBlurredBackdrop when it goes.
+std::unique_ptr<Layer> ShowBlurredBackdrop();
+void ReleaseBlurredBackdrop();
+
+// Draws an image of the firmware volumes into the background's pixels at (x, y), blending an image with alpha;
+// nothing when it cannot be read.
+void DrawImageOntoBackground(const Guid& image, i32 x, i32 y);

@@ -1,0 +1,384 @@
+#include "render/Pixels.h"
+
+#include <algorithm>
+#include <cstring>
+
+#include "core/support/FirmwareVolume.h"
+#include "render/images/BmpDecoder.h"
+#include "render/images/ImageDecoder.h"
+
+namespace {
+
+constexpr u32 Red(u32 pixel)
+{
+    return (pixel >> 16) & 0xFF;
+}
+
+constexpr u32 Green(u32 pixel)
+{
+    return (pixel >> 8) & 0xFF;
+}
+
+constexpr u32 Blue(u32 pixel)
+{
+    return pixel & 0xFF;
+}
+
+constexpr u32 Rgb(u32 red, u32 green, u32 blue)
+{
+    return (red << 16) | (green << 8) | blue;
+}
+
+// Where `source` lands when its top-left pixel is put at (x, y) of `destination`: the part inside both, as a
+// rectangle of the destination, and the source pixel of its top-left corner.
+struct Overlap {
+    Rect destination;
+    i32 sourceX;
+    i32 sourceY;
+};
+
+template <typename D, typename S>
+Overlap OverlapOf(const BasicSurface<D>& destination, i32 x, i32 y, const BasicSurface<S>& source)
+{
+    if (destination.Empty() || source.Empty())
+        return {};
+    const Rect placed = Rect{x, y, source.width, source.height}.Intersect(destination.Bounds());
+    return {placed, placed.x - x, placed.y - y};
+}
+
+// Calls `row(destination pixels, source pixels, count)` for each row of the overlap.
+template <typename D, typename S, typename RowFunction>
+void ForEachRow(const BasicSurface<D>& destination, i32 x, i32 y, const BasicSurface<S>& source, RowFunction row)
+{
+    const Overlap overlap = OverlapOf(destination, x, y, source);
+    for (i32 line = 0; line < overlap.destination.height; ++line)
+        row(&destination.At(overlap.destination.x, overlap.destination.y + line),
+            &source.At(overlap.sourceX, overlap.sourceY + line), overlap.destination.width);
+}
+
+u32 Luma(u32 pixel)
+{
+    return 299 * Red(pixel) + 587 * Green(pixel) + 114 * Blue(pixel);
+}
+
+void BlendInto(u32& destination, u32 pixel, u32 alpha)
+{
+    if (alpha >= 255)
+        PaintPixel(destination, pixel);
+    else if (alpha != 0)
+        PaintPixel(destination, AlphaBlendPixel(pixel, destination, alpha));
+}
+
+// The softening of ComposeImage: the outermost visible pixels of every row, then of every column, of the image
+// placed at (x, y). Pixels that fall outside the buffer are passed over, so the part inside looks as it would
+// unclipped.
+void SoftenEdges(ConstSurface image, u32 keyColour, Surface buffer, i32 x, i32 y)
+{
+    const auto soften = [&](i32 column, i32 row) {
+        const i64 bx = i64{x} + column;
+        const i64 by = i64{y} + row;
+        if (!buffer.Bounds().Contains(bx, by))
+            return;
+        u32& destination = buffer.At(i32(bx), i32(by));
+        PaintPixel(destination, EdgeBlendPixel(image.At(column, row), destination));
+    };
+    const auto visible = [&](i32 column, i32 row) { return ColorsDiffer(image.At(column, row), keyColour); };
+    for (i32 row = 0; row < image.height; ++row) {
+        i32 first = 0;
+        while (first < image.width && !visible(first, row))
+            ++first;
+        if (first == image.width)
+            continue;
+        soften(first, row);
+        i32 last = image.width - 1;
+        while (!visible(last, row))
+            --last;
+        soften(last, row);
+    }
+    for (i32 column = 0; column < image.width; ++column) {
+        i32 first = 0;
+        while (first < image.height && !visible(column, first))
+            ++first;
+        if (first == image.height)
+            continue;
+        soften(column, first);
+        i32 last = image.height - 1;
+        while (!visible(column, last))
+            --last;
+        soften(column, last);
+    }
+}
+
+// Divides channel sums by the number of pixels that they add up, with a multiplication where that is exact: a
+// reciprocal of 2^40 / count, rounded up, is exact for every sum up to 255 x count while count is at most 2^14.
+class WindowDivider {
+public:
+    static constexpr u64 ExactLimit = 1u << 14;
+
+    explicit WindowDivider(u64 count) : count_(count), reciprocal_(count <= ExactLimit ? (u64{1} << 40) / count + 1 : 0)
+    {
+    }
+
+    u32 operator()(u32 sum) const { return reciprocal_ ? u32((sum * reciprocal_) >> 40) : u32(sum / count_); }
+
+private:
+    u64 count_;
+    u64 reciprocal_;
+};
+
+// The rows or columns of a window of `length` around `at` (⌊length / 2⌋ before it) that lie in [0, size).
+struct Span {
+    i32 first;
+    i32 last;
+};
+
+Span WindowSpan(i32 at, i32 length, i32 size)
+{
+    const i32 start = at - length / 2;
+    return {std::max(start, 0), std::min(start + length - 1, size - 1)};
+}
+
+}  // namespace
+
+u32 AlphaBlendPixel(u32 foreground, u32 background, u32 alpha)
+{
+    const u32 inverse = 255 - alpha;
+    const auto channel = [&](u32 f, u32 b) { return (f * alpha + b * inverse) / 255; };
+    return Rgb(channel(Red(foreground), Red(background)), channel(Green(foreground), Green(background)),
+               channel(Blue(foreground), Blue(background)));
+}
+
+u32 EdgeBlendPixel(u32 a, u32 b)
+{
+    const u32 k = Luma(a) < Luma(b) ? 127 : 128;
+    const auto channel = [k](u32 p, u32 q) { return std::min(p, q) + k * (p > q ? p - q : q - p) / 255; };
+    return Rgb(channel(Red(a), Red(b)), channel(Green(a), Green(b)), channel(Blue(a), Blue(b)));
+}
+
+Rect Rect::Intersect(const Rect& other) const
+{
+    const i64 left = std::max(x, other.x);
+    const i64 top = std::max(y, other.y);
+    const i64 right = std::min(Right(), other.Right());
+    const i64 bottom = std::min(Bottom(), other.Bottom());
+    if (Empty() || other.Empty() || right <= left || bottom <= top)
+        return {i32(left), i32(top), 0, 0};
+    return {i32(left), i32(top), i32(right - left), i32(bottom - top)};
+}
+
+Result<PixelImage> PixelImage::Allocate(i32 width, i32 height, u32 fill)
+{
+    PixelImage image;
+    if (width <= 0 || height <= 0)
+        return image;
+    image.pixels_ = TRY(PoolArray<u32>::AllocateUninitialized(usize(width) * usize(height)));
+    image.width_ = width;
+    image.height_ = height;
+    image.Fill(fill);
+    return image;
+}
+
+Result<PixelImage> PixelImage::CopyOf(ConstSurface source)
+{
+    auto image = TRY(Allocate(source.width, source.height));
+    PutBufferRect(source, image.View(), 0, 0);
+    return image;
+}
+
+PixelImage PixelImage::Adopt(PoolArray<u32> pixels, i32 width, i32 height)
+{
+    PixelImage image;
+    if (width <= 0 || height <= 0 || pixels.size() < usize(width) * usize(height))
+        return image;
+    image.pixels_ = std::move(pixels);
+    image.width_ = width;
+    image.height_ = height;
+    return image;
+}
+
+void PixelImage::Fill(u32 pixel)
+{
+    std::fill(pixels_.begin(), pixels_.end(), pixel);
+}
+
+void GetBufferRect(ConstSurface buffer, i32 x, i32 y, Surface packed)
+{
+    // The same overlap as putting the packed image there, read the other way.
+    const Overlap overlap = OverlapOf(buffer, x, y, packed);
+    for (i32 line = 0; line < overlap.destination.height; ++line)
+        std::memcpy(&packed.At(overlap.sourceX, overlap.sourceY + line),
+                    &buffer.At(overlap.destination.x, overlap.destination.y + line),
+                    usize(overlap.destination.width) * sizeof(u32));
+}
+
+void PutBufferRect(ConstSurface packed, Surface buffer, i32 x, i32 y)
+{
+    ForEachRow(buffer, x, y, packed,
+               [](u32* to, const u32* from, i32 count) { std::memmove(to, from, usize(count) * sizeof(u32)); });
+}
+
+void BlendBufferRect(ConstSurface packed, bool useAlpha, Surface buffer, i32 x, i32 y)
+{
+    if (!useAlpha) {
+        PutBufferRect(packed, buffer, x, y);
+        return;
+    }
+    ForEachRow(buffer, x, y, packed, [](u32* to, const u32* from, i32 count) {
+        for (i32 i = 0; i < count; ++i)
+            BlendInto(to[i], from[i], AlphaOf(from[i]));
+    });
+}
+
+void ComposeImage(ConstSurface image, const Composition& how, Surface buffer, i32 x, i32 y)
+{
+    const u32 key = how.keyColour & ColourMask;
+    const u32 alpha = std::min<u32>(how.alpha, 255);
+    ForEachRow(buffer, x, y, image, [&](u32* to, const u32* from, i32 count) {
+        if (how.perPixelAlpha) {
+            for (i32 i = 0; i < count; ++i) {
+                const u32 weight = how.alphaEnabled ? AlphaOf(from[i]) * alpha / 255 : AlphaOf(from[i]);
+                BlendInto(to[i], from[i], weight);
+            }
+        } else if (how.keyEnabled) {
+            for (i32 i = 0; i < count; ++i) {
+                if (ColorsDiffer(from[i], key))
+                    BlendInto(to[i], from[i], how.alphaEnabled ? alpha : 255);
+            }
+        } else if (how.alphaEnabled) {
+            for (i32 i = 0; i < count; ++i)
+                BlendInto(to[i], from[i], alpha);
+        } else {
+            for (i32 i = 0; i < count; ++i)
+                PaintPixel(to[i], from[i]);
+        }
+    });
+    if (how.smoothEdges)
+        SoftenEdges(image, key, buffer, x, y);
+}
+
+EFI_STATUS BoxBlur(Surface image, i32 windowWidth, i32 windowHeight)
+{
+    if (image.Empty() || windowWidth <= 0 || windowHeight <= 0)
+        return EFI_SUCCESS;
+    const i32 width = image.width;
+    const i32 height = image.height;
+    // Every pixel is read from the unblurred copy; the image takes the results.
+    const PixelImage original = TRY(PixelImage::CopyOf(image));
+    // The sums of each column over the rows of the current window, three channels a column.
+    auto columns = TRY(PoolArray<u32>::Allocate(usize(width) * 3));
+    const i32 widest = std::min(windowWidth, width);
+    auto dividers = TRY(PoolArray<u64>::AllocateUninitialized(usize(widest) + 1));
+    const auto addRow = [&](i32 row, bool add) {
+        const u32* pixels = original.View().Row(row);
+        u32* sums = columns.data();
+        if (add) {
+            for (i32 c = 0; c < width; ++c, sums += 3) {
+                sums[0] += Red(pixels[c]);
+                sums[1] += Green(pixels[c]);
+                sums[2] += Blue(pixels[c]);
+            }
+        } else {
+            for (i32 c = 0; c < width; ++c, sums += 3) {
+                sums[0] -= Red(pixels[c]);
+                sums[1] -= Green(pixels[c]);
+                sums[2] -= Blue(pixels[c]);
+            }
+        }
+    };
+    Span rows = WindowSpan(0, windowHeight, height);
+    for (i32 row = rows.first; row <= rows.last; ++row)
+        addRow(row, true);
+    for (i32 row = 0; row < height; ++row) {
+        const Span now = WindowSpan(row, windowHeight, height);
+        for (i32 r = rows.first; r < now.first; ++r)
+            addRow(r, false);
+        for (i32 r = rows.last + 1; r <= now.last; ++r)
+            addRow(r, true);
+        rows = now;
+        const u64 rowCount = u64(rows.last - rows.first + 1);
+        for (i32 count = 1; count <= widest; ++count)
+            dividers[usize(count)] = rowCount * u64(count);
+        u32* out = image.Row(row);
+        u32 red = 0, green = 0, blue = 0;
+        Span cols = WindowSpan(0, windowWidth, width);
+        for (i32 c = cols.first; c <= cols.last; ++c) {
+            red += columns[usize(c) * 3];
+            green += columns[usize(c) * 3 + 1];
+            blue += columns[usize(c) * 3 + 2];
+        }
+        WindowDivider divider(dividers[usize(cols.last - cols.first + 1)]);
+        for (i32 column = 0; column < width; ++column) {
+            const Span next = WindowSpan(column, windowWidth, width);
+            if (next.first != cols.first || next.last != cols.last) {
+                for (i32 c = cols.first; c < next.first; ++c) {
+                    red -= columns[usize(c) * 3];
+                    green -= columns[usize(c) * 3 + 1];
+                    blue -= columns[usize(c) * 3 + 2];
+                }
+                for (i32 c = cols.last + 1; c <= next.last; ++c) {
+                    red += columns[usize(c) * 3];
+                    green += columns[usize(c) * 3 + 1];
+                    blue += columns[usize(c) * 3 + 2];
+                }
+                if (next.last - next.first != cols.last - cols.first)
+                    divider = WindowDivider(dividers[usize(next.last - next.first + 1)]);
+                cols = next;
+            }
+            out[column] = (out[column] & ~ColourMask) | Rgb(divider(red), divider(green), divider(blue));
+        }
+    }
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS BlurBufferRect(Surface buffer, const Rect& rect)
+{
+    return BoxBlur(buffer.Sub(rect), 3, 3);
+}
+
+EFI_STATUS SmoothImageEdges(Surface image)
+{
+    if (image.Empty())
+        return EFI_SUCCESS;
+    const PixelImage original = TRY(PixelImage::CopyOf(image));
+    const ConstSurface from = original.View();
+    const auto transparent = [](u32 pixel) { return !ColorsDiffer(pixel, KeyColour) || AlphaOf(pixel) == 0; };
+    for (i32 row = 0; row < image.height; ++row) {
+        for (i32 column = 0; column < image.width; ++column) {
+            if (transparent(from.At(column, row)))
+                continue;
+            u32 red = 0, green = 0, blue = 0, count = 0;
+            for (i32 r = std::max(row - 1, 0); r <= std::min(row + 1, image.height - 1); ++r) {
+                for (i32 c = std::max(column - 1, 0); c <= std::min(column + 1, image.width - 1); ++c) {
+                    const u32 pixel = from.At(c, r);
+                    const u32 share = transparent(pixel) ? 5 : 1;
+                    red += Red(pixel) / share;
+                    green += Green(pixel) / share;
+                    blue += Blue(pixel) / share;
+                    ++count;
+                }
+            }
+            PaintPixel(image.At(column, row), Rgb(red / count, green / count, blue / count));
+        }
+    }
+    return EFI_SUCCESS;
+}
+
+Result<LoadedImage> LoadImageByGuid(const Guid& file)
+{
+    const Buffer data = TRY(ReadRawSectionFromAnyFv(file));
+    LoadedImage loaded;
+    BltImage decoded;
+    const ImageType type = GetImageType(data);
+    if (type == ImageType::Other) {
+        TRY(ConvertBmpToBlt(data, decoded));
+    } else {
+        loaded.hasAlpha = type == ImageType::Png;
+        TRY(ConvertImageToBlt(data, decoded));
+    }
+    const usize count = decoded.PixelCount();
+    if (decoded.width > 0x7FFF || decoded.height > 0x7FFF || decoded.owned.size() < count)
+        return Error(EFI_UNSUPPORTED);  // Screens measure in 16 bits.
+    auto pixels = PoolArray<u32>::Adopt(reinterpret_cast<u32*>(decoded.owned.Release()), count);
+    loaded.pixels = PixelImage::Adopt(std::move(pixels), i32(decoded.width), i32(decoded.height));
+    return loaded;
+}
