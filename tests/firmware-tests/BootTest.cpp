@@ -29,6 +29,9 @@ TEST(Reset, EndsTheBootWhereItStandsAndTheTestSeesIt)
     ASSERT_TRUE(machine.WasReset());
     EXPECT_EQ(machine.Reset()->type, ResetType::Warm);
     EXPECT_FALSE(machine.EntryStatus()) << "the entry never returned";
+    EXPECT_NONFATAL_FAILURE(machine.Press(hosted::keys::Enter), "the boot has ended");
+    machine.Advance(1s);
+    EXPECT_EQ(machine.Clock().Now(), 1s) << "time passes for a machine that is off too";
 }
 
 EFI_STATUS EFIAPI EntryThatWaitsThenResets(EfiHandle image, EfiSystemTable* systemTable)

@@ -99,7 +99,10 @@ void Machine::EndBoot()
 
 void Machine::Run(std::function<void()> code)
 {
-    CurrentBoot();
+    if (CurrentBoot().end != BootEnd::Running) {
+        ReportMisuse("Machine::Run", "the boot has ended; boot the machine again first");
+        return;
+    }
     fibers_.push_back(std::make_unique<Fiber>(std::move(code)));
     Settle();
 }
@@ -171,10 +174,11 @@ void Machine::Settle()
 
 void Machine::Advance(Ticks duration)
 {
+    const Ticks end = clock_.Now() + duration;
     if (boot_)
-        Resume(clock_.Now() + duration);
-    else
-        clock_.MoveTo(clock_.Now() + duration);
+        Resume(end);
+    // Time passes for a machine whose boot has ended as well.
+    clock_.MoveTo(end);
 }
 
 bool Machine::RunUntil(const std::function<bool()>& condition, Ticks limit)
@@ -226,7 +230,11 @@ void Machine::Type(std::u16string_view text)
 
 void Machine::MoveMouse(i32 dx, i32 dy, bool left, bool right)
 {
-    if (!CurrentBoot().mouse) {
+    if (CurrentBoot().end != BootEnd::Running) {
+        ReportMisuse("Machine::MoveMouse", "the boot has ended; boot the machine again first");
+        return;
+    }
+    if (!boot_->mouse) {
         ReportMisuse("Machine::MoveMouse", "this machine was made without a mouse");
         return;
     }
@@ -236,7 +244,11 @@ void Machine::MoveMouse(i32 dx, i32 dy, bool left, bool right)
 
 void Machine::Touch(u64 x, u64 y, bool pressed)
 {
-    if (!CurrentBoot().tablet) {
+    if (CurrentBoot().end != BootEnd::Running) {
+        ReportMisuse("Machine::Touch", "the boot has ended; boot the machine again first");
+        return;
+    }
+    if (!boot_->tablet) {
         ReportMisuse("Machine::Touch", "this machine was made without a tablet");
         return;
     }
