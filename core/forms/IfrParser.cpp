@@ -902,7 +902,10 @@ EFI_STATUS FormParser::ParseFormPackage(Bytes package, HiiHandle handle)
                 stores_.reset();
                 return status;
             }
-            at += consumed;
+            // A form too short to name itself is passed over, so that the walk still moves on.
+            if (Failed(status))
+                result_ = status;
+            at += std::max<usize>(consumed, op->Length());
             continue;
         }
         switch (opcode) {

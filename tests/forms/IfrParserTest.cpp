@@ -340,6 +340,13 @@ TEST(IfrParser, RefusesPackagesThatAreNotItsToShowAndStopsAtBrokenBytes)
              });
          },
          EFI_COMPROMISED_DATA, 2},
+        {"a form too short to name itself",
+         [&] {
+             return formsOf([](IfrBuilder& ifr) {
+                 ifr.FormSet({.guid = FormSetGuid}, [&] { ifr.Scope(IfrOpcode::Form, {}, [&] { ifr.Text(1); }); });
+             });
+         },
+         EFI_COMPROMISED_DATA, 1},
         {"bytes that end inside a question",
          [&] {
              auto bytes = formsOf([](IfrBuilder& ifr) {
