@@ -1,5 +1,6 @@
 #include "core/variables/UserDefaults.h"
 
+#include "core/forms/FormLists.h"
 #include "core/support/ByteReader.h"
 #include "core/support/Hooks.h"
 #include "core/support/Strings.h"
@@ -31,6 +32,8 @@ std::optional<u32> TargetOf(const UserDefaultsEntry& entry)
 
 bool IsKeptInUserDefaults(u32 index)
 {
+    if (index < VariableCount() && IsQuestionValueVariable(VariableRecord(index)))
+        return false;
     return index != Variable::UserDefaults && index != 4 && index != Variable::BootOrder &&
            index != Variable::LegacyDevOrder && index != 11 && index != 12;
 }

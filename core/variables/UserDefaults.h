@@ -13,7 +13,8 @@ struct [[gnu::packed]] UserDefaultsEntry {
 };
 static_assert(sizeof(UserDefaultsEntry) == 102);
 
-// Whether the variable's value belongs in the record: not the record itself, nor the orders and the counts.
+// Whether the variable's value belongs in the record: not the record itself, the orders and the counts, nor the value
+// of a question that names no store.
 bool IsKeptInUserDefaults(u32 index);
 
 // Stores the current values; EFI_BAD_BUFFER_SIZE when a value is too large for the record.

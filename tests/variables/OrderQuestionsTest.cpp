@@ -159,4 +159,43 @@ TEST(OrderQuestions, AWriteThatCannotBeMadeLeavesTheCachedOrder)
     EXPECT_FALSE(VariableCache().changesPending);
 }
 
+TEST(OrderQuestions, ALegacyGroupIsEditedInPlaceAndSavedInBootOrder)
+{
+    Machine machine;
+    machine.Attach();
+    // A group of no option in BootOrder, then the group of option 5, with device 8 stored as disabled.
+    const std::vector<u8> stored = {2, 0, 0, 0, 6, 0, 3, 0, 4, 0, 5, 0, 0, 0, 8, 0, 7, 0, 8, 0xFF, 9, 0};
+    machine.Nvram().Write(u"LegacyDevOrder", LegacyOrderVariableGuid, VariableAttributes::StoredForAll, stored);
+    machine.Nvram().Write(u"BootOrder", Bytes16({4, 5}));
+    SetupVariables variables;
+    BootOptionList().Options().push_back({.number = 5,
+                                          .attributes = load_option::Active,
+                                          .description = u"Hard disks",
+                                          .devicePath = {5, 1, 4, 0, 0x7F, 0xFF, 4, 0},
+                                          .groupOffset = 10,
+                                          .devices = {{7, u"First disk"}, {8, u"Second disk"}, {9, u"Third disk"}}});
+    SelectLegacyOption(BootOptionList().Find(5));
+    ASSERT_EQ(VariableCache().Build(), EFI_SUCCESS);
+    constexpr u32 slots = 10 + 6;
+    const std::vector<u8> cached = ValueOf(Variable::LegacyDevOrder);
+    EXPECT_EQ(std::vector<u8>(cached.begin() + slots, cached.end()), Bytes16({7, Marker, 9}));
+
+    // Moving device 9 up swaps it with the device above; the others' groups stay as they are.
+    EXPECT_EQ(GetLegacyOrderNeighbour(slots + 4, true), Marker);
+    ASSERT_EQ(VariableCache().WriteValue(Variable::LegacyDevOrder, slots + 4, Bytes16({7})), EFI_SUCCESS);
+    const std::vector<u8> swapped = ValueOf(Variable::LegacyDevOrder);
+    EXPECT_EQ(std::vector<u8>(swapped.begin() + slots, swapped.end()), Bytes16({9, Marker, 7}));
+    EXPECT_EQ(std::vector<u8>(swapped.begin(), swapped.begin() + slots),
+              std::vector<u8>(stored.begin(), stored.begin() + slots));
+    EXPECT_EQ(GetLegacyOrderNeighbour(slots, false), 9);
+    EXPECT_EQ(GetLegacyOrderNeighbour(slots + 4, false), 7);
+    EXPECT_EQ(GetLegacyGroupName(*BootOptionList().Find(5)), u"Third disk");
+
+    // Number 4 names no option: its place is passed over. The device that the group lacks is stored disabled.
+    ASSERT_TRUE(SaveAllChanges(nullptr));
+    EXPECT_EQ(machine.Nvram().Read(u"LegacyDevOrder", LegacyOrderVariableGuid),
+              std::vector<u8>({5, 0, 0, 0, 8, 0, 9, 0, 8, 0xFF, 7, 0}));
+    EXPECT_EQ(BootOptionList().Find(5)->groupOffset, 0u);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #include <set>
 #include <vector>
 
+#include "core/forms/FormLists.h"
 #include "core/support/ByteReader.h"
 #include "core/variables/UserDefaults.h"
 #include "tests/firmware/Machine.h"
@@ -38,7 +39,9 @@ TEST(UserDefaults, TheRecordHoldsEveryVariableButItselfTheOrdersAndTheCounts)
 {
     Machine machine;
     machine.Attach();
-    SetupVariables variables;
+    std::vector<VariableSpec> list = BoardVariables();
+    list[20] = {.name = u"", .size = 1, .flags = VariableFlags::CacheOnly, .varstoreId = QuestionValueStoreBase + 5};
+    SetupVariables variables(list);
     machine.Nvram().Write(u"Tuning", BoardGuid, VariableAttributes::StoredForAll, std::vector<u8>{1, 2, 3, 4});
     ASSERT_EQ(VariableCache().Build(), EFI_SUCCESS);
     ASSERT_EQ(SaveUserDefaults(), EFI_SUCCESS);
@@ -60,7 +63,7 @@ TEST(UserDefaults, TheRecordHoldsEveryVariableButItselfTheOrdersAndTheCounts)
     EXPECT_TRUE(in.AtEnd());
     std::set<u32> expected;
     for (u32 index = 0; index < 24; ++index)
-        if (index != 3 && index != 4 && index != 7 && index != 8 && index != 11 && index != 12)
+        if (index != 3 && index != 4 && index != 7 && index != 8 && index != 11 && index != 12 && index != 20)
             expected.insert(index);
     EXPECT_EQ(stored, expected);
 
