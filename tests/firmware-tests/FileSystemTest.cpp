@@ -7,6 +7,7 @@
 #include "tests/firmware/Machine.h"
 #include "tests/firmware/Misuse.h"
 #include "uefi/BlockIo.h"
+#include "uefi/ComponentName2.h"
 #include "uefi/SimpleFileSystem.h"
 
 namespace {
@@ -163,6 +164,20 @@ TEST(FileSystem, ADiskIsAWholeDiskWithItsPartitionBelowIt)
     EfiHandle found = nullptr;
     ASSERT_EQ(bs.LocateDevicePath(&EfiBlockIoProtocol::Id, &rest, &found), EFI_SUCCESS);
     EXPECT_EQ(found, handles[1]) << "the longest match is the partition";
+
+    // The disk's driver holds it, and says what it is.
+    EfiOpenProtocolInformation* opens = nullptr;
+    ASSERT_EQ(bs.OpenProtocolInformation(handles[0], &EfiBlockIoProtocol::Id, &opens, &count), EFI_SUCCESS);
+    const auto byDriver =
+        std::ranges::find(std::span(opens, count), OpenAttributes::ByDriver, &EfiOpenProtocolInformation::attributes);
+    ASSERT_NE(byDriver, std::span(opens, count).end());
+    void* names = nullptr;
+    ASSERT_EQ(bs.HandleProtocol(byDriver->agent, &EfiComponentName2Protocol::Id, &names), EFI_SUCCESS);
+    auto* componentName = static_cast<EfiComponentName2Protocol*>(names);
+    const char16_t* name = nullptr;
+    ASSERT_EQ(componentName->GetControllerName(componentName, handles[0], nullptr, "en", &name), EFI_SUCCESS);
+    EXPECT_EQ(std::u16string(name), u"Hosted USB Stick");
+    bs.FreePool(opens);
     bs.FreePool(handles);
 }
 

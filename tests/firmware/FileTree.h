@@ -46,6 +46,8 @@ public:
     EFI_STATUS NextWrite();
 
     std::u16string label;
+    // What the disk's driver calls the disk.
+    std::u16string model;
     const std::vector<u8>& DevicePath() const { return devicePath_; }
     bool Removable() const { return removable_; }
     static constexpr u64 VolumeSize = 64 << 20;

@@ -289,7 +289,7 @@ EntryPoint Machine::DriverFor(const Guid& file) const
     return nullptr;
 }
 
-FileTree& Machine::AddDisk(std::u16string label)
+FileTree& Machine::AddDisk(std::u16string label, std::u16string model)
 {
     const u16 port = static_cast<u16>(disks_.size());
     HardDriveNode partition{.partitionNumber = 1,
@@ -305,10 +305,11 @@ FileTree& Machine::AddDisk(std::u16string label)
                           .Add(partition)
                           .Build();
     disks_.push_back(std::make_unique<FileTree>(std::move(label), path, false));
+    disks_.back()->model = std::move(model);
     return *disks_.back();
 }
 
-FileTree& Machine::AddUsbStick(std::u16string label)
+FileTree& Machine::AddUsbStick(std::u16string label, std::u16string model)
 {
     const auto port = static_cast<u8>(disks_.size());
     HardDriveNode partition{.partitionNumber = 1,
@@ -324,6 +325,7 @@ FileTree& Machine::AddUsbStick(std::u16string label)
                           .Add(partition)
                           .Build();
     disks_.push_back(std::make_unique<FileTree>(std::move(label), path, true));
+    disks_.back()->model = std::move(model);
     return *disks_.back();
 }
 

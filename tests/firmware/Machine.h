@@ -136,8 +136,8 @@ public:
 
     // Disks, each one volume, kept from boot to boot; a boot finds those that were there when it started. A system
     // disk on the SATA controller, or a USB stick, which is removable.
-    FileTree& AddDisk(std::u16string label = u"SYSTEM");
-    FileTree& AddUsbStick(std::u16string label = u"USB");
+    FileTree& AddDisk(std::u16string label = u"SYSTEM", std::u16string model = u"Hosted SATA Disk");
+    FileTree& AddUsbStick(std::u16string label = u"USB", std::u16string model = u"Hosted USB Stick");
     std::vector<FileTree*> Disks() const;
 
     // What the earlier boot phases hand over: GUID extension HOBs, in the HOB list of every boot from the next on.

@@ -1,6 +1,7 @@
 #include "tests/firmware/SimpleFileSystem.h"
 
 #include <cstring>
+#include <string_view>
 
 #include "tests/firmware/Boot.h"
 #include "tests/firmware/DevicePaths.h"
@@ -46,7 +47,59 @@ EFI_STATUS Deliver(usize needed, usize* size, void* buffer, const auto& fill)
 
 }  // namespace
 
-FileSystemService::FileSystemService(Boot& boot) : boot_(boot) {}
+FileSystemService::FileSystemService(Boot& boot) : boot_(boot)
+{
+    driver_.binding = {Supported, Start, Stop, 0x10, nullptr, nullptr};
+    driver_.names = {GetDriverName, GetControllerName, "en"};
+    driver_.owner = this;
+}
+
+// The disks are connected when they appear; there is nothing else for the driver to start on.
+EFI_STATUS EFIAPI FileSystemService::Supported(EfiDriverBindingProtocol*, EfiHandle, const EfiDevicePath*)
+{
+    return EFI_UNSUPPORTED;
+}
+
+EFI_STATUS EFIAPI FileSystemService::Start(EfiDriverBindingProtocol*, EfiHandle, const EfiDevicePath*)
+{
+    return EFI_UNSUPPORTED;
+}
+
+// The disks stay as long as the machine has them.
+EFI_STATUS EFIAPI FileSystemService::Stop(EfiDriverBindingProtocol*, EfiHandle, usize, EfiHandle*)
+{
+    return EFI_DEVICE_ERROR;
+}
+
+EFI_STATUS EFIAPI FileSystemService::GetDriverName(EfiComponentName2Protocol*, const char* language,
+                                                   const char16_t** name)
+{
+    if (!language || !name)
+        return EFI_INVALID_PARAMETER;
+    if (std::string_view(language) != "en" && std::string_view(language) != "en-US")
+        return EFI_UNSUPPORTED;
+    *name = u"Hosted Disk Driver";
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS EFIAPI FileSystemService::GetControllerName(EfiComponentName2Protocol* self, EfiHandle controller,
+                                                       EfiHandle child, const char* language, const char16_t** name)
+{
+    if (!language || !name)
+        return EFI_INVALID_PARAMETER;
+    if (std::string_view(language) != "en" && std::string_view(language) != "en-US")
+        return EFI_UNSUPPORTED;
+    FileSystemService& service =
+        *reinterpret_cast<DiskDriver*>(reinterpret_cast<u8*>(self) - offsetof(DiskDriver, names))->owner;
+    for (usize i = 0; i < service.diskHandles_.size(); ++i) {
+        const auto [disk, partition] = service.diskHandles_[i];
+        if (controller == disk && (!child || child == partition)) {
+            *name = child ? service.volumes_[i]->tree->label.c_str() : service.volumes_[i]->tree->model.c_str();
+            return EFI_SUCCESS;
+        }
+    }
+    return EFI_UNSUPPORTED;
+}
 
 EfiTime FileSystemService::Now() const
 {
@@ -94,6 +147,17 @@ void FileSystemService::Publish(FileTree& tree)
                                                  {&EfiBlockIoProtocol::Id, &volume->blockIo},
                                                  {&EfiDiskIoProtocol::Id, &volume->diskIo},
                                                  {&EfiDevicePath::Id, const_cast<u8*>(tree.DevicePath().data())}});
+    // The disk driver holds the disk and has made the partition.
+    if (!driver_.handle) {
+        boot_.protocols.InstallMultiple(&driver_.handle, {{&EfiDriverBindingProtocol::Id, &driver_.binding},
+                                                          {&EfiComponentName2Protocol::Id, &driver_.names}});
+        driver_.binding.imageHandle = driver_.binding.driverBindingHandle = driver_.handle;
+    }
+    void* held = nullptr;
+    boot_.protocols.Open(disk, &EfiBlockIoProtocol::Id, &held, driver_.handle, disk, OpenAttributes::ByDriver);
+    boot_.protocols.Open(disk, &EfiBlockIoProtocol::Id, &held, driver_.handle, partition,
+                         OpenAttributes::ByChildController);
+    diskHandles_.emplace_back(disk, partition);
     volumes_.push_back(std::move(volume));
 }
 

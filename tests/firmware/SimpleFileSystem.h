@@ -1,6 +1,7 @@
 // The Simple File System and File protocols over the machine's disks. As on the real firmware, each disk is a handle
 // for the whole disk and one for its partition, each with Block I/O and Disk I/O, and the file system is on the
-// partition's. The blocks under the files are not kept: they read as zeros. A file used after it was closed is
+// partition's. A disk driver of the firmware's holds each disk, made its partition, and names both. The blocks under
+// the files are not kept: they read as zeros. A file used after it was closed is
 // reported as misuse.
 #pragma once
 
@@ -9,7 +10,9 @@
 
 #include "tests/firmware/FileTree.h"
 #include "uefi/BlockIo.h"
+#include "uefi/ComponentName2.h"
 #include "uefi/DiskIo.h"
+#include "uefi/DriverBinding.h"
 #include "uefi/SimpleFileSystem.h"
 
 namespace hosted {
@@ -35,6 +38,13 @@ private:
         EfiBlockIoMedia diskMedia;
         EfiBlockIoProtocol diskBlockIo;
         EfiDiskIoProtocol diskDiskIo;
+    };
+    // The firmware's disk driver, which holds the disks and names them.
+    struct DiskDriver {
+        EfiDriverBindingProtocol binding;
+        EfiComponentName2Protocol names;
+        FileSystemService* owner;
+        EfiHandle handle = nullptr;
     };
     struct OpenFile {
         EfiFileProtocol protocol;
@@ -73,6 +83,18 @@ private:
 
     Boot& boot_;
     std::vector<std::unique_ptr<Volume>> volumes_;
+    std::vector<std::pair<EfiHandle, EfiHandle>> diskHandles_;  // Disk and partition, as volumes_.
+    DiskDriver driver_{};
+    static EFI_STATUS EFIAPI Supported(EfiDriverBindingProtocol* self, EfiHandle controller,
+                                       const EfiDevicePath* remaining);
+    static EFI_STATUS EFIAPI Start(EfiDriverBindingProtocol* self, EfiHandle controller,
+                                   const EfiDevicePath* remaining);
+    static EFI_STATUS EFIAPI Stop(EfiDriverBindingProtocol* self, EfiHandle controller, usize count,
+                                  EfiHandle* children);
+    static EFI_STATUS EFIAPI GetDriverName(EfiComponentName2Protocol* self, const char* language,
+                                           const char16_t** name);
+    static EFI_STATUS EFIAPI GetControllerName(EfiComponentName2Protocol* self, EfiHandle controller, EfiHandle child,
+                                               const char* language, const char16_t** name);
     // Closed files stay until the boot ends, so that a closed file is told from any other pointer.
     std::vector<std::unique_ptr<OpenFile>> files_;
 };
