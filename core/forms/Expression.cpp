@@ -165,7 +165,8 @@ Evaluation ExpressionEvaluator::Evaluate(const ExpressionContext& context, const
     if (evaluation.status != EFI_SUCCESS)
         return evaluation;
 
-    if (position.Is(IfrOpcode::End))
+    evaluation.closed = position.Is(IfrOpcode::End);
+    if (evaluation.closed)
         evaluation.consumed = static_cast<usize>(position.Address() - opening.Address()) + position.Length();
     else
         evaluation.consumed = static_cast<usize>(position.Address() - opening.Address());

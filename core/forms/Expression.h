@@ -72,6 +72,8 @@ struct Evaluation {
     ExpressionValue result;
     // From the opening opcode to where the evaluation stopped, the END of the opening opcode counted in.
     usize consumed = 0;
+    // Whether it stopped at that END, which closes the opening opcode's scope.
+    bool closed = false;
 };
 
 // Two values: 0 when equal, else negative or positive as left is below or above right. Numbers are compared
