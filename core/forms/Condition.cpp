@@ -120,6 +120,6 @@ ConditionState EvaluateControlCondition(ExpressionEvaluator& evaluator, const Se
     if (!condition)
         return ConditionState::Active;
     const auto question = QuestionOpcodeOf(control);
-    const ExpressionContext context{.page = control.pageId, .question = control.questionId};
+    const ExpressionContext context{.page = control.pageId, .question = control.questionId, .package = control.package};
     return EvaluateConditionChain(evaluator, context, *condition, question ? question->Address() : nullptr);
 }

@@ -146,6 +146,7 @@ Evaluation ExpressionEvaluator::Evaluate(const ExpressionContext& context, const
         values_.reserve(StackStep);
     if (IsCheckOpcode(opening.Opcode()))
         check_ = opening.Address();
+    environment_.UseContext(context);
 
     bool stopped = false;
     IfrOp position = opening;

@@ -31,6 +31,13 @@ struct [[gnu::packed]] ExpressionValue {
 };
 static_assert(sizeof(ExpressionValue) == 23);
 
+// What the expression is evaluated for.
+struct ExpressionContext {
+    u16 page = 0;
+    QuestionId question = 0;      // THIS.
+    HiiHandle package = nullptr;  // Whose texts the string ids name.
+};
+
 // Where the questions and texts that an expression names are found: the setup data and the variable cache for the
 // engine, a table for a test.
 class ExpressionEnvironment {
@@ -57,14 +64,11 @@ public:
     // The first opcode of the expression of a rule of the page.
     virtual std::optional<IfrOp> FindRule(u8 rule, u16 page) = 0;
 
+    // Called as each evaluation starts, with what it is for.
+    virtual void UseContext(const ExpressionContext&) {}
+
 protected:
     ~ExpressionEnvironment() = default;
-};
-
-// What the expression is evaluated for.
-struct ExpressionContext {
-    u16 page = 0;
-    QuestionId question = 0;  // THIS.
 };
 
 struct Evaluation {

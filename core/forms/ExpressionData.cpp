@@ -1,0 +1,266 @@
+#include "core/forms/ExpressionData.h"
+
+#include <cstring>
+
+#include "core/forms/ControlType.h"
+#include "core/forms/FormLists.h"
+#include "core/forms/IfrQuestions.h"
+#include "core/support/HiiStrings.h"
+#include "core/support/Protocols.h"
+#include "core/variables/SetupData.h"
+#include "core/variables/SetupLinks.h"
+#include "core/variables/VariableCache.h"
+#include "uefi/DevicePathToText.h"
+#include "uefi/HiiDatabase.h"
+#include "uefi/UnicodeCollation.h"
+
+namespace {
+
+bool IsCheckRecord(const SetupControlRecord& record)
+{
+    const ControlType type = ControlTypeOf(record.controlType);
+    return type == ControlType::InconsistentIf || type == ControlType::NoSubmitIf;
+}
+
+bool PageHasPackage(u32 page)
+{
+    const SetupLists& lists = OwnSetupData().Current();
+    return page < lists.pages.size() && lists.pages[page].package != nullptr;
+}
+
+// The first record of the question that is not a check: on the page, else on the other pages of the same package.
+const SetupControlRecord* FindQuestion(QuestionId question, u16 page)
+{
+    const SetupLists& lists = OwnSetupData().Current();
+    const auto onPage = [&](u32 index) -> const SetupControlRecord* {
+        const SetupPage each = lists.Page(index);
+        for (u32 i = 0; i < each.ControlCount(); ++i) {
+            const SetupControlRecord& record = each.Control(i);
+            if (record.questionId == question && !IsCheckRecord(record) && record.question != 0)
+                return &record;
+        }
+        return nullptr;
+    };
+    if (const auto* record = onPage(page))
+        return record;
+    const HiiHandle package = lists.pages[page].package;
+    for (u32 index = 0; index < lists.pages.size(); ++index)
+        if (index != page && lists.pages[index].package == package)
+            if (const auto* record = onPage(index))
+                return record;
+    return nullptr;
+}
+
+String TextIn(Bytes bytes)
+{
+    String text(bytes.size() / 2, u'\0');
+    std::memcpy(text.data(), bytes.data(), text.size() * 2);
+    return text.substr(0, text.find(u'\0'));
+}
+
+bool ScopeHoldsThis(const IfrOp& check)
+{
+    bool found = false;
+    WalkScope(check, [&](const IfrOp& op, usize) {
+        found = op.Is(IfrOpcode::This);
+        return !found;
+    });
+    return found;
+}
+
+Result<String> Collated(StringView text,
+                        void (EFIAPI* EfiUnicodeCollationProtocol::*convert)(EfiUnicodeCollationProtocol*, char16_t*))
+{
+    auto* collation = TRY(LocateUnicodeCollation());
+    String copy(text);
+    (collation->*convert)(collation, copy.data());
+    return String(copy.c_str());
+}
+
+}  // namespace
+
+Result<StringId> SetupExpressionEnvironment::TextId(HiiHandle package, const String& text)
+{
+    const auto key = std::pair(package, text);
+    if (const auto found = made_.find(key); found != made_.end())
+        return found->second;
+    const StringId id = TRY(NewStringAllLanguages(package, text));
+    made_[key] = id;
+    return id;
+}
+
+Result<ExpressionValue> SetupExpressionEnvironment::ValueOf(const SetupControlRecord& record,
+                                                            const SetupControlRecord* check)
+{
+    const auto op = QuestionOpcodeOf(record);
+    if (!op)
+        return ExpressionValue::Number(0);
+    const u16 offset = Questions().VarOffset(record);
+    if (offset == NoQuestionOffset)
+        return ExpressionValue::Number(0);
+    const u16 width = GetQuestionWidth(*op);
+    if (op->Is(IfrOpcode::String)) {
+        auto text = TRY(Buffer::Allocate(width));
+        TRY(VariableCache().ReadValue(record.variableIndex, offset, text.AsBytes()));
+        const String value = TextIn(text.AsBytes());
+        // Under a check, an empty string has not been entered yet.
+        if (check && value.empty())
+            return Error(EFI_NOT_STARTED);
+        return ExpressionValue::String(TRY(TextId(record.package, value)));
+    }
+    u64 number = 0;
+    TRY(VariableCache().ReadValue(record.variableIndex, offset,
+                                  MutableBytesOf(number).first(std::min<usize>(width, sizeof(number)))));
+    return ExpressionValue::Number(number,
+                                   op->Is(IfrOpcode::Checkbox) ? IfrValueType::Boolean : IfrValueType::Number64);
+}
+
+EFI_STATUS SetupExpressionEnvironment::GetQuestionValue(QuestionId question, u16 page, const u8* check,
+                                                        ExpressionValue& value)
+{
+    if (!PageHasPackage(page))
+        return EFI_NOT_FOUND;
+    const SetupPage onPage = OwnSetupData().Current().Page(page);
+    // The check itself asks for the value that it checks: the question that it stands behind.
+    if (check) {
+        const SetupControlRecord* owner = nullptr;
+        for (u32 i = 0; i < onPage.ControlCount(); ++i) {
+            const SetupControlRecord& record = onPage.Control(i);
+            if (!IsCheckRecord(record)) {
+                owner = &record;
+                continue;
+            }
+            if (record.questionId != question || record.condition != reinterpret_cast<u64>(check))
+                continue;
+            const auto checkOp = IfrOpAt(check);
+            if (!checkOp || !ScopeHoldsThis(*checkOp))
+                return EFI_UNSUPPORTED;
+            if (!owner)
+                return EFI_SUCCESS;
+            value = TRY(ValueOf(*owner, &record));
+            return EFI_SUCCESS;
+        }
+    }
+    if (const auto* record = FindQuestion(question, page))
+        value = TRY(ValueOf(*record, nullptr));
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS SetupExpressionEnvironment::SetQuestionValue(QuestionId question, u16 page, const ExpressionValue& value)
+{
+    if (!PageHasPackage(page))
+        return EFI_NOT_FOUND;
+    const auto* record = FindQuestion(question, page);
+    if (!record)
+        return EFI_SUCCESS;
+    const auto op = QuestionOpcodeOf(*record);
+    const u16 offset = Questions().VarOffset(*record);
+    if (!op || offset == NoQuestionOffset)
+        return EFI_SUCCESS;
+    const u64 number = value.AsNumber();
+    return VariableCache().WriteValue(record->variableIndex, offset,
+                                      BytesOf(number).first(std::min<usize>(GetQuestionWidth(*op), sizeof(number))));
+}
+
+std::optional<String> SetupExpressionEnvironment::Text(StringId id)
+{
+    if (id == 0)
+        return std::nullopt;
+    return FindHiiString(package_, id);
+}
+
+Result<StringId> SetupExpressionEnvironment::NewString(const String& text)
+{
+    return TextId(package_, text);
+}
+
+Result<String> SetupExpressionEnvironment::ToLower(StringView text)
+{
+    return Collated(text, &EfiUnicodeCollationProtocol::StrLwr);
+}
+
+Result<String> SetupExpressionEnvironment::ToUpper(StringView text)
+{
+    return Collated(text, &EfiUnicodeCollationProtocol::StrUpr);
+}
+
+Result<bool> SetupExpressionEnvironment::Match(StringView text, StringView pattern)
+{
+    auto* collation = TRY(LocateUnicodeCollation());
+    const String a(text);
+    const String b(pattern);
+    return collation->MetaiMatch(collation, a.c_str(), b.c_str());
+}
+
+Result<u16> SetupExpressionEnvironment::FindPageByFormSetGuid(const Guid& formSet)
+{
+    const SetupLists& lists = OwnSetupData().Current();
+    for (u32 index = 0; index < lists.pages.size(); ++index) {
+        const SetupPageRecord& page = lists.pages[index];
+        if (page.package && page.formSetIndex < lists.formSets.size() &&
+            lists.formSets[page.formSetIndex].guid == formSet)
+            return page.pageId;
+    }
+    return Error(EFI_INVALID_PARAMETER);
+}
+
+std::vector<u16> SetupExpressionEnvironment::FindPagesByDevicePath(StringView devicePath)
+{
+    const SetupLists& lists = OwnSetupData().Current();
+    std::vector<u16> found;
+    for (u32 index = 0; index < lists.pages.size(); ++index) {
+        const SetupPageRecord& page = lists.pages[index];
+        if (!page.package || page.package == PlaceholderPage || page.parentPageId != 0)
+            continue;
+        if (GetDriverDevicePathText(page.package) == devicePath)
+            found.push_back(page.pageId);
+    }
+    return found;
+}
+
+std::optional<IfrOp> SetupExpressionEnvironment::FindRule(u8 rule, u16 page)
+{
+    if (!PageHasPackage(page))
+        return std::nullopt;
+    const SetupPage onPage = OwnSetupData().Current().Page(page);
+    for (u32 i = 0; i < onPage.ControlCount(); ++i) {
+        const SetupControlRecord& record = onPage.Control(i);
+        if (ControlTypeOf(record.controlType) == ControlType::Rule && record.questionId == rule) {
+            auto op = IfrOpAt(record.condition);
+            return op ? std::optional(*op) : std::nullopt;
+        }
+    }
+    return std::nullopt;
+}
+
+SetupExpressionEnvironment& SetupExpressions()
+{
+    static SetupExpressionEnvironment environment;
+    return environment;
+}
+
+ExpressionEvaluator& SetupEvaluator()
+{
+    static ExpressionEvaluator evaluator(SetupExpressions());
+    return evaluator;
+}
+
+std::optional<String> GetDriverDevicePathText(HiiHandle package)
+{
+    EfiHandle driver = nullptr;
+    if (Hii().database->GetPackageListHandle(Hii().database, package, &driver) != EFI_SUCCESS)
+        return std::nullopt;
+    const auto* path = FindProtocol<EfiDevicePath>(driver);
+    auto* toText = FindProtocol<EfiDevicePathToTextProtocol>();
+    if (!path || !toText)
+        return std::nullopt;
+    const PoolPtr<char16_t> text(toText->ConvertDevicePathToText(path, false, false));
+    if (!text)
+        return std::nullopt;
+    return String(text.get());
+}
+
+ConditionState EvaluateControlCondition(const SetupControlRecord& control)
+{
+    return EvaluateControlCondition(SetupEvaluator(), control, CurrentAccessLevel());
+}
