@@ -43,6 +43,17 @@ TEST(HiiFont, GlyphsAreFixedCellsInTheGivenColours)
     EXPECT_TRUE(std::ranges::any_of(pixels, [](auto p) { return p == Green; }));
     f.Free(glyph);
 
+    EfiImageOutput* wide = nullptr;
+    ASSERT_EQ(f.font->GetGlyph(f.font, u'漢', &info, &wide, nullptr), EFI_SUCCESS);
+    EXPECT_EQ(wide->width, 16) << "ideographs are wide";
+    f.Free(wide);
+    EfiImageOutput* missing = nullptr;
+    EXPECT_EQ(f.font->GetGlyph(f.font, u'\xE000', &info, &missing, nullptr), EFI_WARN_UNKNOWN_GLYPH)
+        << "the private use area has no glyphs";
+    f.Free(missing);
+    EXPECT_EQ(f.font->GetFontInfo(f.font, nullptr, nullptr, nullptr, u"a\xE001"), EFI_NOT_FOUND);
+    EXPECT_EQ(f.font->GetFontInfo(f.font, nullptr, nullptr, nullptr, u"日本語"), EFI_SUCCESS);
+
     EfiImageOutput* space = nullptr;
     ASSERT_EQ(f.font->GetGlyph(f.font, u' ', &info, &space, nullptr), EFI_SUCCESS);
     EXPECT_TRUE(std::ranges::all_of(std::span(space->image.bitmap, 8 * 19), [](auto p) { return p == Navy; }));

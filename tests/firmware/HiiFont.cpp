@@ -37,7 +37,7 @@ Colors ColorsOf(const EfiFontDisplayInfo* info)
 struct Layout {
     struct Placed {
         usize index;
-        usize column;
+        usize x;  // From the start of its line, in pixels.
         usize line;
     };
     std::vector<Placed> placed;
@@ -47,13 +47,13 @@ struct Layout {
 Layout Lay(std::u16string_view text, HiiOutFlags flags, usize width)
 {
     Layout layout;
-    usize column = 0;
+    usize x = 0;
     usize line = 0;
     usize start = 0;
     const auto endLine = [&](usize end) {
-        layout.rows.push_back({start, end, GlyphHeight, column * GlyphWidth, Baseline});
+        layout.rows.push_back({start, end, GlyphHeight, x, Baseline});
         ++line;
-        column = 0;
+        x = 0;
     };
     for (usize i = 0; i < text.size(); ++i) {
         const char16_t c = text[i];
@@ -64,14 +64,14 @@ Layout Lay(std::u16string_view text, HiiOutFlags flags, usize width)
             start = i + 1;
             continue;
         }
-        if (Has(flags, HiiOutFlags::Wrap) && column > 0 && (column + 1) * GlyphWidth > width) {
+        if (Has(flags, HiiOutFlags::Wrap) && x > 0 && x + GlyphWidthOf(c) > width) {
             endLine(i - 1);
             start = i;
         }
-        layout.placed.push_back({i, column, line});
-        ++column;
+        layout.placed.push_back({i, x, line});
+        x += GlyphWidthOf(c);
     }
-    if (column > 0 || layout.rows.empty() || start < text.size())
+    if (x > 0 || layout.rows.empty() || start < text.size())
         endLine(text.empty() ? 0 : text.size() - 1);
     return layout;
 }
@@ -79,10 +79,9 @@ Layout Lay(std::u16string_view text, HiiOutFlags flags, usize width)
 void DrawGlyph(char16_t c, const Colors& colors, bool transparent, usize left, usize top,
                const std::function<void(usize, usize, EfiGraphicsOutputBltPixel)>& put)
 {
-    const auto rows = GlyphRows(c);
     for (usize y = 0; y < GlyphHeight; ++y) {
-        for (usize x = 0; x < GlyphWidth; ++x) {
-            const bool set = (rows[y] >> (7 - x)) & 1;
+        for (usize x = 0; x < GlyphWidthOf(c); ++x) {
+            const bool set = GlyphBit(c, x, y);
             if (set || !transparent)
                 put(left + x, top + y, set ? colors.foreground : colors.background);
         }
@@ -108,8 +107,9 @@ EFI_STATUS EFIAPI HiiFontService::GetGlyph(const EfiHiiFontProtocol* self, char1
         return EFI_INVALID_PARAMETER;
     PoolMemory& pool = Of(self).boot_.pool;
     auto* image = static_cast<EfiImageOutput*>(pool.Allocate(sizeof(EfiImageOutput)));
-    auto* bitmap = static_cast<EfiGraphicsOutputBltPixel*>(
-        pool.Allocate(GlyphWidth * GlyphHeight * sizeof(EfiGraphicsOutputBltPixel)));
+    const usize width = GlyphWidthOf(character);
+    auto* bitmap =
+        static_cast<EfiGraphicsOutputBltPixel*>(pool.Allocate(width * GlyphHeight * sizeof(EfiGraphicsOutputBltPixel)));
     if (!image || !bitmap) {
         if (image)
             pool.FreePool(image);
@@ -117,15 +117,15 @@ EFI_STATUS EFIAPI HiiFontService::GetGlyph(const EfiHiiFontProtocol* self, char1
             pool.FreePool(bitmap);
         return EFI_OUT_OF_RESOURCES;
     }
-    image->width = GlyphWidth;
+    image->width = static_cast<u16>(width);
     image->height = GlyphHeight;
     image->image.bitmap = bitmap;
     DrawGlyph(character, ColorsOf(info), false, 0, 0,
-              [bitmap](usize x, usize y, EfiGraphicsOutputBltPixel color) { bitmap[y * GlyphWidth + x] = color; });
+              [bitmap, width](usize x, usize y, EfiGraphicsOutputBltPixel color) { bitmap[y * width + x] = color; });
     *blt = image;
     if (baseline)
         *baseline = Baseline;
-    return EFI_SUCCESS;
+    return HasGlyph(character) ? EFI_SUCCESS : EFI_WARN_UNKNOWN_GLYPH;
 }
 
 EFI_STATUS EFIAPI HiiFontService::StringToImage(const EfiHiiFontProtocol* self, HiiOutFlags flags,
@@ -182,10 +182,12 @@ EFI_STATUS EFIAPI HiiFontService::StringToImage(const EfiHiiFontProtocol* self, 
             target.image.bitmap[py * target.width + px] = color;
     };
     for (const Layout::Placed& placed : layout.placed) {
-        const usize left = x + placed.column * GlyphWidth;
+        if (Has(flags, HiiOutFlags::IgnoreIfNoGlyph) && !HasGlyph(text[placed.index]))
+            continue;
+        const usize left = x + placed.x;
         const usize top = y + placed.line * GlyphHeight;
         // A glyph that does not fit whole is left out when clipping cleanly.
-        if ((Has(flags, HiiOutFlags::ClipCleanX) && left + GlyphWidth > target.width) ||
+        if ((Has(flags, HiiOutFlags::ClipCleanX) && left + GlyphWidthOf(text[placed.index]) > target.width) ||
             (Has(flags, HiiOutFlags::ClipCleanY) && top + GlyphHeight > target.height))
             continue;
         DrawGlyph(text[placed.index], colors, transparent, left, top, put);
@@ -247,8 +249,14 @@ EFI_STATUS EFIAPI HiiFontService::StringIdToImage(const EfiHiiFontProtocol* self
 }
 
 EFI_STATUS EFIAPI HiiFontService::GetFontInfo(const EfiHiiFontProtocol* self, EfiFontHandle* font,
-                                              const EfiFontDisplayInfo*, EfiFontDisplayInfo** out, const char16_t*)
+                                              const EfiFontDisplayInfo*, EfiFontDisplayInfo** out,
+                                              const char16_t* string)
 {
+    // A font that lacks a glyph of the string is not the one asked for.
+    for (const char16_t* c = string; c && *c; ++c) {
+        if (!HasGlyph(*c))
+            return EFI_NOT_FOUND;
+    }
     // The one font is found once; asked for the next, there is none.
     if (font && *font == &theFont)
         return EFI_NOT_FOUND;

@@ -70,12 +70,12 @@ void TextConsole::Draw(usize column, usize row)
     if (!display_)
         return;
     const Cell& cell = cells_[row * columns_ + column];
-    const auto rows = GlyphRows(cell.character);
     const auto foreground = Palette[cell.attribute & 0x0F];
     const auto background = Palette[(cell.attribute >> 4) & 0x07];
     for (usize y = 0; y < GlyphHeight; ++y) {
         for (usize x = 0; x < GlyphWidth; ++x) {
-            const bool set = (rows[y] >> (7 - x)) & 1;
+            // A wide glyph shows its left half in the cell.
+            const bool set = GlyphBit(cell.character, x, y);
             display_->Put(static_cast<u32>(column * GlyphWidth + x), static_cast<u32>(row * GlyphHeight + y),
                           set ? foreground : background);
         }
