@@ -109,8 +109,11 @@ private:
     friend void QueueLayer(std::unique_ptr<Layer>);
     friend void UnlinkLayer(Layer&);
     friend class Compositor;
+    friend class Layer;
 
     GraphicsContext(EfiGraphicsOutputProtocol& display, i32 width, i32 height, i32 viewWidth, i32 viewHeight);
+    // Takes the layer out of the list; a layer that goes away is forgotten as the background or backdrop too.
+    void Forget(Layer& layer, bool destroyed = false);
 
     i32 viewWidth_;
     i32 viewHeight_;
@@ -119,6 +122,7 @@ private:
     usize flushedCount_ = 0;                     // The list's length at the last FlushLayers...
     usize rectFlushedCount_ = 0;                 // ...and at the last FlushLayersInRect.
     bool flushing_ = false;
+    Rect spriteRect_;  // Where the pointer was drawn into the blit buffer last.
 };
 
 // The context of the open screen, or null.

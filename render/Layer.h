@@ -52,6 +52,9 @@ public:
 
 private:
     friend class GraphicsContext;
+    friend class Compositor;
+    friend void QueueLayer(Layer&);
+    friend void UnlinkLayer(Layer&);
 
     PixelImage own_;
     Surface borrowed_;
