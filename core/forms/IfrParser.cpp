@@ -218,6 +218,14 @@ EFI_STATUS QuestionRefreshTable::Register(const SetupControlRecord& control, con
     return EFI_SUCCESS;
 }
 
+void QuestionRefreshTable::Close(const SetupControlRecord& control)
+{
+    std::erase_if(entries_, [&](const Entry& entry) {
+        return entry.control->package == control.package && entry.control->question == control.question &&
+               entry.control->condition == control.condition;
+    });
+}
+
 QuestionRefreshTable& QuestionRefreshEvents()
 {
     static constinit QuestionRefreshTable table;

@@ -36,6 +36,8 @@ public:
     // What a signal of a question's group does: reads the question's value again.
     void SetRefresh(Refresh refresh) { refresh_ = refresh; }
     EFI_STATUS Register(const SetupControlRecord& control, const Guid& group);
+    // Closes the event of a control whose forms are going away.
+    void Close(const SetupControlRecord& control);
     usize Size() const { return entries_.size(); }
     void Clear() { entries_.clear(); }
 

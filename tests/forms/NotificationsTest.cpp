@@ -1,0 +1,148 @@
+#include <gtest/gtest.h>
+
+#include "core/forms/CallbackContext.h"
+#include "core/forms/Notifications.h"
+#include "core/support/Scoped.h"
+#include "tests/forms/LoadedForms.h"
+
+namespace {
+
+using namespace forms_test;
+
+constexpr Guid NetworkForms = "8A7B6C5D-4E3F-4A1B-9C8D-7E6F5A4B3C2D"_guid;
+constexpr Guid StorageForms = "9B8C7D6E-5F4A-4B2C-8D9E-0F1A2B3C4D5E"_guid;
+
+// Forms of the network driver in a later version, whose first page has one control more.
+IfrBuilder NetworkFormsWithAThirdPage()
+{
+    IfrBuilder ifr;
+    ifr.FormSet({.guid = NetworkForms, .title = u"Network Stack 3", .help = u"A driver's settings"}, [&] {
+        ifr.VarStore(1, NetworkForms, "Config", 8);
+        ifr.Form(1, u"Network Stack 3", [&] {
+            ifr.Checkbox({.prompt = u"Enable", .help = u"Turns it on.", .id = 0x10, .varStore = 1, .offset = 0});
+            ifr.Ref({.prompt = u"More", .id = 0x11}, 2);
+            ifr.Ref({.prompt = u"Even more", .id = 0x12}, 3);
+        });
+        ifr.Form(2, u"More", [&] { ifr.Text(u"Version", u"Of the driver", u"3"); });
+        ifr.Form(3, u"Even More", [&] { ifr.Text(u"Build", u"Of the driver", u"7"); });
+    });
+    return ifr;
+}
+
+u32 PageOf(HiiHandle handle, std::u16string_view title)
+{
+    const SetupLists& lists = OwnSetupData().Current();
+    for (u32 index = 1; index < lists.pages.size(); ++index) {
+        if (lists.pages[index].package == handle && LoadHiiString(handle, lists.pages[index].title) == title)
+            return index;
+    }
+    return 0;
+}
+
+TEST(HiiNotifications, ANewListIsAddedAtTheNextPageAction)
+{
+    MachineWithForms board;
+    ASSERT_EQ(LoadAllForms(), EFI_SUCCESS);
+    const HiiHandle network = board.Publish(DriverForms(NetworkForms, u"Network Stack"));
+    EXPECT_TRUE(HiiNotificationsPending());
+    EXPECT_TRUE(MachineWithForms::Titles(network).empty());
+
+    EXPECT_EQ(ProcessHiiPackageNotifications(), EFI_SUCCESS);
+    EXPECT_FALSE(HiiNotificationsPending());
+    EXPECT_EQ(MachineWithForms::Titles(network), (std::vector<std::u16string>{u"Network Stack", u"More"}));
+    EXPECT_EQ(board.DynamicPageCount(), 1u);
+    EXPECT_EQ(ProcessHiiPackageNotifications(), EFI_NOT_FOUND);
+}
+
+TEST(HiiNotifications, AReplacedListKeepsItsPagesWhereTheyWere)
+{
+    MachineWithForms board;
+    const HiiHandle network = board.Publish(DriverForms(NetworkForms, u"Network Stack"));
+    const HiiHandle storage = board.Publish(DriverForms(StorageForms, u"RAID Configuration"));
+    ASSERT_EQ(LoadAllForms(), EFI_SUCCESS);
+    const u32 first = PageOf(network, u"Network Stack");
+    const u32 more = PageOf(network, u"More");
+    const u32 raid = PageOf(storage, u"RAID Configuration");
+    ASSERT_NE(first, 0u);
+
+    // Forms of the same shape take their pages back.
+    board.Replace(network, DriverForms(NetworkForms, u"Network Stack 2"));
+    ASSERT_EQ(ProcessHiiPackageNotifications(), EFI_SUCCESS);
+    EXPECT_EQ(PageOf(network, u"Network Stack 2"), first);
+    EXPECT_EQ(PageOf(network, u"More"), more);
+    EXPECT_EQ(PageOf(storage, u"RAID Configuration"), raid);
+    EXPECT_EQ(board.DynamicPageCount(), 2u);
+
+    // A page that changed its shape comes at the end, and the slot that it left stays, empty.
+    const u32 pages = OwnSetupData().Current().pages.size();
+    board.Replace(network, NetworkFormsWithAThirdPage());
+    ASSERT_EQ(ProcessHiiPackageNotifications(), EFI_SUCCESS);
+    EXPECT_GE(PageOf(network, u"Network Stack 3"), pages);
+    EXPECT_EQ(PageOf(network, u"More"), more);
+    EXPECT_NE(PageOf(network, u"Even More"), 0u);
+    EXPECT_EQ(OwnSetupData().Current().pages[first].package, nullptr);
+    EXPECT_EQ(PageOf(storage, u"RAID Configuration"), raid);
+    EXPECT_EQ(board.DynamicPageCount(), 2u);
+}
+
+TEST(HiiNotifications, OfTheChangesToOneListTheLastWins)
+{
+    MachineWithForms board;
+    const HiiHandle storage = board.Publish(DriverForms(StorageForms, u"RAID Configuration"));
+    ASSERT_EQ(LoadAllForms(), EFI_SUCCESS);
+    const u32 pages = OwnSetupData().Current().pages.size();
+
+    // A list that came and went before setup looked adds nothing.
+    const HiiHandle network = board.Publish(DriverForms(NetworkForms, u"Network Stack"));
+    board.Remove(network);
+    EXPECT_EQ(ProcessHiiPackageNotifications(), EFI_NOT_FOUND);
+    EXPECT_EQ(OwnSetupData().Current().pages.size(), pages);
+    EXPECT_EQ(Forms().DynamicPages(), 1u);
+
+    // Two replacements in a row: the second is what stays.
+    const u32 first = PageOf(storage, u"RAID Configuration");
+    board.Replace(storage, DriverForms(StorageForms, u"RAID Setup"));
+    board.Replace(storage, DriverForms(StorageForms, u"RAID Manager"));
+    ASSERT_EQ(ProcessHiiPackageNotifications(), EFI_SUCCESS);
+    EXPECT_EQ(PageOf(storage, u"RAID Manager"), first);
+    EXPECT_EQ(PageOf(storage, u"RAID Setup"), 0u);
+    EXPECT_EQ(Forms().DynamicPages(), 1u);
+
+    // A removed list's pages go, and it no longer counts.
+    board.Remove(storage);
+    ASSERT_EQ(ProcessHiiPackageNotifications(), EFI_SUCCESS);
+    EXPECT_TRUE(MachineWithForms::Titles(storage).empty());
+    EXPECT_EQ(board.DynamicPageCount(), 0u);
+}
+
+TEST(HiiNotifications, ListsThatAreNotSetupsOrNeverLoadedChangeNothing)
+{
+    MachineWithForms board;
+    ASSERT_EQ(LoadAllForms(), EFI_SUCCESS);
+    const u32 pages = OwnSetupData().Current().pages.size();
+    const HiiHandle tool = board.Publish(DriverForms(NetworkForms, u"Vendor Tool", false));
+    board.Replace(tool, DriverForms(NetworkForms, u"Vendor Tool 2", false));
+    ProcessHiiPackageNotifications();
+    EXPECT_EQ(OwnSetupData().Current().pages.size(), pages);
+    EXPECT_EQ(Forms().DynamicPages(), 0u);
+
+    // Before anything is loaded a change is dropped.
+    ResetFormData();
+    board.Publish(DriverForms(StorageForms, u"RAID Configuration"));
+    EXPECT_FALSE(HiiNotificationsPending());
+}
+
+TEST(HiiNotifications, DuringADriverCallAChangeIsTakenAtOnce)
+{
+    MachineWithForms board;
+    ASSERT_EQ(LoadAllForms(), EFI_SUCCESS);
+    HiiHandle network = nullptr;
+    {
+        DriverCallFlag inDriver(DriverCalls().driverCallInProgress);
+        network = board.Publish(DriverForms(NetworkForms, u"Network Stack"));
+        EXPECT_EQ(MachineWithForms::Titles(network).size(), 2u);
+    }
+    EXPECT_FALSE(HiiNotificationsPending());
+}
+
+}  // namespace
