@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+#include <memory>
+#include <vector>
+
+#include "core/forms/Callback.h"
+#include "core/forms/CallbackContext.h"
+#include "core/forms/ControlType.h"
+#include "core/forms/IfrWalk.h"
+#include "core/forms/builder/IfrBuilder.h"
+#include "tests/forms/ConfigDriver.h"
+#include "tests/variables/SetupVariables.h"
+
+namespace {
+
+using namespace testing_variables;
+
+constexpr u32 Tuning = 16;
+constexpr u16 ValueOffset = 2;
+constexpr u8 Stored = 3;
+constexpr u8 Edited = 9;
+
+// A driver's one-of question on the board's "Tuning" variable, whose value the user has just changed from 3 to 9.
+struct DriverQuestion : ::testing::Test {
+    Machine machine;
+    std::unique_ptr<SetupVariables> variables;
+    std::unique_ptr<ConfigDriver> driver;
+    std::shared_ptr<IfrSource> forms;
+    SetupControlRecord control{};
+
+    DriverQuestion()
+    {
+        machine.Attach();
+        variables = std::make_unique<SetupVariables>(
+            BoardVariables(), std::vector<ControlSpec>{{.variable = Tuning, .offset = ValueOffset, .standard = {0}}});
+        machine.Nvram().Write(u"Tuning", BoardGuid, VariableAttributes::StoredForAll, std::vector<u8>{1, 2, Stored, 4});
+        EXPECT_EQ(VariableCache().Build(), EFI_SUCCESS);
+        driver = std::make_unique<ConfigDriver>(machine, std::vector<u8>{});
+
+        IfrBuilder ifr;
+        ifr.OneOf(
+            {.prompt = u"Fan Mode", .id = 1, .varStore = 1, .offset = ValueOffset, .flags = IfrQuestionFlags::Callback},
+            IfrNumericSize::Size1, [&] {
+                ifr.Option(u"Quiet", Stored);
+                ifr.Option(u"Full", Edited);
+            });
+        forms = *IfrSource::CopyOf(ifr.Opcodes());
+        control = {.package = driver->package,
+                   .variableIndex = Tuning,
+                   .questionId = 1,
+                   .controlType = static_cast<u16>(ControlType::OneOf),
+                   .flags = ControlFlags::Valid | ControlFlags::CallsDriver,
+                   .question = reinterpret_cast<u64>(forms->View().data()),
+                   .width = 1,
+                   .valueWidth = 1};
+    }
+
+    ~DriverQuestion() override
+    {
+        driver.reset();
+        variables.reset();
+    }
+
+    // What a one-of control does when the user picks a value.
+    EFI_STATUS Choose(u8 value)
+    {
+        SnapshotControlValue(&control);
+        EXPECT_EQ(VariableCache().WriteValue(Tuning, ValueOffset, std::vector<u8>{value}), EFI_SUCCESS);
+        return RunQuestionCallback(control, 1, IfrValueType::Number64, QuestionCallback::Change);
+    }
+
+    u8 Cached()
+    {
+        u8 value = 0;
+        VariableCache().ReadValue(Tuning, ValueOffset, MutableBytesOf(value));
+        return value;
+    }
+};
+
+TEST_F(DriverQuestion, ARefusedChangeKeepsTheOldValueAndIsNotReportedChanged)
+{
+    driver->callback = [](BrowserAction, QuestionId, IfrValueType, EfiIfrTypeValue*, BrowserActionRequest*) {
+        return EFI_ACCESS_DENIED;
+    };
+    EXPECT_EQ(Choose(Edited), EFI_ACCESS_DENIED);
+    EXPECT_EQ(Cached(), Stored);
+    EXPECT_EQ(driver->actions, std::vector<BrowserAction>{BrowserAction::Changing});
+}
+
+TEST_F(DriverQuestion, AChangeThatTheDriverDoesNotHandleStandsAndIsReportedChanged)
+{
+    std::vector<u8> seen;
+    driver->callback = [&](BrowserAction action, QuestionId, IfrValueType type, EfiIfrTypeValue* value,
+                           BrowserActionRequest*) {
+        EXPECT_EQ(type, IfrValueType::Number8);
+        seen.push_back(value->number8);
+        return action == BrowserAction::Changing ? EFI_UNSUPPORTED : EFI_SUCCESS;
+    };
+    EXPECT_EQ(Choose(Edited), EFI_SUCCESS);
+    EXPECT_EQ(Cached(), Edited);
+    EXPECT_EQ(driver->actions, (std::vector<BrowserAction>{BrowserAction::Changing, BrowserAction::Changed}));
+    EXPECT_EQ(seen, (std::vector<u8>{Edited, Edited}));
+}
+
+TEST_F(DriverQuestion, TheDriverSeesTheOldValueInTheBrowserAndTheNewOneInItsArgument)
+{
+    u8 cachedDuring = 0;
+    CallbackTarget context;
+    bool allowed = false;
+    driver->callback = [&](BrowserAction action, QuestionId, IfrValueType, EfiIfrTypeValue* value,
+                           BrowserActionRequest*) {
+        if (action == BrowserAction::Changing) {
+            cachedDuring = Cached();
+            context = CurrentCallbackContext().Current();
+            allowed = DriverCalls().callbackAllowed && DriverCalls().driverCallInProgress;
+            value->number8 = 7;  // The driver settles on a value of its own.
+        }
+        return EFI_SUCCESS;
+    };
+    EXPECT_EQ(Choose(Edited), EFI_SUCCESS);
+    EXPECT_EQ(cachedDuring, Stored);
+    EXPECT_EQ(context.package, driver->package);
+    EXPECT_EQ(context.variableIndex, Tuning);
+    EXPECT_TRUE(allowed);
+    EXPECT_EQ(Cached(), 7);
+    EXPECT_FALSE(DriverCalls().callbackAllowed || DriverCalls().driverCallInProgress);
+    EXPECT_EQ(CurrentCallbackContext().Depth(), 0u);
+}
+
+TEST_F(DriverQuestion, OnlyTheEnginesActionsReachTheDriver)
+{
+    EXPECT_EQ(RunQuestionCallback(control, 1, IfrValueType::Number64, static_cast<QuestionCallback>(7)),
+              EFI_UNSUPPORTED);
+    EXPECT_TRUE(driver->actions.empty());
+    driver->callback = [](BrowserAction, QuestionId, IfrValueType type, EfiIfrTypeValue* value, BrowserActionRequest*) {
+        EXPECT_EQ(type, IfrValueType::Undefined);
+        EXPECT_NE(value, nullptr);
+        return EFI_SUCCESS;
+    };
+    EXPECT_EQ(RunQuestionCallback(control, 1, IfrValueType::Number64, QuestionCallback::FormOpen), EFI_SUCCESS);
+    EXPECT_EQ(driver->actions, std::vector<BrowserAction>{BrowserAction::FormOpen});
+    EXPECT_EQ(Cached(), Stored);
+}
+
+}  // namespace
