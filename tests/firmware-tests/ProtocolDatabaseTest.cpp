@@ -144,6 +144,7 @@ struct BusDriver {
     int gadget = 7;
     int starts = 0;
     int stops = 0;
+    bool keepsTheController = false;
 };
 
 BusDriver* DriverOf(EfiDriverBindingProtocol* binding)
@@ -187,8 +188,10 @@ EFI_STATUS EFIAPI BusStop(EfiDriverBindingProtocol* self, EfiHandle controller, 
         driver.child = nullptr;
         return EFI_SUCCESS;
     }
-    driver.bs->CloseProtocol(controller, &Widget, self->driverBindingHandle, controller);
     ++driver.stops;
+    // A driver that says it stopped and holds on anyway.
+    if (!driver.keepsTheController)
+        driver.bs->CloseProtocol(controller, &Widget, self->driverBindingHandle, controller);
     return EFI_SUCCESS;
 }
 
@@ -220,8 +223,13 @@ TEST(ProtocolDatabase, ConnectStartsDriversAndUninstallStopsThem)
     EXPECT_EQ(count, 2u);
     f.bs->FreePool(entries);
 
-    EXPECT_EQ(f.bs->UninstallProtocolInterface(controller, &Widget, &widget), EFI_SUCCESS);
+    driver.keepsTheController = true;
+    EXPECT_EQ(f.bs->UninstallProtocolInterface(controller, &Widget, &widget), EFI_ACCESS_DENIED)
+        << "a driver that holds on keeps the interface";
     EXPECT_EQ(driver.stops, 1);
+    driver.keepsTheController = false;
+    f.bs->ConnectController(controller, nullptr, nullptr, true);
+    EXPECT_EQ(f.bs->UninstallProtocolInterface(controller, &Widget, &widget), EFI_SUCCESS);
     EXPECT_EQ(driver.child, nullptr);
 }
 

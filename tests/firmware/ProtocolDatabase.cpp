@@ -129,6 +129,24 @@ bool ProtocolDatabase::IsDevicePathTaken(const void* path) const
     return false;
 }
 
+bool ProtocolDatabase::ReleaseDrivers(HandleRecord& record, const Guid& protocol, EfiHandle handle)
+{
+    std::vector<EfiHandle> asked;
+    for (;;) {
+        Entry* entry = EntryOf(record, protocol);
+        if (!entry)
+            return false;
+        const auto holder = std::ranges::find_if(entry->opens, [&](const OpenRecord& open) {
+            return Has(open.attributes, OpenAttributes::ByDriver) &&
+                   std::ranges::find(asked, open.agent) == asked.end();
+        });
+        if (holder == entry->opens.end())
+            return true;
+        asked.push_back(holder->agent);
+        Disconnect(handle, holder->agent, nullptr);
+    }
+}
+
 EFI_STATUS ProtocolDatabase::Install(EfiHandle* handle, const Guid* protocol, InterfaceType type, void* interface)
 {
     if (!events_.CheckTpl("InstallProtocolInterface", Tpl::Notify))
@@ -165,25 +183,10 @@ EFI_STATUS ProtocolDatabase::Uninstall(EfiHandle handle, const Guid* protocol, v
     if (!entry || entry->interface != interface)
         return EFI_NOT_FOUND;
 
-    // The drivers that hold the interface are asked to let go of it first.
-    for (bool again = true; again;) {
-        again = false;
-        for (const OpenRecord& open : entry->opens) {
-            if (Has(open.attributes, OpenAttributes::ByDriver)) {
-                if (Failed(Disconnect(handle, open.agent, nullptr)))
-                    break;
-                again = true;
-                break;
-            }
-        }
-        entry = EntryOf(*record, *protocol);
-        if (!entry)
-            return EFI_NOT_FOUND;
-        if (again && std::ranges::none_of(entry->opens, [](const OpenRecord& open) {
-                return Has(open.attributes, OpenAttributes::ByDriver);
-            }))
-            again = false;
-    }
+    // The drivers that hold the interface are asked to let go of it first, each once.
+    if (!ReleaseDrivers(*record, *protocol, handle))
+        return EFI_NOT_FOUND;
+    entry = EntryOf(*record, *protocol);
     std::erase_if(entry->opens, [](const OpenRecord& open) {
         return Has(open.attributes,
                    OpenAttributes::ByHandleProtocol | OpenAttributes::GetProtocol | OpenAttributes::TestProtocol);
@@ -283,20 +286,13 @@ EFI_STATUS ProtocolDatabase::Open(EfiHandle handle, const Guid* protocol, void**
         if (exclusive)
             return EFI_ACCESS_DENIED;
         // An exclusive opener takes the interface from the drivers that use it, if they let it go.
-        for (bool again = byDriver; again;) {
-            again = false;
-            for (const OpenRecord& open : entry->opens) {
-                if (Has(open.attributes, ByDriver)) {
-                    const EfiHandle holder = open.agent;
-                    if (Failed(Disconnect(handle, holder, nullptr)))
-                        return EFI_ACCESS_DENIED;
-                    entry = EntryOf(*record, *protocol);
-                    if (!entry)
-                        return EFI_UNSUPPORTED;
-                    again = true;
-                    break;
-                }
-            }
+        if (byDriver) {
+            if (!ReleaseDrivers(*record, *protocol, handle))
+                return EFI_UNSUPPORTED;
+            entry = EntryOf(*record, *protocol);
+            if (std::ranges::any_of(entry->opens,
+                                    [](const OpenRecord& open) { return Has(open.attributes, ByDriver); }))
+                return EFI_ACCESS_DENIED;
         }
     }
 

@@ -87,6 +87,8 @@ private:
     void RemoveEmpty(HandleRecord& record);
     std::vector<EfiHandle> Search(SearchType type, const Guid* protocol, void* key);
     bool IsDevicePathTaken(const void* path) const;
+    // Asks each driver that holds the interface by driver to let it go; false when the interface went with them.
+    bool ReleaseDrivers(HandleRecord& record, const Guid& protocol, EfiHandle handle);
 
     Events& events_;
     PoolMemory& pool_;
