@@ -271,12 +271,14 @@ bool Compositor::RectChanged(const Rect& rect) const
 
 void Compositor::CopyToScreenCopy(const Rect& rect)
 {
-    PutBufferRect(context_.backBuffer.View().Sub(rect), context_.screenCopy.View(), rect.x, rect.y);
+    const Rect inside = rect.Intersect(context_.Bounds());
+    PutBufferRect(context_.backBuffer.View().Sub(inside), context_.screenCopy.View(), inside.x, inside.y);
 }
 
 void Compositor::RefreshBlitBuffer(const Rect& rect)
 {
-    PutBufferRect(context_.backBuffer.View().Sub(rect), context_.blitBuffer.View(), rect.x, rect.y);
+    const Rect inside = rect.Intersect(context_.Bounds());
+    PutBufferRect(context_.backBuffer.View().Sub(inside), context_.blitBuffer.View(), inside.x, inside.y);
 }
 
 void Compositor::Send(const Rect& area)
