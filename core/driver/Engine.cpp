@@ -11,6 +11,7 @@
 #include "core/support/PostState.h"
 #include "core/support/TextColumns.h"
 #include "core/variables/SetupData.h"
+#include "core/variables/VariableCache.h"
 #include "uefi/SimpleTextOut.h"
 
 namespace {
@@ -31,8 +32,11 @@ void Withdraw(const Published& published)
         UninstallEngineProtocols();
     if (published.engineStatus)
         UninstallEngineStatusProtocol();
-    if (published.setupData)
+    if (published.setupData) {
+        VariableCache().Free();
+        VariableCache().FreeSnapshot();
         OwnSetupData() = SetupData();
+    }
     if (published.ownStrings)
         UnregisterOwnStrings();
 }
@@ -42,6 +46,7 @@ void Withdraw(const Published& published)
 void ForgetEarlierLoad()
 {
     std::construct_at(&OwnSetupData());
+    std::construct_at(&VariableCache());
     std::construct_at(&Post());
 }
 
@@ -53,6 +58,9 @@ EFI_STATUS Start(EfiHandle image, Published& published)
     if (const EFI_STATUS status = LoadSetupData(image); Failed(status))
         return CleanupEngine(status);
     published.setupData = true;
+    // Every question reads its value from the cache: a driver that cannot build it cannot serve.
+    if (const EFI_STATUS status = VariableCache().Build(); Failed(status))
+        return CleanupEngine(status);
     published.engineStatus = true;
     CallHook(HookDriverEntry);
     Post().state = PostState::DriverStart;

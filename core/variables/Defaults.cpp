@@ -76,8 +76,8 @@ EFI_STATUS InitDefaultValues()
     VariableCopy& standard = cache.StandardDefaults();
     VariableCopy& manufacturing = cache.ManufacturingDefaults();
     const u32 count = VariableCount();
-    standard.Reset(count);
-    manufacturing.Reset(count);
+    TRY(standard.Reset(count));
+    TRY(manufacturing.Reset(count));
     for (u32 index = 0; index < count; ++index) {
         auto stored = ReadSetupVariable(index);
         if (!stored)

@@ -117,17 +117,48 @@ Result<Buffer> GetVariableCopy(u32 index)
     return ReadSetupVariable(index);
 }
 
-void VariableCopy::Reset(usize count)
+EFI_STATUS VariableCopy::Reset(usize count)
 {
-    values_.clear();
-    values_.resize(count);
+    TRY(Resize(0));
+    return Resize(count);
+}
+
+EFI_STATUS VariableCopy::Resize(usize count)
+{
+    if (count == count_)
+        return EFI_SUCCESS;
+    Slot* slots = nullptr;
+    if (count > 0) {
+        usize bytes = 0;
+        if (__builtin_mul_overflow(count, sizeof(Slot), &bytes))
+            return EFI_OUT_OF_RESOURCES;
+        slots = static_cast<Slot*>(AllocPool(bytes));
+        if (!slots)
+            return EFI_OUT_OF_RESOURCES;
+        for (usize index = 0; index < count; ++index)
+            std::construct_at(&slots[index]);
+        for (usize index = 0; index < count && index < count_; ++index)
+            slots[index] = std::move(slots_[index]);
+    }
+    for (usize index = 0; index < count_; ++index)
+        std::destroy_at(&slots_[index]);
+    FreePool(slots_);
+    slots_ = slots;
+    count_ = count;
+    return EFI_SUCCESS;
+}
+
+void VariableCopy::SetEdited(u32 index, bool edited)
+{
+    if (index < count_)
+        slots_[index].edited = edited;
 }
 
 EFI_STATUS VariableCopy::Read(u32 index, u32 offset, MutableBytes out)
 {
     if (index >= size() || out.empty())
         return EFI_INVALID_PARAMETER;
-    Buffer& value = values_[index];
+    Buffer& value = slots_[index].value;
     if (value.empty()) {
         auto stored = ReadSetupVariable(index);
         if (!stored || stored->empty())
@@ -144,7 +175,7 @@ EFI_STATUS VariableCopy::Write(u32 index, u32 offset, Bytes bytes)
 {
     if (index >= size() || bytes.empty())
         return EFI_INVALID_PARAMETER;
-    Buffer& value = values_[index];
+    Buffer& value = slots_[index].value;
     const usize end = usize{offset} + bytes.size();
     if (value.size() < end)
         TRY(value.Resize(end));
@@ -158,13 +189,13 @@ EFI_STATUS SetupVariableCache::BuildSnapshot()
     // Once a user interface runs or the boot has begun, storage changes only through us, so the last reading holds.
     const bool reuse = haveSnapshot_ && snapshot_.size() == count && Post().state > PostState::EnteringSetup;
     if (!reuse) {
-        snapshot_.Reset(count);
+        TRY(snapshot_.Reset(count));
         for (u32 index = 0; index < count; ++index)
             if (auto stored = ReadSetupVariable(index))
                 snapshot_[index] = *std::move(stored);
         haveSnapshot_ = true;
     }
-    current_.Reset(count);
+    TRY(current_.Reset(count));
     for (u32 index = 0; index < count; ++index) {
         if (snapshot_[index].empty())
             continue;
@@ -180,14 +211,13 @@ EFI_STATUS SetupVariableCache::BuildSnapshot()
 
 void SetupVariableCache::FreeSnapshot()
 {
-    snapshot_.Reset(0);
+    snapshot_.Resize(0);
     haveSnapshot_ = false;
 }
 
 void SetupVariableCache::Free()
 {
-    current_.Reset(0);
-    edited_.clear();
+    current_.Resize(0);
     built_ = false;
 }
 
@@ -200,11 +230,10 @@ EFI_STATUS SetupVariableCache::Build(const VariableCopy* seed)
     if (VariableCount() == 0)
         return EFI_NOT_FOUND;
     if (const EFI_STATUS status = BuildSnapshot(); Failed(status)) {
-        current_.Reset(0);
+        current_.Resize(0);
         return status;
     }
     built_ = true;
-    edited_.assign(VariableCount(), false);
     EFI_STATUS status = EFI_SUCCESS;
     if (seed) {
         for (u32 index = 0; index < current_.size() && index < seed->size(); ++index) {
@@ -318,34 +347,19 @@ Result<Buffer> SetupVariableCache::CopyValue(u32 index, usize size) const
     return CopyOf(size == 0 || size > value.size() ? value : value.first(size));
 }
 
-void SetupVariableCache::MarkEdited(u32 index)
-{
-    if (index >= edited_.size())
-        edited_.resize(usize{index} + 1, false);
-    edited_[index] = true;
-}
-
-void SetupVariableCache::ClearEdited(u32 index)
-{
-    if (index < edited_.size())
-        edited_[index] = false;
-}
-
 EFI_STATUS SetupVariableCache::AddVariables(u32 firstNew)
 {
     const u32 count = VariableCount();
     if (!built_ || count <= current_.size())
         return EFI_SUCCESS;
-    current_.Resize(count);
-    standard_.Resize(count);
-    manufacturing_.Resize(count);
-    edited_.resize(count, false);
-    unstored_.assign(count, false);
+    TRY(current_.Resize(count));
+    TRY(standard_.Resize(count));
+    TRY(manufacturing_.Resize(count));
     EFI_STATUS status = EFI_SUCCESS;
     for (u32 index = firstNew; index < count; ++index) {
         auto stored = ReadSetupVariable(index);
         if (!stored) {
-            unstored_[index] = true;
+            current_.SetUnstored(index);
             continue;
         }
         auto standard = CopyOf(stored->AsBytes());
@@ -377,7 +391,7 @@ void SetupVariableCache::ApplyPageControlDefaults(const SetupPage& page, u32 fir
         manufacturing_.Write(index, offset, values.first(width));
         standard_.Write(index, offset, values.subspan(width));
         // A variable that came with the package and that storage does not hold starts with its default.
-        if (index >= firstNew && index < unstored_.size() && unstored_[index])
+        if (index >= firstNew && current_.Unstored(index))
             current_.Write(index, offset, values.subspan(width));
     }
 }

@@ -4,8 +4,6 @@
 // manufacturing defaults, and a snapshot of what storage held when it was last read.
 #pragma once
 
-#include <vector>
-
 #include "core/support/Pool.h"
 #include "core/variables/SetupData.h"
 
@@ -42,26 +40,44 @@ EFI_STATUS WriteSetupVariable(u32 index, Bytes value);
 // The cached value while there is one, else the stored value.
 Result<Buffer> GetVariableCopy(u32 index);
 
-// One value for each variable, by index. An empty value is not loaded.
+// One value for each variable, by index. An empty value is not loaded. The values and the array that holds them are
+// on the pool, so that a cache that an earlier load of the driver left can be forgotten without being freed.
 class VariableCopy {
 public:
     constexpr VariableCopy() = default;
+    VariableCopy(const VariableCopy&) = delete;
+    VariableCopy& operator=(const VariableCopy&) = delete;
+    ~VariableCopy() { Resize(0); }
 
-    usize size() const { return values_.size(); }
-    Buffer& operator[](u32 index) { return values_[index]; }
-    const Buffer& operator[](u32 index) const { return values_[index]; }
+    usize size() const { return count_; }
+    Buffer& operator[](u32 index) { return slots_[index].value; }
+    const Buffer& operator[](u32 index) const { return slots_[index].value; }
     // Empties every value and makes room for `count`.
-    void Reset(usize count);
-    // Keeps the values that fit.
-    void Resize(usize count) { values_.resize(count); }
+    EFI_STATUS Reset(usize count);
+    // Keeps the values that fit. A failure changes nothing.
+    EFI_STATUS Resize(usize count);
 
     // A read past the value's end gives zeros; an empty value is first loaded from storage.
     EFI_STATUS Read(u32 index, u32 offset, MutableBytes out);
     // A write past the value's end grows it with zeros.
     EFI_STATUS Write(u32 index, u32 offset, Bytes value);
 
+    // Whether the value was edited since it was read from storage or saved.
+    bool Edited(u32 index) const { return index < count_ && slots_[index].edited; }
+    void SetEdited(u32 index, bool edited);
+    // Whether a variable that a package list brought had no stored value.
+    bool Unstored(u32 index) const { return index < count_ && slots_[index].unstored; }
+    void SetUnstored(u32 index) { slots_[index].unstored = true; }
+
 private:
-    std::vector<Buffer> values_;
+    struct Slot {
+        Buffer value;
+        bool edited = false;
+        bool unstored = false;
+    };
+
+    Slot* slots_ = nullptr;
+    usize count_ = 0;
 };
 
 class SetupVariableCache {
@@ -91,9 +107,9 @@ public:
     Result<Buffer> CopyValue(u32 index, usize size = 0) const;
 
     // Whether the value was edited since it was read from storage or saved.
-    bool Edited(u32 index) const { return index < edited_.size() && edited_[index]; }
-    void MarkEdited(u32 index);
-    void ClearEdited(u32 index);
+    bool Edited(u32 index) const { return current_.Edited(index); }
+    void MarkEdited(u32 index) { current_.SetEdited(index, true); }
+    void ClearEdited(u32 index) { current_.SetEdited(index, false); }
 
     // A package list brought variables from `firstNew` on: they take their stored values in every copy.
     EFI_STATUS AddVariables(u32 firstNew);
@@ -114,8 +130,6 @@ private:
     VariableCopy manufacturing_;
     VariableCopy snapshot_;
     bool haveSnapshot_ = false;
-    std::vector<bool> edited_;
-    std::vector<bool> unstored_;  // New variables that storage does not hold.
 };
 
 SetupVariableCache& VariableCache();

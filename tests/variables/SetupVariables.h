@@ -175,6 +175,7 @@ inline SetupVariables::SetupVariables(std::vector<VariableSpec> variables, std::
     const std::vector<u8> blob = detail::BuildBlob(variables, controls_);
     // What a driver that an earlier test started left there belonged to that test's machine.
     std::construct_at(&OwnSetupData());
+    std::construct_at(&VariableCache());
     OwnSetupData() = *SetupData::Parse(*Buffer::CopyOf(blob));
     SetQuestionServices(this);
 }
@@ -190,8 +191,8 @@ inline SetupVariables::~SetupVariables()
     SetupVariableCache& cache = VariableCache();
     cache.Free();
     cache.FreeSnapshot();
-    cache.StandardDefaults().Reset(0);
-    cache.ManufacturingDefaults().Reset(0);
+    cache.StandardDefaults().Resize(0);
+    cache.ManufacturingDefaults().Resize(0);
     cache.changesPending = cache.valuesChanged = false;
     SetupExit() = {};
     RememberLanguage(Buffer());
