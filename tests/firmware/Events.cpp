@@ -143,8 +143,9 @@ EFI_STATUS Events::SetTimer(EfiEvent event, TimerType type, u64 triggerTime)
         return EFI_SUCCESS;
     Ticks delay{triggerTime};
     record->period = Ticks{};
+    // The timer interrupt checks timers once a tick, so no periodic timer fires more often than that.
     if (type == TimerType::Periodic)
-        record->period = delay = triggerTime == 0 ? TimerTick : delay;
+        record->period = delay = std::max(delay, TimerTick);
     record->due = clock_.Now() + delay;
     // A timer of zero falls due at once, and fires before SetTimer returns when the priority allows.
     if (delay == Ticks{})
