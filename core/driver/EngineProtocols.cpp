@@ -2,6 +2,7 @@
 
 #include "BgrtStatusProtocol.h"
 #include "PostServicesProtocol.h"
+#include "core/setup/FormBrowser.h"
 #include "core/support/Firmware.h"
 #include "core/support/PostState.h"
 #include "core/support/Protocols.h"
@@ -52,13 +53,6 @@ constexpr PostServicesProtocol PostServices{
     .ReservedPostService = ReservedPostService,
 };
 
-constexpr EfiFormBrowser2Protocol FormBrowser{
-    .SendForm = Unavailable<const EfiFormBrowser2Protocol*, HiiHandle*, usize, const Guid*, FormId,
-                            const EfiScreenDescriptor*, BrowserActionRequest*>,
-    .BrowserCallback =
-        Unavailable<const EfiFormBrowser2Protocol*, usize*, char16_t*, bool, const Guid*, const char16_t*>,
-};
-
 EFI_STATUS EFIAPI InvalidateBgrtService()
 {
     return EFI_SUCCESS;
@@ -92,7 +86,7 @@ EFI_STATUS InstallEngineProtocols()
     TRY(BootServices().InstallMultipleProtocolInterfaces(&engine, &PostServicesProtocol::Id, &PostServices, nullptr));
     installed = {.engine = engine};
     RemoveOtherFormBrowser();
-    installed.formBrowser = InstallProtocol(FormBrowser, engine).has_value();
+    installed.formBrowser = InstallProtocol(FormBrowser2(), engine).has_value();
     installed.bgrtStatus = InstallProtocol(BgrtStatus, engine).has_value();
     return EFI_SUCCESS;
 }
@@ -104,7 +98,7 @@ void UninstallEngineProtocols()
     if (installed.bgrtStatus)
         UninstallProtocol(installed.engine, BgrtStatus);
     if (installed.formBrowser)
-        UninstallProtocol(installed.engine, FormBrowser);
+        UninstallProtocol(installed.engine, FormBrowser2());
     UninstallProtocol(installed.engine, PostServices);
     installed = {};
 }

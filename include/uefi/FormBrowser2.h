@@ -19,7 +19,7 @@ struct EfiFormBrowser2Protocol {
                                  const Guid* formSetGuid, FormId formId, const EfiScreenDescriptor* screenDimensions,
                                  BrowserActionRequest* actionRequest);
     // Reads (`retrieveData`) or writes the browser's copy of a storage as a configuration string; `resultsDataSize`
-    // is in characters.
+    // is in bytes.
     EFI_STATUS(EFIAPI* BrowserCallback)(const EfiFormBrowser2Protocol* self, usize* resultsDataSize,
                                         char16_t* resultsData, bool retrieveData, const Guid* variableGuid,
                                         const char16_t* variableName);

@@ -1,0 +1,190 @@
+#include "core/setup/FormBrowser.h"
+
+#include <cstring>
+
+#include "core/forms/CallbackContext.h"
+#include "core/support/HiiStrings.h"
+#include "core/support/Protocols.h"
+#include "core/variables/ConfigRouting.h"
+#include "core/variables/VariableCache.h"
+#include "uefi/HiiConfigRouting.h"
+
+namespace {
+
+// What the engine's own tools put before the results, which carry no header of their own.
+constexpr StringView ClientHeader = u"GUID=00000000000000000000000000000000&NAME=0000&PATH=00&";
+
+EFI_STATUS EFIAPI SendFormUnavailable(const EfiFormBrowser2Protocol*, HiiHandle*, usize, const Guid*, FormId,
+                                      const EfiScreenDescriptor*, BrowserActionRequest*)
+{
+    return EFI_UNSUPPORTED;
+}
+
+constexpr EfiFormBrowser2Protocol Instance{.SendForm = SendFormUnavailable, .BrowserCallback = BrowserCallback};
+
+String NameOf(const SetupVariableRecord& variable)
+{
+    std::array<char16_t, VariableNameLength> name;
+    std::memcpy(name.data(), reinterpret_cast<const u8*>(&variable) + offsetof(SetupVariableRecord, name),
+                sizeof(name));
+    return String(FieldText(std::span<const char16_t>(name)));
+}
+
+Result<u32> ChooseVariable(const Guid* guid, const char16_t* name)
+{
+    const CallbackTarget context = CurrentCallbackContext().Current();
+    const u32 count = VariableCount();
+    if (!guid) {
+        if (context.variableIndex < count)
+            return context.variableIndex;
+        return Error(EFI_NOT_FOUND);
+    }
+    std::optional<u32> chosen;
+    for (u32 index = 0; index < count; ++index) {
+        const SetupVariableRecord& variable = VariableRecord(index);
+        if (variable.guid != *guid ||
+            Has(variable.flags, VariableFlags::EfiVarstore | VariableFlags::NameValueVarstore))
+            continue;
+        if (!name || NameOf(variable) != StringView(name))
+            continue;
+        if (variable.package == context.package)
+            return index;
+        chosen = index;
+    }
+    if (!chosen)
+        return Error(EFI_NOT_FOUND);
+    return *chosen;
+}
+
+Result<String> TakeString(EFI_STATUS status, char16_t* text)
+{
+    const PoolPtr<char16_t> owner(text);
+    TRY(status);
+    if (!text)
+        return Error(EFI_NOT_FOUND);
+    return String(text);
+}
+
+EFI_STATUS Retrieve(const SetupVariableRecord& variable, const Buffer& copy, const String& header, usize& size,
+                    char16_t* results)
+{
+    if (Has(variable.flags, VariableFlags::NameValueVarstore))
+        return EFI_UNSUPPORTED;
+    const String request = header + OffsetWidthElement(0, static_cast<u32>(copy.size()));
+    auto* routing = Hii().configRouting;
+    char16_t* config = nullptr;
+    const char16_t* progress = nullptr;
+    const String response = TRY(TakeString(
+        routing->BlockToConfig(routing, request.c_str(), copy.data(), copy.size(), &config, &progress), config));
+    // The results are the blocks behind the header and its ampersand.
+    const StringView body = StringView(response).substr(std::min(response.size(), header.size() + 1));
+    const usize needed = (body.size() + 1) * sizeof(char16_t);
+    const bool fits = size >= needed;
+    size = needed;
+    if (!fits)
+        return EFI_BUFFER_TOO_SMALL;
+    std::memcpy(results, body.data(), body.size() * sizeof(char16_t));
+    results[body.size()] = u'\0';
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS Store(u32 index, const SetupVariableRecord& variable, Buffer& copy, const String& header,
+                 const char16_t* results)
+{
+    if (Has(variable.flags, VariableFlags::NameValueVarstore))
+        return EFI_UNSUPPORTED;
+    const String configuration = header + u"&" + results;
+    // Each block goes where it says, within the variable; one that does not fit changes nothing.
+    TRY(ApplyConfigBlocks(configuration, copy.AsBytes()));
+    return VariableCache().WriteValue(index, 0, copy.AsBytes());
+}
+
+struct ClientProtocols {
+    const EfiFormBrowser2Protocol* browser = nullptr;
+    EfiHiiConfigRoutingProtocol* routing = nullptr;
+};
+
+Result<ClientProtocols> Client()
+{
+    static constinit ClientProtocols client;
+    if (!client.browser || !client.routing) {
+        client.browser = FindProtocol<EfiFormBrowser2Protocol>();
+        client.routing = FindProtocol<EfiHiiConfigRoutingProtocol>();
+    }
+    if (!client.browser || !client.routing)
+        return Error(EFI_NOT_FOUND);
+    return client;
+}
+
+// The current results of a variable behind the client header.
+Result<String> CurrentResults(const ClientProtocols& client, const Guid& guid, const String& name)
+{
+    usize size = 0;
+    const EFI_STATUS sized = client.browser->BrowserCallback(client.browser, &size, nullptr, true, &guid, name.c_str());
+    if (sized != EFI_BUFFER_TOO_SMALL)
+        return Error(sized == EFI_SUCCESS ? EFI_NOT_FOUND : sized);
+    String text(ClientHeader);
+    text.resize(ClientHeader.size() + size / sizeof(char16_t) + 1);
+    TRY(client.browser->BrowserCallback(client.browser, &size, text.data() + ClientHeader.size(), true, &guid,
+                                        name.c_str()));
+    return String(text.c_str());
+}
+
+}  // namespace
+
+const EfiFormBrowser2Protocol& FormBrowser2()
+{
+    return Instance;
+}
+
+EFI_STATUS EFIAPI BrowserCallback(const EfiFormBrowser2Protocol*, usize* resultsDataSize, char16_t* resultsData,
+                                  bool retrieveData, const Guid* variableGuid, const char16_t* variableName)
+{
+    const DriverCallFlags& flags = DriverCalls();
+    if (!flags.callbackAllowed && !flags.driverCallInProgress)
+        return EFI_UNSUPPORTED;
+    if (!resultsDataSize || (*resultsDataSize != 0 && !resultsData))
+        return EFI_INVALID_PARAMETER;
+    if (!retrieveData && (!flags.storeAllowed || !resultsData))
+        return retrieveData || !flags.storeAllowed ? EFI_UNSUPPORTED : EFI_INVALID_PARAMETER;
+
+    const u32 index = TRY(ChooseVariable(variableGuid, variableName));
+    const SetupVariableRecord& variable = VariableRecord(index);
+    if (Has(variable.flags, VariableFlags::EfiVarstore))
+        return EFI_INVALID_PARAMETER;
+    // A variable that the browser holds no value of cannot be given, and is not there to change.
+    Buffer copy = TRY(VariableCache().CopyValue(index));
+    const String header = TRY(GetVariableConfigHeader(variable));
+    if (retrieveData)
+        return Retrieve(variable, copy, header, *resultsDataSize, resultsData);
+    return Store(index, variable, copy, header, resultsData);
+}
+
+Result<Buffer> ReadBrowserVariable(const Guid& guid, StringView name)
+{
+    const ClientProtocols client = TRY(Client());
+    const String text = TRY(CurrentResults(client, guid, String(name)));
+    // The results cover the whole variable: its width is theirs.
+    const usize widthAt = text.find(u"&WIDTH=");
+    if (widthAt == String::npos)
+        return Error(EFI_NOT_FOUND);
+    usize size = StrToNumber(StringView(text).substr(widthAt + 7), NumberBase::Hex);
+    const char16_t* progress = nullptr;
+    auto value = TRY(Buffer::Allocate(size));
+    TRY(client.routing->ConfigToBlock(client.routing, text.c_str(), value.data(), &size, &progress));
+    return value;
+}
+
+EFI_STATUS WriteBrowserVariable(Bytes value, const Guid& guid, StringView name)
+{
+    const ClientProtocols client = TRY(Client());
+    const String current = TRY(CurrentResults(client, guid, String(name)));
+    const String request = RemoveValueElements(current);
+    char16_t* config = nullptr;
+    const char16_t* progress = nullptr;
+    String response = TRY(TakeString(
+        client.routing->BlockToConfig(client.routing, request.c_str(), value.data(), value.size(), &config, &progress),
+        config));
+    usize size = (response.size() + 1) * sizeof(char16_t);
+    return client.browser->BrowserCallback(client.browser, &size, response.data(), false, &guid, String(name).c_str());
+}
