@@ -90,19 +90,6 @@ bool StoresValue(IfrOpcode opcode)
     }
 }
 
-struct [[gnu::packed]] QuestionHead {
-    EfiIfrOpHeader header;
-    EfiIfrQuestionHeader question;
-};
-
-std::optional<EfiIfrQuestionHeader> QuestionOf(const IfrOp& op)
-{
-    if (!IsQuestionOpcode(op.Opcode()))
-        return std::nullopt;
-    const auto head = op.Read<QuestionHead>();
-    return head ? std::optional(head->question) : std::nullopt;
-}
-
 // Whether anything in the scope of `op`, `op` itself left out, satisfies `test`.
 template <typename Test>
 bool ScopeHolds(const IfrOp& op, Test&& test)
@@ -210,10 +197,7 @@ EFI_STATUS QuestionRefreshTable::Register(const SetupControlRecord& control, con
 {
     auto copy = TRY(TryMake<SetupControlRecord>(control));
     SetupControlRecord* head = copy.get();
-    Event event = TRY(Event::CreateInGroup(group, [this, head] {
-        if (refresh_)
-            refresh_(*head);
-    }));
+    Event event = TRY(Event::CreateInGroup(group, [head] { RefreshEventNotify(*head); }));
     entries_.push_back({std::move(copy), std::move(event)});
     return EFI_SUCCESS;
 }
@@ -394,7 +378,7 @@ FormParser::Defaults FormParser::Body::ReadQuestionDetails(const IfrOp& question
     u8 questionFlags = 0;
     u8 refreshCount = 0;
     const auto bind = [&](const IfrOp& op) {
-        const auto header = QuestionOf(op);
+        const auto header = QuestionHeader(op);
         if (!header)
             return;
         questionFlags = std::to_underlying(header->flags);
@@ -460,7 +444,7 @@ FormParser::Defaults FormParser::Body::ReadQuestionDetails(const IfrOp& question
             }
             break;
         case IfrOpcode::Ref:
-            if (const auto header = QuestionOf(op))
+            if (const auto header = QuestionHeader(op))
                 questionFlags = std::to_underlying(header->flags);
             break;
         case IfrOpcode::Date:
@@ -551,7 +535,7 @@ FormParser::Defaults FormParser::Body::ReadQuestionDetails(const IfrOp& question
     // A store without a name takes the one that its question gives.
     if (details.variable && *details.variable != 0) {
         SetupVariableRecord& variable = parser_.lists_.Variable(*details.variable);
-        const auto header = QuestionOf(question);
+        const auto header = QuestionHeader(question);
         if (variable.flags != VariableFlags::None && VariableName(variable).empty() && header) {
             const String name = LoadHiiString(parser_.package_, header->varStoreInfo);
             if (!name.empty())
@@ -579,7 +563,7 @@ bool FormParser::Body::MakeRecord(const IfrOp& op, ControlType type)
     head.question = isCheck ? 0 : AddressOf(op);
     head.condition = reinterpret_cast<u64>(condition);
 
-    if (const auto header = QuestionOf(op)) {
+    if (const auto header = QuestionHeader(op)) {
         head.questionId = header->questionId;
         head.help = header->statement.help;
         head.prompt = header->statement.prompt;

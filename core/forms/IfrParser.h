@@ -31,10 +31,6 @@ struct FormParseSettings {
 // control's head, so that it stays valid when the forms are loaded again.
 class QuestionRefreshTable {
 public:
-    using Refresh = void (*)(const SetupControlRecord& control);
-
-    // What a signal of a question's group does: reads the question's value again.
-    void SetRefresh(Refresh refresh) { refresh_ = refresh; }
     EFI_STATUS Register(const SetupControlRecord& control, const Guid& group);
     // Closes the event of a control whose forms are going away.
     void Close(const SetupControlRecord& control);
@@ -47,8 +43,10 @@ private:
         Event event;
     };
     std::vector<Entry> entries_;
-    Refresh refresh_ = nullptr;
 };
+
+// What a signal of a question's group does: the question's value is read again, and its driver told.
+void RefreshEventNotify(const SetupControlRecord& control);
 
 QuestionRefreshTable& QuestionRefreshEvents();
 

@@ -4,24 +4,21 @@
 #include <cstddef>
 #include <cstring>
 
+#include "core/forms/CallbackContext.h"
 #include "core/forms/ControlType.h"
+#include "core/forms/Expression.h"
+#include "core/forms/FormLists.h"
+#include "core/support/HiiStrings.h"
+#include "core/support/Nvram.h"
+#include "core/support/Protocols.h"
+#include "core/variables/ConfigRouting.h"
+#include "core/variables/SetupLinks.h"
+#include "core/variables/VariableCache.h"
+#include "strings/Common.h"
+#include "uefi/HiiConfigRouting.h"
+#include "uefi/HiiDatabase.h"
 
 namespace {
-
-// The question header stands right behind the opcode's own header.
-std::optional<EfiIfrQuestionHeader> QuestionHeader(const IfrOp& op)
-{
-    if (!IsQuestionOpcode(op.Opcode()))
-        return std::nullopt;
-    struct [[gnu::packed]] Head {
-        EfiIfrOpHeader header;
-        EfiIfrQuestionHeader question;
-    };
-    const auto head = op.Read<Head>();
-    if (!head)
-        return std::nullopt;
-    return head->question;
-}
 
 // A number of `width` bytes at `at` in the opcode; 0 when the opcode is too short.
 u64 NumberAt(const IfrOp& op, usize at, usize width)
@@ -35,6 +32,20 @@ u64 NumberAt(const IfrOp& op, usize at, usize width)
 }
 
 }  // namespace
+
+std::optional<EfiIfrQuestionHeader> QuestionHeader(const IfrOp& op)
+{
+    if (!IsQuestionOpcode(op.Opcode()))
+        return std::nullopt;
+    struct [[gnu::packed]] Head {
+        EfiIfrOpHeader header;
+        EfiIfrQuestionHeader question;
+    };
+    const auto head = op.Read<Head>();
+    if (!head)
+        return std::nullopt;
+    return head->question;
+}
 
 bool IsQuestionOpcode(IfrOpcode opcode)
 {
@@ -268,4 +279,124 @@ bool IsDirectVariable(u32 index, const SetupVariableRecord& variable)
     if ((variable.flags & VariableFlags::EfiVarstore) != VariableFlags::None)
         return true;
     return (index >= 1 && index <= 15) || (index >= 22 && index <= 25);
+}
+
+namespace {
+
+constinit OptionSuppression optionSuppression = nullptr;
+
+}  // namespace
+
+void SetOptionSuppression(OptionSuppression suppression)
+{
+    optionSuppression = suppression;
+}
+
+EFI_STATUS CollectOneOfOptions(const SetupControlRecord& control, OneOfOptions& options)
+{
+    const auto question = QuestionOpcodeOf(control);
+    if (!question)
+        return EFI_NOT_FOUND;
+    // The SUPPRESS_IF that is open over the options, and how deep in it the walk is.
+    std::optional<IfrOp> suppressIf;
+    usize suppressDepth = 0;
+    bool suppressed = false;
+    return WalkScope(*question, [&](const IfrOp& op, usize) {
+        if (op.Is(IfrOpcode::End)) {
+            if (suppressIf && --suppressDepth == 0)
+                suppressIf.reset();
+            return true;
+        }
+        if (op.OpensScope() && suppressIf)
+            ++suppressDepth;
+        if (op.Is(IfrOpcode::SuppressIf) && !suppressIf && op.OpensScope()) {
+            suppressIf = op;
+            suppressDepth = 1;
+            suppressed = optionSuppression && optionSuppression(control, op);
+            return true;
+        }
+        if (!op.Is(IfrOpcode::OneOfOption) || (suppressIf && suppressed))
+            return true;
+        const auto option = op.Read<EfiIfrOneOfOptionHead>();
+        if (!option)
+            return true;
+        const usize width = option->type >= IfrValueType::Number16 && option->type <= IfrValueType::Number64
+                                ? IfrValueWidth(option->type)
+                                : 1;
+        u64 value = 0;
+        const Bytes field = op.Tail(sizeof(EfiIfrOneOfOptionHead));
+        std::memcpy(&value, field.data(), std::min(width, field.size()));
+        options.texts.push_back(option->option);
+        options.values.push_back(value);
+        return true;
+    });
+}
+
+Result<OneOfOptions> GetOneOfOptions(const SetupControlRecord& control)
+{
+    OneOfOptions options;
+    options.package = control.package;
+    const auto question = QuestionOpcodeOf(control);
+    if (!question)
+        return Error(EFI_NOT_FOUND);
+    if (question->Is(IfrOpcode::Checkbox)) {
+        options.package = OwnStrings();
+        options.texts = {Str::Disabled, Str::Enabled};
+        options.values = {0, 1};
+    } else {
+        TRY(CollectOneOfOptions(control, options));
+    }
+    if (const auto header = QuestionHeader(*question);
+        header && (header->flags & IfrQuestionFlags::Callback) != IfrQuestionFlags::None) {
+        options.hasCallback = true;
+        options.questionId = header->questionId;
+    }
+    return options;
+}
+
+std::optional<OptionValueType> GetOneOfValueType(const SetupControlRecord& control)
+{
+    const auto question = QuestionOpcodeOf(control);
+    if (!question)
+        return std::nullopt;
+    std::optional<OptionValueType> found;
+    std::optional<IfrOp> suppressIf;
+    usize suppressDepth = 0;
+    bool suppressed = false;
+    WalkScope(*question, [&](const IfrOp& op, usize) {
+        if (op.Is(IfrOpcode::End)) {
+            if (suppressIf && --suppressDepth == 0)
+                suppressIf.reset();
+            return true;
+        }
+        if (op.OpensScope() && suppressIf)
+            ++suppressDepth;
+        if (op.Is(IfrOpcode::SuppressIf) && !suppressIf && op.OpensScope()) {
+            suppressIf = op;
+            suppressDepth = 1;
+            suppressed = optionSuppression && optionSuppression(control, op);
+            return true;
+        }
+        if (!op.Is(IfrOpcode::OneOfOption) || (suppressIf && suppressed))
+            return true;
+        const auto option = op.Read<EfiIfrOneOfOptionHead>();
+        if (!option)
+            return true;
+        switch (option->type) {
+        case IfrValueType::Number16:
+            found = OptionValueType{IfrValueType::Number16, 2};
+            break;
+        case IfrValueType::Number32:
+            found = OptionValueType{IfrValueType::Number32, 4};
+            break;
+        case IfrValueType::Number64:
+            found = OptionValueType{IfrValueType::Number64, 8};
+            break;
+        default:
+            found = OptionValueType{IfrValueType::Number8, 1};
+            break;
+        }
+        return false;
+    });
+    return found;
 }

@@ -122,14 +122,10 @@ Result<u32> VarStores::Bind(u16 varStoreId, const IfrOp& question)
 
 Result<u32> VarStores::BindNameValue(u32 index, const IfrOp& question)
 {
-    struct [[gnu::packed]] Head {
-        EfiIfrOpHeader header;
-        EfiIfrQuestionHeader question;
-    };
-    const auto head = question.Read<Head>();
-    if (!head || head->question.varStoreInfo == NoString)
+    const auto header = QuestionHeader(question);
+    if (!header || header->varStoreInfo == NoString)
         return index;
-    String name = LoadHiiString(package_, head->question.varStoreInfo);
+    String name = LoadHiiString(package_, header->varStoreInfo);
     if (name.empty())
         return index;
     if (name.size() >= VariableNameLength)

@@ -23,6 +23,9 @@ EFI_STATUS EFIAPI CloseEvent(EfiEvent)
 
 }  // namespace
 
+// What a signal of a refresh group would do needs the whole engine; nothing signals one here.
+void RefreshEventNotify(const SetupControlRecord&) {}
+
 // The bytes are the opcodes of a forms package. Whatever the parser made of them is read back as the rest of the
 // engine would: every control's opcode through the accessors.
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, usize size)
