@@ -101,12 +101,6 @@ Result<GroupPlace> GroupOf(const LoadOptionRecord& option, Bytes order)
     return GroupPlace{indices, std::min(stored, option.devices.size())};
 }
 
-Result<NvVariable> OptionVariable(const LoadOptionList& list, u16 number, String& name)
-{
-    name = list.VariableName(number);
-    return NvVariable{name.c_str(), GlobalVariableGuid};
-}
-
 bool SameAsStored(const NvVariable& variable, Bytes value)
 {
     const auto stored = ReadVariableAlloc(variable);
@@ -136,8 +130,8 @@ EFI_STATUS SaveOrder(LoadOptionList& list, Bytes cachedOrder, bool signalWhenCha
 
     EFI_STATUS failure = EFI_SUCCESS;
     for (const LoadOptionRecord& option : list.Options()) {
-        String name;
-        const NvVariable variable = *OptionVariable(list, option.number, name);
+        const String name = list.VariableName(option.number);
+        const NvVariable variable{name.c_str(), GlobalVariableGuid};
         auto stored = ReadVariableAlloc(variable);
         if (!stored || stored->size() < sizeof(u32))
             continue;

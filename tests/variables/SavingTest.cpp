@@ -104,4 +104,36 @@ TEST_F(Saving, TheExitActionsAskAndLeaveAsTheySay)
     EXPECT_FALSE(screen->quit);
 }
 
+TEST(LoadingDefaults, OnlyADriverThatSucceedsHasSuppliedTheDefault)
+{
+    Machine machine;
+    machine.Attach();
+    machine.Nvram().Write(u"Tuning", BoardGuid, VariableAttributes::StoredForAll, std::vector<u8>{0, 0, 0, 0});
+    SetupVariables variables(BoardVariables(), {{.variable = Tuning,
+                                                 .offset = 0,
+                                                 .manufacturing = {1},
+                                                 .standard = {5},
+                                                 .flags = ControlFlags::Valid | ControlFlags::CallsDriver},
+                                                {.variable = Tuning,
+                                                 .offset = 1,
+                                                 .manufacturing = {1},
+                                                 .standard = {6},
+                                                 .flags = ControlFlags::Valid | ControlFlags::CallsDriver}});
+    variables.driver = [](QuestionId question, BrowserAction action) {
+        if (action != BrowserAction::DefaultStandard)
+            return EFI_SUCCESS;
+        return question == 1 ? EFI_SUCCESS : EFI_ACCESS_DENIED;
+    };
+    ASSERT_EQ(LoadDefaultCopies(), EFI_SUCCESS);
+    ASSERT_EQ(VariableCache().Build(), EFI_SUCCESS);
+
+    ASSERT_TRUE(LoadDefaults(VariableCache().StandardDefaults(), nullptr));
+    EXPECT_EQ(ValueOf(Tuning), std::vector<u8>({0, 6, 0, 0}));
+    using Call = std::pair<QuestionId, BrowserAction>;
+    EXPECT_EQ(variables.calls, (std::vector<Call>{{1, BrowserAction::DefaultStandard},
+                                                  {2, BrowserAction::DefaultStandard},
+                                                  {2, BrowserAction::Changed}}));
+    EXPECT_TRUE(VariableCache().changesPending);
+}
+
 }  // namespace

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <cstring>
+#include <functional>
 #include <string>
 #include <vector>
 
@@ -50,10 +51,18 @@ public:
 
     u16 VarOffset(const SetupControlRecord& control) override;
     u16 StorageWidth(const SetupControlRecord& control) override { return control.valueWidth; }
-    EFI_STATUS CallDriver(const SetupControlRecord&, BrowserAction) override { return EFI_UNSUPPORTED; }
+    EFI_STATUS CallDriver(const SetupControlRecord& control, BrowserAction action) override
+    {
+        calls.emplace_back(control.questionId, action);
+        return driver ? driver(control.questionId, action) : EFI_UNSUPPORTED;
+    }
     bool RefusesSubmit() override { return false; }
     void RetrieveAll() override {}
     Result<Buffer> EvaluateDefault(const SetupControlRecord&) override { return Error(EFI_UNSUPPORTED); }
+
+    // The questions' driver, and what it was asked, by question id: the controls' ids count from 1.
+    std::function<EFI_STATUS(QuestionId, BrowserAction)> driver;
+    std::vector<std::pair<QuestionId, BrowserAction>> calls;
 
 private:
     std::vector<ControlSpec> controls_;
