@@ -1,3 +1,5 @@
+#include <cstdio>
+#include <fstream>
 #include <gtest/gtest.h>
 #include <vector>
 
@@ -50,6 +52,16 @@ TEST(GraphicsOutput, OffersTheFourModesAndDrawsWhereBltSays)
     EXPECT_EQ(gop.Blt(&gop, &red, BltOperation::VideoFill, 0, 0, 1919, 0, 2, 1, 0), EFI_INVALID_PARAMETER)
         << "a rectangle past the edge";
     EXPECT_EQ(gop.SetMode(&gop, 4), EFI_UNSUPPORTED);
+
+    const std::string shot = testing::TempDir() + "screen.ppm";
+    ASSERT_TRUE(machine.Screen().SaveScreenshot(shot));
+    std::ifstream saved(shot, std::ios::binary);
+    const std::string header = "P6\n1920 1080\n255\n";
+    std::string bytes(header.size() + 3 * (20 * 1920 + 11), '\0');
+    saved.read(bytes.data(), static_cast<std::streamsize>(bytes.size()));
+    EXPECT_EQ(bytes.substr(0, header.size()), header);
+    EXPECT_EQ(bytes.substr(bytes.size() - 3), std::string("\xFF\0\0", 3)) << "the red square, red first";
+    std::remove(shot.c_str());
 }
 
 TEST(TextConsole, ShowsWhatWasWrittenAndScrollsAtTheBottom)

@@ -1,6 +1,7 @@
 #include "tests/firmware/GraphicsOutput.h"
 
 #include <cstring>
+#include <fstream>
 
 #include "tests/firmware/DevicePaths.h"
 #include "tests/firmware/PoolMemory.h"
@@ -113,6 +114,18 @@ void Display::Overdrawn(usize x, usize y, usize width, usize height)
     std::erase_if(texts_, [&](const DrawnText& drawn) {
         return x < drawn.x + drawn.width && drawn.x < x + width && y < drawn.y + drawn.height && drawn.y < y + height;
     });
+}
+
+bool Display::SaveScreenshot(const std::string& path) const
+{
+    std::ofstream file(path, std::ios::binary);
+    file << "P6\n" << Width() << " " << Height() << "\n255\n";
+    for (const EfiGraphicsOutputBltPixel& pixel : frame_) {
+        const char rgb[3] = {static_cast<char>(pixel.red), static_cast<char>(pixel.green),
+                             static_cast<char>(pixel.blue)};
+        file.write(rgb, sizeof(rgb));
+    }
+    return static_cast<bool>(file);
 }
 
 void Display::ScrollUp(u32 height, u32 by)

@@ -25,6 +25,8 @@ public:
     u32 Height() const { return info_.verticalResolution; }
     EfiGraphicsOutputBltPixel Pixel(u32 x, u32 y) const { return frame_.at(usize{y} * Width() + x); }
     const std::vector<EfiGraphicsOutputBltPixel>& Pixels() const { return frame_; }
+    // A screenshot, as a binary PPM file: for looking at what a test drew. False when the file cannot be written.
+    bool SaveScreenshot(const std::string& path) const;
     // How many times the frame buffer was written to by Blt, for tests of what is redrawn.
     usize Writes() const { return writes_; }
 
