@@ -4,6 +4,7 @@
 
 #include "core/driver/EngineProtocols.h"
 #include "core/driver/EngineStatus.h"
+#include "core/setup/BrowserActions.h"
 #include "core/support/Cleanup.h"
 #include "core/support/Firmware.h"
 #include "core/support/HiiStrings.h"
@@ -65,6 +66,8 @@ EFI_STATUS Start(EfiHandle image, Published& published)
     CallHook(HookDriverEntry);
     Post().state = PostState::DriverStart;
     published.engineProtocols = true;
+    // What a driver's callback asks of the browser when it returns.
+    InstallBrowserActions();
     TRY(InstallEngineProtocols());
     return EFI_SUCCESS;
 }
