@@ -119,7 +119,9 @@ public:
     {
     }
 
-    u32 operator()(u32 sum) const { return reciprocal_ ? u32((sum * reciprocal_) >> 40) : u32(sum / count_); }
+    u32 operator()(u32 sum) const { return reciprocal_ ? Exact(sum) : u32(sum / count_); }
+    // For a count that is known to be within the limit.
+    u32 Exact(u64 sum) const { return u32((sum * reciprocal_) >> 40); }
 
 private:
     u64 count_;
@@ -136,6 +138,131 @@ Span WindowSpan(i32 at, i32 length, i32 size)
 {
     const i32 start = at - length / 2;
     return {std::max(start, 0), std::min(start + length - 1, size - 1)};
+}
+
+// Sums of red, green and blue, each in a field of 21 bits of one word: one addition adds all three, for windows
+// whose sums stay inside the fields.
+struct PackedChannels {
+    using Sum = u64;
+    static constexpr u64 FieldMask = (u64{1} << 21) - 1;
+
+    static Sum Of(u32 pixel) { return (u64(pixel & 0xFF0000) << 26) | (u64(pixel & 0xFF00) << 13) | (pixel & 0xFF); }
+    static u32 Mean(Sum sum, const WindowDivider& divide)
+    {
+        return Rgb(divide.Exact(sum >> 42), divide.Exact((sum >> 21) & FieldMask), divide.Exact(sum & FieldMask));
+    }
+};
+
+// The same for any window, a word a channel.
+struct SeparateChannels {
+    struct Sum {
+        u32 red = 0;
+        u32 green = 0;
+        u32 blue = 0;
+
+        Sum& operator+=(const Sum& other)
+        {
+            red += other.red;
+            green += other.green;
+            blue += other.blue;
+            return *this;
+        }
+        Sum& operator-=(const Sum& other)
+        {
+            red -= other.red;
+            green -= other.green;
+            blue -= other.blue;
+            return *this;
+        }
+    };
+
+    static Sum Of(u32 pixel) { return {Red(pixel), Green(pixel), Blue(pixel)}; }
+    static u32 Mean(const Sum& sum, const WindowDivider& divide)
+    {
+        return Rgb(divide(sum.red), divide(sum.green), divide(sum.blue));
+    }
+};
+
+// Running sums: per column over the rows of the window, then along the row over the window's columns. A row is
+// blurred in place once the rows below it that its window needs are summed; the unblurred rows that windows still
+// need are kept in a ring, a slot a row.
+template <typename Channels>
+EFI_STATUS BlurWith(Surface image, i32 windowWidth, i32 windowHeight)
+{
+    using Sum = typename Channels::Sum;
+    const i32 width = image.width;
+    const i32 height = image.height;
+    const i32 above = windowHeight / 2;
+    const i32 before = windowWidth / 2;
+    auto ring = TRY(PoolArray<u32>::AllocateUninitialized(usize(width) * usize(windowHeight)));
+    auto columns = TRY(PoolArray<Sum>::Allocate(usize(width)));
+    Sum* sums = columns.data();
+    const auto addRow = [&](const u32* pixels) {
+        for (i32 c = 0; c < width; ++c)
+            sums[c] += Channels::Of(pixels[c]);
+    };
+    const auto subtractRow = [&](const u32* pixels) {
+        for (i32 c = 0; c < width; ++c)
+            sums[c] -= Channels::Of(pixels[c]);
+    };
+    const Span firstRows = WindowSpan(0, windowHeight, height);
+    for (i32 row = firstRows.first; row <= firstRows.last; ++row)
+        addRow(image.Row(row));
+    for (i32 row = 0; row < height; ++row) {
+        if (row > 0) {
+            const i32 leaving = row - above - 1;
+            const i32 entering = row - above + windowHeight - 1;
+            const u32* left = leaving >= 0 ? &ring[usize(leaving % windowHeight) * usize(width)] : nullptr;
+            const u32* coming = entering < height ? image.Row(entering) : nullptr;
+            if (left && coming) {
+                // The row that leaves is part of every sum, so no field of a sum goes below zero on the way.
+                for (i32 c = 0; c < width; ++c) {
+                    sums[c] += Channels::Of(coming[c]);
+                    sums[c] -= Channels::Of(left[c]);
+                }
+            } else if (left) {
+                subtractRow(left);
+            } else if (coming) {
+                addRow(coming);
+            }
+        }
+        u32* out = image.Row(row);
+        std::memcpy(&ring[usize(row % windowHeight) * usize(width)], out, usize(width) * sizeof(u32));
+        const Span rows = WindowSpan(row, windowHeight, height);
+        const u64 rowCount = u64(rows.last - rows.first + 1);
+        Sum window{};
+        const Span firstColumns = WindowSpan(0, windowWidth, width);
+        for (i32 c = firstColumns.first; c <= firstColumns.last; ++c)
+            window += sums[c];
+        const auto write = [&](i32 column, const WindowDivider& divide) {
+            out[column] = (out[column] & ~ColourMask) | Channels::Mean(window, divide);
+        };
+        const auto edge = [&](i32 column) {
+            if (column > 0) {
+                if (const i32 leaving = column - before - 1; leaving >= 0)
+                    window -= sums[leaving];
+                if (const i32 entering = column - before + windowWidth - 1; entering < width)
+                    window += sums[entering];
+            }
+            const Span clipped = WindowSpan(column, windowWidth, width);
+            write(column, WindowDivider(rowCount * u64(clipped.last - clipped.first + 1)));
+        };
+        // Where the window lies wholly inside the row, one count serves; towards the ends it is clipped.
+        const i32 middleFirst = before + 1;
+        const i32 middleLast = width - windowWidth + before;
+        const WindowDivider whole(rowCount * u64(windowWidth));
+        i32 column = 0;
+        for (; column < width && column < middleFirst; ++column)
+            edge(column);
+        for (; column <= middleLast; ++column) {
+            window -= sums[column - before - 1];
+            window += sums[column - before + windowWidth - 1];
+            write(column, whole);
+        }
+        for (; column < width; ++column)
+            edge(column);
+    }
+    return EFI_SUCCESS;
 }
 
 }  // namespace
@@ -260,74 +387,10 @@ EFI_STATUS BoxBlur(Surface image, i32 windowWidth, i32 windowHeight)
 {
     if (image.Empty() || windowWidth <= 0 || windowHeight <= 0)
         return EFI_SUCCESS;
-    const i32 width = image.width;
-    const i32 height = image.height;
-    // Every pixel is read from the unblurred copy; the image takes the results.
-    const PixelImage original = TRY(PixelImage::CopyOf(image));
-    // The sums of each column over the rows of the current window, three channels a column.
-    auto columns = TRY(PoolArray<u32>::Allocate(usize(width) * 3));
-    const i32 widest = std::min(windowWidth, width);
-    auto dividers = TRY(PoolArray<u64>::AllocateUninitialized(usize(widest) + 1));
-    const auto addRow = [&](i32 row, bool add) {
-        const u32* pixels = original.View().Row(row);
-        u32* sums = columns.data();
-        if (add) {
-            for (i32 c = 0; c < width; ++c, sums += 3) {
-                sums[0] += Red(pixels[c]);
-                sums[1] += Green(pixels[c]);
-                sums[2] += Blue(pixels[c]);
-            }
-        } else {
-            for (i32 c = 0; c < width; ++c, sums += 3) {
-                sums[0] -= Red(pixels[c]);
-                sums[1] -= Green(pixels[c]);
-                sums[2] -= Blue(pixels[c]);
-            }
-        }
-    };
-    Span rows = WindowSpan(0, windowHeight, height);
-    for (i32 row = rows.first; row <= rows.last; ++row)
-        addRow(row, true);
-    for (i32 row = 0; row < height; ++row) {
-        const Span now = WindowSpan(row, windowHeight, height);
-        for (i32 r = rows.first; r < now.first; ++r)
-            addRow(r, false);
-        for (i32 r = rows.last + 1; r <= now.last; ++r)
-            addRow(r, true);
-        rows = now;
-        const u64 rowCount = u64(rows.last - rows.first + 1);
-        for (i32 count = 1; count <= widest; ++count)
-            dividers[usize(count)] = rowCount * u64(count);
-        u32* out = image.Row(row);
-        u32 red = 0, green = 0, blue = 0;
-        Span cols = WindowSpan(0, windowWidth, width);
-        for (i32 c = cols.first; c <= cols.last; ++c) {
-            red += columns[usize(c) * 3];
-            green += columns[usize(c) * 3 + 1];
-            blue += columns[usize(c) * 3 + 2];
-        }
-        WindowDivider divider(dividers[usize(cols.last - cols.first + 1)]);
-        for (i32 column = 0; column < width; ++column) {
-            const Span next = WindowSpan(column, windowWidth, width);
-            if (next.first != cols.first || next.last != cols.last) {
-                for (i32 c = cols.first; c < next.first; ++c) {
-                    red -= columns[usize(c) * 3];
-                    green -= columns[usize(c) * 3 + 1];
-                    blue -= columns[usize(c) * 3 + 2];
-                }
-                for (i32 c = cols.last + 1; c <= next.last; ++c) {
-                    red += columns[usize(c) * 3];
-                    green += columns[usize(c) * 3 + 1];
-                    blue += columns[usize(c) * 3 + 2];
-                }
-                if (next.last - next.first != cols.last - cols.first)
-                    divider = WindowDivider(dividers[usize(next.last - next.first + 1)]);
-                cols = next;
-            }
-            out[column] = (out[column] & ~ColourMask) | Rgb(divider(red), divider(green), divider(blue));
-        }
-    }
-    return EFI_SUCCESS;
+    const u64 largestCount = u64(std::min(windowWidth, image.width)) * u64(std::min(windowHeight, image.height));
+    if (largestCount * 255 <= PackedChannels::FieldMask)
+        return BlurWith<PackedChannels>(image, windowWidth, windowHeight);
+    return BlurWith<SeparateChannels>(image, windowWidth, windowHeight);
 }
 
 EFI_STATUS BlurBufferRect(Surface buffer, const Rect& rect)

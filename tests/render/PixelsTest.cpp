@@ -25,25 +25,31 @@ u32 Channel(u32 pixel, int shift)
     return (pixel >> shift) & 0xFF;
 }
 
-// The box blur as its definition reads: the mean of every window, summed pixel by pixel.
-void NaiveBlur(Surface image, i32 windowWidth, i32 windowHeight, std::vector<u32>& out)
+// The box blur as its definition reads, the sums of each window taken from a table of sums from the top-left corner.
+void ReferenceBlur(ConstSurface image, i32 windowWidth, i32 windowHeight, std::vector<u32>& out)
 {
-    out.assign(usize(image.width) * usize(image.height), 0);
-    for (i32 r = 0; r < image.height; ++r) {
-        for (i32 c = 0; c < image.width; ++c) {
-            u32 sums[3] = {};
-            u32 count = 0;
-            for (i32 y = r - windowHeight / 2; y < r - windowHeight / 2 + windowHeight; ++y) {
-                for (i32 x = c - windowWidth / 2; x < c - windowWidth / 2 + windowWidth; ++x) {
-                    if (x < 0 || y < 0 || x >= image.width || y >= image.height)
-                        continue;
-                    for (int i = 0; i < 3; ++i)
-                        sums[i] += Channel(image.At(x, y), 16 - 8 * i);
-                    ++count;
-                }
-            }
-            out[usize(r) * usize(image.width) + usize(c)] =
-                (image.At(c, r) & 0xFF000000) | (sums[0] / count) << 16 | (sums[1] / count) << 8 | (sums[2] / count);
+    const i32 w = image.width;
+    const i32 h = image.height;
+    std::vector<std::array<u64, 3>> table(usize(w + 1) * usize(h + 1));
+    const auto at = [&](i32 x, i32 y) -> std::array<u64, 3>& { return table[usize(y) * usize(w + 1) + usize(x)]; };
+    for (i32 y = 1; y <= h; ++y)
+        for (i32 x = 1; x <= w; ++x)
+            for (int i = 0; i < 3; ++i)
+                at(x, y)[i] = Channel(image.At(x - 1, y - 1), 16 - 8 * i) + at(x - 1, y)[i] + at(x, y - 1)[i] -
+                              at(x - 1, y - 1)[i];
+    out.assign(usize(w) * usize(h), 0);
+    for (i32 r = 0; r < h; ++r) {
+        for (i32 c = 0; c < w; ++c) {
+            const i32 left = std::max(c - windowWidth / 2, 0);
+            const i32 right = std::min(c - windowWidth / 2 + windowWidth, w);
+            const i32 top = std::max(r - windowHeight / 2, 0);
+            const i32 bottom = std::min(r - windowHeight / 2 + windowHeight, h);
+            const u64 count = u64(right - left) * u64(bottom - top);
+            u32 mean = image.At(c, r) & 0xFF000000;
+            for (int i = 0; i < 3; ++i)
+                mean |= u32((at(right, bottom)[i] - at(left, bottom)[i] - at(right, top)[i] + at(left, top)[i]) / count)
+                        << (16 - 8 * i);
+            out[usize(r) * usize(w) + usize(c)] = mean;
         }
     }
 }
@@ -131,12 +137,12 @@ TEST_F(Pixels, BoxBlurGivesTheMeanOfEveryWindow)
 {
     std::mt19937 random(7);
     for (const auto [width, height, windowWidth, windowHeight] :
-         {std::array{37, 23, 5, 5}, {16, 9, 3, 3}, {12, 7, 4, 2}, {5, 4, 9, 11}, {1, 30, 5, 5}}) {
+         {std::array{37, 23, 5, 5}, {16, 9, 3, 3}, {12, 7, 4, 2}, {5, 4, 9, 11}, {1, 30, 5, 5}, {130, 80, 120, 90}}) {
         PixelImage image = Image(width, height, 0);
         for (u32& pixel : image.Pixels())
             pixel = u32(random());
         std::vector<u32> expected;
-        NaiveBlur(image.View(), windowWidth, windowHeight, expected);
+        ReferenceBlur(image.View(), windowWidth, windowHeight, expected);
         ASSERT_EQ(BoxBlur(image.View(), windowWidth, windowHeight), EFI_SUCCESS);
         EXPECT_TRUE(std::ranges::equal(image.Pixels(), expected))
             << width << "x" << height << " with a window of " << windowWidth << "x" << windowHeight;
