@@ -1,3 +1,4 @@
+#include <cstring>
 #include <gtest/gtest-spi.h>
 #include <gtest/gtest.h>
 #include <string>
@@ -8,6 +9,7 @@
 #include "tests/firmware/Misuse.h"
 #include "uefi/BlockIo.h"
 #include "uefi/ComponentName2.h"
+#include "uefi/LoadedImage.h"
 #include "uefi/SimpleFileSystem.h"
 
 namespace {
@@ -133,6 +135,22 @@ TEST(FileSystem, LoadImageReadsTheFileThatThePathNames)
     ASSERT_EQ(d.machine.SystemTable().bootServices->LoadImage(false, d.machine.ImageHandle(), hosted::AsPath(path),
                                                               nullptr, 0, &image),
               EFI_SUCCESS);
+    void* loaded = nullptr;
+    ASSERT_EQ(d.machine.SystemTable().bootServices->HandleProtocol(image, &EfiLoadedImageProtocol::Id, &loaded),
+              EFI_SUCCESS);
+    void* fileSystem = nullptr;
+    EXPECT_EQ(
+        d.machine.SystemTable().bootServices->HandleProtocol(static_cast<EfiLoadedImageProtocol*>(loaded)->deviceHandle,
+                                                             &EfiSimpleFileSystemProtocol::Id, &fileSystem),
+        EFI_SUCCESS)
+        << "the image's device is the volume";
+    EXPECT_EQ(static_cast<EfiLoadedImageProtocol*>(loaded)->filePath->kind, NodeKind::FilePath);
+    void* whole = nullptr;
+    ASSERT_EQ(
+        d.machine.SystemTable().bootServices->HandleProtocol(image, &EfiLoadedImageDevicePathProtocol::Id, &whole),
+        EFI_SUCCESS);
+    EXPECT_EQ(std::memcmp(whole, path.data(), path.size()), 0);
+
     const auto missing = hosted::PathBuilder(hosted::AsPath(d.stick.DevicePath())).FilePath(u"\\nothing.efi").Build();
     EfiHandle none = nullptr;
     EXPECT_EQ(d.machine.SystemTable().bootServices->LoadImage(false, d.machine.ImageHandle(), hosted::AsPath(missing),

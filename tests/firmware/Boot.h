@@ -84,6 +84,7 @@ public:
         EfiHandle handle = nullptr;
         EfiLoadedImageProtocol loaded{};
         std::vector<u8> filePath;
+        std::vector<u8> wholePath;
         std::vector<u8> bytes;
         EntryPoint entry = nullptr;
         bool started = false;

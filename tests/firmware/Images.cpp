@@ -9,6 +9,7 @@
 #include "tests/firmware/Machine.h"
 #include "tests/firmware/Misuse.h"
 #include "uefi/HiiDatabase.h"
+#include "uefi/SimpleFileSystem.h"
 
 namespace hosted {
 
@@ -30,6 +31,19 @@ EfiHandle Boot::CreateImage(EntryPoint entry, EfiHandle parent, EfiHandle device
         .Unload = nullptr,
     };
     protocols.Install(&image->handle, &EfiLoadedImageProtocol::Id, InterfaceType::Native, &image->loaded);
+    // The whole path the image came from: its device's, then the file's.
+    const auto* devicePath =
+        device ? static_cast<const EfiDevicePath*>(protocols.Find(device, EfiDevicePath::Id)) : nullptr;
+    if (devicePath || !image->filePath.empty()) {
+        PathBuilder whole = devicePath ? PathBuilder(devicePath) : PathBuilder();
+        for (const EfiDevicePath* node = image->loaded.filePath; node && !IsEndOfPath(node); node = NextNode(node))
+            whole.Node(
+                static_cast<NodeKind>(static_cast<u16>(node->kind)),
+                {reinterpret_cast<const u8*>(node) + sizeof(EfiDevicePath), NodeLength(node) - sizeof(EfiDevicePath)});
+        image->wholePath = whole.Build();
+        protocols.Install(&image->handle, &EfiLoadedImageDevicePathProtocol::Id, InterfaceType::Native,
+                          image->wholePath.data());
+    }
     images_.push_back(std::move(image));
     return images_.back()->handle;
 }
@@ -70,13 +84,16 @@ EFI_STATUS Boot::LoadImage(bool, EfiHandle parent, const EfiDevicePath* path, co
     // Only a PE image is an image.
     if (bytes.size() < 2 || bytes[0] != 'M' || bytes[1] != 'Z')
         return EFI_UNSUPPORTED;
+    // The image's device is the file system that has the file; the rest of the path names the file on it.
     std::vector<u8> filePath;
+    EfiHandle device = nullptr;
     if (path) {
-        const auto* start = reinterpret_cast<const u8*>(path);
-        filePath.assign(start, start + PathSizeWithoutEnd(path));
-        filePath.insert(filePath.end(), {0x7F, 0xFF, 0x04, 0x00});
+        const EfiDevicePath* rest = path;
+        if (Failed(protocols.LocateDevicePath(&EfiSimpleFileSystemProtocol::Id, &rest, &device)))
+            rest = path;
+        filePath = PathBuilder(rest).Build();
     }
-    *handle = CreateImage(nullptr, parent, nullptr, std::move(filePath));
+    *handle = CreateImage(nullptr, parent, device, std::move(filePath));
     FindImage(*handle)->bytes = std::move(bytes);
     return EFI_SUCCESS;
 }
@@ -144,6 +161,8 @@ void Boot::UnloadFromHandle(Image& image)
     // What the loader put on the handle goes with the image.
     if (void* packages = protocols.Find(image.handle, EfiHiiPackageListProtocol::Id))
         protocols.Uninstall(image.handle, &EfiHiiPackageListProtocol::Id, packages);
+    if (!image.wholePath.empty())
+        protocols.Uninstall(image.handle, &EfiLoadedImageDevicePathProtocol::Id, image.wholePath.data());
     protocols.Uninstall(image.handle, &EfiLoadedImageProtocol::Id, &image.loaded);
 }
 
