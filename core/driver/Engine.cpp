@@ -4,6 +4,7 @@
 
 #include "core/driver/EngineProtocols.h"
 #include "core/driver/EngineStatus.h"
+#include "core/forms/ConditionChecks.h"
 #include "core/setup/BrowserActions.h"
 #include "core/support/Cleanup.h"
 #include "core/support/Firmware.h"
@@ -68,6 +69,7 @@ EFI_STATUS Start(EfiHandle image, Published& published)
     published.engineProtocols = true;
     // What a driver's callback asks of the browser when it returns.
     InstallBrowserActions();
+    InstallQuestionCallbacks();
     TRY(InstallEngineProtocols());
     return EFI_SUCCESS;
 }

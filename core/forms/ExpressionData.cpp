@@ -81,11 +81,11 @@ Result<String> Collated(StringView text,
 
 Result<StringId> SetupExpressionEnvironment::TextId(HiiHandle package, const String& text)
 {
-    const auto key = std::pair(package, text);
-    if (const auto found = made_.find(key); found != made_.end())
-        return found->second;
+    for (const MadeText& made : made_)
+        if (made.package == package && made.text == text)
+            return made.id;
     const StringId id = TRY(NewStringAllLanguages(package, text));
-    made_[key] = id;
+    made_.push_back({package, text, id});
     return id;
 }
 

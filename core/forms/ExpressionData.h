@@ -3,7 +3,7 @@
 // the platform's collation.
 #pragma once
 
-#include <map>
+#include <vector>
 
 #include "core/forms/Condition.h"
 #include "core/forms/Expression.h"
@@ -31,7 +31,12 @@ private:
 
     HiiHandle package_ = nullptr;
     // The texts that evaluations made, by package, so that evaluating a condition again adds no string.
-    std::map<std::pair<HiiHandle, String>, StringId> made_;
+    struct MadeText {
+        HiiHandle package;
+        String text;
+        StringId id;
+    };
+    std::vector<MadeText> made_;
 };
 
 SetupExpressionEnvironment& SetupExpressions();

@@ -3,7 +3,7 @@
 #include <algorithm>
 
 #include "core/forms/Callback.h"
-#include "core/forms/FormValues.h"
+#include "core/setup/FormValues.h"
 #include "core/support/Hooks.h"
 #include "core/support/PasswordEncoding.h"
 #include "core/variables/Saving.h"

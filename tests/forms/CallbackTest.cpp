@@ -1,3 +1,4 @@
+#include <cstring>
 #include <gtest/gtest.h>
 #include <memory>
 #include <vector>
@@ -35,7 +36,12 @@ struct DriverQuestion : ::testing::Test {
         machine.Nvram().Write(u"Tuning", BoardGuid, VariableAttributes::StoredForAll, std::vector<u8>{1, 2, Stored, 4});
         EXPECT_EQ(VariableCache().Build(), EFI_SUCCESS);
         driver = std::make_unique<ConfigDriver>(machine, std::vector<u8>{});
+        Publish();
+    }
 
+    // The driver's forms, and the control record that the engine made of them.
+    void Publish()
+    {
         IfrBuilder ifr;
         ifr.OneOf(
             {.prompt = u"Fan Mode", .id = 1, .varStore = 1, .offset = ValueOffset, .flags = IfrQuestionFlags::Callback},
@@ -124,6 +130,27 @@ TEST_F(DriverQuestion, TheDriverSeesTheOldValueInTheBrowserAndTheNewOneInItsArgu
     EXPECT_EQ(Cached(), 7);
     EXPECT_FALSE(DriverCalls().callbackAllowed || DriverCalls().driverCallInProgress);
     EXPECT_EQ(CurrentCallbackContext().Depth(), 0u);
+}
+
+TEST_F(DriverQuestion, ADriverThatReplacesItsFormsDuringItsCallbackLosesNoEdit)
+{
+    driver->callback = [&](BrowserAction action, QuestionId, IfrValueType, EfiIfrTypeValue* value,
+                           BrowserActionRequest*) {
+        if (action == BrowserAction::Changing) {
+            // The forms that the record pointed into are gone, and so is the record.
+            forms.reset();
+            std::memset(static_cast<void*>(&control), 0xA5, sizeof(control));
+            value->number8 = static_cast<u8>(value->number8 + 1);
+        }
+        return EFI_SUCCESS;
+    };
+    for (u8 round = 0; round < 50; ++round) {
+        Publish();
+        driver->actions.clear();
+        ASSERT_EQ(Choose(round), EFI_SUCCESS);
+        EXPECT_EQ(Cached(), round + 1);
+        EXPECT_EQ(driver->actions, (std::vector<BrowserAction>{BrowserAction::Changing, BrowserAction::Changed}));
+    }
 }
 
 TEST_F(DriverQuestion, OnlyTheEnginesActionsReachTheDriver)

@@ -2,7 +2,7 @@
 #include <memory>
 #include <vector>
 
-#include "core/forms/FormValues.h"
+#include "core/setup/FormValues.h"
 #include "core/forms/IfrWalk.h"
 #include "core/forms/builder/IfrBuilder.h"
 #include "core/setup/BrowserActions.h"

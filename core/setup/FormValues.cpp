@@ -1,4 +1,4 @@
-#include "core/forms/FormValues.h"
+#include "core/setup/FormValues.h"
 
 #include <algorithm>
 
