@@ -2,10 +2,10 @@
 #include <memory>
 #include <vector>
 
-#include "core/setup/FormValues.h"
 #include "core/forms/IfrWalk.h"
 #include "core/forms/builder/IfrBuilder.h"
 #include "core/setup/BrowserActions.h"
+#include "core/setup/FormValues.h"
 #include "tests/firmware/Machine.h"
 #include "tests/variables/SetupVariables.h"
 
