@@ -8,6 +8,7 @@
 #include "board/PlatformVariables.h"
 #include "board/SetupDriver.h"
 #include "board/chipset/SimulatedChipset.h"
+#include "board/forms/BoardForms.h"
 #include "board/services/ConsoleScreenMode.h"
 #include "board/services/DisplayEdid.h"
 #include "board/services/KeyCodeInput.h"
@@ -83,6 +84,7 @@ extern "C" EFI_STATUS EFIAPI BoardEntry(EfiHandle image, EfiSystemTable* systemT
     Step("key code input", InstallKeyCodeInput());
     Step("console screen mode", InstallConsoleScreenMode());
     Step("display EDID", InstallDisplayEdid());
+    Step("setup forms", PublishBoardForms());
 
     const EFI_STATUS dispatched = DispatchSetupVolume();
     if (Failed(dispatched) || !SetupDriverAnswers())

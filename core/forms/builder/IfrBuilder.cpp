@@ -50,14 +50,16 @@ StringId IfrBuilder::Intern(IfrText text)
 {
     if (!text.IsText())
         return text.Id();
-    if (const auto known = stringIds_.find(text.Text()); known != stringIds_.end())
-        return known->second;
+    // A linear search: the firmware images have no library behind the standard's tree containers.
+    for (const auto& [id, known] : strings_) {
+        if (known == text.Text())
+            return id;
+    }
     if (nextString_ == 0) {  // The ids ran out.
         Fail();
         return 0;
     }
     const StringId id = nextString_++;
-    stringIds_.emplace(std::u16string(text.Text()), id);
     strings_.emplace_back(id, std::u16string(text.Text()));
     return id;
 }

@@ -26,7 +26,6 @@
 
 #include <concepts>
 #include <initializer_list>
-#include <map>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -231,6 +230,5 @@ private:
     bool failed_ = false;
     std::vector<IfrValueType> questionTypes_;  // Of the questions whose scopes are open, innermost last.
     StringId nextString_;
-    std::map<std::u16string, StringId, std::less<>> stringIds_;
     std::vector<std::pair<StringId, std::u16string>> strings_;
 };

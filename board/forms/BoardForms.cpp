@@ -1,0 +1,567 @@
+#include "board/forms/BoardForms.h"
+
+#include <cstring>
+
+#include "core/support/DevicePath.h"
+#include "core/support/Firmware.h"
+#include "core/support/HiiStrings.h"
+#include "core/support/Nvram.h"
+#include "core/support/Protocols.h"
+#include "core/variables/NvarStore.h"
+#include "uefi/HiiConfigAccess.h"
+#include "uefi/HiiConfigRouting.h"
+#include "uefi/HiiDatabase.h"
+
+namespace {
+
+constexpr Guid BoardPackageListGuid = "2F8E5A71-4C3B-4D6E-9A0F-1B2C3D4E5F60"_guid;
+constexpr Guid PasswordGuid = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
+constexpr Guid DefaultsStoreGuid = "4599D26F-1A11-49B8-B91F-858745CFF824"_guid;
+
+constexpr NvVariable SetupNv{u"Setup", SetupVariableGuid};
+constexpr NvVariable StdDefaultsNv{u"StdDefaults", DefaultsStoreGuid};
+constexpr NvVariable MfgDefaultsNv{u"MfgDefaults", DefaultsStoreGuid};
+
+// The stores of the forms.
+enum Store : u16 {
+    SetupStore = 1,
+    TimeoutStore = 2,
+    PasswordStore = 3,
+    BootOrderStore = 4,
+};
+
+// The password record: the two passwords, as the engine stores them.
+struct [[gnu::packed]] PasswordRecord {
+    std::array<char16_t, 32> user;
+    std::array<char16_t, 32> administrator;
+};
+static_assert(sizeof(PasswordRecord) == 128);
+
+constexpr u16 MaxBootOptions = 16;
+
+// Question ids: the exit actions keep the keys by which the engine knows them.
+enum Question : QuestionId {
+    SaveAndResetKey = 5,
+    DiscardAndExitKey = 6,
+    LoadDefaultsKey = 7,
+    FirstSetupQuestion = 0x1000,
+    TimeoutQuestion = 0x2000,
+    UserPasswordQuestion = 0x2001,
+    AdministratorPasswordQuestion = 0x2002,
+    BootOrderQuestion = 0x2003,
+    SystemLanguageQuestion = 0x2004,
+    SystemDateQuestion = 0x2005,
+    SystemTimeQuestion = 0x2006,
+};
+
+// Writes the questions of "Setup", each with its defaults taken from the two default records.
+class SetupForms {
+public:
+    explicit SetupForms(IfrBuilder& ifr)
+        : ifr_(ifr), standard_(std::make_unique<SetupVariable>()), manufacturing_(std::make_unique<SetupVariable>())
+    {
+        FillStandardSetupDefaults(*standard_);
+        FillManufacturingSetupDefaults(*manufacturing_);
+    }
+
+    struct Choice {
+        IfrText text;
+        u8 value;
+    };
+
+    QuestionId OneOf(IfrText prompt, IfrText help, usize offset, std::initializer_list<Choice> choices)
+    {
+        const QuestionId id = Next();
+        const u8 standard = Byte(*standard_, offset);
+        ifr_.OneOf(Question(prompt, help, id, offset), IfrNumericSize::Size1, [&] {
+            for (const Choice& choice : choices)
+                ifr_.Option(choice.text, choice.value,
+                            choice.value == standard ? IfrOptionFlags::Default : IfrOptionFlags::None);
+            ifr_.Default(Byte(*manufacturing_, offset), IfrDefaultManufacturing);
+        });
+        return id;
+    }
+
+    QuestionId Switch(IfrText prompt, IfrText help, usize offset)
+    {
+        return OneOf(prompt, help, offset, {{u"Disabled", 0}, {u"Enabled", 1}});
+    }
+
+    QuestionId Number(IfrText prompt, IfrText help, usize offset, IfrNumericSize size, IfrRange range)
+    {
+        const QuestionId id = Next();
+        const usize width = usize{1} << std::to_underlying(size);
+        ifr_.Numeric(Question(prompt, help, id, offset), size, range, IfrDisplayUintDecimal, [&] {
+            ifr_.Default(Value(*standard_, offset, width));
+            ifr_.Default(Value(*manufacturing_, offset, width), IfrDefaultManufacturing);
+        });
+        return id;
+    }
+
+    QuestionId Checkbox(IfrText prompt, IfrText help, usize offset)
+    {
+        const QuestionId id = Next();
+        IfrCheckboxFlags flags = IfrCheckboxFlags::None;
+        if (Byte(*standard_, offset))
+            flags = flags | IfrCheckboxFlags::Default;
+        if (Byte(*manufacturing_, offset))
+            flags = flags | IfrCheckboxFlags::DefaultManufacturing;
+        ifr_.Checkbox(Question(prompt, help, id, offset), flags);
+        return id;
+    }
+
+private:
+    IfrQuestion Question(IfrText prompt, IfrText help, QuestionId id, usize offset) const
+    {
+        return {.prompt = prompt,
+                .help = help,
+                .id = id,
+                .varStore = SetupStore,
+                .offset = static_cast<u16>(offset),
+                .flags = IfrQuestionFlags::None};
+    }
+    QuestionId Next() { return static_cast<QuestionId>(FirstSetupQuestion + count_++); }
+    static u8 Byte(const SetupVariable& record, usize offset) { return reinterpret_cast<const u8*>(&record)[offset]; }
+    static u64 Value(const SetupVariable& record, usize offset, usize width)
+    {
+        u64 value = 0;
+        std::memcpy(&value, reinterpret_cast<const u8*>(&record) + offset, width);
+        return value;
+    }
+
+    IfrBuilder& ifr_;
+    std::unique_ptr<SetupVariable> standard_;
+    std::unique_ptr<SetupVariable> manufacturing_;
+    u16 count_ = 0;
+};
+
+#define SETUP_OFFSET(field) offsetof(SetupVariable, field)
+
+void WriteMain(IfrBuilder& ifr, SetupForms&)
+{
+    ifr.Form(BoardForm::Main, u"Main", [&] {
+        ifr.Subtitle(u"System Overview");
+        ifr.Text(u"BIOS Version", u"The version of the firmware on the flash chip.", u"TVX-B760 1.04");
+        ifr.Text(u"Processor", u"The processor in the socket.", u"Detected at boot");
+        ifr.Text(u"Total Memory", u"The memory that the firmware found.", u"Detected at boot");
+        ifr.OneOf({.prompt = u"System Language",
+                   .help = u"Chooses the language of the setup screens.",
+                   .id = SystemLanguageQuestion},
+                  IfrNumericSize::Size1, [&] { ifr.Option(u"English", 0, IfrOptionFlags::Default); });
+        ifr.Date(
+            {.prompt = u"System Date", .help = u"Sets the date of the real-time clock.", .id = SystemDateQuestion});
+        ifr.Time(
+            {.prompt = u"System Time", .help = u"Sets the time of the real-time clock.", .id = SystemTimeQuestion});
+    });
+}
+
+void WriteTuning(IfrBuilder& ifr, SetupForms& setup)
+{
+    ifr.Form(BoardForm::Tuning, u"Tuning", [&] {
+        ifr.Subtitle(u"Overclocking");
+        const QuestionId ezOverclock = setup.Switch(
+            u"CPU EZ Overclock", u"Raises the processor's clock by a tested step.", SETUP_OFFSET(cpuEzOverclock));
+        ifr.GrayoutIf([&] { ifr.EqIdVal(ezOverclock, 1); },
+                      [&] {
+                          setup.Number(u"Base Clock (x100 kHz)",
+                                       u"The base clock of the processor; 0 keeps the default.",
+                                       SETUP_OFFSET(baseClock), IfrNumericSize::Size2,
+                                       {.minimum = 0, .maximum = 1500, .step = 1});
+                      });
+        setup.OneOf(u"Spread Spectrum", u"Spreads the clock's frequency to lower its emissions.",
+                    SETUP_OFFSET(spreadSpectrum),
+                    {{u"Auto", 0}, {u"0.25%", 1}, {u"0.5%", 3}, {u"1.0%", 4}, {u"Disabled", 5}});
+        ifr.Subtitle(u"Memory");
+        setup.OneOf(u"Extreme Memory Profile", u"Runs the memory at a profile that its modules describe.",
+                    SETUP_OFFSET(xmpProfile), {{u"Auto", 0}, {u"Profile 1", 1}, {u"Profile 2", 2}});
+        setup.Switch(u"Memory Gear Down", u"Lets the memory controller run at half the command rate.",
+                     SETUP_OFFSET(memoryGearDown));
+    });
+}
+
+void WriteAdvanced(IfrBuilder& ifr, SetupForms& setup)
+{
+    constexpr FormId Cpu = 10300;
+    constexpr FormId Devices = 10301;
+    constexpr FormId Storage = 10302;
+    ifr.Form(BoardForm::Advanced, u"Advanced", [&] {
+        ifr.Ref({.prompt = u"CPU Configuration", .help = u"The processor's features."}, Cpu);
+        ifr.Ref({.prompt = u"Onboard Devices", .help = u"The devices on the board."}, Devices);
+        ifr.Ref({.prompt = u"Storage Configuration", .help = u"The SATA and NVMe controllers."}, Storage);
+        setup.Switch(u"CSM Support", u"Starts legacy option ROMs and boots legacy operating systems.",
+                     SETUP_OFFSET(csm));
+        setup.Switch(u"High-Resolution Console", u"Shows the text console at 1920 pixels wide.",
+                     SETUP_OFFSET(highResolutionConsole));
+        setup.Switch(u"Above 4G Decoding", u"Maps device memory above 4 GB.", SETUP_OFFSET(aboveFourGDecoding));
+    });
+    ifr.Form(Cpu, u"CPU Configuration", [&] {
+        setup.Switch(u"Hyper-Threading", u"Runs two threads on each core.", SETUP_OFFSET(hyperThreading));
+        const QuestionId turbo =
+            setup.Switch(u"Turbo Boost", u"Lets the cores run faster while they can.", SETUP_OFFSET(turboBoost));
+        ifr.SuppressIf([&] { ifr.EqIdVal(turbo, 0); },
+                       [&] { setup.Switch(u"C-States", u"Lets idle cores sleep.", SETUP_OFFSET(cpuCStates)); });
+        setup.Switch(u"Virtualization", u"Offers the processor's virtualization to a hypervisor.",
+                     SETUP_OFFSET(virtualization));
+    });
+    ifr.Form(Devices, u"Onboard Devices", [&] {
+        setup.Switch(u"Onboard Audio", u"The board's sound controller.", SETUP_OFFSET(onboardAudio));
+        setup.Switch(u"Onboard LAN", u"The board's network controller.", SETUP_OFFSET(onboardLan));
+        setup.Switch(u"Legacy USB Support", u"Lets programs without USB drivers use USB keyboards.",
+                     SETUP_OFFSET(usbLegacy));
+        setup.Switch(u"Serial Port", u"The serial port on the rear panel.", SETUP_OFFSET(serialPort));
+        setup.OneOf(u"PCIe Link Speed", u"The fastest generation that the slots negotiate.",
+                    SETUP_OFFSET(pcieLinkSpeed), {{u"Auto", 0}, {u"Gen 1", 1}, {u"Gen 2", 2}, {u"Gen 3", 3}});
+        setup.OneOf(u"Primary Display", u"The display that the firmware starts on.", SETUP_OFFSET(primaryDisplay),
+                    {{u"Auto", 0}, {u"Onboard", 1}, {u"PCIe", 2}});
+    });
+    ifr.Form(Storage, u"Storage Configuration", [&] {
+        const QuestionId mode = setup.OneOf(u"SATA Mode", u"How the SATA controller presents its disks.",
+                                            SETUP_OFFSET(sataMode), {{u"AHCI", 0}, {u"RAID", 1}});
+        ifr.SuppressIf([&] { ifr.EqIdVal(mode, 0); },
+                       [&] {
+                           setup.Switch(u"RAID Option ROM", u"Starts the RAID firmware of the SATA controller.",
+                                        SETUP_OFFSET(raidOptionRom));
+                           setup.Switch(u"NVMe RAID", u"Puts NVMe disks into RAID volumes.", SETUP_OFFSET(nvmeRaid));
+                       });
+        setup.Switch(u"Rapid Storage", u"Keeps the storage settings across a firmware update.",
+                     SETUP_OFFSET(rstEnable));
+    });
+}
+
+void WriteTools(IfrBuilder& ifr, SetupForms& setup)
+{
+    ifr.Form(BoardForm::Tools, u"Tools", [&] {
+        ifr.Subtitle(u"Boot Picker");
+        const QuestionId picker = setup.Switch(u"Boot Device Picker", u"Offers the favourite boot devices at POST.",
+                                               SETUP_OFFSET(bootPicker));
+        ifr.SuppressIf([&] { ifr.EqIdVal(picker, 0); },
+                       [&] {
+                           const QuestionId countdown =
+                               setup.Switch(u"Picker Countdown", u"Boots the chosen device when the time is up.",
+                                            SETUP_OFFSET(bootPickerCountdown));
+                           ifr.GrayoutIf([&] { ifr.EqIdVal(countdown, 0); },
+                                         [&] {
+                                             setup.Number(u"Picker Seconds", u"How long the picker waits.",
+                                                          SETUP_OFFSET(bootPickerSeconds), IfrNumericSize::Size1,
+                                                          {.minimum = 1, .maximum = 30, .step = 1});
+                                         });
+                       });
+        ifr.Subtitle(u"Wake-Up");
+        // The alarm's five questions are shown as one line, known by their prompts.
+        const QuestionId alarm =
+            setup.Switch(u"RTC Alarm Power On", u"Powers the machine on at a set time.", SETUP_OFFSET(rtcAlarmEnable));
+        ifr.SuppressIf(
+            [&] { ifr.EqIdVal(alarm, 0); },
+            [&] {
+                setup.Number(u"  RTC Alarm Date", u"The day of the month; 0 for every day.", SETUP_OFFSET(rtcAlarmDay),
+                             IfrNumericSize::Size1, {.minimum = 0, .maximum = 31, .step = 1});
+                setup.Number(u"  RTC Alarm Hour", u"The hour of the alarm.", SETUP_OFFSET(rtcAlarmHour),
+                             IfrNumericSize::Size1, {.minimum = 0, .maximum = 23, .step = 1});
+                setup.Number(u"  RTC Alarm Minute", u"The minute of the alarm.", SETUP_OFFSET(rtcAlarmMinute),
+                             IfrNumericSize::Size1, {.minimum = 0, .maximum = 59, .step = 1});
+                setup.Number(u"  RTC Alarm Second", u"The second of the alarm.", SETUP_OFFSET(rtcAlarmSecond),
+                             IfrNumericSize::Size1, {.minimum = 0, .maximum = 59, .step = 1});
+            });
+        ifr.Subtitle(u"Power");
+        setup.Switch(u"Deep Sleep", u"Cuts the standby power while the machine is off.", SETUP_OFFSET(deepSleep));
+    });
+}
+
+void WriteMonitor(IfrBuilder& ifr, SetupForms& setup)
+{
+    ifr.Form(BoardForm::Monitor, u"Monitor", [&] {
+        setup.Number(u"Reference Temperature", u"The temperature that the fans start at; 0 for automatic.",
+                     SETUP_OFFSET(referenceTemperature), IfrNumericSize::Size1,
+                     {.minimum = 0, .maximum = 90, .step = 1});
+        constexpr const char16_t* fanNames[FanHeaderCount] = {u"CPU Fan",       u"Pump Fan",      u"Chassis Fan 1",
+                                                              u"Chassis Fan 2", u"Chassis Fan 3", u"Chassis Fan 4"};
+        for (usize fan = 0; fan < FanHeaderCount; ++fan) {
+            setup.OneOf(IfrText(std::u16string_view(fanNames[fan])), u"How the fan follows the temperature.",
+                        SETUP_OFFSET(fans) + fan * sizeof(FanSettings),
+                        {{u"Customize", 0}, {u"Silent", 1}, {u"Standard", 2}, {u"Performance", 3}, {u"Full Speed", 4}});
+        }
+        setup.Switch(u"Fan Failure Warning", u"Warns at POST when a fan has stopped.", SETUP_OFFSET(fanFailWarning));
+        setup.Switch(u"Case Open Warning", u"Warns at POST when the case was opened.", SETUP_OFFSET(caseOpenWarning));
+    });
+}
+
+void WriteSecurity(IfrBuilder& ifr, SetupForms& setup)
+{
+    ifr.Form(BoardForm::Security, u"Security", [&] {
+        ifr.Password({.prompt = u"Supervisor Password",
+                      .help = u"Guards setup and, by the policy, the boot.",
+                      .id = AdministratorPasswordQuestion,
+                      .varStore = PasswordStore,
+                      .offset = offsetof(PasswordRecord, administrator)},
+                     0, 20);
+        ifr.Password({.prompt = u"User Password",
+                      .help = u"Lets a user into setup with fewer rights.",
+                      .id = UserPasswordQuestion,
+                      .varStore = PasswordStore,
+                      .offset = offsetof(PasswordRecord, user)},
+                     0, 20);
+        setup.OneOf(u"Password Check", u"When the password is asked for.", SETUP_OFFSET(passwordPolicy),
+                    {{u"Never", 0}, {u"Setup", 1}, {u"Always", 2}});
+    });
+}
+
+void WriteBoot(IfrBuilder& ifr, SetupForms& setup)
+{
+    ifr.Form(BoardForm::Boot, u"Boot", [&] {
+        ifr.Numeric({.prompt = u"Boot Timeout",
+                     .help = u"The seconds that POST waits for a key; 65535 waits for ever.",
+                     .id = TimeoutQuestion,
+                     .varStore = TimeoutStore,
+                     .offset = 0},
+                    IfrNumericSize::Size2, {.minimum = 0, .maximum = 65535, .step = 1}, IfrDisplayUintDecimal,
+                    [&] { ifr.Default(5); });
+        setup.Switch(u"Full Screen Logo", u"Shows the logo rather than the POST messages.", SETUP_OFFSET(logo));
+        setup.Switch(u"Fast Boot", u"Skips the devices that the boot does not need.", SETUP_OFFSET(fastBoot));
+        setup.OneOf(u"Bootup NumLock State", u"The NumLock key's state at boot.", SETUP_OFFSET(bootUpNumLock),
+                    {{u"Off", 0}, {u"On", 1}});
+        setup.OneOf(u"Setup Start Page", u"The page that setup opens on.", SETUP_OFFSET(startPage),
+                    {{u"Main", 0},
+                     {u"Tuning", 1},
+                     {u"Advanced", 2},
+                     {u"Tools", 3},
+                     {u"Monitor", 4},
+                     {u"Boot", 5},
+                     {u"Security", 6},
+                     {u"Exit", 7},
+                     {u"Favourites", 8},
+                     {u"Last Page", 9}});
+        setup.Switch(u"POST Messages Toggle", u"Lets F4 at POST switch the messages on and off.",
+                     SETUP_OFFSET(postToggle));
+        ifr.Subtitle(u"Boot Option Priorities");
+        ifr.OrderedList({.prompt = u"Boot Order",
+                         .help = u"The order in which the boot options are tried.",
+                         .id = BootOrderQuestion,
+                         .varStore = BootOrderStore,
+                         .offset = 0},
+                        MaxBootOptions, IfrValueType::Number16, 0, [&] {
+                            for (u16 option = 0; option < 4; ++option)
+                                ifr.Option(IfrText(u"Boot Option"), IfrValueType::Number16, option);
+                        });
+        ifr.Subtitle(u"Boot Override");
+    });
+}
+
+void WriteExit(IfrBuilder& ifr)
+{
+    ifr.Form(BoardForm::Exit, u"Exit", [&] {
+        ifr.Action({.prompt = u"Save Changes and Reset",
+                    .help = u"Saves the changes and restarts the machine.",
+                    .id = SaveAndResetKey,
+                    .flags = IfrQuestionFlags::Callback});
+        ifr.Action({.prompt = u"Discard Changes and Exit",
+                    .help = u"Leaves setup without saving.",
+                    .id = DiscardAndExitKey,
+                    .flags = IfrQuestionFlags::Callback});
+        ifr.Action({.prompt = u"Load Optimized Defaults",
+                    .help = u"Gives every setting its default value.",
+                    .id = LoadDefaultsKey,
+                    .flags = IfrQuestionFlags::Callback});
+        ifr.Subtitle(u"Driver Health");
+        ifr.Text(u"Driver Health", u"The state of the drivers that report it.");
+    });
+}
+
+// The Config Access driver of the forms: "Setup" lives in NVRAM under the driver.
+struct SetupStorage {
+    EfiHiiConfigAccessProtocol access;
+    DevicePath path;
+};
+
+SetupStorage& Storage()
+{
+    static SetupStorage storage;
+    return storage;
+}
+
+// "GUID=...&NAME=...": the part of a configuration header that names the variable, in lower-case hex.
+String StoreName()
+{
+    constexpr char16_t digits[] = u"0123456789abcdef";
+    String name = u"GUID=";
+    for (u8 byte : BytesOf(SetupVariableGuid)) {
+        name += digits[byte >> 4];
+        name += digits[byte & 0xF];
+    }
+    name += u"&NAME=";
+    for (char16_t character : StringView(u"Setup")) {
+        for (int shift = 12; shift >= 0; shift -= 4)
+            name += digits[(character >> shift) & 0xF];
+    }
+    return name;
+}
+
+bool NamesOurStore(StringView request)
+{
+    const String name = StoreName();
+    return request.size() > name.size() && EqualsIgnoringCase(request.substr(0, name.size()), name) &&
+           request[name.size()] == u'&';
+}
+
+EFI_STATUS EFIAPI ExtractSetup(const EfiHiiConfigAccessProtocol*, const char16_t* request, const char16_t** progress,
+                               char16_t** results)
+{
+    if (!progress || !results || !request)
+        return EFI_INVALID_PARAMETER;
+    *progress = request;
+    if (!NamesOurStore(request))
+        return EFI_NOT_FOUND;
+    auto* routing = FindProtocol<EfiHiiConfigRoutingProtocol>();
+    if (!routing)
+        return EFI_NOT_FOUND;
+    const auto value = TRY(ReadVariableRecord<SetupVariable>(SetupNv));
+    return routing->BlockToConfig(routing, request, reinterpret_cast<const u8*>(value.get()), sizeof(SetupVariable),
+                                  results, progress);
+}
+
+EFI_STATUS EFIAPI RouteSetup(const EfiHiiConfigAccessProtocol*, const char16_t* configuration,
+                             const char16_t** progress)
+{
+    if (!configuration || !progress)
+        return EFI_INVALID_PARAMETER;
+    *progress = configuration;
+    if (!NamesOurStore(configuration))
+        return EFI_NOT_FOUND;
+    auto* routing = FindProtocol<EfiHiiConfigRoutingProtocol>();
+    if (!routing)
+        return EFI_NOT_FOUND;
+    auto value = TRY(ReadVariableRecord<SetupVariable>(SetupNv));
+    usize size = sizeof(SetupVariable);
+    TRY(routing->ConfigToBlock(routing, configuration, reinterpret_cast<u8*>(value.get()), &size, progress));
+    return WriteVariable(SetupNv, *value);
+}
+
+EFI_STATUS EFIAPI SetupCallback(const EfiHiiConfigAccessProtocol*, BrowserAction, QuestionId, IfrValueType,
+                                EfiIfrTypeValue*, BrowserActionRequest*)
+{
+    return EFI_UNSUPPORTED;
+}
+
+}  // namespace
+
+void FillStandardSetupDefaults(SetupVariable& setup)
+{
+    setup = {};
+    setup.bootUpNumLock = 1;
+    setup.hyperThreading = 1;
+    setup.turboBoost = 1;
+    setup.cpuCStates = 1;
+    setup.virtualization = 1;
+    setup.onboardAudio = 1;
+    setup.onboardLan = 1;
+    setup.usbLegacy = 1;
+    setup.serialPort = 1;
+    setup.rtcAlarmHour = 7;
+    setup.rtcAlarmMinute = 30;
+    setup.fanFailWarning = 1;
+    setup.aboveFourGDecoding = 1;
+    for (FanSettings& fan : setup.fans)
+        fan.mode = 2;
+    setup.rstEnable = 1;
+    setup.bootPickerSeconds = 5;
+    setup.logo = 1;
+    setup.startPage = 9;
+}
+
+void FillManufacturingSetupDefaults(SetupVariable& setup)
+{
+    // The line tests the board with everything on screen and nothing that could hide a fault.
+    FillStandardSetupDefaults(setup);
+    setup.turboBoost = 0;
+    setup.cpuCStates = 0;
+    setup.logo = 0;
+    setup.caseOpenWarning = 1;
+    for (FanSettings& fan : setup.fans)
+        fan.mode = 4;
+}
+
+void WriteBoardForms(IfrBuilder& ifr)
+{
+    SetupForms setup(ifr);
+    ifr.FormSet({.guid = BoardFormSetGuid, .title = u"Setup", .help = u"The board's settings."}, [&] {
+        ifr.Class(BoardFormSetClass);
+        ifr.Subclass(BoardFormSetSubclass);
+        ifr.DefaultStore(u"Standard Defaults", IfrDefaultStandard);
+        ifr.DefaultStore(u"Manufacturing Defaults", IfrDefaultManufacturing);
+        ifr.VarStore(SetupStore, SetupVariableGuid, "Setup", sizeof(SetupVariable));
+        ifr.VarStoreEfi(TimeoutStore, GlobalVariableGuid, 7, "Timeout", sizeof(u16));
+        ifr.VarStore(PasswordStore, PasswordGuid, "TvxPassword", sizeof(PasswordRecord));
+        ifr.VarStoreEfi(BootOrderStore, GlobalVariableGuid, 7, "BootOrder", MaxBootOptions * sizeof(u16));
+        ifr.Form(BoardForm::Root, u"Setup", [&] {
+            for (const auto& [form, title] : {std::pair{BoardForm::Main, u"Main"},
+                                              {BoardForm::Tuning, u"Tuning"},
+                                              {BoardForm::Advanced, u"Advanced"},
+                                              {BoardForm::Tools, u"Tools"},
+                                              {BoardForm::Monitor, u"Monitor"},
+                                              {BoardForm::Security, u"Security"},
+                                              {BoardForm::Boot, u"Boot"},
+                                              {BoardForm::Exit, u"Exit"}})
+                ifr.Ref({.prompt = IfrText(std::u16string_view(title)), .help = u"A page of the board's settings."},
+                        form);
+        });
+        WriteMain(ifr, setup);
+        WriteTuning(ifr, setup);
+        WriteAdvanced(ifr, setup);
+        WriteTools(ifr, setup);
+        WriteMonitor(ifr, setup);
+        WriteSecurity(ifr, setup);
+        WriteBoot(ifr, setup);
+        WriteExit(ifr);
+    });
+}
+
+std::vector<u8> BuildDefaultStore(const SetupVariable& value)
+{
+    constexpr char name[] = "Setup";
+    NvarRecordHead head{.signature = {'N', 'V', 'A', 'R'},
+                        .size = 0,
+                        .next = {0xFF, 0xFF, 0xFF},
+                        .flags = nvar::ValidVariable | nvar::InlineGuid | nvar::AsciiName};
+    const usize size = sizeof(head) + sizeof(Guid) + sizeof(name) + sizeof(value);
+    head.size = static_cast<u16>(size);
+    std::vector<u8> store;
+    const auto append = [&](Bytes bytes) { store.insert(store.end(), bytes.begin(), bytes.end()); };
+    append(BytesOf(head));
+    append(BytesOf(SetupVariableGuid));
+    append(Bytes(reinterpret_cast<const u8*>(name), sizeof(name)));
+    append(BytesOf(value));
+    // The table of GUIDs that records without one of their own would name by index.
+    append(BytesOf(SetupVariableGuid));
+    return store;
+}
+
+EFI_STATUS StoreSetupDefaultsOnFirstBoot()
+{
+    if (VariableExists(SetupNv))
+        return EFI_SUCCESS;
+    auto standard = TRY(TryMake<SetupVariable>());
+    auto manufacturing = TRY(TryMake<SetupVariable>());
+    FillStandardSetupDefaults(*standard);
+    FillManufacturingSetupDefaults(*manufacturing);
+    TRY(WriteVariableBytes(StdDefaultsNv, BuildDefaultStore(*standard)));
+    TRY(WriteVariableBytes(MfgDefaultsNv, BuildDefaultStore(*manufacturing)));
+    return WriteVariable(SetupNv, *standard);
+}
+
+EFI_STATUS PublishBoardForms()
+{
+    TRY(StoreSetupDefaultsOnFirstBoot());
+    TRY(LocateHiiProtocols());
+    SetupStorage& storage = Storage();
+    storage.path =
+        DevicePath().AddNode(AcpiNode{.hid = 0x0A0341D0, .uid = 0}).AddNode(PciNode{.function = 0, .device = 0x1F});
+    storage.access = {ExtractSetup, RouteSetup, SetupCallback};
+    const EfiHandle driver = TRY(InstallInterface(EfiDevicePath::Id, storage.path.Raw()));
+    TRY(InstallProtocol(storage.access, driver));
+
+    IfrBuilder ifr;
+    WriteBoardForms(ifr);
+    const auto list = TRY(ifr.PackageList(BoardPackageListGuid));
+    HiiHandle handle = nullptr;
+    return Hii().database->NewPackageList(Hii().database, reinterpret_cast<const EfiHiiPackageListHeader*>(list.data()),
+                                          driver, &handle);
+}

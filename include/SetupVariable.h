@@ -1,0 +1,114 @@
+// "Setup", the board's main settings: one record that the board's forms edit, and that POST, the boot manager, the
+// easy mode and the board tools read and write whole or field by field. Its layout is fixed: other drivers of the
+// platform and the user default profiles on disk keep it byte for byte, so a field never moves and new fields take
+// reserved bytes.
+#pragma once
+
+#include <array>
+#include <cstddef>
+
+#include "uefi/Types.h"
+
+inline constexpr Guid SetupVariableGuid = "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"_guid;
+
+// The settings of one fan header, as the fan tuning keeps them.
+struct [[gnu::packed]] FanSettings {
+    u8 mode;    // 0 Customize, 1 Silent, 2 Standard, 3 Performance, 4 Full Speed.
+    u8 source;  // The temperature that the fan follows.
+    std::array<u8, 12> curve;
+};
+static_assert(sizeof(FanSettings) == 14);
+
+inline constexpr usize FanHeaderCount = 6;
+
+struct [[gnu::packed]] SetupVariable {
+    // Main and Advanced.
+    u8 bootUpNumLock;
+    u8 fastBoot;
+    u8 hyperThreading;
+    u8 turboBoost;
+    u8 cpuCStates;
+    u8 virtualization;
+    u8 onboardAudio;
+    u8 onboardLan;
+    u8 usbLegacy;
+    u8 serialPort;
+    u8 rtcAlarmEnable;
+    u8 rtcAlarmDay;  // 0: every day.
+    u8 rtcAlarmHour;
+    u8 rtcAlarmMinute;
+    u8 rtcAlarmSecond;
+    u8 fanFailWarning;
+    u8 deepSleep;
+    u8 pcieLinkSpeed;
+    u8 primaryDisplay;
+    u8 aboveFourGDecoding;
+    std::array<u8, 1244> reserved1;
+    u8 memoryGearDown;  // Cleared by the memory speed map above 2133.
+    std::array<u8, 173> reserved2;
+    // Read by the management engine's drivers through "Ep".
+    u8 epEnable;
+    u8 epMode;
+    u8 reserved3;
+    u32 epPolicy;
+    u64 epKeyA;
+    u64 epKeyB;
+    std::array<u8, 270> reserved4;
+    u8 dramSpeedMapOverride;
+    std::array<u8, 3> dramSpeedMap;
+    std::array<u8, 404> reserved5;
+    u8 xmpProfile;  // 0 Auto, 1 Profile 1, 2 Profile 2.
+    std::array<u8, 1814> reserved6;
+    u8 sataMode;  // Restored from "TVXRSTConfigData" with the three below.
+    std::array<u8, 7> reserved7;
+    u8 raidOptionRom;
+    std::array<u8, 3> reserved8;
+    u8 nvmeRaid;
+    std::array<u8, 175> reserved9;
+    u16 baseClock;  // In units of 100 kHz; 0 for the default.
+    u8 spreadSpectrum;
+    std::array<u8, 3> reserved10;
+    u8 referenceTemperature;  // 0: automatic.
+    std::array<FanSettings, FanHeaderCount> fans;
+    std::array<u8, 10> reserved11;
+    u8 csm;
+    std::array<u8, 6> reserved12;
+    u8 rstEnable;
+    std::array<u8, 14> reserved13;
+    u8 bootPicker;
+    u8 bootPickerCountdown;
+    u8 bootPickerSeconds;
+    std::array<u8, 21> reserved14;
+    u8 caseOpenWarning;
+    u8 reserved15;
+    u8 cpuEzOverclock;
+    std::array<u8, 3> reserved16;
+    u8 logo;  // Non-zero: the full-screen logo rather than the POST messages.
+    std::array<u8, 8> reserved17;
+    u8 highResolutionConsole;  // Non-zero asks for a 1920-wide text mode.
+    std::array<u8, 3> reserved18;
+    u8 passwordPolicy;  // 2 at every boot, 1 before setup only, other values never.
+    u8 startPage;       // The page that setup opens on; 9 for none.
+    u8 reserved19;
+    u8 postToggle;
+    std::array<u8, 2> reserved20;
+    u8 storageRestored;
+    std::array<u8, 12> reserved21;
+};
+static_assert(sizeof(SetupVariable) == 4327);
+static_assert(offsetof(SetupVariable, memoryGearDown) == 1264);
+static_assert(offsetof(SetupVariable, epEnable) == 1438 && offsetof(SetupVariable, epMode) == 1439);
+static_assert(offsetof(SetupVariable, epPolicy) == 1441 && offsetof(SetupVariable, epKeyA) == 1445);
+static_assert(offsetof(SetupVariable, epKeyB) == 1453);
+static_assert(offsetof(SetupVariable, dramSpeedMapOverride) == 1731 && offsetof(SetupVariable, dramSpeedMap) == 1732);
+static_assert(offsetof(SetupVariable, xmpProfile) == 2139);
+static_assert(offsetof(SetupVariable, sataMode) == 3954 && offsetof(SetupVariable, raidOptionRom) == 3962);
+static_assert(offsetof(SetupVariable, nvmeRaid) == 3966);
+static_assert(offsetof(SetupVariable, baseClock) == 4142 && offsetof(SetupVariable, spreadSpectrum) == 4144);
+static_assert(offsetof(SetupVariable, referenceTemperature) == 4148 && offsetof(SetupVariable, fans) == 4149);
+static_assert(offsetof(SetupVariable, csm) == 4243 && offsetof(SetupVariable, rstEnable) == 4250);
+static_assert(offsetof(SetupVariable, bootPicker) == 4265 && offsetof(SetupVariable, bootPickerSeconds) == 4267);
+static_assert(offsetof(SetupVariable, caseOpenWarning) == 4289 && offsetof(SetupVariable, cpuEzOverclock) == 4291);
+static_assert(offsetof(SetupVariable, logo) == 4295 && offsetof(SetupVariable, highResolutionConsole) == 4304);
+static_assert(offsetof(SetupVariable, passwordPolicy) == 4308 && offsetof(SetupVariable, startPage) == 4309);
+static_assert(offsetof(SetupVariable, postToggle) == 4311 && offsetof(SetupVariable, storageRestored) == 4314);

@@ -1,0 +1,144 @@
+#include <gtest/gtest.h>
+
+#include "board/forms/BoardForms.h"
+#include "core/forms/Loading.h"
+#include "core/support/ByteReader.h"
+#include "core/support/HiiStrings.h"
+#include "core/variables/ConfigRouting.h"
+#include "core/variables/NvarStore.h"
+#include "tests/firmware/Machine.h"
+
+namespace {
+
+constexpr Guid DefaultsStoreGuid = "4599D26F-1A11-49B8-B91F-858745CFF824"_guid;
+
+std::vector<u8> Bytes(const SetupVariable& record)
+{
+    const auto* bytes = reinterpret_cast<const u8*>(&record);
+    return {bytes, bytes + sizeof(record)};
+}
+
+std::vector<u8> Defaults(void (*fill)(SetupVariable&))
+{
+    auto record = std::make_unique<SetupVariable>();
+    fill(*record);
+    return Bytes(*record);
+}
+
+TEST(BoardForms, TheFirstBootStoresTheDefaultsAndALaterOneKeepsTheSettings)
+{
+    Machine machine;
+    machine.Boot();
+    const auto standard = Defaults(FillStandardSetupDefaults);
+    const auto manufacturing = Defaults(FillManufacturingSetupDefaults);
+    ASSERT_NE(standard, manufacturing);
+    EXPECT_EQ(machine.Nvram().Read(u"Setup", SetupVariableGuid), standard);
+    // The default stores read back, record by record, as the engine reads them.
+    for (const auto& [name, expected] : {std::pair{u"StdDefaults", standard}, {u"MfgDefaults", manufacturing}}) {
+        const auto store = machine.Nvram().Read(name, DefaultsStoreGuid);
+        ASSERT_TRUE(store) << "no default store";
+        const auto value = NvarStore(*store).Variable(u"Setup", SetupVariableGuid);
+        ASSERT_TRUE(value);
+        EXPECT_EQ(std::vector<u8>(value->begin(), value->end()), expected);
+    }
+
+    auto changed = standard;
+    changed[offsetof(SetupVariable, csm)] = 1;
+    machine.Nvram().Write(u"Setup", SetupVariableGuid, VariableAttributes::StoredForAll, changed);
+    // What the next boot does with the forms.
+    ASSERT_EQ(StoreSetupDefaultsOnFirstBoot(), EFI_SUCCESS);
+    EXPECT_EQ(machine.Nvram().Read(u"Setup", SetupVariableGuid), changed);
+}
+
+// The board's package list, found as the engine finds every other.
+struct BoardPackage {
+    HiiHandle handle = nullptr;
+    FormPackageEntry entry;
+
+    BoardPackage()
+    {
+        EXPECT_EQ(LocateHiiProtocols(), EFI_SUCCESS);
+        for (HiiHandle list : ListPackageLists()) {
+            auto package = GetFormPackage(list);
+            if (!package)
+                continue;
+            const auto formSet = ReadAt<EfiIfrFormSet>(package->View(), sizeof(EfiHiiPackageHeader));
+            if (formSet && formSet->guid == BoardFormSetGuid) {
+                handle = list;
+                entry.package = package;
+                entry.handle = list;
+            }
+        }
+    }
+};
+
+TEST(BoardForms, EightTabsInTheirOrderUnderOneFormSetOfClassOne)
+{
+    Machine machine;
+    machine.Boot();
+    BoardPackage board;
+    ASSERT_NE(board.handle, nullptr);
+    ScanClassSubclass(board.entry);
+    EXPECT_EQ(board.entry.formSetClass, BoardFormSetClass);
+    EXPECT_EQ(board.entry.subclass, BoardFormSetSubclass);
+
+    // The engine's own parser takes every form.
+    FormLists lists;
+    FormParseSettings settings;
+    ASSERT_EQ(StatusOf(lists.StoreControl(BytesOf(SetupControlRecord{}))), EFI_SUCCESS);
+    FormParser parser(lists, settings);
+    ASSERT_EQ(parser.ParseFormPackage(board.entry.package->View(), board.handle), EFI_SUCCESS);
+
+    std::vector<std::u16string> tabs;
+    for (u32 page = 1; page < lists.PageCount(); ++page) {
+        const SetupPageRecord& record = lists.Page(page);
+        if (record.parentPageId == 1)
+            tabs.push_back(LoadHiiString(board.handle, record.title));
+    }
+    EXPECT_EQ(tabs, (std::vector<std::u16string>{u"Main", u"Tuning", u"Advanced", u"Tools", u"Monitor", u"Security",
+                                                 u"Boot", u"Exit"}));
+    // Every control has help.
+    usize withoutHelp = 0;
+    for (u32 page = 1; page < lists.PageCount(); ++page) {
+        for (u32 index = 0; index < lists.Page(page).controlCount; ++index) {
+            const SetupControlRecord& control = lists.PageControl(page, index);
+            const auto type = control.controlType & 0x0FFF;
+            if (type != 8 && type != 3 && (control.help & 0xFFFF) == 0)
+                ++withoutHelp;
+        }
+    }
+    EXPECT_EQ(withoutHelp, 0u);
+}
+
+TEST(BoardForms, ASettingIsReadAndWrittenThroughTheBoardsConfigAccess)
+{
+    Machine machine;
+    machine.Boot();
+    {
+        BoardPackage board;
+        ASSERT_NE(board.handle, nullptr);
+        FormLists lists;
+        FormParseSettings settings;
+        ASSERT_EQ(StatusOf(lists.StoreControl(BytesOf(SetupControlRecord{}))), EFI_SUCCESS);
+        FormParser parser(lists, settings);
+        ASSERT_EQ(parser.ParseFormPackage(board.entry.package->View(), board.handle), EFI_SUCCESS);
+        std::optional<SetupVariableRecord> setup;
+        for (u32 index = 0; index < lists.VariableCount(); ++index) {
+            if (lists.Variable(index).guid == SetupVariableGuid && VariableName(lists.Variable(index)) == u"Setup")
+                setup = lists.Variable(index);
+        }
+        ASSERT_TRUE(setup);
+
+        const auto before = ExtractVariableConfig(*setup, offsetof(SetupVariable, fans), 1);
+        ASSERT_TRUE(before);
+        EXPECT_EQ(std::vector<u8>(before->begin(), before->end()), std::vector<u8>{2});
+
+        auto value = machine.Nvram().Read(u"Setup", SetupVariableGuid).value();
+        value[offsetof(SetupVariable, fans)] = 4;
+        ASSERT_EQ(RouteVariableConfig(*setup, value), EFI_SUCCESS);
+    }
+    // In NVRAM, where the next boot finds it.
+    EXPECT_EQ(machine.Nvram().Read(u"Setup", SetupVariableGuid)->at(offsetof(SetupVariable, fans)), 4);
+}
+
+}  // namespace
