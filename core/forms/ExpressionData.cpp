@@ -264,3 +264,115 @@ ConditionState EvaluateControlCondition(const SetupControlRecord& control)
 {
     return EvaluateControlCondition(SetupEvaluator(), control, CurrentAccessLevel());
 }
+
+namespace {
+
+// The first page whose driver has that device path; the referring page when none has.
+u16 PageByDevicePath(HiiHandle package, StringId pathId, u16 referring)
+{
+    if (pathId == 0 || pathId == NoString)
+        return referring;
+    const auto path = FindHiiString(package, pathId);
+    if (!path || path->empty())
+        return referring;
+    const SetupLists& lists = OwnSetupData().Current();
+    for (u32 index = 0; index < lists.pages.size(); ++index) {
+        const SetupPageRecord& page = lists.pages[index];
+        if (page.package && page.package != PlaceholderPage && GetDriverDevicePathText(page.package) == *path)
+            return page.pageId;
+    }
+    return referring;
+}
+
+bool PageHasQuestion(u16 page, QuestionId question)
+{
+    const SetupLists& lists = OwnSetupData().Current();
+    if (page >= lists.pages.size())
+        return false;
+    const SetupPage onPage = lists.Page(page);
+    for (u32 i = 0; i < onPage.ControlCount(); ++i)
+        if (onPage.Control(i).questionId == question)
+            return true;
+    return false;
+}
+
+}  // namespace
+
+Result<u16> FindPageByFormSet(const Guid& formSet, FormId form)
+{
+    const SetupLists& lists = OwnSetupData().Current();
+    for (u32 index = 0; index < lists.pages.size(); ++index) {
+        const SetupPageRecord& page = lists.pages[index];
+        if (page.package && page.formId == form && page.formSetIndex < lists.formSets.size() &&
+            lists.formSets[page.formSetIndex].guid == formSet)
+            return page.pageId;
+    }
+    return Error(EFI_INVALID_PARAMETER);
+}
+
+EFI_STATUS ResolveRefTarget(u16 referring, SetupControlRecord& control)
+{
+    const auto op = QuestionOpcodeOf(control);
+    if (!control.package || !op || !op->Is(IfrOpcode::Ref))
+        return EFI_INVALID_PARAMETER;
+    SetupLists& lists = OwnSetupData().Current();
+    const usize length = op->Length();
+    constexpr usize WithQuestion = 17;
+    constexpr usize WithFormSet = 33;
+    constexpr usize WithDevicePath = 35;
+    constexpr usize ByValue = 13;
+
+    if (length == ByValue) {
+        constexpr u16 ReferenceWidth = sizeof(EfiHiiReference);
+        if (control.valueWidth != ReferenceWidth)
+            return EFI_SUCCESS;
+        EfiHiiReference target;
+        std::memcpy(&target, reinterpret_cast<const u8*>(&control) + sizeof(SetupControlRecord) + ReferenceWidth,
+                    sizeof(target));
+        u16 page = referring;
+        if (target.devicePath != 0)
+            page = PageByDevicePath(control.package, target.devicePath, referring);
+        else if (target.formSetGuid != Guid{})
+            page = FindPageByFormSet(target.formSetGuid, target.formId).value_or(referring);
+        if (PageHasQuestion(page, target.questionId)) {
+            control.refPageIndex = page;
+            control.refQuestionId = target.questionId;
+        } else {
+            control.refPageIndex = referring;
+        }
+        return EFI_SUCCESS;
+    }
+    if (length < WithQuestion)
+        return EFI_SUCCESS;
+    // The longer forms add fields at the end; those that this one lacks stay zero.
+    EfiIfrRef4 fields{};
+    std::memcpy(static_cast<void*>(&fields), op->Address(), std::min(length, sizeof(fields)));
+    control.refQuestionId = fields.questionId;
+    if (length < WithFormSet)
+        return EFI_SUCCESS;
+
+    bool found = false;
+    if (fields.formSetId != Guid{}) {
+        if (const auto page = FindPageByFormSet(fields.formSetId, fields.formId)) {
+            control.refPageIndex = *page;
+            found = true;
+            // The form set that the reference leads into returns to the page that it came from.
+            for (u32 index = 0; index < lists.pages.size(); ++index)
+                if (lists.pages[index].pageId == *page) {
+                    lists.pages[index].parentPageId = referring;
+                    break;
+                }
+        }
+    }
+    if (length < WithDevicePath) {
+        if (!found && referring < lists.pages.size()) {
+            const u16 formSetIndex = lists.pages[referring].formSetIndex;
+            if (formSetIndex < lists.formSets.size())
+                if (const auto page = FindPageByFormSet(lists.formSets[formSetIndex].guid, fields.formId))
+                    control.refPageIndex = *page;
+        }
+        return EFI_SUCCESS;
+    }
+    control.refPageIndex = PageByDevicePath(control.package, fields.devicePath, referring);
+    return EFI_SUCCESS;
+}

@@ -46,5 +46,11 @@ ExpressionEvaluator& SetupEvaluator();
 // The device path of the driver that published a package list, as text; nothing when it has none.
 std::optional<String> GetDriverDevicePathText(HiiHandle package);
 
+// The page of a form of a form set; EFI_INVALID_PARAMETER when no page shows it.
+Result<u16> FindPageByFormSet(const Guid& formSet, FormId form);
+// Sets where a REF that names another form set, a device or a stored reference leads; a plain REF's page is the
+// parser's to set. The page that a reference leads into another form set takes the referring page as its parent.
+EFI_STATUS ResolveRefTarget(u16 referring, SetupControlRecord& control);
+
 // A control's state at the access level of whoever is at the keyboard.
 ConditionState EvaluateControlCondition(const SetupControlRecord& control);
