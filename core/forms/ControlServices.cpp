@@ -1,18 +1,22 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/forms/Callback.h"
 #include "core/forms/CallbackContext.h"
 #include "core/forms/ControlType.h"
 #include "core/forms/Expression.h"
+#include "core/forms/ExpressionData.h"
 #include "core/forms/FormLists.h"
 #include "core/forms/IfrParser.h"
 #include "core/forms/IfrQuestions.h"
+#include "core/forms/Notifications.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/Nvram.h"
 #include "core/support/Protocols.h"
 #include "core/variables/ConfigRouting.h"
 #include "core/variables/SetupLinks.h"
 #include "core/variables/VariableCache.h"
+#include "strings/Common.h"
 #include "uefi/HiiConfigRouting.h"
 #include "uefi/HiiDatabase.h"
 
@@ -55,8 +59,132 @@ void RefreshEventNotify(const SetupControlRecord& control)
 {
     // Another driver signalled the group: its value may have changed, and a driver of the question hears of it.
     RefreshControlValue(control);
-    if (Has(control.flags, ControlFlags::CallsDriver))
-        Questions().CallDriver(control, BrowserAction::Changed);
+    if (Has(control.flags, ControlFlags::CallsDriver)) {
+        SnapshotControlValue(&control);
+        RunQuestionCallback(control, control.questionId, IfrValueType::Number8, QuestionCallback::Change);
+    }
+}
+
+namespace {
+
+// Whether the SUPPRESS_IF over some of a question's options holds; one that cannot be evaluated does not.
+bool OptionSuppressed(const SetupControlRecord& control, const IfrOp& suppressIf)
+{
+    const ExpressionContext context{.page = control.pageId, .question = control.questionId, .package = control.package};
+    const Evaluation evaluation = SetupEvaluator().Evaluate(context, suppressIf);
+    return Succeeded(evaluation.status) && evaluation.result.type == IfrValueType::Boolean &&
+           evaluation.result.value.boolean;
+}
+
+}  // namespace
+
+EFI_STATUS CollectOneOfOptions(const SetupControlRecord& control, OneOfOptions& options)
+{
+    const auto question = QuestionOpcodeOf(control);
+    if (!question)
+        return EFI_NOT_FOUND;
+    // The SUPPRESS_IF that is open over the options, and how deep in it the walk is.
+    std::optional<IfrOp> suppressIf;
+    usize suppressDepth = 0;
+    bool suppressed = false;
+    return WalkScope(*question, [&](const IfrOp& op, usize) {
+        if (op.Is(IfrOpcode::End)) {
+            if (suppressIf && --suppressDepth == 0)
+                suppressIf.reset();
+            return true;
+        }
+        if (op.OpensScope() && suppressIf)
+            ++suppressDepth;
+        if (op.Is(IfrOpcode::SuppressIf) && !suppressIf && op.OpensScope()) {
+            suppressIf = op;
+            suppressDepth = 1;
+            suppressed = OptionSuppressed(control, op);
+            return true;
+        }
+        if (!op.Is(IfrOpcode::OneOfOption) || (suppressIf && suppressed))
+            return true;
+        const auto option = op.Read<EfiIfrOneOfOptionHead>();
+        if (!option)
+            return true;
+        const usize width = option->type >= IfrValueType::Number16 && option->type <= IfrValueType::Number64
+                                ? IfrValueWidth(option->type)
+                                : 1;
+        u64 value = 0;
+        const Bytes field = op.Tail(sizeof(EfiIfrOneOfOptionHead));
+        std::memcpy(&value, field.data(), std::min(width, field.size()));
+        options.texts.push_back(option->option);
+        options.values.push_back(value);
+        return true;
+    });
+}
+
+Result<OneOfOptions> GetOneOfOptions(const SetupControlRecord& control)
+{
+    OneOfOptions options;
+    options.package = control.package;
+    const auto question = QuestionOpcodeOf(control);
+    if (!question)
+        return Error(EFI_NOT_FOUND);
+    if (question->Is(IfrOpcode::Checkbox)) {
+        options.package = OwnStrings();
+        options.texts = {Str::Disabled, Str::Enabled};
+        options.values = {0, 1};
+    } else {
+        TRY(CollectOneOfOptions(control, options));
+    }
+    if (const auto header = QuestionHeader(*question);
+        header && (header->flags & IfrQuestionFlags::Callback) != IfrQuestionFlags::None) {
+        options.hasCallback = true;
+        options.questionId = header->questionId;
+    }
+    return options;
+}
+
+std::optional<OptionValueType> GetOneOfValueType(const SetupControlRecord& control)
+{
+    const auto question = QuestionOpcodeOf(control);
+    if (!question)
+        return std::nullopt;
+    std::optional<OptionValueType> found;
+    std::optional<IfrOp> suppressIf;
+    usize suppressDepth = 0;
+    bool suppressed = false;
+    WalkScope(*question, [&](const IfrOp& op, usize) {
+        if (op.Is(IfrOpcode::End)) {
+            if (suppressIf && --suppressDepth == 0)
+                suppressIf.reset();
+            return true;
+        }
+        if (op.OpensScope() && suppressIf)
+            ++suppressDepth;
+        if (op.Is(IfrOpcode::SuppressIf) && !suppressIf && op.OpensScope()) {
+            suppressIf = op;
+            suppressDepth = 1;
+            suppressed = OptionSuppressed(control, op);
+            return true;
+        }
+        if (!op.Is(IfrOpcode::OneOfOption) || (suppressIf && suppressed))
+            return true;
+        const auto option = op.Read<EfiIfrOneOfOptionHead>();
+        if (!option)
+            return true;
+        switch (option->type) {
+        case IfrValueType::Number16:
+            found = OptionValueType{IfrValueType::Number16, 2};
+            break;
+        case IfrValueType::Number32:
+            found = OptionValueType{IfrValueType::Number32, 4};
+            break;
+        case IfrValueType::Number64:
+            found = OptionValueType{IfrValueType::Number64, 8};
+            break;
+        default:
+            found = OptionValueType{IfrValueType::Number8, 1};
+            break;
+        }
+        return false;
+    });
+    return found;
 }
 
 Result<u32> FindControlByQuestionId(u32 page, QuestionId question)
@@ -275,7 +403,7 @@ EFI_STATUS RefreshControlValue(const SetupControlRecord& control)
     if (CompareBytes(cached->AsBytes(), fresh->AsBytes().first(compared)) != 0)
         VariableCache().Current().Write(index, offset, fresh->AsBytes());
     else if (Has(control.flags, ControlFlags::CallsDriver))
-        Questions().CallDriver(control, BrowserAction::Retrieve);
+        RunQuestionCallback(control, control.questionId, IfrValueType::Number8, QuestionCallback::Retrieve);
     return EFI_SUCCESS;
 }
 
@@ -335,8 +463,12 @@ void NotifyQuestionChanged(HiiHandle package, QuestionId question, const Special
     EfiIfrTypeValue value{};
     value.number64 = reinterpret_cast<u64>(&special);
     BrowserActionRequest request = BrowserActionRequest::None;
-    const DriverCallFlag calling(DriverCalls().driverCallInProgress);
-    (*access)->Callback(*access, BrowserAction::Changed, question, IfrValueType::Number64, &value, &request);
+    {
+        const DriverCallFlag calling(DriverCalls().driverCallInProgress);
+        (*access)->Callback(*access, BrowserAction::Changed, question, IfrValueType::Number64, &value, &request);
+    }
+    // What the driver changed in its forms meanwhile is taken now.
+    FinishHiiUpdate();
 }
 
 namespace {

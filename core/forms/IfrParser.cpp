@@ -658,7 +658,7 @@ bool FormParser::Body::MakeRecord(const IfrOp& op, ControlType type)
 
 std::optional<usize> FormParser::Body::SkipScope(Bytes opcodes, usize at)
 {
-    // Options are passed over whatever their scope bit says: producers set it without an END.
+    // An option's scope counts like any other, so that the END that closes it does not end the skip early.
     usize depth = 0;
     const auto first = IfrOp::At(opcodes.subspan(at));
     if (!first)
@@ -673,7 +673,7 @@ std::optional<usize> FormParser::Body::SkipScope(Bytes opcodes, usize at)
             if (depth == 0)
                 return position;
             --depth;
-        } else if (op->OpensScope() && !op->Is(IfrOpcode::OneOfOption)) {
+        } else if (op->OpensScope()) {
             ++depth;
         }
         position += op->Length();

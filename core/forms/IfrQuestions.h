@@ -66,11 +66,6 @@ struct OptionValueType {
 // By the first option that is not suppressed; nothing when there is none.
 std::optional<OptionValueType> GetOneOfValueType(const SetupControlRecord& control);
 
-// Whether a SUPPRESS_IF among a question's options holds. The conditions' evaluator installs it; until it does, no
-// option is suppressed.
-using OptionSuppression = bool (*)(const SetupControlRecord& control, const IfrOp& suppressIf);
-void SetOptionSuppression(OptionSuppression suppression);
-
 // The targets of the simple conditions that special controls and page headers look at: a SUPPRESS_IF or GRAYOUT_IF
 // that tests one question's value.
 u32 GetConditionQuestionVariable(const SetupControlRecord& control);

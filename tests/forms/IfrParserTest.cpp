@@ -196,6 +196,14 @@ TEST(IfrParser, ReadsTheStatementsOfAFormAsTheirPageShowsThem)
                         ifr.NoSubmitIf(u"Too big", [&] { ifr.EqIdVal(4, 9); });
                         ifr.InconsistentIf(u"Odd", [&] { ifr.EqIdVal(4, 7); });
                     });
+        // An option with a scope of its own: its END does not end the question's.
+        ifr.OneOf({.prompt = u"Options", .id = 5, .varStore = Store, .offset = 3}, IfrNumericSize::Size1, [&] {
+            const StringId scoped = ifr.Intern(u"Scoped");
+            ifr.Scope(IfrOpcode::OneOfOption,
+                      std::vector<u8>{static_cast<u8>(scoped), static_cast<u8>(scoped >> 8), 0, 0, 1},
+                      [&] { ifr.Default(1); });
+            ifr.Option(u"Plain", 2);
+        });
         ifr.ModalTag();
         ifr.Locked();
         ifr.Text(u"After the lock");
@@ -211,13 +219,13 @@ TEST(IfrParser, ReadsTheStatementsOfAFormAsTheirPageShowsThem)
     const auto controls = forms.Controls(1);
     using enum ControlType;
     EXPECT_EQ(Types(controls), (std::vector{CheckboxVariant, Subtitle, Text, Subtitle, Reference, Reference, Numeric,
-                                            NoSubmitIf, InconsistentIf, None, None, Text}));
+                                            NoSubmitIf, InconsistentIf, OneOf, None, None, Text}));
     EXPECT_EQ(Of(controls[4]->refPageIndex), 1);  // A REF to form 0 stays on its form.
     EXPECT_EQ(Of(controls[5]->refQuestionId), 0x77);
     EXPECT_EQ(Of(controls[7]->question), 0u);
     EXPECT_EQ(Of(controls[7]->condition), reinterpret_cast<u64>(check));
     EXPECT_EQ(Of(forms.lists.Page(1).flags) & PageFlags::Modal, PageFlags::Modal);
-    EXPECT_EQ(Of(controls[11]->flags) & ControlFlags::Locked, ControlFlags::Locked);
+    EXPECT_EQ(Of(controls[12]->flags) & ControlFlags::Locked, ControlFlags::Locked);
     EXPECT_EQ(Of(controls[2]->flags) & ControlFlags::Locked, ControlFlags::None);
 }
 

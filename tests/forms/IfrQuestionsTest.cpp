@@ -94,10 +94,8 @@ TEST(IfrQuestions, AQuestionOfANameValueStoreHasNoOffsetInIt)
     EXPECT_EQ(GetQuestionVarOffset(op, &nameValue), 0);
 }
 
-// The options of the first question of a small form set, with the conditions over options answered by `suppressed`.
+// The first question of a small form set, for what reads its options.
 struct Options : ParsedForms {
-    static inline bool suppress = false;
-
     explicit Options(const std::function<void(IfrBuilder&)>& question)
     {
         IfrBuilder ifr;
@@ -106,9 +104,7 @@ struct Options : ParsedForms {
             ifr.Form(1, u"Main", [&] { question(ifr); });
         });
         EXPECT_EQ(Parse(ifr), EFI_SUCCESS);
-        SetOptionSuppression([](const SetupControlRecord&, const IfrOp&) { return suppress; });
     }
-    ~Options() { SetOptionSuppression(nullptr); }
 
     SetupControlRecord& Question() { return *Controls(1).at(0); }
 };
@@ -130,12 +126,12 @@ TEST(IfrQuestions, ACheckboxOffersOurOwnDisabledAndEnabled)
 TEST(IfrQuestions, OptionsUnderAConditionThatHoldsAreNotOffered)
 {
     for (const bool suppressed : {false, true}) {
-        Options::suppress = suppressed;
-        Options forms([](IfrBuilder& ifr) {
+        Options forms([&](IfrBuilder& ifr) {
             ifr.OneOf({.prompt = u"Q", .id = 7, .varStore = 1}, IfrNumericSize::Size2, [&] {
                 for (u16 value = 0; value < 11; ++value)
                     ifr.Option(u"Option", value);
-                ifr.SuppressIf([&] { ifr.EqIdVal(7, 1); }, [&] { ifr.Option(u"Hidden", 0x100).Option(u"Too", 0x101); });
+                ifr.SuppressIf([&] { suppressed ? ifr.True() : ifr.False(); },
+                               [&] { ifr.Option(u"Hidden", 0x100).Option(u"Too", 0x101); });
                 ifr.Option(u"Last", 0x200);
             });
         });
@@ -150,7 +146,6 @@ TEST(IfrQuestions, OptionsUnderAConditionThatHoldsAreNotOffered)
         EXPECT_EQ(type->type, IfrValueType::Number16);
         EXPECT_EQ(type->size, 2);
     }
-    Options::suppress = false;
 }
 
 TEST(IfrQuestions, AnOptionOfAnotherTypeReadsItsFirstByte)
