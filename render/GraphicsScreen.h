@@ -6,10 +6,12 @@
 
 #include "render/GraphicsContext.h"
 
+// Signalled when the graphical screen has opened, for the board maker's drivers that draw on it.
+constexpr Guid GraphicsSetupEventGuid = "48A2C01F-2C5D-49F0-948E-065DF7A66737"_guid;
+
 // Resets the text console, creates the context, picks the layout of the resolution, shows the background and loads
-// the fonts. A screen that cannot be opened leaves no context, and Graphics() tells; opening an open screen does
-// nothing.
-void OpenGraphicsScreen();
+// the fonts. A screen that cannot be opened leaves no context and says why; opening an open screen does nothing.
+EFI_STATUS OpenGraphicsScreen();
 // Releases what the opening and the screens built; closing a closed screen does nothing.
 void CloseGraphicsScreen();
 
@@ -20,13 +22,16 @@ EFI_STATUS ShowBottomStripLayer();
 // calls repaint that snapshot over whatever the frame drew since.
 EFI_STATUS ShowMainFrameBackground(const Rect& frame);
 // For the help frame: the help panel image over a snapshot of the background under it.
-EFI_STATUS ShowHelpFrameBackground(const Rect& frame);
+EFI_STATUS ShowHelpFrameBackground();
 
 // Blurs what the screen shows behind the first of nested popups, and hands back a layer that puts the screen back when
 // queued (it frees itself after that flush): null for the popups inside it, which only count. The window that asked
 // calls ReleaseBlurredBackdrop when it goes.
 std::unique_ptr<Layer> ShowBlurredBackdrop();
 void ReleaseBlurredBackdrop();
+// The board tools hide the setup help panel from the backdrops over their own full-screen pages.
+void SetHelpPanelEnabled(bool enabled);
+bool HelpPanelEnabled();
 
 // Draws an image of the firmware volumes into the background's pixels at (x, y), blending an image with alpha;
 // nothing when it cannot be read.

@@ -1,0 +1,267 @@
+#include "render/GraphicsScreen.h"
+
+#include "core/support/Firmware.h"
+#include "core/support/Protocols.h"
+#include "render/LayoutTable.h"
+#include "uefi/SimpleTextOut.h"
+
+namespace {
+
+// The colour under the control list until the first flush has taken its snapshot; it never shows.
+constexpr u32 SnapshotFill = 0x77FFFF;
+constexpr i32 BackdropBlur = 5;
+constexpr usize TextAttribute = 0x07;  // Light grey on black.
+
+struct ScreenLayers {
+    std::unique_ptr<Layer> background;
+    std::unique_ptr<Layer> backdrop;
+    std::unique_ptr<Layer> bottomStrip;
+    std::unique_ptr<Layer> mainFrameCapture;
+    std::unique_ptr<Layer> helpPanel;
+    std::unique_ptr<Layer> helpCapture;
+    bool helpPanelEnabled = true;
+};
+
+ScreenLayers& Screen()
+{
+    static ScreenLayers layers;
+    return layers;
+}
+
+const LayoutTable* Layout()
+{
+    GraphicsContext* context = Graphics();
+    return context ? context->layout : nullptr;
+}
+
+// The image, or nothing when the layout has none or it cannot be read: the screen then goes without it.
+LoadedImage LoadThemeImage(const Guid* image)
+{
+    if (!image)
+        return {};
+    return LoadImageByGuid(*image).value_or(LoadedImage{});
+}
+
+void ResetTextConsole()
+{
+    EfiSimpleTextOutputProtocol* out = SystemTable().conOut;
+    if (!out)
+        return;
+    out->Reset(out, false);
+    out->SetAttribute(out, TextAttribute);
+    out->ClearScreen(out);
+    out->EnableCursor(out, false);
+}
+
+}  // namespace
+
+EFI_STATUS OpenGraphicsScreen()
+{
+    if (Graphics())
+        return EFI_SUCCESS;
+    ResetTextConsole();
+    TRY(CreateGraphicsContext());
+    GraphicsContext& context = *Graphics();
+    SignalProtocolEvent(GraphicsSetupEventGuid);
+    // A background that cannot be shown leaves the screen dark under the pages, which still work.
+    static_cast<void>(ShowBackgroundLayer());
+    if (context.layout) {
+        context.fontWidth = context.layout->baseFontWidth;
+        context.fontHeight = context.layout->baseFontHeight;
+    }
+    context.lineHeight = u16(context.fontHeight + 6);
+    return EFI_SUCCESS;
+}
+
+void CloseGraphicsScreen()
+{
+    if (!Graphics())
+        return;
+    ScreenLayers& screen = Screen();
+    screen.bottomStrip.reset();
+    screen.background.reset();
+    screen.mainFrameCapture.reset();
+    screen.helpPanel.reset();
+    // The backdrop and the help snapshot hold a screen's worth of pixels: the next opening allocates them anew.
+    screen.backdrop.reset();
+    screen.helpCapture.reset();
+    FreeGraphicsContext();
+}
+
+EFI_STATUS ShowBackgroundLayer()
+{
+    GraphicsContext* context = Graphics();
+    if (!context)
+        return EFI_NOT_READY;
+    ScreenLayers& screen = Screen();
+    if (screen.background) {
+        screen.background->dirty = true;
+        return EFI_SUCCESS;
+    }
+    TRY(CreateLayer(screen.background));
+    Layer& background = *screen.background;
+    background.x = 0;
+    background.y = 0;
+    background.composition.keyEnabled = false;
+    background.callback = LayerCallback::ClearDirtyAfterBlit;
+    const LayoutTable* layout = context->layout;
+    background.SetPixels(LoadThemeImage(layout ? &layout->backgroundImage : nullptr).pixels);
+    if (layout) {
+        for (const LayoutTable::BackgroundOverlay& overlay : layout->backgroundOverlays)
+            DrawImageOntoBackground(overlay.image, overlay.x, overlay.y);
+    }
+    if (background.Width() > 0) {
+        QueueLayer(background);
+        context->backgroundLayer = &background;
+    }
+
+    TRY(CreateLayer(screen.backdrop));
+    Layer& backdrop = *screen.backdrop;
+    backdrop.x = 0;
+    backdrop.y = 0;
+    backdrop.composition.keyEnabled = false;
+    backdrop.callback = LayerCallback::ClearDirtyAfterBlit;
+    backdrop.SetPixels(TRY(PixelImage::Allocate(context->width, context->height, 0)));
+    QueueLayer(backdrop);
+    // It shows nothing until a popup blurs the screen into it.
+    backdrop.dirty = false;
+    context->backdropLayer = &backdrop;
+    return EFI_SUCCESS;
+}
+
+void DrawImageOntoBackground(const Guid& image, i32 x, i32 y)
+{
+    Layer* background = Screen().background.get();
+    if (!background || background->Width() == 0)
+        return;
+    const LoadedImage loaded = LoadThemeImage(&image);
+    BlendBufferRect(loaded.pixels.View(), loaded.hasAlpha, background->Pixels(), x, y);
+}
+
+EFI_STATUS ShowBottomStripLayer()
+{
+    GraphicsContext* context = Graphics();
+    if (!context)
+        return EFI_NOT_READY;
+    ScreenLayers& screen = Screen();
+    if (screen.bottomStrip) {
+        screen.bottomStrip->dirty = true;
+        return EFI_SUCCESS;
+    }
+    TRY(CreateLayer(screen.bottomStrip));
+    Layer& strip = *screen.bottomStrip;
+    strip.SetPixels(LoadThemeImage(Layout() ? &Layout()->bottomStripImage : nullptr).pixels);
+    const i32 bottom =
+        screen.background && screen.background->Height() > 0 ? screen.background->Height() : context->height;
+    strip.x = 0;
+    strip.y = bottom - strip.Height();
+    strip.callback = LayerCallback::ClearDirtyAfterBlit;
+    if (strip.Width() > 0)
+        QueueLayer(strip);
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS ShowMainFrameBackground(const Rect& frame)
+{
+    if (!Graphics())
+        return EFI_NOT_READY;
+    ScreenLayers& screen = Screen();
+    if (!screen.mainFrameCapture) {
+        std::unique_ptr<Layer> capture;
+        TRY(CreateLayer(capture));
+        capture->x = frame.x;
+        capture->y = frame.y;
+        capture->composition.alphaEnabled = true;
+        capture->composition.alpha = 0;
+        capture->callback = LayerCallback::CaptureBackgroundAfterCompose;
+        capture->SetPixels(TRY(PixelImage::Allocate(frame.width, frame.height, SnapshotFill)));
+        screen.mainFrameCapture = std::move(capture);
+        QueueLayer(*screen.mainFrameCapture);
+    } else {
+        // The snapshot covers what the frame drew since, and the frame's new layers come above it.
+        screen.mainFrameCapture->callback = LayerCallback::ClearDirtyAfterBlit;
+        screen.mainFrameCapture->dirty = true;
+    }
+    return ShowBottomStripLayer();
+}
+
+EFI_STATUS ShowHelpFrameBackground()
+{
+    if (!Graphics())
+        return EFI_NOT_READY;
+    ScreenLayers& screen = Screen();
+    if (screen.helpPanel) {
+        screen.helpPanel->dirty = true;
+        if (screen.helpCapture)
+            screen.helpCapture->dirty = true;
+        return EFI_SUCCESS;
+    }
+    std::unique_ptr<Layer> panel;
+    TRY(CreateLayer(panel));
+    LoadedImage image = LoadThemeImage(Layout() ? &Layout()->helpPanelImage : nullptr);
+    panel->x = Layout() ? Layout()->helpPanelX : 0;
+    panel->y = Layout() ? Layout()->helpPanelY : 0;
+    panel->composition.perPixelAlpha = image.hasAlpha;
+    panel->callback = LayerCallback::ClearDirtyAfterBlit;
+    panel->SetPixels(std::move(image.pixels));
+
+    std::unique_ptr<Layer> capture;
+    TRY(CreateLayer(capture));
+    capture->x = panel->x;
+    capture->y = panel->y;
+    capture->callback = LayerCallback::CaptureBackgroundAfterCompose;
+    capture->SetPixels(TRY(PixelImage::Allocate(panel->Width(), panel->Height())));
+    screen.helpPanel = std::move(panel);
+    screen.helpCapture = std::move(capture);
+    if (screen.helpPanel->Width() > 0) {
+        QueueLayer(*screen.helpCapture);
+        QueueLayer(*screen.helpPanel);
+    }
+    return EFI_SUCCESS;
+}
+
+std::unique_ptr<Layer> ShowBlurredBackdrop()
+{
+    GraphicsContext* context = Graphics();
+    ScreenLayers& screen = Screen();
+    if (!context || !screen.backdrop)
+        return nullptr;
+    if (context->backdropPopupCount != 0) {
+        ++context->backdropPopupCount;
+        return nullptr;
+    }
+    // Only the outermost popup blurs; the ones inside it count, so that each can release.
+    context->backdropPopupCount = 1;
+    auto saved = CreateLayerFromScreen(context->Bounds());
+    if (!saved)
+        return nullptr;
+    Layer& backdrop = *screen.backdrop;
+    GetBufferRect(context->screenCopy.View(), 0, 0, backdrop.Pixels());
+    if (screen.helpPanel && screen.helpPanel->Width() > 0 && screen.helpPanelEnabled) {
+        // The help panel is put back as it is under the page's text, whose layers above the backdrop stay sharp.
+        const Layer& panel = *screen.helpPanel;
+        PutBufferRect(screen.helpCapture->Pixels(), backdrop.Pixels(), panel.x, panel.y);
+        BlendBufferRect(panel.Pixels(), panel.composition.perPixelAlpha, backdrop.Pixels(), panel.x, panel.y);
+    }
+    if (Failed(BoxBlur(backdrop.Pixels(), BackdropBlur, BackdropBlur)))
+        return std::move(*saved);  // The popup goes on over the screen as it is.
+    backdrop.dirty = true;
+    FlushLayers();
+    return std::move(*saved);
+}
+
+void ReleaseBlurredBackdrop()
+{
+    if (GraphicsContext* context = Graphics(); context && context->backdropPopupCount > 0)
+        --context->backdropPopupCount;
+}
+
+void SetHelpPanelEnabled(bool enabled)
+{
+    Screen().helpPanelEnabled = enabled;
+}
+
+bool HelpPanelEnabled()
+{
+    return Screen().helpPanelEnabled;
+}

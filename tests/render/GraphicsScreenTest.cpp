@@ -1,0 +1,192 @@
+#include <gtest/gtest.h>
+
+#include "render/GraphicsScreen.h"
+#include "render/LayoutTable.h"
+#include "tests/firmware-tests/VolumeBuilder.h"
+#include "tests/firmware/Machine.h"
+#include "tests/render/images/ImageFixtures.h"
+#include "uefi/DxeServices.h"
+
+namespace {
+
+constexpr Guid BackgroundImage = "D1E5A0B7-3C2F-4E8A-9B61-7F0C2D4E5A10"_guid;
+constexpr Guid OverlayImage = "D1E5A0B7-3C2F-4E8A-9B61-7F0C2D4E5A11"_guid;
+constexpr Guid MissingImage = "D1E5A0B7-3C2F-4E8A-9B61-7F0C2D4E5A12"_guid;
+
+// A theme of two small images: a BMP background of 13 x 11 and a PNG with alpha, drawn onto the background and
+// used as the help panel.
+class GraphicsScreen : public testing::Test {
+protected:
+    GraphicsScreen()
+    {
+        machine_.Attach();
+        EfiGraphicsOutputProtocol* display = machine_.Screen().Protocol();
+        display->SetMode(display, 1);  // 1024 x 768
+        volume_ = VolumeBuilder()
+                      .File(BackgroundImage, FvFileType::Freeform,
+                            {VolumeBuilder::Section(SectionType::Raw, ReadFixture("bmp-24.bmp"))})
+                      .File(OverlayImage, FvFileType::Freeform,
+                            {VolumeBuilder::Section(SectionType::Raw, ReadFixture("png-rgba8.png"))})
+                      .Build();
+        EfiHandle handle = nullptr;
+        EXPECT_EQ(Dxe().ProcessFirmwareVolume(volume_.data(), volume_.size(), &handle), EFI_SUCCESS);
+        layout_.backgroundImage = BackgroundImage;
+        layout_.backgroundOverlays[0] = {OverlayImage, 5, 0};
+        layout_.backgroundOverlays[1] = {MissingImage, 0, 0};
+        layout_.bottomStripImage = OverlayImage;
+        layout_.helpPanelImage = OverlayImage;
+        layout_.helpPanelX = 100;
+        layout_.helpPanelY = 200;
+    }
+    ~GraphicsScreen() override { CloseGraphicsScreen(); }
+
+    EfiDxeServices& Dxe()
+    {
+        const EfiSystemTable& table = machine_.SystemTable();
+        for (usize i = 0; i < table.configurationTableCount; ++i) {
+            if (table.configurationTables[i].vendor == EfiDxeServices::Id)
+                return *static_cast<EfiDxeServices*>(table.configurationTables[i].table);
+        }
+        std::abort();
+    }
+
+    // The screen as the layout selectors leave it, before the fixed layers.
+    void OpenWithLayout()
+    {
+        ASSERT_EQ(CreateGraphicsContext(), EFI_SUCCESS);
+        Graphics()->layout = &layout_;
+    }
+
+    u32 Shown(u32 x, u32 y)
+    {
+        const auto pixel = machine_.Screen().Pixel(x, y);
+        return u32(pixel.red) << 16 | u32(pixel.green) << 8 | pixel.blue;
+    }
+
+    static u32 Expected(const ExpectedImage& image, u32 x, u32 y)
+    {
+        const BltPixel pixel = image.pixels[usize(y) * image.width + x];
+        return u32(pixel.red) << 16 | u32(pixel.green) << 8 | pixel.blue;
+    }
+
+    Machine machine_;
+    std::vector<u8> volume_;
+    LayoutTable layout_{};
+};
+
+TEST_F(GraphicsScreen, OpeningAndClosingTwiceIsHarmlessAndLeavesNothing)
+{
+    ASSERT_EQ(OpenGraphicsScreen(), EFI_SUCCESS);
+    GraphicsContext* context = Graphics();
+    EXPECT_EQ(OpenGraphicsScreen(), EFI_SUCCESS);
+    EXPECT_EQ(Graphics(), context);
+    EXPECT_EQ(context->lineHeight, context->fontHeight + 6);
+    CloseGraphicsScreen();
+    CloseGraphicsScreen();
+    EXPECT_EQ(Graphics(), nullptr);
+    ASSERT_EQ(OpenGraphicsScreen(), EFI_SUCCESS);
+    CloseGraphicsScreen();
+}
+
+TEST_F(GraphicsScreen, FailedOpeningIsReported)
+{
+    machine_.Pool().FailAbove(1024 * 1024);
+    EXPECT_EQ(OpenGraphicsScreen(), EFI_OUT_OF_RESOURCES);
+    EXPECT_EQ(Graphics(), nullptr);
+    machine_.Pool().StopFailing();
+}
+
+TEST_F(GraphicsScreen, BackgroundShowsTheThemeImageWithItsOverlays)
+{
+    OpenWithLayout();
+    ASSERT_EQ(ShowBackgroundLayer(), EFI_SUCCESS);
+    FlushLayers();
+    const ExpectedImage background = ReadExpectedPixels("bmp-24.bmp");
+    const ExpectedImage overlay = ReadExpectedPixels("png-rgba8.png");
+    EXPECT_EQ(Shown(2, 3), Expected(background, 2, 3));
+    // The overlay is blended by its own alpha; a pixel of it that is opaque shows as it is.
+    for (u32 y = 0; y < overlay.height; ++y) {
+        for (u32 x = 0; x + 5 < background.width; ++x) {
+            const BltPixel pixel = overlay.pixels[usize(y) * overlay.width + x];
+            if (pixel.reserved == 255)
+                EXPECT_EQ(Shown(x + 5, y), Expected(overlay, x, y)) << x << "," << y;
+            if (pixel.reserved == 0)
+                EXPECT_EQ(Shown(x + 5, y), Expected(background, x + 5, y)) << x << "," << y;
+        }
+    }
+    EXPECT_EQ(Shown(500, 500), 0u) << "the image covers only its own size";
+}
+
+TEST_F(GraphicsScreen, ImagesThatAreMissingDrawNothing)
+{
+    layout_.backgroundImage = MissingImage;
+    layout_.bottomStripImage = MissingImage;
+    layout_.helpPanelImage = MissingImage;
+    OpenWithLayout();
+    EXPECT_EQ(ShowBackgroundLayer(), EFI_SUCCESS);
+    EXPECT_EQ(ShowBottomStripLayer(), EFI_SUCCESS);
+    EXPECT_EQ(ShowHelpFrameBackground(), EFI_SUCCESS);
+    FlushLayers();
+    EXPECT_EQ(Shown(2, 3), 0u);
+    auto saved = ShowBlurredBackdrop();
+    ASSERT_NE(saved, nullptr) << "the backdrop needs no image";
+    ReleaseBlurredBackdrop();
+    QueueLayer(std::move(saved));
+    FlushLayers();
+}
+
+TEST_F(GraphicsScreen, FrameSnapshotErasesWhatTheFrameDrew)
+{
+    OpenWithLayout();
+    ASSERT_EQ(ShowBackgroundLayer(), EFI_SUCCESS);
+    ASSERT_EQ(ShowMainFrameBackground({0, 0, 10, 10}), EFI_SUCCESS);
+    FlushLayers();
+    const u32 bare = Shown(3, 3);
+
+    std::unique_ptr<Layer> control;
+    ASSERT_EQ(CreateLayer(control), EFI_SUCCESS);
+    control->SetPixels(*PixelImage::Allocate(4, 4, 0xFF00FF));
+    control->x = 2;
+    control->y = 2;
+    control->callback = LayerCallback::ClearDirtyAfterBlit;
+    QueueLayer(*control);
+    FlushLayers();
+    EXPECT_EQ(Shown(3, 3), 0xFF00FFu);
+
+    ASSERT_EQ(ShowMainFrameBackground({0, 0, 10, 10}), EFI_SUCCESS);
+    FlushLayers();
+    EXPECT_EQ(Shown(3, 3), bare);
+    EXPECT_EQ(Shown(3, 3), Expected(ReadExpectedPixels("bmp-24.bmp"), 3, 3));
+}
+
+TEST_F(GraphicsScreen, OnlyTheOutermostPopupBlursAndTheScreenComesBack)
+{
+    OpenWithLayout();
+    ASSERT_EQ(ShowBackgroundLayer(), EFI_SUCCESS);
+    std::unique_ptr<Layer> square;
+    ASSERT_EQ(CreateLayer(square), EFI_SUCCESS);
+    square->SetPixels(*PixelImage::Allocate(40, 40, 0xFFFFFF));
+    square->x = 300;
+    square->y = 300;
+    square->callback = LayerCallback::ClearDirtyAfterBlit;
+    QueueLayer(*square);
+    FlushLayers();
+    ASSERT_EQ(Shown(300, 300), 0xFFFFFFu);
+
+    auto saved = ShowBlurredBackdrop();
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(Shown(300, 300), 0x5B5B5Bu) << "nine of the 25 pixels of its window are white";
+    EXPECT_EQ(Shown(320, 320), 0xFFFFFFu);
+    EXPECT_EQ(ShowBlurredBackdrop(), nullptr);
+    EXPECT_EQ(Graphics()->backdropPopupCount, 2u);
+
+    ReleaseBlurredBackdrop();
+    ReleaseBlurredBackdrop();
+    QueueLayer(std::move(saved));
+    FlushLayers();
+    EXPECT_EQ(Shown(300, 300), 0xFFFFFFu);
+    EXPECT_EQ(Shown(299, 300), 0u);
+    EXPECT_EQ(Graphics()->backdropPopupCount, 0u);
+}
+
+}  // namespace
