@@ -6,5 +6,6 @@
 
 EFI_STATUS DispatchSetupVolume();
 
-// Whether the driver's protocols are installed and answer; each is logged.
+// Whether the driver's protocols are installed and answer; each is logged, and so is whether its strings are
+// registered, which the driver survives without.
 bool SetupDriverAnswers();
