@@ -168,7 +168,31 @@ TEST_F(Entry, AStartThatRunsOutOfMemoryAnywhereLeavesNothingBehind)
             EXPECT_GT(after, 0u) << "the start allocates";
             break;
         }
+        // Only our own strings may go missing without failing the start; any other failure says what it was.
+        if (status != EFI_SUCCESS)
+            EXPECT_EQ(status, EFI_OUT_OF_RESOURCES) << "allocation " << after;
     }
+}
+
+EFI_STATUS EFIAPI RefuseInstallation(EfiHandle*, ...)
+{
+    return EFI_OUT_OF_RESOURCES;
+}
+
+TEST_F(Entry, WithoutItsPostServicesItFailsWithTheirErrorAndLeavesNothingBehind)
+{
+    Machine machine;
+    machine.Attach();
+    // The POST services are the one thing that the driver installs several at a time, and the first it installs.
+    EfiBootServices& boot = BootServices();
+    const auto install = std::exchange(boot.InstallMultipleProtocolInterfaces, RefuseInstallation);
+    const auto status = Start(machine);
+    boot.InstallMultipleProtocolInterfaces = install;
+
+    EXPECT_EQ(status, EFI_OUT_OF_RESOURCES);
+    EXPECT_EQ(FindProtocol<EngineStatusProtocol>(), nullptr);
+    EXPECT_EQ(FindProtocol<EfiFormBrowser2Protocol>(), nullptr);
+    EXPECT_EQ(FindProtocol<BgrtStatusProtocol>(), nullptr);
 }
 
 TEST_F(Entry, ReplacesTheFirstFormBrowserOfAnotherDriverOnly)
