@@ -19,6 +19,7 @@
 //     machine.StatusCodes(); machine.AddGuidHob(guid, bytes); machine.RegisterDriver(fileGuid, entry);
 //     Machine headless({.display = false});   // a machine without a display; see MachineSetup
 //     machine.AddUsbStick(u"STICK").Write(u"\\EFI\\BOOT\\BOOTX64.EFI", bytes);  // before the boot that sees it
+//     hosted::ImportFatImage(imageBytes, machine.AddDisk());  // a disk from a FAT image (FatImage.h)
 //
 // Nothing sleeps. The clock moves when the test advances it, when code stalls, and when code waits on the test's own
 // stack (a wait there lets time pass until a timer fires). On the boot's stack a wait with nothing ready hands control
