@@ -2,6 +2,7 @@
 
 #include <cstring>
 
+#include "board/DebugLog.h"
 #include "core/support/DevicePath.h"
 #include "core/support/Firmware.h"
 #include "core/support/HiiStrings.h"
@@ -544,7 +545,9 @@ EFI_STATUS StoreSetupDefaultsOnFirstBoot()
     FillManufacturingSetupDefaults(*manufacturing);
     TRY(WriteVariableBytes(StdDefaultsNv, BuildDefaultStore(*standard)));
     TRY(WriteVariableBytes(MfgDefaultsNv, BuildDefaultStore(*manufacturing)));
-    return WriteVariable(SetupNv, *standard);
+    TRY(WriteVariable(SetupNv, *standard));
+    BoardLog("setup forms: stored the defaults of \"Setup\" and its default stores");
+    return EFI_SUCCESS;
 }
 
 EFI_STATUS PublishBoardForms()
