@@ -6,6 +6,7 @@
 #include "core/forms/CallbackContext.h"
 #include "core/forms/ControlType.h"
 #include "core/forms/IfrQuestions.h"
+#include "core/forms/Notifications.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/Hooks.h"
 #include "core/support/PasswordEncoding.h"
@@ -17,7 +18,6 @@
 
 namespace {
 
-constinit HiiUpdateFinisher finishHiiUpdate = nullptr;
 constinit ActionRequestHandler handleActionRequest = nullptr;
 
 // What the callback needs of the question, taken before the driver runs: its record may not outlive the call.
@@ -163,11 +163,6 @@ CallbackHandOver& QuestionHandOver()
     return handOver;
 }
 
-void SetHiiUpdateFinisher(HiiUpdateFinisher finish)
-{
-    finishHiiUpdate = finish;
-}
-
 void SetActionRequestHandler(ActionRequestHandler handle)
 {
     handleActionRequest = handle;
@@ -202,7 +197,11 @@ EFI_STATUS CallConfigAccessCallback(HiiHandle package, QuestionId question, IfrV
         const DriverCallFlag allowed(flags.callbackAllowed);
         TRY(access->Callback(access, action, question, type, value, &request));
     }
-    EFI_STATUS status = finishHiiUpdate ? finishHiiUpdate() : EFI_SUCCESS;
+    // The forms that the driver changed during the call are complete again; without loaded forms there is nothing to
+    // complete.
+    EFI_STATUS status = FinishHiiUpdate();
+    if (status == EFI_UNSUPPORTED)
+        status = EFI_SUCCESS;
     if (request != BrowserActionRequest::None && handleActionRequest)
         status = handleActionRequest(request);
     return status;

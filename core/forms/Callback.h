@@ -42,10 +42,6 @@ EFI_STATUS RunQuestionCallback(const SetupControlRecord& control, QuestionId que
 // Every question with a callback on every page, in page order.
 void RunAllQuestionCallbacks(QuestionCallback action);
 
-// What completes the updates that a driver made to its package lists during a call; the forms loading installs it.
-using HiiUpdateFinisher = EFI_STATUS (*)();
-void SetHiiUpdateFinisher(HiiUpdateFinisher finish);
-
 // What carries out a driver's browser action request; the browser actions install it.
 using ActionRequestHandler = EFI_STATUS (*)(BrowserActionRequest request);
 void SetActionRequestHandler(ActionRequestHandler handle);

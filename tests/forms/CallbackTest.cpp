@@ -7,8 +7,10 @@
 #include "core/forms/CallbackContext.h"
 #include "core/forms/ControlType.h"
 #include "core/forms/IfrWalk.h"
+#include "core/forms/Notifications.h"
 #include "core/forms/builder/IfrBuilder.h"
 #include "tests/forms/ConfigDriver.h"
+#include "tests/forms/LoadedForms.h"
 #include "tests/variables/SetupVariables.h"
 
 namespace {
@@ -166,6 +168,79 @@ TEST_F(DriverQuestion, OnlyTheEnginesActionsReachTheDriver)
     EXPECT_EQ(RunQuestionCallback(control, 1, IfrValueType::Number64, QuestionCallback::FormOpen), EFI_SUCCESS);
     EXPECT_EQ(driver->actions, std::vector<BrowserAction>{BrowserAction::FormOpen});
     EXPECT_EQ(Cached(), Stored);
+}
+
+}  // namespace
+
+namespace {
+
+constexpr Guid NetworkFormSet = "7C6B5A49-3827-4615-9504-F3E2D1C0B9A8"_guid;
+constexpr QuestionId WakeOnLan = 0x10;
+
+// A network driver's forms, in one of many versions that differ by their help text.
+IfrBuilder NetworkForms(u32 version)
+{
+    IfrBuilder ifr;
+    ifr.FormSet({.guid = NetworkFormSet, .title = u"Network", .help = u"A driver's settings"}, [&] {
+        ifr.VarStore(1, NetworkFormSet, "Config", 8);
+        ifr.Form(1, u"Network", [&] {
+            ifr.Checkbox({.prompt = u"Wake on LAN",
+                          .help = IfrText(version % 2 ? u"Wakes the machine." : u"Wakes the machine when asked."),
+                          .id = WakeOnLan,
+                          .varStore = 1,
+                          .offset = 3,
+                          .flags = IfrQuestionFlags::Callback});
+        });
+    });
+    return ifr;
+}
+
+// The question's record as the current forms have it, found again after every change.
+const SetupControlRecord* FindQuestion(HiiHandle package)
+{
+    const SetupLists& lists = OwnSetupData().Current();
+    for (u32 page = 0; page < lists.pages.size(); ++page) {
+        if (lists.pages[page].package != package)
+            continue;
+        const SetupPage onPage = lists.Page(page);
+        for (u32 i = 0; i < onPage.ControlCount(); ++i)
+            if (onPage.Control(i).questionId == WakeOnLan)
+                return &onPage.Control(i);
+    }
+    return nullptr;
+}
+
+TEST(DriverForms, ADriverThatUpdatesItsFormsInEveryCallbackLosesNoEdit)
+{
+    forms_test::MachineWithForms board;
+    // The board's own variables come first, as in every build; the driver's follow them.
+    SetupVariables boardVariables;
+    SetQuestionServices(nullptr);
+    ConfigDriver driver(board.machine, std::vector<u8>(8), *NetworkForms(0).PackageList(NetworkFormSet));
+    ASSERT_EQ(LoadAllForms(), EFI_SUCCESS);
+    ASSERT_EQ(VariableCache().Build(), EFI_SUCCESS);
+    u32 version = 0;
+    driver.callback = [&](BrowserAction action, QuestionId, IfrValueType, EfiIfrTypeValue*, BrowserActionRequest*) {
+        if (action == BrowserAction::Changing)
+            board.Replace(driver.package, NetworkForms(++version));
+        return EFI_SUCCESS;
+    };
+    for (u8 round = 0; round < 50; ++round) {
+        const SetupControlRecord* question = FindQuestion(driver.package);
+        ASSERT_NE(question, nullptr) << "round " << int(round);
+        const u32 variable = question->variableIndex;
+        const u8 value = round % 2;
+        SnapshotControlValue(question);
+        ASSERT_EQ(VariableCache().WriteValue(variable, 3, std::vector<u8>{value}), EFI_SUCCESS)
+            << "round " << int(round) << " variable " << variable << " of " << VariableCount();
+        ASSERT_EQ(RunQuestionCallback(*question, WakeOnLan, IfrValueType::Number64, QuestionCallback::Change),
+                  EFI_SUCCESS);
+        u8 cached = 0xFF;
+        VariableCache().ReadValue(variable, 3, MutableBytesOf(cached));
+        EXPECT_EQ(cached, value) << "round " << int(round);
+    }
+    EXPECT_EQ(version, 50u);
+    EXPECT_GE(FindQuestion(driver.package)->variableIndex, 24u);
 }
 
 }  // namespace
