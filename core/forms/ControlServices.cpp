@@ -455,7 +455,8 @@ void ReleaseGrownControlRecords()
 void NotifyQuestionChanged(HiiHandle package, QuestionId question, const SpecialControlRecord& special)
 {
     EfiHandle driver = nullptr;
-    if (Failed(Hii().database->GetPackageListHandle(Hii().database, package, &driver)))
+    // A package list that no driver published has no one to tell.
+    if (Failed(Hii().database->GetPackageListHandle(Hii().database, package, &driver)) || !driver)
         return;
     const auto access = HandleProtocol<EfiHiiConfigAccessProtocol>(driver);
     if (!access)

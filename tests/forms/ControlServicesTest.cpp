@@ -178,3 +178,63 @@ TEST(ControlServices, ARefreshTakesADriversNewValueOrAsksForTheSameOneAgain)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(ControlServices, AnActionSendsItsConfigurationToItsDriver)
+{
+    MachineWithForms board;
+    ConfigDriver driver(board.machine, {0, 0, 0, 0});
+    const std::u16string config = u"GUID=43d687eca4ebb54ba1e53f3e36b20da9&NAME=00530065007400750070&PATH=" +
+                                  driver.PathHex() + u"&OFFSET=0002&WIDTH=0001&VALUE=05";
+    IfrBuilder ifr;
+    ifr.FormSet({.guid = DriverFormSet, .title = u"Controller"}, [&] {
+        ifr.Form(1, u"Controller", [&] {
+            ifr.Action({.prompt = u"Apply", .id = 0x50}, IfrText(config));
+            ifr.Action({.prompt = u"Nothing to send", .id = 0x51});
+        });
+    });
+    const HiiHandle package = board.Publish(ifr);
+    ASSERT_EQ(LoadAllForms(), EFI_SUCCESS);
+    const SetupPage page = OwnSetupData().Current().Page(PageOf(package, 1));
+
+    EXPECT_EQ(RouteActionConfig(page.Control(0)), EFI_SUCCESS);
+    ASSERT_EQ(driver.configurations.size(), 1u);
+    EXPECT_EQ(driver.configurations[0], config);
+    EXPECT_EQ(driver.bytes, (std::vector<u8>{0, 0, 5, 0}));
+    EXPECT_EQ(RouteActionConfig(page.Control(1)), EFI_SUCCESS);
+    EXPECT_EQ(driver.configurations.size(), 1u);
+    EXPECT_EQ(RouteActionConfig(SetupControlRecord{}), EFI_UNSUPPORTED);
+}
+
+TEST(ControlServices, ADriverHearsOfItsSpecialControlThroughItsCallback)
+{
+    MachineWithForms board;
+    IfrBuilder ifr;
+    ifr.FormSet({.guid = DriverFormSet, .title = u"Controller"}, [&] { ifr.Form(1, u"Controller", [] {}); });
+    ConfigDriver driver(board.machine, {}, ifr.PackageList(DriverFormSet).value());
+    const SpecialList specials(ConfigStore);
+    QuestionId asked = 0;
+    u64 record = 0;
+    IfrValueType type{};
+    driver.callback = [&](BrowserAction, QuestionId question, IfrValueType valueType, EfiIfrTypeValue* value,
+                          BrowserActionRequest*) {
+        asked = question;
+        type = valueType;
+        record = value->number64;
+        return EFI_SUCCESS;
+    };
+    NotifyQuestionChanged(driver.package, 0xFFFE, *specials.Record());
+    EXPECT_EQ(driver.actions, (std::vector<BrowserAction>{BrowserAction::Changed}));
+    EXPECT_EQ(asked, 0xFFFE);
+    EXPECT_EQ(type, IfrValueType::Number64);
+    EXPECT_EQ(record, reinterpret_cast<u64>(specials.Record()));
+
+    // A package list without a driver has no one to tell.
+    IfrBuilder alone;
+    alone.FormSet({.guid = ConfigStore, .title = u"Alone"}, [&] { alone.Form(1, u"Alone", [] {}); });
+    NotifyQuestionChanged(board.Publish(alone), 1, *specials.Record());
+    EXPECT_EQ(driver.actions.size(), 1u);
+}
+
+}  // namespace
