@@ -154,6 +154,16 @@ TEST(Keyboard, KeyNotificationsRunForTheirKeyOnly)
     while (in->ReadKeyStrokeEx(in, &key) == EFI_SUCCESS) {
     }
     EXPECT_EQ(in->ReadKeyStrokeEx(in, &key), EFI_NOT_READY);
+
+    // A lone shift is a key only for whoever asks for such keys.
+    const hosted::Key shift{ScanCode::Null, 0, KeyShiftState::LeftShift};
+    machine.Press(shift);
+    EXPECT_EQ(in->ReadKeyStrokeEx(in, &key), EFI_NOT_READY);
+    KeyToggleState exposed = KeyToggleState::Valid | KeyToggleState::KeyStateExposed;
+    ASSERT_EQ(in->SetState(in, &exposed), EFI_SUCCESS);
+    machine.Press(shift);
+    ASSERT_EQ(in->ReadKeyStrokeEx(in, &key), EFI_SUCCESS);
+    EXPECT_TRUE(Has(key.keyState.keyShiftState, KeyShiftState::LeftShift));
 }
 
 }  // namespace

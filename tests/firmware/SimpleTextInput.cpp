@@ -100,6 +100,12 @@ EFI_STATUS EFIAPI Keyboard::ReadKeyStrokeEx(EfiSimpleTextInputExProtocol* self, 
     if (!key)
         return EFI_INVALID_PARAMETER;
     Keyboard& keyboard = Of(self);
+    // A key that only changes the shift state is reported only to whoever asked for such keys.
+    if (!Has(keyboard.toggle_, KeyToggleState::KeyStateExposed)) {
+        while (!keyboard.queue_.empty() && keyboard.queue_.front().key.scanCode == ScanCode::Null &&
+               keyboard.queue_.front().key.unicodeChar == 0)
+            keyboard.queue_.pop_front();
+    }
     if (keyboard.queue_.empty())
         return EFI_NOT_READY;
     *key = keyboard.queue_.front();
