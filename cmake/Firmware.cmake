@@ -89,3 +89,8 @@ torvex_firmware_image(os-loader OsLoaderEntry 10 ${TORVEX_ROOT}/board/machine/Os
 # Runs the runtime on the real firmware for tests/images, since the hosted tests run on the host's.
 torvex_firmware_image(runtime-check RuntimeCheckEntry 10
     ${TORVEX_ROOT}/tests/images/RuntimeCheck.cpp $<TARGET_OBJECTS:firmware_support>)
+
+# Opens the graphical screen on the real firmware for tests/emulated.
+torvex_firmware_image(screen-check ScreenCheckEntry 10
+    ${TORVEX_ROOT}/tests/emulated/ScreenCheck.cpp $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support>)
+target_link_libraries(screen-check PRIVATE freetype_firmware)

@@ -42,3 +42,7 @@ add_dependencies(board_image setup_volume os_loader_image)
 # The images' runtime on the real firmware, for tests/images.
 torvex_image(runtime_check_image runtime-check)
 add_dependencies(runtime_check_image driver_image)
+
+# The graphical screen on the real firmware, for tests/emulated.
+torvex_image(screen_check_image screen-check)
+add_dependencies(screen_check_image runtime_check_image)

@@ -132,9 +132,12 @@ class Qmp:
 class Board:
     """One machine with the reference board. Use it as a context manager, or call start() and stop()."""
 
-    def __init__(self, state_folder: Path, resolution: tuple[int, int] = (1024, 768), devices: bool = True):
-        """`devices` False leaves out the disks, the USB devices and the display's size: a plain q35 machine."""
+    def __init__(self, state_folder: Path, resolution: tuple[int, int] = (1024, 768), devices: bool = True,
+                 image: Path = BOARD):
+        """`devices` False leaves out the disks, the USB devices and the display's size: a plain q35 machine. `image`
+        is what the firmware starts in place of the board."""
         self.state = machine.State(Path(state_folder))
+        self.image = image
         self.resolution = resolution
         self.devices = devices
         self.process: subprocess.Popen | None = None
@@ -148,14 +151,14 @@ class Board:
 
     def start(self) -> "Board":
         """Starts the machine, with the NVRAM and disks that its folder holds (made fresh when missing)."""
-        for image in (BOARD, OS_LOADER):
+        for image in (self.image, OS_LOADER):
             if not image.exists():
                 raise FileNotFoundError(f"{image} has not been built: ./run --build-only builds it")
         self.state.prepare(OS_LOADER)
         for old in (self.state.debug_log, self.state.serial_log, self.state.qmp_socket):
             old.unlink(missing_ok=True)
         self.process = subprocess.Popen(
-            machine.command(self.state, BOARD, self.resolution, ["-display", "none"], self.devices),
+            machine.command(self.state, self.image, self.resolution, ["-display", "none"], self.devices),
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=open(self.state.folder / "qemu.log", "wb"))
         self.qmp = Qmp(self.state.qmp_socket, 30, alive=self._check_running)
         return self
