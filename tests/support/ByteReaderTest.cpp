@@ -69,6 +69,7 @@ TEST(Bytes, CompareTakesEachByteAsSignedOverTheCommonLength)
     constexpr std::array<u8, 2> low{0x01, 0x02};
     constexpr std::array<u8, 3> high{0x01, 0x80, 0x00};
     EXPECT_GT(CompareBytes(low, high), 0);  // 0x80 is negative.
+    EXPECT_EQ(CompareBytes(std::array<u8, 1>{0x80}, std::array<u8, 1>{0x7F}), -255);
     EXPECT_EQ(CompareBytes(Bytes(high).first(1), low), 0);
     EXPECT_EQ(SumBytes(high), 0x81);
 }
