@@ -5,6 +5,7 @@
 #include "core/forms/ControlType.h"
 #include "core/forms/FormLists.h"
 #include "core/forms/IfrQuestions.h"
+#include "core/forms/ValueExpression.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/Protocols.h"
 #include "core/variables/SetupData.h"
@@ -260,8 +261,35 @@ std::optional<String> GetDriverDevicePathText(HiiHandle package)
     return String(text.get());
 }
 
+void MapFormValues(const SetupControlRecord& control)
+{
+    if (!Has(control.flags, ControlFlags::ValueFromFormMap))
+        return;
+    const auto question = QuestionOpcodeOf(control);
+    if (!question)
+        return;
+    SetupExpressionEnvironment& environment = SetupExpressions();
+    environment.UseContext({.page = control.pageId, .question = control.questionId, .package = control.package});
+    WalkScope(*question, [&](const IfrOp& op, usize depth) {
+        if (depth != 1)
+            return true;
+        const auto next = op.Next();
+        if (!next)
+            return false;
+        if (op.Is(IfrOpcode::Read)) {
+            const auto value = EvaluateValueExpression(*next, control, environment);
+            if (value && value->type != IfrValueType::Undefined)
+                environment.SetQuestionValue(control.questionId, control.pageId, *value);
+        } else if (op.Is(IfrOpcode::Write) || (op.Is(IfrOpcode::Default) && next->Is(IfrOpcode::Value))) {
+            static_cast<void>(EvaluateValueExpression(*next, control, environment));
+        }
+        return true;
+    });
+}
+
 ConditionState EvaluateControlCondition(const SetupControlRecord& control)
 {
+    MapFormValues(control);
     return EvaluateControlCondition(SetupEvaluator(), control, CurrentAccessLevel());
 }
 

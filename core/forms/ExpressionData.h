@@ -52,5 +52,9 @@ Result<u16> FindPageByFormSet(const Guid& formSet, FormId form);
 // parser's to set. The page that a reference leads into another form set takes the referring page as its parent.
 EFI_STATUS ResolveRefTarget(u16 referring, SetupControlRecord& control);
 
+// The values that a question on a page of a FORM_MAP maps: each READ in its scope gives the question its value, and
+// each WRITE and default expression is evaluated, on every evaluation of its conditions.
+void MapFormValues(const SetupControlRecord& control);
+
 // A control's state at the access level of whoever is at the keyboard.
 ConditionState EvaluateControlCondition(const SetupControlRecord& control);
