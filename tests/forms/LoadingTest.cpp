@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/forms/ControlType.h"
+#include "core/forms/Notifications.h"
 #include "core/support/TextColumns.h"
 #include "tests/forms/LoadedForms.h"
 
@@ -117,6 +119,165 @@ TEST(FormLoading, AMultiLineTextIsAsWideAsItsWidestLine)
     EXPECT_EQ(MeasureHiiString(handle, oneLine), 3u);
     EXPECT_EQ(MeasureHiiString(handle, 0xFFFF), 0u);
     EXPECT_EQ(MeasureHiiStringLines(handle, 999), 0u);
+}
+
+// Compiled setup data for one page of the board's form set, as the imaging program writes it: a root page, a page
+// for the Main form with one checkbox, and the form sets it was compiled against.
+constexpr Guid CompiledFormSet = "7B59104A-C00D-4158-87FF-F04D6396A915"_guid;
+constexpr Guid StaticFormSet = "1E2D3C4B-5A69-4788-96A5-B4C3D2E1F0A9"_guid;
+constexpr FormId MainForm = 10675;
+
+IfrBuilder ProviderForms()
+{
+    IfrBuilder ifr;
+    ifr.FormSet({.guid = CompiledFormSet, .title = u"Board Setup", .help = u"The board's settings."}, [&] {
+        ifr.Class(1);
+        ifr.Subclass(0);
+        ifr.VarStore(1, CompiledFormSet, "Setup", 16);
+        ifr.Form(MainForm, u"Main", [&] {
+            ifr.Checkbox({.prompt = u"Quiet Boot", .help = u"Hides the messages.", .id = 0x100, .varStore = 1});
+        });
+    });
+    return ifr;
+}
+
+template <typename Record>
+void Put(std::vector<u8>& blob, usize at, const Record& record)
+{
+    if (blob.size() < at + sizeof(record))
+        blob.resize(at + sizeof(record));
+    std::memcpy(blob.data() + at, &record, sizeof(record));
+}
+
+std::vector<u8> CompiledBlob(u32 checkboxOffset, u32 packageLength)
+{
+    std::vector<u8> blob(sizeof(SetupDataHeader));
+    SetupDataHeader header{};
+    header.staticFormSet = StaticFormSet;
+    // Controls: the root's blank first record, then the checkbox.
+    header.controlArea = 128;
+    SetupControlRecord blank{};
+    Put(blob, 128, blank);
+    SetupControlRecord checkbox{};
+    checkbox.controlType = std::to_underlying(ControlType::Checkbox);
+    checkbox.pageId = 1;
+    checkbox.refPageIndex = NoPage;
+    checkbox.flags = ControlFlags::Valid;
+    checkbox.question = checkboxOffset;
+    checkbox.width = checkbox.valueWidth = 1;
+    Put(blob, 128 + 64, checkbox);
+    // Pages, offsets from the blob's first byte.
+    header.pageList = 400;
+    Put(blob, 400, u32{2});
+    Put(blob, 404, u32{420});
+    Put(blob, 408, u32{460});
+    SetupPageRecord root{};
+    root.controlCount = 1;
+    Put(blob, 420, root);
+    Put(blob, 420 + 32, u32{0});
+    SetupPageRecord main{};
+    main.formSetIndex = 1;
+    main.formId = MainForm;
+    main.pageId = 1;
+    main.controlCount = 1;
+    Put(blob, 460, main);
+    Put(blob, 460 + 32, u32{64});
+    // One variable.
+    header.variableList = 520;
+    Put(blob, 520, u32{1});
+    Put(blob, 524, u32{8});
+    SetupVariableRecord variable{};
+    variable.guid = CompiledFormSet;
+    SetVariableName(variable, u"Setup");
+    variable.size = 16;
+    Put(blob, 528, variable);
+    // The package check of form set 1, then no special controls, then the form sets.
+    header.packageChecks = 664;
+    Put(blob, 664, PackageCheckEntry{packageLength, 0});
+    header.specialControls = 672;
+    Put(blob, 672, u32{0});
+    header.formSetList = 680;
+    Put(blob, 680, u32{2});
+    Put(blob, 684, u32{12});
+    Put(blob, 688, u32{32});
+    Put(blob, 692, FormSetGuidEntry{StaticFormSet, 0, 0});
+    Put(blob, 712, FormSetGuidEntry{CompiledFormSet, 1, 0});
+    Put(blob, 0, header);
+    return blob;
+}
+
+// Our own setup data for the length of a test.
+struct CompiledData {
+    explicit CompiledData(const std::vector<u8>& blob)
+    {
+        auto buffer = Buffer::CopyOf(blob).value();
+        OwnSetupData() = SetupData::Parse(std::move(buffer)).value();
+    }
+    ~CompiledData() { OwnSetupData() = SetupData(); }
+};
+
+u32 CheckboxOffset(Bytes package)
+{
+    u32 found = 0;
+    WalkOpcodes(package.subspan(sizeof(EfiHiiPackageHeader)), [&](const IfrOp& op) {
+        if (op.Is(IfrOpcode::Checkbox))
+            found = static_cast<u32>(op.Address() - package.data());
+        return found == 0;
+    });
+    return found;
+}
+
+TEST(FormLoading, ACompiledPageIsBoundToThePackageThatProvidesItsForm)
+{
+    MachineWithForms board;
+    const IfrBuilder forms = ProviderForms();
+    const auto package = forms.FormsPackage().value();
+    const HiiHandle provider = board.Publish(forms);
+    {
+        CompiledData compiled(CompiledBlob(CheckboxOffset(package), static_cast<u32>(package.size())));
+        ASSERT_EQ(LoadAllForms(), EFI_SUCCESS);
+        // Bound, not parsed: it does not count among the other drivers' form sets.
+        EXPECT_EQ(board.DynamicPageCount(), 0u);
+        const SetupLists& lists = OwnSetupData().Current();
+        ASSERT_EQ(lists.pages.size(), 2u);
+        const SetupPage main = lists.Page(1);
+        EXPECT_EQ(main.Record().package, provider);
+        ASSERT_EQ(main.ControlCount(), 1u);
+        const auto question = IfrOpAt(main.Control(0).question);
+        ASSERT_TRUE(question);
+        EXPECT_TRUE(question->Is(IfrOpcode::Checkbox));
+        EXPECT_EQ(main.Control(0).package, provider);
+        EXPECT_EQ(lists.variables[0].package, provider);
+        // The top-level form gets an entry on the root page.
+        const SetupPage root = lists.Page(0);
+        bool reached = false;
+        for (u32 index = 0; index < root.ControlCount(); ++index)
+            reached |= root.Control(index).refPageIndex == 1 && root.Control(index).package == provider;
+        EXPECT_TRUE(reached);
+
+        // Replacing our own form set's forms while setup runs leaves the count of other drivers' alone.
+        board.Replace(provider, ProviderForms());
+        ASSERT_EQ(ProcessHiiPackageNotifications(), EFI_SUCCESS);
+        EXPECT_EQ(board.DynamicPageCount(), 0u);
+        EXPECT_EQ(OwnSetupData().Current().Page(1).Record().package, provider);
+        ResetFormData();
+    }
+    {
+        // The forms changed since the data was compiled: their IFR is parsed instead, once. They are still our own
+        // form set, which the count of other drivers' form sets leaves out.
+        CompiledData compiled(CompiledBlob(CheckboxOffset(package), static_cast<u32>(package.size()) + 2));
+        ASSERT_EQ(LoadAllForms(), EFI_SUCCESS);
+        EXPECT_EQ(Forms().DynamicPages(), 0u);
+        EXPECT_EQ(MachineWithForms::Titles(provider), (std::vector<std::u16string>{u"Main"}));
+        const SetupLists& lists = OwnSetupData().Current();
+        u32 checkboxes = 0;
+        for (u32 page = 1; page < lists.pages.size(); ++page) {
+            for (u32 index = 0; index < lists.Page(page).ControlCount(); ++index)
+                checkboxes += ControlTypeOf(lists.Page(page).Control(index).controlType) == ControlType::Checkbox;
+        }
+        EXPECT_EQ(checkboxes, 1u);
+        ResetFormData();
+    }
 }
 
 }  // namespace
