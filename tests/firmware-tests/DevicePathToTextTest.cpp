@@ -26,7 +26,7 @@ TEST(DevicePathToText, WritesTheStandardTextForms)
     EXPECT_EQ(text(disk.DevicePath(), true),
               u"PciRoot(0x0)/Pci(0x1F,0x2)/Sata(0x0,0xFFFF,0x0)/HD(1,GPT,5A17D15C-0000-4000-8000-000000000000)");
     EXPECT_EQ(text(stick.DevicePath(), false),
-              u"PciRoot(0x0)/Pci(0x1D,0x0)/USB(0x1,0x0)/HD(1,MBR,0xB5C0001,0x800,0x20000)");
+              u"PciRoot(0x0)/Pci(0x1D,0x0)/USB(0x1,0x0)/HD(1,MBR,0x0B5C0001,0x800,0x20000)");
 }
 
 }  // namespace

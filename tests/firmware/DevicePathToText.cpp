@@ -164,9 +164,10 @@ std::u16string NodeText(const EfiDevicePath* node, bool displayOnly)
         if (fits(38)) {
             const u8 format = data[36];
             const u8 signatureType = data[37];
-            const std::u16string signature = signatureType == 2   ? GuidText(data + 20)
-                                             : signatureType == 1 ? Number(At<u32>(data, 20))
-                                                                  : u"0";
+            // An MBR signature is written with all eight of its digits.
+            std::u16string mbr = Number(At<u32>(data, 20)).substr(2);
+            mbr = u"0x" + std::u16string(8 - mbr.size(), u'0') + mbr;
+            const std::u16string signature = signatureType == 2 ? GuidText(data + 20) : signatureType == 1 ? mbr : u"0";
             if (displayOnly)
                 return u"HD(" + Decimal(At<u32>(data, 0)) + u"," + (format == 2 ? u"GPT" : u"MBR") + u"," + signature +
                        u")";
