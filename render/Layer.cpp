@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "core/support/Event.h"
 #include "core/support/Firmware.h"
 #include "render/GraphicsContext.h"
 
@@ -152,6 +153,8 @@ void FlushSingleLayer(Layer& layer)
 void Compositor::Flush(const Rect* within)
 {
     usize& rememberedCount = within ? context_.rectFlushedCount_ : context_.flushedCount_;
+    // Timers that draw (a GIF's frames, a timed box) wait until the buffers and the display agree again.
+    const RaisedTpl guard(Tpl::Notify);
     const ScopedValue flushing(context_.flushing_, true);
     const bool panned = context_.panMode && UpdatePanFromPointer();
     std::vector<Layer*>& layers = context_.layers_;
@@ -207,6 +210,7 @@ void Compositor::Flush(const Rect* within)
 
 void Compositor::FlushOne(Layer& layer)
 {
+    const RaisedTpl guard(Tpl::Notify);
     const ScopedValue flushing(context_.flushing_, true);
     Compose(layer);
     RunCallback(layer, Phase::Composed);

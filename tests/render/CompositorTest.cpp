@@ -67,6 +67,12 @@ TEST_F(Compositor, ScreenIsAtLeast1024x768AndPansASmallerDisplay)
         EXPECT_EQ(Graphics()->panMode, c.panned);
     }
     EXPECT_EQ(CreateGraphicsContext(), EFI_ALREADY_STARTED);
+
+    // The boot picker's screen has no background and no minimum size; it flushes all the same.
+    auto corner = Solid({790, 590, 10, 10}, 0x00FF00);
+    QueueLayer(*corner);
+    FlushLayers();
+    EXPECT_EQ(Shown(799, 599), 0x00FF00u);
 }
 
 TEST_F(Compositor, FailedCreationLeavesNoContext)
@@ -174,6 +180,13 @@ TEST_F(Compositor, LayersOutliveTheContextThatListedThem)
     FreeGraphicsContext();
     EXPECT_FALSE(layer->Queued());
     layer.reset();
+}
+
+TEST_F(Compositor, FreeingTheContextGivesTheFirmwareItsSlowTickBack)
+{
+    machine_.CurrentBoot().timerPeriod = 9999;
+    FreeGraphicsContext();
+    EXPECT_EQ(machine_.CurrentBoot().timerPeriod, 549183u);
 }
 
 class PointerOnScreen : public Compositor {
