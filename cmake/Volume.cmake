@@ -10,8 +10,8 @@ add_custom_command(
     COMMAND ${TORVEX_PYTHON} ${TORVEX_ROOT}/imaging/pack_volume.py --manifest ${manifest} --source-folder ${TORVEX_ROOT}
             --build-folder ${CMAKE_BINARY_DIR} --depfile ${TORVEX_SETUP_VOLUME}.d ${TORVEX_SETUP_VOLUME}
     DEPENDS ${TORVEX_ROOT}/imaging/pack_volume.py ${TORVEX_ROOT}/imaging/build_files.py ${manifest}
-            ${TORVEX_DRIVER_IMAGE} ${TORVEX_SETUP_DATA}
+            ${TORVEX_DRIVER_IMAGE} ${TORVEX_SETUP_DATA} ${TORVEX_FONT_PACKAGE}
     DEPFILE ${TORVEX_SETUP_VOLUME}.d
     COMMENT "Packing the firmware volume")
 add_custom_target(setup_volume ALL DEPENDS ${TORVEX_SETUP_VOLUME})
-add_dependencies(setup_volume driver_image setup_data)
+add_dependencies(setup_volume driver_image setup_data font_package)
