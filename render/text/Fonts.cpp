@@ -129,10 +129,10 @@ EFI_STATUS LoadFonts()
     FreeFonts();
     auto package = ReadRawSectionFromAnyFv(FontPackageFile);
     if (!package)
-        return StatusOf(package);
+        return EFI_UNSUPPORTED;
     auto fonts = FontSet::Open(std::move(*package));
     if (!fonts)
-        return EFI_STATUS(u64(StatusOf(fonts)) + 0x100);
+        return EFI_UNSUPPORTED;
     OpenFonts() = std::move(*fonts);
     return EFI_SUCCESS;
 }
