@@ -113,8 +113,8 @@ const Glyph* FontSet::Render(char16_t c, u16 fontWidth, u16 fontHeight)
             const usize size = usize(bitmap.width) * bitmap.rows;
             if (auto coverage = PoolArray<u8>::AllocateUninitialized(size)) {
                 for (u32 row = 0; row < bitmap.rows; ++row)
-                    std::memcpy(coverage->data() + usize(row) * bitmap.width, bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch,
-                                bitmap.width);
+                    std::memcpy(coverage->data() + usize(row) * bitmap.width,
+                                bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch, bitmap.width);
                 glyph->coverage = std::move(*coverage);
             } else {
                 return nullptr;  // Not remembered: the pool may have room at the next try.

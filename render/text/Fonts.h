@@ -45,7 +45,10 @@ public:
 private:
     FontSet() = default;
     FT_Face SizedFace(char16_t c, u16 fontWidth, u16 fontHeight);
-    static u64 Key(char16_t c, u16 fontWidth, u16 fontHeight) { return u64{c} | u64{fontWidth} << 16 | u64{fontHeight} << 32; }
+    static u64 Key(char16_t c, u16 fontWidth, u16 fontHeight)
+    {
+        return u64{c} | u64{fontWidth} << 16 | u64{fontHeight} << 32;
+    }
 
     FT_MemoryRec_ memory_{};  // Outlives the library, which allocates through it.
     FT_Library library_ = nullptr;

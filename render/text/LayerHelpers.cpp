@@ -17,8 +17,8 @@ constexpr u32 GrayedText = 0x828282;
 constexpr u32 FocusedText = 0x00FCFF;
 constexpr u32 FocusedBackground = 0x14778A;
 constexpr u32 PlainText = 0xFFFFFF;
-constexpr TextFlags ControlTextFlags = TextFlags::Left | TextFlags::Middle | TextFlags::SingleLine |
-                                       TextFlags::Inset | TextFlags::CentrePositioned | TextFlags::BoxRect;
+constexpr TextFlags ControlTextFlags = TextFlags::Left | TextFlags::Middle | TextFlags::SingleLine | TextFlags::Inset |
+                                       TextFlags::CentrePositioned | TextFlags::BoxRect;
 
 // Shown once at the next flush, and freed after it.
 EFI_STATUS QueueOneShot(std::unique_ptr<Layer> layer, i32 x, i32 y)
@@ -50,8 +50,8 @@ EFI_STATUS CreateBoxLayer(i32 x, i32 y, i32 width, i32 height, const BoxColours&
 {
     std::unique_ptr<Layer> layer;
     TRY(CreateLayer(layer));
-    layer->SetPixels(TRY(DrawStyledBox({colours.outline, colours.innerOutline, colours.fill, 0}, radius, style, width,
-                                       height)));
+    layer->SetPixels(
+        TRY(DrawStyledBox({colours.outline, colours.innerOutline, colours.fill, 0}, radius, style, width, height)));
     return QueueOneShot(std::move(layer), x, y);
 }
 

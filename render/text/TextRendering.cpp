@@ -57,8 +57,8 @@ void DrawBoxOutline(Surface pixels, TextFlags flags, u32 colour)
 
 // The lines of a text as RenderTextBuffer lays them out.
 struct Lines {
-    String wrapped;       // A wrap of the text, or empty.
-    StringView list;      // The lines, each ended by NUL or LF.
+    String wrapped;   // A wrap of the text, or empty.
+    StringView list;  // The lines, each ended by NUL or LF.
     usize count = 0;
     std::optional<TextImage> single;  // The one line, rendered at once.
 };
@@ -81,8 +81,7 @@ Result<Lines> PrepareLines(StringView text, u16 fontWidth, u16 fontHeight, TextF
     return lines;
 }
 
-EFI_STATUS LayOut(Lines& lines, u16 fontWidth, u16 fontHeight, TextFlags flags, u32 colour, bool blend,
-                  Surface buffer)
+EFI_STATUS LayOut(Lines& lines, u16 fontWidth, u16 fontHeight, TextFlags flags, u32 colour, bool blend, Surface buffer)
 {
     const i32 pitch = LinePitch(fontHeight);
     const i32 textHeight = i32(lines.count) * pitch;
@@ -201,8 +200,8 @@ Result<PixelImage> RenderTextBuffer(StringView text, u16 fontWidth, u16 fontHeig
     return buffer;
 }
 
-EFI_STATUS RenderTextBuffer(StringView text, u16 fontWidth, u16 fontHeight, TextFlags flags, u32 background,
-                            u32 colour, Surface buffer)
+EFI_STATUS RenderTextBuffer(StringView text, u16 fontWidth, u16 fontHeight, TextFlags flags, u32 background, u32 colour,
+                            Surface buffer)
 {
     fontWidth = ResolveFontWidth(fontWidth);
     fontHeight = ResolveFontHeight(fontHeight);
@@ -286,8 +285,7 @@ bool HoldsTextEscape(StringView text)
     return false;
 }
 
-std::vector<ColorSegment> SplitColorSegments(StringView text, u16 fontWidth, u16 fontHeight, u32 background,
-                                             u32 colour)
+std::vector<ColorSegment> SplitColorSegments(StringView text, u16 fontWidth, u16 fontHeight, u32 background, u32 colour)
 {
     (void)fontHeight;
     text = UpToTerminator(text);
@@ -330,7 +328,8 @@ std::vector<ColorSegment> SplitColorSegments(StringView text, u16 fontWidth, u16
             at += colourEscape->length - 1;
         } else {
             if (positionEscape->code == u'p' && fontWidth != 0 && !positionEscape->values.empty())
-                pendingX = i32(u64(positionEscape->values.front()) * fontWidth / u64(CurrentTextLayout().columnDivisor));
+                pendingX =
+                    i32(u64(positionEscape->values.front()) * fontWidth / u64(CurrentTextLayout().columnDivisor));
             at += positionEscape->length - 1;
         }
     }
@@ -359,8 +358,8 @@ EFI_STATUS DrawTextSegments(std::vector<ColorSegment> segments, i32 x, i32 y, i3
                 background = PositionedBackground;
             flags = (flags & ~TextFlags::Left) | TextFlags::Centred;
         }
-        TRY(CreateTextLayer(runningX, y, space, height, segment.text, fontWidth, fontHeight, background,
-                            segment.colour, flags));
+        TRY(CreateTextLayer(runningX, y, space, height, segment.text, fontWidth, fontHeight, background, segment.colour,
+                            flags));
         runningX += segmentWidth;
     }
     return EFI_SUCCESS;
@@ -427,9 +426,9 @@ EFI_STATUS CreateEditFieldLayer(i32 x, i32 y, i32 width, i32 height, StringView 
         FillToBoundary(view, view.Bounds(), FieldGrey, boundary);
         caretColour = 0x070603;
         if (!text.empty()) {
-            const TextImage image = field.plain
-                                        ? TRY(RenderStringImage(text, fontWidth, fontHeight, FieldGrey, Black))
-                                        : TRY(RenderStringImage(text, fontWidth, fontHeight, SelectionBar, SelectedText));
+            const TextImage image =
+                field.plain ? TRY(RenderStringImage(text, fontWidth, fontHeight, FieldGrey, Black))
+                            : TRY(RenderStringImage(text, fontWidth, fontHeight, SelectionBar, SelectedText));
             PutBufferRect(image.pixels.View(), view, layout.plainFieldTextX,
                           (height - fontHeight - 6) / 2 - image.ascent + fontHeight);
             caretX = layout.plainFieldTextX;

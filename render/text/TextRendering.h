@@ -22,9 +22,9 @@ enum class TextFlags : u32 {
     LineList = 0x0080,  // The text is a list of lines already.
     SingleLine = 0x0100,
     BlendOntoBuffer = 0x0200,
-    Inset = 0x0400,               // Text starts two pixels in; a new layer is two pixels wider.
-    CentrePositioned = 0x0800,    // Positioned colour runs are centred in their space, on a dark grey by default.
-    BoxRect = 0x1000,             // A background box in the background colour...
+    Inset = 0x0400,             // Text starts two pixels in; a new layer is two pixels wider.
+    CentrePositioned = 0x0800,  // Positioned colour runs are centred in their space, on a dark grey by default.
+    BoxRect = 0x1000,           // A background box in the background colour...
     BoxRounded = 0x2000,
     BoxTopRounded = 0x4000,
     BoxBottomRounded = 0x8000,
@@ -74,8 +74,8 @@ Result<TextImage> RenderStringImage(StringView text, u16 fontWidth, u16 fontHeig
 Result<PixelImage> RenderTextBuffer(StringView text, u16 fontWidth, u16 fontHeight, TextFlags flags, u32 background,
                                     u32 colour, i32 width, i32 height);
 // The same into the caller's buffer, blended onto it with BlendOntoBuffer or a box.
-EFI_STATUS RenderTextBuffer(StringView text, u16 fontWidth, u16 fontHeight, TextFlags flags, u32 background,
-                            u32 colour, Surface buffer);
+EFI_STATUS RenderTextBuffer(StringView text, u16 fontWidth, u16 fontHeight, TextFlags flags, u32 background, u32 colour,
+                            Surface buffer);
 
 // A one-shot layer at (x, y) with the text laid out in it. Nothing for an empty text. Without a background the
 // glyphs' coverage is the layer's alpha; with one the layer is opaque.

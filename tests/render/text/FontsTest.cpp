@@ -167,8 +167,7 @@ TEST_F(Fonts, WrapBreaksAtSpacesAndCutsCjkOneShortOfWhatFits)
 
     const String cjk = u"设置程序设置程序";
     const u64 four = u64(Width(u"设置程序"));
-    EXPECT_EQ(Lines(WrapTextByPixels(cjk, Size, Size, four)),
-              (std::vector<String>{u"设置程", u"序设置", u"程序"}));
+    EXPECT_EQ(Lines(WrapTextByPixels(cjk, Size, Size, four)), (std::vector<String>{u"设置程", u"序设置", u"程序"}));
 
     struct Case {
         StringView text;
@@ -196,12 +195,10 @@ TEST(TextLines, CountStopsAtTwoNulsInARow)
         StringView lines;
         u16 count;
     } cases[] = {
-        {StringView(u"a\0b\0\0", 5), 2},
-        {StringView(u"a\nb\0\0", 5), 2},
-        {StringView(u"a\0\0b\0\0", 6), 3},  // One empty line goes on...
+        {StringView(u"a\0b\0\0", 5), 2},     {StringView(u"a\nb\0\0", 5), 2},
+        {StringView(u"a\0\0b\0\0", 6), 3},    // One empty line goes on...
         {StringView(u"a\0\0\0b\0\0", 7), 1},  // ...two end the list.
-        {StringView(u"\0\0", 2), 0},
-        {StringView(u"a\0b\0", 4), 2},
+        {StringView(u"\0\0", 2), 0},         {StringView(u"a\0b\0", 4), 2},
     };
     for (const Case& c : cases)
         EXPECT_EQ(CountLines(c.lines), c.count);

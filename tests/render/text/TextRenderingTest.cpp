@@ -22,8 +22,8 @@ protected:
     // The pixels of a queued layer, against those of a layer that draws `text` in the same box.
     bool LayerShows(Layer& layer, StringView text, TextFlags flags, u32 colour, u32 background)
     {
-        const auto expected = RenderTextBuffer(text, Size, Size, flags, background, colour, layer.Width(),
-                                               layer.Height());
+        const auto expected =
+            RenderTextBuffer(text, Size, Size, flags, background, colour, layer.Width(), layer.Height());
         return expected && expected->Width() == layer.Width() && expected->Height() == layer.Height() &&
                std::ranges::equal(expected->Pixels(), layer.OwnPixels().Pixels());
     }
@@ -43,7 +43,8 @@ TEST_F(Text, SingleLineIsCutWithAnEllipsisInACopy)
     EXPECT_EQ(DrawTextLine(0, 0, exact - 1, 28, text, Size, Size, TextFlags::SingleLine, White, KeyColour),
               EFI_SUCCESS);
     ASSERT_EQ(Queued().size(), 2u);
-    EXPECT_TRUE(LayerShows(*Queued().back(), text.substr(0, fit - 4) + u"...", TextFlags::SingleLine, White, KeyColour));
+    EXPECT_TRUE(
+        LayerShows(*Queued().back(), text.substr(0, fit - 4) + u"...", TextFlags::SingleLine, White, KeyColour));
     EXPECT_EQ(text, u"Boot Option Priorities");
 
     // Fewer than four characters fit: what fits, nothing before the text's start.
@@ -58,11 +59,8 @@ TEST_F(Text, ColourEscapesPickConsoleColoursForTheRunsAfterThem)
         StringView escape;
         u32 colour;
     } cases[] = {
-        {u"[0;31;40m", 0x980000},
-        {u"[1;31;40m", 0xFF1010},
-        {u"[0;39;40m", 0x000000},
-        {u"[1;39;40m", 0x101010},
-        {u"[0;34m", White},  // No foreground code: the text colour.
+        {u"[0;31;40m", 0x980000}, {u"[1;31;40m", 0xFF1010}, {u"[0;39;40m", 0x000000},
+        {u"[1;39;40m", 0x101010}, {u"[0;34m", White},  // No foreground code: the text colour.
     };
     for (const Case& c : cases) {
         const String text = u"A" + Escape(c.escape) + u"B";
@@ -102,8 +100,8 @@ TEST_F(Text, PositionEscapePlacesTheTextAtAScreenColumn)
     } cases[] = {{3, 26, 74}, {1, 16, 40}};  // 20 x 26 / 7 on the 1920-wide screen, 20 x 16 / 8 on the others.
     for (const Case& c : cases) {
         OpenScreen(c.mode, c.fontWidth);
-        ASSERT_EQ(DrawText(300, 0, 600, 40, u"W" + Escape(u"{p20#") + u"X", c.fontWidth, c.fontWidth,
-                           TextFlags::Left, White, KeyColour),
+        ASSERT_EQ(DrawText(300, 0, 600, 40, u"W" + Escape(u"{p20#") + u"X", c.fontWidth, c.fontWidth, TextFlags::Left,
+                           White, KeyColour),
                   EFI_SUCCESS);
         ASSERT_EQ(Queued().size(), 2u);
         EXPECT_EQ(Queued()[1]->x, c.x);
@@ -116,7 +114,8 @@ TEST_F(Text, BufferLinesAreAlignedAndPitchedByTheFontHeight)
     const String text = u"one two three";
     const i32 width = Width(u"three") + 2;
     // Wrapped into a buffer of no height: three lines, the first baseline at row fontHeight.
-    const auto wrapped = RenderTextBuffer(text, Size, Size, TextFlags::Wrap | TextFlags::Top, KeyColour, White, width, 0);
+    const auto wrapped =
+        RenderTextBuffer(text, Size, Size, TextFlags::Wrap | TextFlags::Top, KeyColour, White, width, 0);
     ASSERT_TRUE(wrapped);
     EXPECT_EQ(wrapped->Height(), 3 * Pitch);
     const TextImage one = *RenderString(u"one", Size, Size, White);
@@ -189,8 +188,9 @@ TEST_F(Text, CaretIndexIsTheNearestCharacterBoundary)
 
 TEST_F(Text, EditFieldShowsItsTextAndCaret)
 {
-    ASSERT_EQ(CreateEditFieldLayer(10, 20, 200, 30, u"42", Size, Size, {.focused = true, .caret = 2, .showCaret = true}),
-              EFI_SUCCESS);
+    ASSERT_EQ(
+        CreateEditFieldLayer(10, 20, 200, 30, u"42", Size, Size, {.focused = true, .caret = 2, .showCaret = true}),
+        EFI_SUCCESS);
     ASSERT_EQ(Queued().size(), 1u);
     const Layer& field = *Queued().front();
     EXPECT_EQ(field.Bounds(), (Rect{10, 20, 200, 30}));
@@ -213,8 +213,8 @@ TEST_F(Text, StyledBoxes)
     ASSERT_TRUE(filled);
     EXPECT_TRUE(std::ranges::all_of(filled->Pixels(), [](u32 p) { return (p & ColourMask) == 0x333333; }));
 
-    const auto framed = DrawStyledBox(colours, 4, BoxStyle::Outline | BoxStyle::InnerOutline | BoxStyle::GradientDown, 20,
-                                      10);
+    const auto framed =
+        DrawStyledBox(colours, 4, BoxStyle::Outline | BoxStyle::InnerOutline | BoxStyle::GradientDown, 20, 10);
     ASSERT_TRUE(framed);
     EXPECT_EQ(framed->View().At(0, 5) & ColourMask, 0x111111u);
     EXPECT_EQ(framed->View().At(1, 5) & ColourMask, 0x222222u);
