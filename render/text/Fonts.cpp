@@ -130,7 +130,13 @@ EFI_STATUS LoadFonts()
     auto package = ReadRawSectionFromAnyFv(FontPackageFile);
     if (!package)
         return EFI_UNSUPPORTED;
-    auto fonts = FontSet::Open(std::move(*package));
+    return LoadFontsFrom(std::move(*package));
+}
+
+EFI_STATUS LoadFontsFrom(Buffer package)
+{
+    FreeFonts();
+    auto fonts = FontSet::Open(std::move(package));
     if (!fonts)
         return EFI_UNSUPPORTED;
     OpenFonts() = std::move(*fonts);

@@ -63,6 +63,8 @@ private:
 // Opens the font package of the firmware volumes; EFI_UNSUPPORTED for any failure. Fonts loaded already are
 // closed first.
 EFI_STATUS LoadFonts();
+// The same with a package that the caller read.
+EFI_STATUS LoadFontsFrom(Buffer package);
 // Closes the fonts; harmless when none are open.
 void FreeFonts();
 // The open fonts, or null.
