@@ -287,6 +287,13 @@ void MapFormValues(const SetupControlRecord& control)
     });
 }
 
+ConditionState EvaluateOptionCondition(const SetupControlRecord& control, const IfrOp& condition, const IfrOp& option)
+{
+    // An option has no access bits and maps no value: only the conditions around it count.
+    const ExpressionContext context{.page = control.pageId, .question = control.questionId, .package = control.package};
+    return EvaluateConditionChain(SetupEvaluator(), context, condition, option.Address());
+}
+
 ConditionState EvaluateControlCondition(const SetupControlRecord& control)
 {
     MapFormValues(control);

@@ -56,5 +56,8 @@ EFI_STATUS ResolveRefTarget(u16 referring, SetupControlRecord& control);
 // each WRITE and default expression is evaluated, on every evaluation of its conditions.
 void MapFormValues(const SetupControlRecord& control);
 
+// The state of one option of a question under the chain of conditions that starts at `condition`.
+ConditionState EvaluateOptionCondition(const SetupControlRecord& control, const IfrOp& condition, const IfrOp& option);
+
 // A control's state at the access level of whoever is at the keyboard.
 ConditionState EvaluateControlCondition(const SetupControlRecord& control);

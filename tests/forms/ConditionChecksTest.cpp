@@ -120,6 +120,25 @@ TEST_F(Checks, AnInconsistentValueIsRefusedWithTheFormsMessage)
     EXPECT_FALSE(CheckNoSubmitIf()) << "an INCONSISTENT_IF is no NO_SUBMIT_IF";
 }
 
+TEST_F(Checks, AnOptionIsHiddenByTheConditionAroundIt)
+{
+    IfrBuilder ifr;
+    ifr.SuppressIf([&] { ifr.EqIdVal(1, 0); }, [&] { ifr.Option(u"Turbo", IfrValueType::Number8, 2); });
+    const auto options = *IfrSource::CopyOf(ifr.Opcodes());
+    const auto condition = *IfrOp::At(options->View());
+    std::optional<IfrOp> option;
+    WalkOpcodes(options->View(), [&](const IfrOp& op) {
+        if (op.Is(IfrOpcode::OneOfOption))
+            option = op;
+        return !option;
+    });
+    ASSERT_TRUE(option);
+    const SetupControlRecord& fan = OwnSetupData().Current().Page(0).Control(0);
+    EXPECT_EQ(EvaluateOptionCondition(fan, condition, *option), ConditionState::Active);
+    SetFan(0);
+    EXPECT_EQ(EvaluateOptionCondition(fan, condition, *option), ConditionState::Suppressed);
+}
+
 struct NoSubmit : Checks {
     NoSubmit() : Checks(true) {}
 };
