@@ -1,0 +1,177 @@
+// The GUIDs of the theme's images, the names of their files in the firmware volume. The layout tables name them in
+// their image slots, and the theme's build gives each file its name from here: an image is renamed here, and only
+// here. Where the two layouts need different sizes of an image, each has its own file.
+#pragma once
+
+#include <array>
+
+#include "uefi/Types.h"
+
+// The QR code beside the help text, which leads to the board's support page; one size serves both layouts.
+inline constexpr Guid ThemeQrCode = "94BE4A0E-1292-44F6-9D0C-85F64E6D0FED"_guid;
+
+// The 1920-wide layout.
+namespace Theme1920 {
+// The full-screen background.
+inline constexpr Guid Background = "EB655374-0956-4E3F-A893-DD6657859EA9"_guid;
+// The panel behind the help text.
+inline constexpr Guid HelpPanel = "D9E2AEA3-852F-4F99-A568-CD80F128820B"_guid;
+// The clock.
+inline constexpr Guid ClockButton = "31A4506E-B1FD-447D-9CC2-ACE41423115B"_guid;
+inline constexpr Guid ClockButtonFocused = "5FF172AF-ACBB-45DF-A5C3-7521B52B0426"_guid;
+// The date and time dialog's clock face.
+inline constexpr Guid ClockFace = "471ACB47-F98C-49B8-BE22-4591EA6105F9"_guid;
+// The language selector.
+inline constexpr Guid LanguageButton = "3C58C64D-05EB-43E2-BF1B-F7EA55275427"_guid;
+inline constexpr Guid LanguageButtonFocused = "9BBB630A-DAD3-48E9-8DE9-78D0BBA12FE8"_guid;
+// The value of an option question.
+inline constexpr Guid ValueButton = "9D61D7F0-32F1-4874-84B5-EFBDE1BED55D"_guid;
+inline constexpr Guid ValueButtonFocused = "F42D37C2-4D05-46B9-AEC5-0192C1CEC66E"_guid;
+// A text entry field.
+inline constexpr Guid EditField = "8FB98663-F4CE-4486-8EC4-C0DD1E57F992"_guid;
+// The page header's back button.
+inline constexpr Guid BackButton = "96F1D8B1-20E4-42A9-A154-42E9D4E58F0A"_guid;
+inline constexpr Guid BackButtonFocused = "ADB8F4B4-AABE-4AB3-83F5-48809425186B"_guid;
+// The buttons of dialogs and message boxes.
+inline constexpr Guid DialogButton = "D2C7F443-EDA8-44D2-B282-8DE80E953332"_guid;
+inline constexpr Guid DialogButtonFocused = "B43C9007-9417-4643-ACFC-AECB5DF4A410"_guid;
+inline constexpr Guid DialogButtonSelected = "87627E13-A714-4438-B48D-6614AA9861A2"_guid;
+// The icons of submenu rows: plain, tagged with an icon of their own that is missing, and exit.
+inline constexpr Guid PlainSubmenuIcon = "6370FDC0-90E0-468A-A91F-1606B9F902C5"_guid;
+inline constexpr Guid TaggedSubmenuIcon = "A4916D63-0D99-4F16-90E2-7D997C509939"_guid;
+inline constexpr Guid ExitSubmenuIcon = "F4E3A4B5-69C1-45D6-9EEE-846EDABF5ABC"_guid;
+// A window's close button.
+inline constexpr Guid CloseButton = "6270F74A-8439-4D18-909B-819422BA786D"_guid;
+inline constexpr Guid CloseButtonFocused = "2F454816-F6B3-4BF4-81B4-37C83CF60486"_guid;
+// The mark before a question's prompt.
+inline constexpr Guid RowIcon = "74664043-7801-4609-A889-4D89F0679F92"_guid;
+// The strip along the bottom of the screen.
+inline constexpr Guid BottomStrip = "2CB18CF3-267F-4909-ACE6-E72E673EB140"_guid;
+// The board maker's skinned buttons.
+inline constexpr Guid SkinnedButton = "A1BF576A-5950-47FE-B4B8-D6D03794E4A6"_guid;
+inline constexpr Guid SkinnedButtonHighlighted = "4CDC51F5-6DFF-472F-B418-30268F335608"_guid;
+inline constexpr Guid SkinnedButtonSelected = "579A8D0F-B8A5-4F11-B281-E079C5DE33DA"_guid;
+// The two images drawn onto the background: the logo and its caption.
+inline constexpr Guid FirstOverlay = "1E6D781A-4220-492A-A71B-8354FA0E0587"_guid;
+inline constexpr Guid SecondOverlay = "C7A1B2D1-B9A3-4EE8-AE60-99F9F12A793B"_guid;
+// The help icons that a submenu's help text names by its tag, in the order of the page header's tag table.
+inline constexpr std::array<Guid, 17> HelpIcons = {
+    "72AC8FE2-57C7-42AF-B3A0-D140D7A8263F"_guid, "86BB2D54-7576-491B-AFDC-686AD59D93B8"_guid,
+    "58949296-B62D-4879-B755-A4F359E530C2"_guid, "2A48BA5E-0FF6-4B26-80D2-CE5AFB251476"_guid,
+    "4CABCD67-32EC-4B5D-806A-634019F6F7B2"_guid, "340A9DB3-43A3-4F60-A844-24F9F6DD4F0E"_guid,
+    "E0E0A5EE-66A7-4B7F-9DCD-ABB9997FAF5E"_guid, "0B230F7E-8AFF-4364-8CB7-2C8577C6B964"_guid,
+    "A024EC7B-73A3-47F3-AFB0-A920414A4F87"_guid, "D21FEC01-4679-4D4A-9F28-B536054F04F9"_guid,
+    "27721232-DF95-4DB5-AEA1-2D1DD5E21FF6"_guid, "A025964B-8D7A-4B08-AB24-C77A08D71F51"_guid,
+    "A6D4521F-64B6-4D41-97B6-5AF5F37CEFC9"_guid, "74044C3C-2B4C-4D80-9F25-0ADC1C877568"_guid,
+    "DF4C3ED0-F800-4283-BA7B-F8CE6375B386"_guid, "065D3455-A54E-4360-B59F-CDF58FF70FA2"_guid,
+    "03DB3F31-98AE-477E-BBEB-A390DE5FFEF6"_guid,
+};
+// The tabs of the tab bar, in two rows of eight: each with its normal and its selected image.
+inline constexpr std::array<Guid, 8> FirstRowTabs = {
+    "E2FBCF83-E0F1-4900-BE02-818D9F53C83F"_guid, "98A9F3E4-270F-4C86-AC4D-D5FBF3AD53E5"_guid,
+    "E16CC9AC-3216-4E1B-A0FC-8B116856104E"_guid, "12CECF8A-8BF1-4AA3-9C4F-15ED9D228705"_guid,
+    "00910FBC-7814-44A8-9796-31CEBDD4CC20"_guid, "F01DB83E-50DE-43C8-B51B-A73CA1886847"_guid,
+    "3B9F3E2E-278F-4046-AF1A-3F26AAC1AAC7"_guid, "0D8007E0-0F8F-4C78-BEE0-41BB8A3BA8CD"_guid,
+};
+inline constexpr std::array<Guid, 8> FirstRowTabsSelected = {
+    "9FE77DF9-7FC2-4504-A370-C5F067AA06D1"_guid, "6F4FC91E-7D7D-43AC-ABEC-B95FB24BEDEB"_guid,
+    "4B9619F4-3845-49E0-BA60-62E472D37EDC"_guid, "49B8076E-133A-48C0-80DF-200A0FF4315E"_guid,
+    "4F62AD7E-EABE-4C86-9025-0BE7EC749D8D"_guid, "52C63D6F-0DD5-432B-B0C3-BCFEEC64A35C"_guid,
+    "C7EE8EDA-5564-4475-B32C-1BBFA0A05D0B"_guid, "531096D8-EAB2-4E43-84ED-DDA0A4B94FB1"_guid,
+};
+inline constexpr std::array<Guid, 8> SecondRowTabs = {
+    "BADACE7E-9356-4288-BE52-4538C159884D"_guid, "9A0DFDE1-F6FD-4D08-A5E6-A8323E689DD5"_guid,
+    "A6934A66-1107-4145-B5AC-110D83B8F75A"_guid, "CBC52B42-0D98-4233-ABFD-E44019A5116B"_guid,
+    "5AC59168-82FC-4503-B60F-9D6CF03CF518"_guid, "CCD4AFC9-982F-497E-A695-8DB0DFF71C75"_guid,
+    "05497362-A587-45CA-974D-BAC77CF3609C"_guid, "605299B6-78A0-458F-B7B8-42C8FB30A8BF"_guid,
+};
+inline constexpr std::array<Guid, 8> SecondRowTabsSelected = {
+    "7A542274-C9AE-42C2-9FC4-E3908B168112"_guid, "1C9EA243-629C-4A72-B9C6-29ACDF082D8B"_guid,
+    "62A107F2-E669-4199-8EDC-10ACA5943264"_guid, "7AA53CFB-D632-4253-A543-7DAA0F8429BA"_guid,
+    "337C4F82-7FCA-4116-BBBE-F1D1443FDC0D"_guid, "E947D6A9-E481-4726-9435-E48A51E757FA"_guid,
+    "0DAAA479-DCDC-4D85-A41F-EDA0F693F0F4"_guid, "1071B2A8-E8E4-4357-AFAE-560D853EED21"_guid,
+};
+}  // namespace Theme1920
+
+// The 1024 x 768 layout, which serves every other size.
+namespace Theme1024 {
+// The full-screen background.
+inline constexpr Guid Background = "E1B38EE3-7211-4B0F-A9D8-79CF6369FE31"_guid;
+// The panel behind the help text.
+inline constexpr Guid HelpPanel = "3512BFB7-3AE3-4161-909C-B987F44F4765"_guid;
+// The clock.
+inline constexpr Guid ClockButton = "098CA0FE-A513-4346-A30D-9F789158909D"_guid;
+inline constexpr Guid ClockButtonFocused = "4446D619-8062-47C7-BFEE-492B509F2ABC"_guid;
+// The date and time dialog's clock face.
+inline constexpr Guid ClockFace = "FAEF7585-0F29-4EB0-86D1-E27B68E3B75E"_guid;
+// The language selector.
+inline constexpr Guid LanguageButton = "836B7A0F-52BB-4F35-BEB1-5B3E71795797"_guid;
+inline constexpr Guid LanguageButtonFocused = "1EBB8AAE-98F4-46D2-9F04-0F16993F9DE3"_guid;
+// The value of an option question.
+inline constexpr Guid ValueButton = "E20459EE-4D44-4ADF-9BD6-AF2EED8B8556"_guid;
+inline constexpr Guid ValueButtonFocused = "E6CCC077-6C1E-4E04-8D71-49F10B7774E6"_guid;
+// A text entry field.
+inline constexpr Guid EditField = "79F7ADBA-1E92-4C45-9599-37E8117AA5FC"_guid;
+// The page header's back button.
+inline constexpr Guid BackButton = "92807399-22B0-443B-9E81-E9ACD273DF80"_guid;
+inline constexpr Guid BackButtonFocused = "F5A9D9AA-8E04-46AC-B8D3-5D9935151542"_guid;
+// The buttons of dialogs and message boxes.
+inline constexpr Guid DialogButton = "0AFDAFA6-681C-47A6-B089-7B6B38A929A1"_guid;
+inline constexpr Guid DialogButtonFocused = "7BB9C6CE-9DAE-491B-B361-7BEBBE70E4A2"_guid;
+inline constexpr Guid DialogButtonSelected = "76A58249-3023-4FB8-842A-3CD4657BDA1D"_guid;
+// The icons of submenu rows: plain, tagged with an icon of their own that is missing, and exit.
+inline constexpr Guid PlainSubmenuIcon = "07AD4412-FFB3-41E0-9171-3119AC8C5DDD"_guid;
+inline constexpr Guid TaggedSubmenuIcon = "FC047974-8A00-469D-AF91-FFE630CD3B8D"_guid;
+inline constexpr Guid ExitSubmenuIcon = "59037A2F-0C02-4761-B4FD-5052A84CD928"_guid;
+// A window's close button.
+inline constexpr Guid CloseButton = "3EFBC726-008A-42B3-B02A-A3CBE36A6C68"_guid;
+inline constexpr Guid CloseButtonFocused = "E331022F-4FFA-4C24-9477-69F5E4694251"_guid;
+// The mark before a question's prompt.
+inline constexpr Guid RowIcon = "23AB1377-3879-46D2-957F-6CEEF3BAA48B"_guid;
+// The strip along the bottom of the screen.
+inline constexpr Guid BottomStrip = "9398219C-71C1-4F00-9A3C-8960B83A20AA"_guid;
+// The board maker's skinned buttons.
+inline constexpr Guid SkinnedButton = "298E5608-5AE7-4D37-ADC8-BAAF3D39987C"_guid;
+inline constexpr Guid SkinnedButtonHighlighted = "34C10E85-A815-4F64-B52C-AD5415ADFBEE"_guid;
+inline constexpr Guid SkinnedButtonSelected = "6377D6DF-B9BF-4DD4-BFB5-F934A7A47D4E"_guid;
+// The two images drawn onto the background: the logo and its caption.
+inline constexpr Guid FirstOverlay = "AC61BE41-5865-401F-8A0D-259D76384A69"_guid;
+inline constexpr Guid SecondOverlay = "B819379C-5143-4BAB-9498-B496D307E1C6"_guid;
+// The help icons that a submenu's help text names by its tag, in the order of the page header's tag table.
+inline constexpr std::array<Guid, 17> HelpIcons = {
+    "3280095A-23D4-4B49-87CE-0D52D1A16479"_guid, "FF0BEC30-D05D-4558-8818-0068C74A94B7"_guid,
+    "87F8E4D2-78B7-4FF7-9D05-B065C47340CB"_guid, "2A1DB80D-1607-40C8-91FD-66ADDE359806"_guid,
+    "AD5EB182-D85D-4E7B-8B0E-3DD69059316F"_guid, "7C5F9951-85A8-4605-87FF-A5E91255E35E"_guid,
+    "DB5D23AA-D512-40FB-A034-0354F0E19AFA"_guid, "9B359F6A-FD36-446F-9D9A-96744C0C1A27"_guid,
+    "DD435FD7-C708-4947-A3C2-E1ECB8F7E9E2"_guid, "C995E51F-839B-483A-ABF3-6D373B4A2DE5"_guid,
+    "26B4A470-8FC9-4DFE-A196-E3F79CE3C508"_guid, "BD49F0EA-5B72-463F-9091-1E42C6D2CCD0"_guid,
+    "BA64DC69-7934-45AF-ABD1-86133FBAFAF1"_guid, "D269368C-484F-46EF-8BF2-39C2367D6D6C"_guid,
+    "58373882-8A44-4267-A4B8-B8745A81A96C"_guid, "A522A798-E89F-42D5-ABBC-BE49E9C20332"_guid,
+    "24CD9ED0-E1F8-4AFB-BAF2-F9AAA12A1D88"_guid,
+};
+// The tabs of the tab bar, in two rows of eight: each with its normal and its selected image.
+inline constexpr std::array<Guid, 8> FirstRowTabs = {
+    "3C75D155-A6DC-45EB-82C5-6B6EC2589EDD"_guid, "8E8DC455-A51B-4AE6-8734-432E0BDC29E4"_guid,
+    "C2768B0B-7700-48D6-A6B5-60E81E4B24A4"_guid, "130F151B-D082-451D-9DCF-83F510F556FF"_guid,
+    "956CDBA0-6ADA-4AD1-851A-5E7BFBC9B400"_guid, "4464E228-9FB6-4EA9-B110-3FD1A4321959"_guid,
+    "F91EC097-CED3-451D-87C1-23C55D674DCC"_guid, "77B5391B-B812-4A6D-B106-39802147D5A7"_guid,
+};
+inline constexpr std::array<Guid, 8> FirstRowTabsSelected = {
+    "BACF7B7A-78B9-4326-A3B1-4A3E56003FB7"_guid, "39816CA5-1EA0-4772-A12F-E8E4D74795B1"_guid,
+    "7DEE4774-59B4-4892-98AF-63B982C6C06A"_guid, "BD2DF725-4A74-4497-93B0-0BC8DFF85E3E"_guid,
+    "B03C90B2-D620-473A-BA60-0BAA3DA0DD17"_guid, "756986F0-6FE4-4673-81AA-C6B640D347F1"_guid,
+    "C29B3661-3365-49CB-8D77-585384ED3DEB"_guid, "D9D44D39-7EB6-4C64-A657-34F794875DAD"_guid,
+};
+inline constexpr std::array<Guid, 8> SecondRowTabs = {
+    "A697A4D4-1D30-43A2-ACBA-8C2A43BE8996"_guid, "8000CEC8-4AC9-41DF-90AE-0B1F612A693C"_guid,
+    "6A6941DE-0A2D-4203-8761-773DCBB12E66"_guid, "5A136BC0-9AD3-424B-B686-86FFD3D03011"_guid,
+    "48E683DC-B327-4CD9-8E86-481E08AE4DAD"_guid, "1FC1F55A-9E3C-4CE8-BE24-257822F03955"_guid,
+    "C5E25248-6342-4CF0-B67F-070D8DAEBE91"_guid, "0BF88935-F654-4CB5-AB6D-E6D2EC22C024"_guid,
+};
+inline constexpr std::array<Guid, 8> SecondRowTabsSelected = {
+    "1EE03A07-63A1-4445-999A-ECB82AD3BF6A"_guid, "3850C453-ADAC-44D5-B9C6-90F23C4B8F6E"_guid,
+    "776B3655-5C86-4BBE-8CF7-CFC6080B2504"_guid, "374DE91A-85EA-4B76-9ECB-48895FFD1AD7"_guid,
+    "0FC74571-5DAF-4CBC-86CC-62789EAEC861"_guid, "9B72249D-238A-4429-A8C5-19447E2CF2FD"_guid,
+    "57F0F084-370C-4817-A7B9-D575B73E3561"_guid, "D755B8E9-225E-4259-9C30-2E9E1D2664D3"_guid,
+};
+}  // namespace Theme1024
