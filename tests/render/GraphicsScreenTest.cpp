@@ -190,3 +190,43 @@ TEST_F(GraphicsScreen, OnlyTheOutermostPopupBlursAndTheScreenComesBack)
 }
 
 }  // namespace
+
+namespace {
+
+// What the backdrop shows in the middle of the help panel, with a layer of the page's text over the panel or not.
+class HelpPanelUnderBackdrop : public GraphicsScreen {
+protected:
+    u32 BlurredPanel(bool withText, bool panelEnabled)
+    {
+        OpenWithLayout();
+        SetHelpPanelEnabled(panelEnabled);
+        EXPECT_EQ(ShowBackgroundLayer(), EFI_SUCCESS);
+        EXPECT_EQ(ShowHelpFrameBackground(), EFI_SUCCESS);
+        FlushLayers();
+        std::unique_ptr<Layer> text;
+        if (withText) {
+            EXPECT_EQ(CreateLayer(text), EFI_SUCCESS);
+            text->SetPixels(*PixelImage::Allocate(5, 5, 0xFFFFFF));
+            text->x = 104;
+            text->y = 203;
+            text->callback = LayerCallback::ClearDirtyAfterBlit;
+            QueueLayer(*text);
+            FlushLayers();
+        }
+        auto saved = ShowBlurredBackdrop();
+        const u32 shown = Shown(106, 205);
+        ReleaseBlurredBackdrop();
+        CloseGraphicsScreen();
+        SetHelpPanelEnabled(true);
+        return shown;
+    }
+};
+
+TEST_F(HelpPanelUnderBackdrop, TheBackdropShowsThePanelWithoutThePagesText)
+{
+    const u32 bare = BlurredPanel(false, true);
+    EXPECT_EQ(BlurredPanel(true, true), bare);
+    EXPECT_NE(BlurredPanel(true, false), bare) << "a board tool's page keeps its own look behind the popup";
+}
+
+}  // namespace
