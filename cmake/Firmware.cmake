@@ -94,3 +94,15 @@ torvex_firmware_image(runtime-check RuntimeCheckEntry 10
 torvex_firmware_image(screen-check ScreenCheckEntry 10
     ${TORVEX_ROOT}/tests/emulated/ScreenCheck.cpp $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support>)
 target_link_libraries(screen-check PRIVATE freetype_firmware)
+
+# Draws text in every language on the real firmware for tests/emulated, with the build's font package in the image.
+set(text_fonts_object ${CMAKE_BINARY_DIR}/text-check-fonts.o)
+add_custom_command(
+    OUTPUT ${text_fonts_object}
+    COMMAND ${CMAKE_CXX_COMPILER} -c -x assembler -Wa,-I,${TORVEX_HOST_BINARY_DIR}
+            ${TORVEX_ROOT}/tests/emulated/TextCheckFonts.s -o ${text_fonts_object}
+    DEPENDS ${TORVEX_ROOT}/tests/emulated/TextCheckFonts.s ${TORVEX_HOST_BINARY_DIR}/fonts.bin
+    COMMENT "Adding the font package to the text check")
+torvex_firmware_image(text-check TextCheckEntry 10 ${TORVEX_ROOT}/tests/emulated/TextCheck.cpp
+    $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support> ${text_fonts_object})
+target_link_libraries(text-check PRIVATE freetype_firmware)

@@ -46,3 +46,7 @@ add_dependencies(runtime_check_image driver_image)
 # The graphical screen on the real firmware, for tests/emulated.
 torvex_image(screen_check_image screen-check)
 add_dependencies(screen_check_image runtime_check_image)
+
+# Text in every language on the real firmware, for tests/emulated.
+torvex_image(text_check_image text-check DEPENDS ${TORVEX_FONT_PACKAGE})
+add_dependencies(text_check_image screen_check_image font_package)

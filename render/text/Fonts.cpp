@@ -8,10 +8,6 @@
 
 namespace {
 
-// A screen in every script at two sizes stays far below this; a text that walks through a whole font does not keep
-// all of it.
-constexpr usize MaxCachedGlyphs = 4096;
-
 std::unique_ptr<FontSet>& OpenFonts()
 {
     static std::unique_ptr<FontSet> fonts;
@@ -24,6 +20,10 @@ Result<std::unique_ptr<FontSet>> FontSet::Open(Buffer package)
 {
     std::unique_ptr<FontSet> set(new (std::nothrow) FontSet());
     if (!set)
+        return Error(EFI_OUT_OF_RESOURCES);
+    set->glyphs_.reset(new (std::nothrow) GlyphSlot[CacheSlots]);
+    set->advances_.reset(new (std::nothrow) AdvanceSlot[CacheSlots]);
+    if (!set->glyphs_ || !set->advances_)
         return Error(EFI_OUT_OF_RESOURCES);
     set->package_ = std::move(package);
     set->records_ = TRY(ReadFontPackage(set->package_.AsBytes()));
@@ -75,53 +75,52 @@ FT_Face FontSet::SizedFace(char16_t c, u16 fontWidth, u16 fontHeight)
 i32 FontSet::Advance(char16_t c, u16 fontWidth, u16 fontHeight)
 {
     const u64 key = Key(c, fontWidth, fontHeight);
-    if (const auto known = advances_.find(key); known != advances_.end())
-        return known->second;
-    if (const auto rendered = glyphs_.find(key); rendered != glyphs_.end())
-        return rendered->second ? rendered->second->advance : 0;
+    AdvanceSlot& slot = advances_[SlotOf(key)];
+    if (slot.key == key)
+        return slot.advance;
+    if (const GlyphSlot& rendered = glyphs_[SlotOf(key)]; rendered.key == key)
+        return rendered.glyph ? rendered.glyph->advance : 0;
     i32 advance = 0;
     if (FT_Face face = SizedFace(c, fontWidth, fontHeight);
         face && FT_Load_Glyph(face, FT_Get_Char_Index(face, c), FT_LOAD_DEFAULT) == FT_Err_Ok)
         advance = static_cast<i32>(face->glyph->advance.x >> 6);
-    if (advances_.size() >= MaxCachedGlyphs)
-        advances_.clear();
-    advances_.emplace(key, advance);
+    slot = {key, advance};
     return advance;
 }
 
 const Glyph* FontSet::Render(char16_t c, u16 fontWidth, u16 fontHeight)
 {
     const u64 key = Key(c, fontWidth, fontHeight);
-    if (const auto known = glyphs_.find(key); known != glyphs_.end())
-        return known->second.get();
-    if (glyphs_.size() >= MaxCachedGlyphs)
-        glyphs_.clear();
-    std::unique_ptr<Glyph> glyph;
+    GlyphSlot& slot = glyphs_[SlotOf(key)];
+    if (slot.key == key)
+        return slot.glyph.get();
+    slot = {};
     FT_Face face = SizedFace(c, fontWidth, fontHeight);
     if (face && FT_Load_Char(face, c, FT_LOAD_RENDER) == FT_Err_Ok) {
         // The bitmap stays the library's, and the next glyph overwrites it.
-        const FT_GlyphSlot slot = face->glyph;
-        const FT_Bitmap& bitmap = slot->bitmap;
-        auto made = TryMake<Glyph>();
-        if (made && bitmap.pixel_mode == FT_PIXEL_MODE_GRAY) {
-            glyph = std::move(*made);
-            glyph->advance = static_cast<i32>(slot->advance.x >> 6);
-            glyph->left = slot->bitmap_left;
-            glyph->top = slot->bitmap_top;
-            glyph->width = static_cast<i32>(bitmap.width);
-            glyph->rows = static_cast<i32>(bitmap.rows);
-            const usize size = usize(bitmap.width) * bitmap.rows;
-            if (auto coverage = PoolArray<u8>::AllocateUninitialized(size)) {
-                for (u32 row = 0; row < bitmap.rows; ++row)
-                    std::memcpy(coverage->data() + usize(row) * bitmap.width,
-                                bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch, bitmap.width);
-                glyph->coverage = std::move(*coverage);
-            } else {
+        const FT_GlyphSlot rendered = face->glyph;
+        const FT_Bitmap& bitmap = rendered->bitmap;
+        if (bitmap.pixel_mode == FT_PIXEL_MODE_GRAY || bitmap.width == 0) {
+            auto glyph = TryMake<Glyph>();
+            auto coverage = PoolArray<u8>::AllocateUninitialized(usize(bitmap.width) * bitmap.rows);
+            if (!glyph || !coverage)
                 return nullptr;  // Not remembered: the pool may have room at the next try.
-            }
+            for (u32 row = 0; row < bitmap.rows; ++row)
+                std::memcpy(coverage->data() + usize(row) * bitmap.width,
+                            bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch, bitmap.width);
+            **glyph = {
+                .advance = static_cast<i32>(rendered->advance.x >> 6),
+                .left = rendered->bitmap_left,
+                .top = rendered->bitmap_top,
+                .width = static_cast<i32>(bitmap.width),
+                .rows = static_cast<i32>(bitmap.rows),
+                .coverage = std::move(*coverage),
+            };
+            slot.glyph = std::move(*glyph);
         }
     }
-    return glyphs_.emplace(key, std::move(glyph)).first->second.get();
+    slot.key = key;
+    return slot.glyph.get();
 }
 
 EFI_STATUS LoadFonts()

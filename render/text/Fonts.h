@@ -5,7 +5,6 @@
 #pragma once
 
 #include <memory>
-#include <unordered_map>
 #include <vector>
 
 #include "core/support/Pool.h"
@@ -39,7 +38,8 @@ public:
 
     // The horizontal advance in pixels; 0 for a glyph that cannot be loaded.
     i32 Advance(char16_t c, u16 fontWidth, u16 fontHeight);
-    // The rendered glyph; null for one that cannot be loaded, which text then leaves out.
+    // The rendered glyph; null for one that cannot be loaded, which text then leaves out. It stays until the next
+    // call.
     const Glyph* Render(char16_t c, u16 fontWidth, u16 fontHeight);
 
 private:
@@ -50,14 +50,27 @@ private:
         return u64{c} | u64{fontWidth} << 16 | u64{fontHeight} << 32;
     }
 
+    // The kept glyphs and advances: each in the one slot that its character and size hash to, where a newcomer
+    // takes the place of whatever was there.
+    static constexpr usize CacheSlots = 4096;
+    struct GlyphSlot {
+        u64 key = 0;                   // 0: empty; a key always holds a size.
+        std::unique_ptr<Glyph> glyph;  // Null where the glyph does not load.
+    };
+    struct AdvanceSlot {
+        u64 key = 0;
+        i32 advance = 0;
+    };
+    static usize SlotOf(u64 key) { return usize((key * 0x9E3779B97F4A7C15ull) >> 52) % CacheSlots; }
+
     FT_MemoryRec_ memory_{};  // Outlives the library, which allocates through it.
     FT_Library library_ = nullptr;
     Buffer package_;
     std::vector<FontRecord> records_;
     std::vector<FT_Face> faces_;
     std::vector<u64> faceSizes_;  // The size that each face was last set to: setting it again costs as much.
-    std::unordered_map<u64, i32> advances_;
-    std::unordered_map<u64, std::unique_ptr<Glyph>> glyphs_;  // Null where the glyph does not load.
+    std::unique_ptr<GlyphSlot[]> glyphs_;
+    std::unique_ptr<AdvanceSlot[]> advances_;
 };
 
 // Opens the font package of the firmware volumes; EFI_UNSUPPORTED for any failure. Fonts loaded already are

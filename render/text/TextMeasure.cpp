@@ -138,9 +138,11 @@ Result<TextImage> RenderString(StringView text, u16 fontWidth, u16 fontHeight, u
 
     // The first pass places the glyphs: the baseline lies at row fontHeight of a canvas whose rows start at
     // 2 x fontHeight, and the line reaches to the right edge of its last visible glyph.
+    // A glyph may take the cache slot of an earlier one of the same line: the second pass asks for each again.
     struct Placed {
-        const Glyph* glyph;
+        char16_t c;
         i32 x;
+        i32 firstRow;
     };
     std::vector<Placed> placed;
     placed.reserve(text.size());
@@ -154,7 +156,7 @@ Result<TextImage> RenderString(StringView text, u16 fontWidth, u16 fontHeight, u
         const Glyph* glyph = fonts ? fonts->Render(c, fontWidth, fontHeight) : nullptr;
         if (!glyph)
             continue;
-        placed.push_back({glyph, pen + glyph->left});
+        placed.push_back({c, pen + glyph->left, fontHeight - glyph->top});
         top = std::min(top, fontHeight - glyph->top);
         ascent = std::max(ascent, glyph->top);
         descent = std::max(descent, glyph->rows - glyph->top);
@@ -170,8 +172,11 @@ Result<TextImage> RenderString(StringView text, u16 fontWidth, u16 fontHeight, u
     image.pixels = TRY(PixelImage::Allocate(right, height, colour & ColourMask));
     const Surface out = image.pixels.View();
     for (const Placed& at : placed) {
-        const Glyph& glyph = *at.glyph;
-        const i32 firstRow = fontHeight - glyph.top - top;
+        const Glyph* rendered = fonts->Render(at.c, fontWidth, fontHeight);
+        if (!rendered)
+            continue;
+        const Glyph& glyph = *rendered;
+        const i32 firstRow = at.firstRow - top;
         for (i32 row = std::max(0, -firstRow); row < glyph.rows && firstRow + row < out.height; ++row) {
             const u8* coverage = glyph.coverage.data() + usize(row) * usize(glyph.width);
             u32* line = out.Row(firstRow + row);
