@@ -1,5 +1,6 @@
 #include "board/SetupDriver.h"
 
+#include "BgrtStatusProtocol.h"
 #include "EngineStatusProtocol.h"
 #include "PostServicesProtocol.h"
 #include "board/DebugLog.h"
@@ -107,21 +108,26 @@ bool SetupDriverAnswers()
         BoardLog("setup driver: no engine status protocol");
         answers = false;
     }
-    const auto engineHandles = LocateHandles(PostServicesProtocol::Id);
-    if (!engineHandles) {
-        BoardLog("setup driver: no POST services");
-        return false;
-    }
-    const EfiHandle engine = (*engineHandles)[0];
-    auto* post = FindProtocol<PostServicesProtocol>(engine);
-    BoardLog("setup driver: POST services answer, POST state %ld", post->GetPostState(0, 0, 0, 0));
-    // The stock firmware has a form browser of its own; the driver's is the one beside its POST services.
-    if (FindProtocol<EfiFormBrowser2Protocol>(engine)) {
-        BoardLog("setup driver: its form browser is installed");
+    // A driver that did not come up must have left nothing behind, so each of its services is looked for either way.
+    if (const auto engineHandles = LocateHandles(PostServicesProtocol::Id)) {
+        const EfiHandle engine = (*engineHandles)[0];
+        auto* post = FindProtocol<PostServicesProtocol>(engine);
+        BoardLog("setup driver: POST services answer, POST state %ld", post->GetPostState(0, 0, 0, 0));
+        // The stock firmware has a form browser of its own; the driver's is the one beside its POST services.
+        if (FindProtocol<EfiFormBrowser2Protocol>(engine)) {
+            BoardLog("setup driver: its form browser is installed");
+        } else {
+            BoardLog("setup driver: no form browser of its own");
+            answers = false;
+        }
     } else {
-        BoardLog("setup driver: no form browser of its own");
+        BoardLog("setup driver: no POST services");
         answers = false;
     }
+    if (FindProtocol<BgrtStatusProtocol>())
+        BoardLog("setup driver: logo table status is installed");
+    else
+        BoardLog("setup driver: no logo table status");
     LogDriverStrings();
     return answers;
 }

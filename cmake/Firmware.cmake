@@ -53,14 +53,21 @@ add_custom_command(
     DEPENDS ${TORVEX_ROOT}/runtime/Strings.rc ${TORVEX_STRING_PACKAGE}
     COMMENT "Adding the string package to the driver")
 
-# The board carries the firmware volume with the driver in it.
+# The board carries the firmware volume with the driver in it: the setup.fv of `folder`, as the object `object`.
+function(torvex_volume_object object folder)
+    add_custom_command(
+        OUTPUT ${object}
+        COMMAND ${CMAKE_CXX_COMPILER} -c -x assembler -Wa,-I,${folder}
+                ${TORVEX_ROOT}/runtime/board/EmbeddedVolume.s -o ${object}
+        DEPENDS ${TORVEX_ROOT}/runtime/board/EmbeddedVolume.s ${folder}/setup.fv
+        COMMENT "Adding ${folder}/setup.fv to the board")
+endfunction()
+
 set(volume_object ${CMAKE_BINARY_DIR}/setup.fv.o)
-add_custom_command(
-    OUTPUT ${volume_object}
-    COMMAND ${CMAKE_CXX_COMPILER} -c -x assembler -Wa,-I,${TORVEX_HOST_BINARY_DIR}
-            ${TORVEX_ROOT}/runtime/board/EmbeddedVolume.s -o ${volume_object}
-    DEPENDS ${TORVEX_ROOT}/runtime/board/EmbeddedVolume.s ${TORVEX_SETUP_VOLUME}
-    COMMENT "Adding setup.fv to the board")
+torvex_volume_object(${volume_object} ${TORVEX_HOST_BINARY_DIR})
+# For the emulated test of a driver that finds no setup data.
+set(volume_without_setup_data_object ${CMAKE_BINARY_DIR}/without-setup-data.fv.o)
+torvex_volume_object(${volume_without_setup_data_object} ${TORVEX_HOST_BINARY_DIR}/without-setup-data)
 
 torvex_sources(board_runtime_sources runtime/board)
 add_library(firmware_board OBJECT ${TORVEX_BOARD_SOURCES} ${board_runtime_sources})
@@ -82,6 +89,8 @@ torvex_firmware_image(setup DriverEntry 11
 target_link_libraries(setup PRIVATE freetype_firmware)
 torvex_firmware_image(board BoardEntry 10
     $<TARGET_OBJECTS:firmware_board> $<TARGET_OBJECTS:firmware_support> ${volume_object})
+torvex_firmware_image(board-without-setup-data BoardEntry 10
+    $<TARGET_OBJECTS:firmware_board> $<TARGET_OBJECTS:firmware_support> ${volume_without_setup_data_object})
 
 # The operating system on the emulated machine's system disk, which shows that the disk was booted.
 torvex_firmware_image(os-loader OsLoaderEntry 10 ${TORVEX_ROOT}/board/machine/OsLoader.cpp)

@@ -39,6 +39,11 @@ add_dependencies(os_loader_image driver_image)
 torvex_image(board_image board DEPENDS ${CMAKE_BINARY_DIR}/setup.fv)
 add_dependencies(board_image setup_volume os_loader_image)
 
+# The same board with a volume whose driver has no setup data, for tests/emulated.
+torvex_image(board_without_setup_data_image board-without-setup-data
+    DEPENDS ${CMAKE_BINARY_DIR}/without-setup-data/setup.fv)
+add_dependencies(board_without_setup_data_image volume_without_setup_data board_image)
+
 # The images' runtime on the real firmware, for tests/images.
 torvex_image(runtime_check_image runtime-check)
 add_dependencies(runtime_check_image driver_image)

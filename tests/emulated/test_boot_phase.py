@@ -3,7 +3,7 @@ POST flow."""
 
 import re
 
-from board import Board, boot_options, read_variables
+from board import BUILD, Board, boot_options, read_variables
 
 
 def test_the_dispatcher_loads_the_driver_from_its_volume_and_its_protocols_answer(machine_folder):
@@ -19,6 +19,17 @@ def test_the_dispatcher_loads_the_driver_from_its_volume_and_its_protocols_answe
     languages = "en-US;es-ES;de-DE;ru-RU;ko-KR;ja-JP;zh-chs;zh-cht"
     assert f"board: setup driver: its strings are registered, in {languages}" in lines
     assert "board: setup driver is up" in lines
+
+
+def test_a_driver_without_its_setup_data_leaves_nothing_behind(machine_folder):
+    with Board(machine_folder, image=BUILD / "board-without-setup-data.efi") as machine:
+        machine.wait_for_log(r"^board: (the )?setup driver (is up|did not come up)")
+        lines = machine.log().splitlines()
+    assert "board: setup volume: dispatch: EFI_SUCCESS" in lines
+    for absent in ("no engine status protocol", "no POST services", "no logo table status"):
+        assert f"board: setup driver: {absent}" in lines
+    assert not [line for line in lines if "its strings are registered" in line or "form browser is installed" in line]
+    assert "board: setup driver is up" not in lines
 
 
 def test_a_plain_machine_without_disks_is_enough_for_the_board(machine_folder):
