@@ -53,12 +53,26 @@ void ResetTextConsole()
     out->EnableCursor(out, false);
 }
 
+// The layers of an earlier screen whose context someone else freed are of no use to a new one.
+void ReleaseScreenLayers()
+{
+    ScreenLayers& screen = Screen();
+    screen.bottomStrip.reset();
+    screen.background.reset();
+    screen.mainFrameCapture.reset();
+    screen.helpPanel.reset();
+    // The backdrop and the help snapshot hold a screen's worth of pixels: the next opening allocates them anew.
+    screen.backdrop.reset();
+    screen.helpCapture.reset();
+}
+
 }  // namespace
 
 EFI_STATUS OpenGraphicsScreen()
 {
     if (Graphics())
         return EFI_SUCCESS;
+    ReleaseScreenLayers();
     ResetTextConsole();
     TRY(CreateGraphicsContext());
     GraphicsContext& context = *Graphics();
@@ -75,17 +89,9 @@ EFI_STATUS OpenGraphicsScreen()
 
 void CloseGraphicsScreen()
 {
-    if (!Graphics())
-        return;
-    ScreenLayers& screen = Screen();
-    screen.bottomStrip.reset();
-    screen.background.reset();
-    screen.mainFrameCapture.reset();
-    screen.helpPanel.reset();
-    // The backdrop and the help snapshot hold a screen's worth of pixels: the next opening allocates them anew.
-    screen.backdrop.reset();
-    screen.helpCapture.reset();
-    FreeGraphicsContext();
+    ReleaseScreenLayers();
+    if (Graphics())
+        FreeGraphicsContext();
 }
 
 EFI_STATUS ShowBackgroundLayer()

@@ -94,8 +94,7 @@ void QueueLayer(std::unique_ptr<Layer> layer)
     if (!context || !layer)
         return;
     QueueLayer(*layer);
-    if (std::ranges::find(context->owned_, layer) == context->owned_.end())
-        context->owned_.push_back(std::move(layer));
+    context->owned_.push_back(std::move(layer));
 }
 
 void MoveLayerToTop(Layer& layer)

@@ -85,6 +85,12 @@ TEST_F(GraphicsScreen, OpeningAndClosingTwiceIsHarmlessAndLeavesNothing)
     CloseGraphicsScreen();
     EXPECT_EQ(Graphics(), nullptr);
     ASSERT_EQ(OpenGraphicsScreen(), EFI_SUCCESS);
+    EXPECT_EQ(Graphics()->Layers().size(), 1u) << "the backdrop, as the theme has no images";
+
+    // A screen whose context someone else freed opens with layers of its own again.
+    FreeGraphicsContext();
+    ASSERT_EQ(OpenGraphicsScreen(), EFI_SUCCESS);
+    EXPECT_EQ(Graphics()->Layers().size(), 1u);
     CloseGraphicsScreen();
 }
 
