@@ -1,6 +1,7 @@
 """Packs the compiled setup data that the driver reads from a freeform section of its own firmware file."""
 
 import argparse
+import json
 import struct
 import sys
 import tomllib
@@ -14,6 +15,13 @@ VARIABLE = struct.Struct("<16s80sIIIIQH6s")
 SPECIAL_CONTROL = struct.Struct("<16s80sII")
 FORM_SET = struct.Struct("<16sHH")
 NAME_LENGTH = 40  # Characters, with the terminator.
+PACKAGE_CHECK = struct.Struct("<II")
+# Fields of the page and control records that the packer changes.
+PAGE_FORM_SET = 8
+CONTROL_HEAD = 64
+CONTROL_VARIABLE = 8
+CONTROL_EXTRA_DEFAULTS = 16
+CONTROL_VALUE_WIDTH = 58
 
 STORAGE_FLAGS = {"efi": 0x1000, "name-value": 0x2000, "buffer": 0}
 VARIABLE_FLAGS = {"read-only": 0x2, "cache-only": 0x4}
@@ -93,6 +101,9 @@ class Blob:
     def __init__(self):
         self.data = bytearray(HEADER.size)
 
+    def next_at(self):
+        return (len(self.data) + 7) // 8 * 8
+
     def add(self, part):
         self.data += bytes(-len(self.data) % 8)
         at = len(self.data)
@@ -101,7 +112,49 @@ class Blob:
 
 
 
-def pack(source):
+def control_size(area, at):
+    """A control record's size in the area: its head and values, up to the next multiple of 8."""
+    width = struct.unpack_from("<H", area, at + CONTROL_VALUE_WIDTH)[0]
+    return (CONTROL_HEAD + 2 * width + area[at + CONTROL_EXTRA_DEFAULTS] * (2 + width) + 7) // 8 * 8
+
+
+def merge_forms(forms, variables, form_sets):
+    """Lays the parsed forms into the source's variables and form sets. A variable of the forms that the source
+    names takes the source's place, so that fixed indexes stay fixed; the others follow. The forms' form sets follow
+    the source's, and each is checked against the length of the forms package."""
+    names = [record[:16 + NAME_LENGTH * 2] for record in variables]
+    order = []
+    for text in forms["variables"]:
+        record = bytes.fromhex(text)
+        key = record[:16 + NAME_LENGTH * 2]
+        if key in names:
+            index = names.index(key)
+            variables[index] = record
+        else:
+            index = len(variables)
+            variables.append(record)
+        order.append(index)
+    area = bytearray.fromhex(forms["controls"])
+    at = 0
+    while at + CONTROL_HEAD <= len(area):
+        parsed = struct.unpack_from("<I", area, at + CONTROL_VARIABLE)[0]
+        if parsed < len(order):
+            struct.pack_into("<I", area, at + CONTROL_VARIABLE, order[parsed])
+        at += control_size(area, at)
+    first = len(form_sets)
+    form_sets += [bytes.fromhex(text) for text in forms["form_sets"]]
+    pages = []
+    for text in forms["pages"]:
+        page = bytearray.fromhex(text)
+        struct.pack_into("<H", page, PAGE_FORM_SET, struct.unpack_from("<H", page, PAGE_FORM_SET)[0] + first)
+        pages.append(bytes(page))
+    # Form set i is checked by entry i - 1; the source's own form sets are checked against nothing.
+    checks = [PACKAGE_CHECK.pack(0, 0) for _ in range(max(first - 1, 0))]
+    checks += [PACKAGE_CHECK.pack(forms["package_length"], 0) for _ in forms["form_sets"]]
+    return pages, bytes(area), b"".join(checks)
+
+
+def pack(source, forms=None):
     setup = source.get("setup", {})
     variables = [variable(entry, f"variable {index}") for index, entry in enumerate(source.get("variable", []))]
     if not variables:
@@ -109,13 +162,14 @@ def pack(source):
     specials = [special_control(entry, f"special control {index}")
                 for index, entry in enumerate(source.get("special-control", []))]
     form_sets = [form_set(entry, f"form set {index}") for index, entry in enumerate(source.get("form-set", []))]
+    pages, control_area, checks = merge_forms(forms, variables, form_sets) if forms else ([], b"", b"")
 
     blob = Blob()
     configuration = blob.add(b"")
-    pages = blob.add(setup_list([], 0))
-    controls = blob.add(b"")
+    pages = blob.add(setup_list(pages, blob.next_at()))
+    controls = blob.add(control_area)
     variable_list = blob.add(setup_list(variables, 0))
-    package_checks = blob.add(b"")  # The compiled pages are checked against the forms of no package yet.
+    package_checks = blob.add(checks)
     special_list = blob.add(setup_list(specials, 0))
     form_set_list = blob.add(setup_list(form_sets, 0))
     HEADER.pack_into(blob.data, 0, bytes(20), guid(setup.get("form-set"), "setup"), 0, configuration, pages,
@@ -127,9 +181,11 @@ def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("source", type=Path)
     parser.add_argument("output", type=Path)
+    parser.add_argument("--forms", type=Path, help="the compiled forms, as the forms compiler writes them")
     arguments = parser.parse_args()
     try:
-        blob = pack(tomllib.loads(arguments.source.read_text(encoding="utf-8")))
+        forms = json.loads(arguments.forms.read_text(encoding="utf-8")) if arguments.forms else None
+        blob = pack(tomllib.loads(arguments.source.read_text(encoding="utf-8")), forms)
     except (BadSetupData, tomllib.TOMLDecodeError) as error:
         sys.exit(f"{arguments.source}: {error}")
     write_if_changed(arguments.output, blob)

@@ -31,12 +31,13 @@ enum Store : u16 {
     BootOrderStore = 4,
 };
 
-// The password record: the two passwords, as the engine stores them.
+// The password record: the two passwords, encoded as the engine stores them, then their state.
 struct [[gnu::packed]] PasswordRecord {
-    std::array<char16_t, 32> user;
-    std::array<char16_t, 32> administrator;
+    std::array<u8, 32> user;
+    std::array<u8, 32> administrator;
+    u8 state;
 };
-static_assert(sizeof(PasswordRecord) == 128);
+static_assert(sizeof(PasswordRecord) == 65);
 
 constexpr u16 MaxBootOptions = 16;
 
@@ -294,13 +295,13 @@ void WriteSecurity(IfrBuilder& ifr, SetupForms& setup)
                       .id = AdministratorPasswordQuestion,
                       .varStore = PasswordStore,
                       .offset = offsetof(PasswordRecord, administrator)},
-                     0, 20);
+                     0, 16);
         ifr.Password({.prompt = u"User Password",
                       .help = u"Lets a user into setup with fewer rights.",
                       .id = UserPasswordQuestion,
                       .varStore = PasswordStore,
                       .offset = offsetof(PasswordRecord, user)},
-                     0, 20);
+                     0, 16);
         setup.OneOf(u"Password Check", u"When the password is asked for.", SETUP_OFFSET(passwordPolicy),
                     {{u"Never", 0}, {u"Setup", 1}, {u"Always", 2}});
     });

@@ -141,4 +141,38 @@ TEST(BoardForms, ASettingIsReadAndWrittenThroughTheBoardsConfigAccess)
     EXPECT_EQ(machine.Nvram().Read(u"Setup", SetupVariableGuid)->at(offsetof(SetupVariable, fans)), 4);
 }
 
+TEST(BoardForms, TheCompiledSetupDataIsBoundToTheFormsThatTheBoardPublishes)
+{
+    Machine machine;
+    machine.Boot();
+    // The driver took its setup data from the volume, compiled from the very forms that the board published.
+    ASSERT_GT(OwnSetupData().Static().pages.size(), 1u);
+    BoardPackage board;
+    ASSERT_NE(board.handle, nullptr);
+    ASSERT_EQ(LoadAllForms(), EFI_SUCCESS);
+    {
+        // Our own form set is bound, not parsed again, so it counts among no other driver's.
+        EXPECT_EQ(Forms().DynamicPages(), 0u);
+        const SetupLists& lists = OwnSetupData().Current();
+        std::vector<std::u16string> tabs;
+        for (u32 index = 1; index < lists.pages.size(); ++index) {
+            const SetupPage page = lists.Page(index);
+            if (page.Record().package != board.handle)
+                continue;
+            for (u32 control = 0; control < page.ControlCount(); ++control) {
+                const SetupControlRecord& record = page.Control(control);
+                if (record.question)
+                    EXPECT_TRUE(IfrOpAt(record.question)) << "a control of page " << index << " points nowhere";
+            }
+            if (page.Record().parentPageId == 1)
+                tabs.push_back(LoadHiiString(board.handle, page.Record().title));
+        }
+        EXPECT_EQ(tabs.size(), 8u);
+        EXPECT_EQ(FieldText(std::span<const char16_t>(lists.variables[0].name)), u"Setup");
+        EXPECT_EQ(FieldText(std::span<const char16_t>(lists.variables[18].name)), u"DynamicPageCount");
+    }
+    ResetFormData();
+    OwnSetupData() = SetupData();
+}
+
 }  // namespace

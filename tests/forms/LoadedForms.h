@@ -38,6 +38,8 @@ struct MachineWithForms {
 
     MachineWithForms()
     {
+        // No setup data of an earlier machine's: only what a test gives.
+        OwnSetupData() = SetupData();
         machine.Attach();
         EXPECT_EQ(LocateHiiProtocols(), EFI_SUCCESS);
     }
