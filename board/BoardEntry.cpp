@@ -12,6 +12,7 @@
 #include "board/services/ConsoleScreenMode.h"
 #include "board/services/DisplayEdid.h"
 #include "board/services/KeyCodeInput.h"
+#include "board/services/MousePointer.h"
 #include "core/support/Firmware.h"
 #include "core/support/Format.h"
 #include "core/support/Protocols.h"
@@ -84,6 +85,7 @@ extern "C" EFI_STATUS EFIAPI BoardEntry(EfiHandle image, EfiSystemTable* systemT
     Step("key code input", InstallKeyCodeInput());
     Step("console screen mode", InstallConsoleScreenMode());
     Step("display EDID", InstallDisplayEdid());
+    Step("pointer", InstallMousePointer());
     Step("setup forms", PublishBoardForms());
 
     const EFI_STATUS dispatched = DispatchSetupVolume();

@@ -8,34 +8,12 @@
 #include <vector>
 
 #include "core/support/Scoped.h"
+#include "platform/MousePointer.h"
 #include "render/Layer.h"
 #include "render/Pixels.h"
 #include "uefi/GraphicsOutput.h"
 
 struct LayoutTable;
-
-// What the pointer service and the compositor share: a record whose address the service is handed, laid out as the
-// service reads it. The service fills the first fields; the context fills the last three.
-struct PointerScreenLink {
-    const u32* x;  // The pointer's position on the virtual screen.
-    const u32* y;
-    const u32* sprite;  // Sprite pixels; the key colour is transparent.
-    u64 unused;
-    u16 spriteWidth;
-    u16 spriteHeight;
-    EfiEvent timer;   // The periodic timer with which the service draws the pointer.
-    u8 paused;        // 1 while the compositor sends rectangles, and the timer is cancelled.
-    u32* screenCopy;  // What the display shows.
-    const u32* panX;
-    const u32* panY;
-
-    // The service has filled the link: only then is anything read through it.
-    bool Filled() const { return x && y; }
-};
-static_assert(offsetof(PointerScreenLink, spriteWidth) == 32 && offsetof(PointerScreenLink, spriteHeight) == 34);
-static_assert(offsetof(PointerScreenLink, timer) == 40 && offsetof(PointerScreenLink, paused) == 48);
-static_assert(offsetof(PointerScreenLink, screenCopy) == 56 && offsetof(PointerScreenLink, panY) == 72);
-static_assert(sizeof(PointerScreenLink) == 80);
 
 // A theme image that the screen loads once and keeps while it is open.
 struct CachedImage {
