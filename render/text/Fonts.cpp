@@ -105,7 +105,8 @@ const Glyph* FontSet::Render(char16_t c, u16 fontWidth, u16 fontHeight)
             auto coverage = PoolArray<u8>::AllocateUninitialized(usize(bitmap.width) * bitmap.rows);
             if (!glyph || !coverage)
                 return nullptr;  // Not remembered: the pool may have room at the next try.
-            for (u32 row = 0; row < bitmap.rows; ++row)
+            // A bitmap of no columns may still claim rows, and has no buffer.
+            for (u32 row = 0; !coverage->empty() && row < bitmap.rows; ++row)
                 std::memcpy(coverage->data() + usize(row) * bitmap.width,
                             bitmap.buffer + std::ptrdiff_t(row) * bitmap.pitch, bitmap.width);
             **glyph = {

@@ -72,7 +72,7 @@ EFI_STATUS CreateSeparatorLayer(i32 x, i32 y, i32 width, i32 height)
     std::unique_ptr<Layer> layer;
     TRY(CreateLayer(layer));
     auto pixels = TRY(AllocateImageBuffer(width, SeparatorRows));
-    const std::array<u32, 4>& colours = CurrentTextLayout().separatorColours;
+    const SeparatorColours& colours = CurrentLayoutTable().separatorColours;
     for (i32 row = 0; row < pixels.Height(); ++row)
         std::fill_n(pixels.View().Row(row), pixels.Width(), colours[usize(row)]);
     layer->SetPixels(std::move(pixels));
@@ -88,10 +88,7 @@ EFI_STATUS CreateRowIconLayer(i32 x, i32 y, i32 rowHeight)
         return EFI_NOT_READY;
     CachedImage& icon = context->imageCache[usize(ImageCacheSlot::RowIcon)];
     if (icon.pixels.Empty()) {
-        const std::optional<Guid>& image = CurrentTextLayout().rowIconImage;
-        if (!image)
-            return EFI_NOT_FOUND;
-        auto loaded = TRY(LoadImageByGuid(*image));
+        auto loaded = TRY(LoadImageByGuid(CurrentLayoutTable().images.rowIcon));
         icon = {std::move(loaded.pixels), loaded.hasAlpha};
     }
     std::unique_ptr<Layer> layer;

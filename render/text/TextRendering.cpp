@@ -113,6 +113,28 @@ EFI_STATUS LayOut(Lines& lines, u16 fontWidth, u16 fontHeight, TextFlags flags, 
     return EFI_SUCCESS;
 }
 
+// The layers of one drawing call, queued together once every one of them could be made: a call that fails shows
+// nothing of its text.
+class PendingLayers {
+public:
+    EFI_STATUS Add(i32 x, i32 y, i32 width, i32 height, StringView text, u16 fontWidth, u16 fontHeight, u32 background,
+                   u32 colour, TextFlags flags);
+    EFI_STATUS AddLine(i32 x, i32 y, i32 width, i32 height, StringView text, u16 fontWidth, u16 fontHeight,
+                       TextFlags flags, u32 colour, u32 background);
+    EFI_STATUS AddSegments(std::vector<ColorSegment> segments, i32 x, i32 y, i32 width, i32 height, u16 fontWidth,
+                           u16 fontHeight, TextFlags flags);
+
+    EFI_STATUS Queue()
+    {
+        for (std::unique_ptr<Layer>& layer : layers_)
+            QueueLayer(std::move(layer));
+        return EFI_SUCCESS;
+    }
+
+private:
+    std::vector<std::unique_ptr<Layer>> layers_;
+};
+
 }  // namespace
 
 constinit const std::array<u32, 16> TextColorTable{
@@ -132,20 +154,10 @@ void DrawStyledBox(const BoxColours& colours, i32 radius, BoxStyle style, Surfac
             DrawHLine(pixels, 0, row, pixels.width, colours.outline);
         return;
     }
-    const auto outline = [&](const Rect& rect, i32 r, u32 colour) {
-        if (Has(style, BoxStyle::Outline))
-            DrawRect(pixels, rect, colour);
-        else if (Has(style, BoxStyle::RoundedOutline))
-            DrawRoundedRect(pixels, rect, r, colour);
-        else if (Has(style, BoxStyle::TopRoundedOutline))
-            DrawTopRoundedRect(pixels, rect, r, colour);
-        else if (Has(style, BoxStyle::BottomRoundedOutline))
-            DrawBottomRoundedRect(pixels, rect, r, colour);
-    };
     const Rect all = pixels.Bounds();
-    outline(all, radius, colours.outline);
+    DrawBoxOutline(pixels, all, radius, style, colours.outline);
     if (Has(style, BoxStyle::InnerOutline))
-        outline({1, 1, all.width - 2, all.height - 2}, radius - 1, colours.innerOutline);
+        DrawBoxOutline(pixels, {1, 1, all.width - 2, all.height - 2}, radius - 1, style, colours.innerOutline);
     const u32 boundary = Has(style, BoxStyle::InnerOutline) ? colours.innerOutline : colours.outline;
     if (Has(style, BoxStyle::Fill))
         FillToBoundary(pixels, all, colours.fill, boundary);
@@ -215,8 +227,8 @@ EFI_STATUS RenderTextBuffer(StringView text, u16 fontWidth, u16 fontHeight, Text
     return LayOut(lines, fontWidth, fontHeight, flags, colour, blend, buffer);
 }
 
-EFI_STATUS CreateTextLayer(i32 x, i32 y, i32 width, i32 height, StringView text, u16 fontWidth, u16 fontHeight,
-                           u32 background, u32 colour, TextFlags flags)
+EFI_STATUS PendingLayers::Add(i32 x, i32 y, i32 width, i32 height, StringView text, u16 fontWidth, u16 fontHeight,
+                              u32 background, u32 colour, TextFlags flags)
 {
     if (!Has(flags, TextFlags::LineList))
         text = UpToTerminator(text);
@@ -234,22 +246,38 @@ EFI_STATUS CreateTextLayer(i32 x, i32 y, i32 width, i32 height, StringView text,
     layer->x = x;
     layer->y = y;
     layer->callback = LayerCallback::FreeLayerAfterBlit;
-    QueueLayer(std::move(layer));
+    layers_.push_back(std::move(layer));
     return EFI_SUCCESS;
 }
 
-EFI_STATUS DrawTextLine(i32 x, i32 y, i32 width, i32 height, StringView text, u16 fontWidth, u16 fontHeight,
-                        TextFlags flags, u32 colour, u32 background)
+EFI_STATUS PendingLayers::AddLine(i32 x, i32 y, i32 width, i32 height, StringView text, u16 fontWidth, u16 fontHeight,
+                                  TextFlags flags, u32 colour, u32 background)
 {
     text = UpToTerminator(text);
     if (Has(flags, TextFlags::SingleLine) && width >= 0) {
         const usize fit = FitCharsInPixelWidth(text, fontWidth, fontHeight, u64(width));
         if (fit < text.size()) {
             const String cut = CutWithEllipsis(text, fit);
-            return CreateTextLayer(x, y, width, height, cut, fontWidth, fontHeight, background, colour, flags);
+            return Add(x, y, width, height, cut, fontWidth, fontHeight, background, colour, flags);
         }
     }
-    return CreateTextLayer(x, y, width, height, text, fontWidth, fontHeight, background, colour, flags);
+    return Add(x, y, width, height, text, fontWidth, fontHeight, background, colour, flags);
+}
+
+EFI_STATUS CreateTextLayer(i32 x, i32 y, i32 width, i32 height, StringView text, u16 fontWidth, u16 fontHeight,
+                           u32 background, u32 colour, TextFlags flags)
+{
+    PendingLayers layers;
+    TRY(layers.Add(x, y, width, height, text, fontWidth, fontHeight, background, colour, flags));
+    return layers.Queue();
+}
+
+EFI_STATUS DrawTextLine(i32 x, i32 y, i32 width, i32 height, StringView text, u16 fontWidth, u16 fontHeight,
+                        TextFlags flags, u32 colour, u32 background)
+{
+    PendingLayers layers;
+    TRY(layers.AddLine(x, y, width, height, text, fontWidth, fontHeight, flags, colour, background));
+    return layers.Queue();
 }
 
 std::optional<PositionEscape> ParsePositionEscape(StringView text)
@@ -328,8 +356,8 @@ std::vector<ColorSegment> SplitColorSegments(StringView text, u16 fontWidth, u16
             at += colourEscape->length - 1;
         } else {
             if (positionEscape->code == u'p' && fontWidth != 0 && !positionEscape->values.empty())
-                pendingX =
-                    i32(u64(positionEscape->values.front()) * fontWidth / u64(CurrentTextLayout().columnDivisor));
+                pendingX = i32(u64(positionEscape->values.front()) * fontWidth /
+                               u64(CurrentLayoutTable().controls.positionColumnWidth));
             at += positionEscape->length - 1;
         }
     }
@@ -338,8 +366,8 @@ std::vector<ColorSegment> SplitColorSegments(StringView text, u16 fontWidth, u16
     return segments;
 }
 
-EFI_STATUS DrawTextSegments(std::vector<ColorSegment> segments, i32 x, i32 y, i32 width, i32 height, u16 fontWidth,
-                            u16 fontHeight, TextFlags flags)
+EFI_STATUS PendingLayers::AddSegments(std::vector<ColorSegment> segments, i32 x, i32 y, i32 width, i32 height,
+                                      u16 fontWidth, u16 fontHeight, TextFlags flags)
 {
     i32 runningX = x;
     for (ColorSegment& segment : segments) {
@@ -358,11 +386,18 @@ EFI_STATUS DrawTextSegments(std::vector<ColorSegment> segments, i32 x, i32 y, i3
                 background = PositionedBackground;
             flags = (flags & ~TextFlags::Left) | TextFlags::Centred;
         }
-        TRY(CreateTextLayer(runningX, y, space, height, segment.text, fontWidth, fontHeight, background, segment.colour,
-                            flags));
+        TRY(Add(runningX, y, space, height, segment.text, fontWidth, fontHeight, background, segment.colour, flags));
         runningX += segmentWidth;
     }
     return EFI_SUCCESS;
+}
+
+EFI_STATUS DrawTextSegments(std::vector<ColorSegment> segments, i32 x, i32 y, i32 width, i32 height, u16 fontWidth,
+                            u16 fontHeight, TextFlags flags)
+{
+    PendingLayers layers;
+    TRY(layers.AddSegments(std::move(segments), x, y, width, height, fontWidth, fontHeight, flags));
+    return layers.Queue();
 }
 
 EFI_STATUS DrawText(i32 x, i32 y, i32 width, i32 height, StringView text, u16 fontWidth, u16 fontHeight,
@@ -375,7 +410,8 @@ EFI_STATUS DrawText(i32 x, i32 y, i32 width, i32 height, StringView text, u16 fo
     LineList lines{String(LineAt(text, 0)) + u'\0', 1};
     if (!Has(flags, TextFlags::SingleLine))
         lines = WrapTextByPixels(text, fontWidth, fontHeight, u64(std::max(width, 0)));
-    const i32 boxHeight = CurrentTextLayout().lineBoxHeight;
+    const i32 boxHeight = CurrentLayoutTable().controls.rowHeight;
+    PendingLayers layers;
     usize at = 0;
     for (i32 i = 0; i < lines.count; ++i) {
         const StringView line = LineAt(lines.text, at);
@@ -383,11 +419,11 @@ EFI_STATUS DrawText(i32 x, i32 y, i32 width, i32 height, StringView text, u16 fo
         const i32 top = y + i * LinePitch(lineHeight);
         std::vector<ColorSegment> segments = SplitColorSegments(line, fontWidth, fontHeight, background, colour);
         if (segments.empty())
-            TRY(DrawTextLine(x, top, width, boxHeight, line, fontWidth, fontHeight, flags, colour, background));
+            TRY(layers.AddLine(x, top, width, boxHeight, line, fontWidth, fontHeight, flags, colour, background));
         else
-            TRY(DrawTextSegments(std::move(segments), x, top, width, boxHeight, fontWidth, fontHeight, flags));
+            TRY(layers.AddSegments(std::move(segments), x, top, width, boxHeight, fontWidth, fontHeight, flags));
     }
-    return EFI_SUCCESS;
+    return layers.Queue();
 }
 
 EFI_STATUS CreateEditFieldLayer(i32 x, i32 y, i32 width, i32 height, StringView text, u16 fontWidth, u16 fontHeight,
@@ -407,7 +443,7 @@ EFI_STATUS CreateEditFieldLayer(i32 x, i32 y, i32 width, i32 height, StringView 
     text = UpToTerminator(text);
     fontWidth = ResolveFontWidth(fontWidth);
     fontHeight = ResolveFontHeight(fontHeight);
-    const TextLayout& layout = CurrentTextLayout();
+    const ControlMetrics& layout = CurrentLayoutTable().controls;
     std::unique_ptr<Layer> layer;
     TRY(CreateLayer(layer));
 
@@ -429,17 +465,15 @@ EFI_STATUS CreateEditFieldLayer(i32 x, i32 y, i32 width, i32 height, StringView 
             const TextImage image =
                 field.plain ? TRY(RenderStringImage(text, fontWidth, fontHeight, FieldGrey, Black))
                             : TRY(RenderStringImage(text, fontWidth, fontHeight, SelectionBar, SelectedText));
-            PutBufferRect(image.pixels.View(), view, layout.plainFieldTextX,
+            PutBufferRect(image.pixels.View(), view, layout.textInsetX,
                           (height - fontHeight - 6) / 2 - image.ascent + fontHeight);
-            caretX = layout.plainFieldTextX;
+            caretX = layout.textInsetX;
         }
         layer->SetPixels(std::move(pixels));
     } else {
         CachedImage& cached = context->imageCache[usize(ImageCacheSlot::EditField)];
         if (cached.pixels.Empty()) {
-            if (!layout.editFieldImage)
-                return EFI_NOT_FOUND;
-            auto loaded = TRY(LoadImageByGuid(*layout.editFieldImage));
+            auto loaded = TRY(LoadImageByGuid(CurrentLayoutTable().images.editField));
             cached = {std::move(loaded.pixels), loaded.hasAlpha};
         }
         auto pixels = TRY(PixelImage::CopyOf(cached.pixels.View()));
@@ -450,22 +484,22 @@ EFI_STATUS CreateEditFieldLayer(i32 x, i32 y, i32 width, i32 height, StringView 
         u32 colour = field.plain ? ThemedText : SelectedText;
         if (field.colourIndex != 0)
             colour = TextColorTable[field.colourIndex & 15];
-        caretY = layout.fieldTextY;
+        caretY = layout.editTextY;
         if (!text.empty()) {
             const TextImage image = TRY(RenderStringImage(text, fontWidth, fontHeight, KeyColour, colour));
-            i32 textX = layout.fieldTextX;
+            i32 textX = layout.editTextX;
             if (field.plain) {
                 caretColour = SelectedText;
                 if (!field.focused)
                     textX = (view.width - image.Width()) / 2;
             } else {
                 caretColour = White;
-                const i32 margin = layout.fieldSelectionMargin;
-                const Rect bar{layout.fieldTextX - margin, (view.height - imageHeight) / 2 + layout.fieldTextY - 2,
+                const i32 margin = layout.selectionMargin;
+                const Rect bar{layout.editTextX - margin, (view.height - imageHeight) / 2 + layout.editTextY - 2,
                                imageWidth + 2 * margin, imageHeight + 2 * margin};
                 FillRect(view.Sub(bar), SelectionBar);
             }
-            const i32 textY = (view.height - fontHeight - 6) / 2 + layout.fieldTextY - image.ascent + fontHeight;
+            const i32 textY = (view.height - fontHeight - 6) / 2 + layout.editTextY - image.ascent + fontHeight;
             BlendBufferRect(image.pixels.View(), true, view, textX, textY);
             caretX = textX;
         }
@@ -475,7 +509,7 @@ EFI_STATUS CreateEditFieldLayer(i32 x, i32 y, i32 width, i32 height, StringView 
     if (field.showCaret) {
         const std::vector<i32> offsets = GetGlyphOffsets(text, fontWidth, fontHeight);
         const usize caret = usize(std::clamp<i32>(field.caret, 0, i32(text.size())));
-        const i32 at = text.empty() ? layout.fieldTextX : offsets[caret] + caretX;
+        const i32 at = text.empty() ? layout.editTextX : offsets[caret] + caretX;
         const Surface view = layer->Pixels();
         DrawVLine(view, at, (view.height - fontHeight + 2) / 2 + caretY, fontHeight - 2, caretColour);
     }

@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "Flags.h"
+#include "render/BoxStyle.h"
 #include "render/Pixels.h"
 #include "render/text/TextMeasure.h"
 
@@ -31,20 +32,6 @@ enum class TextFlags : u32 {
     AnyBox = BoxRect | BoxRounded | BoxTopRounded | BoxBottomRounded,
 };
 FLAG_ENUM(TextFlags);
-
-enum class BoxStyle : u32 {
-    None = 0,
-    Outline = 0x0100,
-    RoundedOutline = 0x0200,
-    TopRoundedOutline = 0x0400,
-    BottomRoundedOutline = 0x0800,
-    Solid = 0x1000,         // Every pixel in the outline colour, and nothing else.
-    InnerOutline = 0x2000,  // The outline again one pixel inside, in the inner outline colour.
-    Fill = 0x4000,
-    GradientDown = 0x8000,
-    GradientUp = 0x10000,
-};
-FLAG_ENUM(BoxStyle);
 
 struct BoxColours {
     u32 outline = 0;

@@ -164,6 +164,28 @@ TEST_F(Text, FailedRenderQueuesNothingAndSaysSo)
               EFI_OUT_OF_RESOURCES);
     EXPECT_EQ(CreateEditFieldLayer(0, 0, 300, 30, u"1234", Size, Size, {}), EFI_OUT_OF_RESOURCES);
     EXPECT_TRUE(Queued().empty());
+    machine_.Pool().FailAbove(~usize(0));
+
+    // Out of memory at any step of a text of two colour runs: both runs, or nothing and the error.
+    const String runs = u"Plain " + Escape(u"[0;31;40m") + u"red";
+    bool failedLate = false;
+    usize failures = 0;
+    for (usize step = 0; !failedLate; ++step) {
+        OpenScreen(1, Size);
+        machine_.Pool().FailNext(1, step);
+        const EFI_STATUS drawn = DrawText(0, 0, 600, 28, runs, Size, Size, TextFlags::Left, White, KeyColour);
+        machine_.Pool().FailNext(0);
+        if (drawn == EFI_SUCCESS) {
+            EXPECT_EQ(Queued().size(), 2u) << step;
+            failedLate = step > 0;
+        } else {
+            EXPECT_EQ(drawn, EFI_OUT_OF_RESOURCES) << step;
+            EXPECT_TRUE(Queued().empty()) << step;
+            ++failures;
+        }
+        ASSERT_LT(step, 200u);
+    }
+    EXPECT_GT(failures, 1u);
 }
 
 TEST_F(Text, CaretIndexIsTheNearestCharacterBoundary)
