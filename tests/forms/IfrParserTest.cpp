@@ -411,3 +411,23 @@ TEST(IfrParser, AQuestionOfNoStoreKeepsAValueOfItsOwnThatIsFoundAgain)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(IfrParser, APageOfTheMostControlsIsStoredAndReported)
+{
+    ParsedForms forms;
+    IfrBuilder ifr;
+    ifr.FormSet({.guid = FormSetGuid, .title = 1}, [&] {
+        ifr.Form(1, 2, [&] {
+            for (u32 i = 0; i < MaxPageControls; ++i)
+                ifr.Text(3);
+        });
+    });
+    ASSERT_EQ(forms.Parse(ifr), EFI_SUCCESS);
+    EXPECT_EQ(forms.lists.PageCount(), 2u);
+    EXPECT_EQ(Of(forms.lists.Page(1).controlCount), MaxPageControls);
+    EXPECT_NE(forms.machine.Text().Transcript().find(u"Reached MNR Maximum supported Controls"), std::u16string::npos);
+}
+
+}  // namespace
