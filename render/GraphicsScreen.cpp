@@ -3,6 +3,7 @@
 #include "core/support/Firmware.h"
 #include "core/support/Protocols.h"
 #include "render/LayoutTable.h"
+#include "render/text/Fonts.h"
 #include "uefi/SimpleTextOut.h"
 
 namespace {
@@ -84,14 +85,18 @@ EFI_STATUS OpenGraphicsScreen()
         context.fontHeight = context.layout->baseFontHeight;
     }
     context.lineHeight = u16(context.fontHeight + 6);
+    // Without fonts the pages show no text, and still work.
+    static_cast<void>(LoadFonts());
     return EFI_SUCCESS;
 }
 
 void CloseGraphicsScreen()
 {
     ReleaseScreenLayers();
-    if (Graphics())
-        FreeGraphicsContext();
+    if (!Graphics())
+        return;
+    FreeGraphicsContext();
+    FreeFonts();
 }
 
 EFI_STATUS ShowBackgroundLayer()
