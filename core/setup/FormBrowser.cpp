@@ -6,6 +6,8 @@
 #include "core/support/HiiStrings.h"
 #include "core/support/Protocols.h"
 #include "core/variables/ConfigRouting.h"
+#include "core/variables/LoadOptions.h"
+#include "core/variables/OrderQuestions.h"
 #include "core/variables/VariableCache.h"
 #include "uefi/HiiConfigRouting.h"
 
@@ -96,6 +98,14 @@ EFI_STATUS Store(u32 index, const SetupVariableRecord& variable, Buffer& copy, c
     const String configuration = header + u"&" + results;
     // Each block goes where it says, within the variable; one that does not fit changes nothing.
     TRY(ApplyConfigBlocks(configuration, copy.AsBytes()));
+    // The legacy order is edited for one option's group: that option must still be there.
+    if (index == Variable::LegacyDevOrder) {
+        const LoadOptionRecord* selected = SelectedLegacyOption();
+        LoadOptionRecord* option = selected ? BootOptionList().Find(selected->number) : nullptr;
+        if (!option)
+            return EFI_NOT_FOUND;
+        SelectLegacyOption(option);
+    }
     return VariableCache().WriteValue(index, 0, copy.AsBytes());
 }
 

@@ -98,6 +98,20 @@ TEST_F(Browser, AStoreChangesOnlyTheBytesItNamesAndOnlyInTheWorkingCopy)
     DriverCalls().storeAllowed = true;
 }
 
+TEST_F(Browser, TheLegacyOrderIsNotWrittenWithoutTheOptionWhoseGroupIsEdited)
+{
+    machine.Nvram().Write(u"LegacyDevOrder", LegacyOrderVariableGuid, VariableAttributes::StoredForAll,
+                          std::vector<u8>{1, 0, 0, 0, 4, 0, 0, 0});
+    VariableRecord(Variable::LegacyDevOrder).package = driver->package;
+    ASSERT_EQ(VariableCache().Refresh(Variable::LegacyDevOrder), EFI_SUCCESS);
+    const DriverCallFlag calling(DriverCalls().driverCallInProgress);
+    std::u16string store = u"OFFSET=6&WIDTH=2&VALUE=0001";
+    usize size = (store.size() + 1) * 2;
+    EXPECT_EQ(BrowserCallback(&FormBrowser2(), &size, store.data(), false, &LegacyOrderVariableGuid, u"LegacyDevOrder"),
+              EFI_NOT_FOUND);
+    EXPECT_EQ(ValueOf(Variable::LegacyDevOrder), (std::vector<u8>{1, 0, 0, 0, 4, 0, 0, 0}));
+}
+
 TEST_F(Browser, VariablesAreChosenByGuidAndName)
 {
     const DriverCallFlag calling(DriverCalls().driverCallInProgress);
