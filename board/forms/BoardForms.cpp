@@ -139,6 +139,13 @@ private:
 
 #define SETUP_OFFSET(field) offsetof(SetupVariable, field)
 
+// The questions that the user marks as favourites gather here; the page has none of its own.
+void WriteFavourites(IfrBuilder& ifr)
+{
+    ifr.Form(BoardForm::Favourites, u"My Favorites",
+             [&] { ifr.Subtitle(u"My Favorites", u"The settings that you marked as favourites."); });
+}
+
 void WriteMain(IfrBuilder& ifr, SetupForms&)
 {
     ifr.Form(BoardForm::Main, u"Main", [&] {
@@ -181,11 +188,15 @@ void WriteTuning(IfrBuilder& ifr, SetupForms& setup)
     });
 }
 
+namespace AdvancedForm {
+constexpr FormId Cpu = 10300;
+constexpr FormId Devices = 10301;
+constexpr FormId Storage = 10302;
+}  // namespace AdvancedForm
+
 void WriteAdvanced(IfrBuilder& ifr, SetupForms& setup)
 {
-    constexpr FormId Cpu = 10300;
-    constexpr FormId Devices = 10301;
-    constexpr FormId Storage = 10302;
+    using namespace AdvancedForm;
     ifr.Form(BoardForm::Advanced, u"Advanced", [&] {
         ifr.Ref({.prompt = u"CPU Configuration", .help = u"The processor's features."}, Cpu);
         ifr.Ref({.prompt = u"Onboard Devices", .help = u"The devices on the board."}, Devices);
@@ -196,6 +207,12 @@ void WriteAdvanced(IfrBuilder& ifr, SetupForms& setup)
                      SETUP_OFFSET(highResolutionConsole));
         setup.Switch(u"Above 4G Decoding", u"Maps device memory above 4 GB.", SETUP_OFFSET(aboveFourGDecoding));
     });
+}
+
+// The pages behind the Advanced tab, which come after the tabs, so that these keep their page indexes.
+void WriteAdvancedPages(IfrBuilder& ifr, SetupForms& setup)
+{
+    using namespace AdvancedForm;
     ifr.Form(Cpu, u"CPU Configuration", [&] {
         setup.Switch(u"Hyper-Threading", u"Runs two threads on each core.", SETUP_OFFSET(hyperThreading));
         const QuestionId turbo =
@@ -505,14 +522,17 @@ void WriteBoardForms(IfrBuilder& ifr)
                 ifr.Ref({.prompt = IfrText(std::u16string_view(title)), .help = u"A page of the board's settings."},
                         form);
         });
-        WriteMain(ifr, setup);
+        // Page 3 is the favourites page and page 5 the one that it returns to.
         WriteTuning(ifr, setup);
+        WriteFavourites(ifr);
         WriteAdvanced(ifr, setup);
+        WriteMain(ifr, setup);
         WriteTools(ifr, setup);
         WriteMonitor(ifr, setup);
         WriteSecurity(ifr, setup);
         WriteBoot(ifr, setup);
         WriteExit(ifr);
+        WriteAdvancedPages(ifr, setup);
     });
 }
 

@@ -21,6 +21,7 @@ inline constexpr FormId Monitor = 10696;
 inline constexpr FormId Security = 10699;
 inline constexpr FormId Boot = 10697;
 inline constexpr FormId Exit = 10703;
+inline constexpr FormId Favourites = 10637;
 }  // namespace BoardForm
 
 // The values that "Load UEFI Defaults" and the manufacturing line give.

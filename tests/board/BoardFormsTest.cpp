@@ -89,11 +89,13 @@ TEST(BoardForms, EightTabsInTheirOrderUnderOneFormSetOfClassOne)
     FormParser parser(lists, settings);
     ASSERT_EQ(parser.ParseFormPackage(board.entry.package->View(), board.handle), EFI_SUCCESS);
 
+    // The tabs are the references of the root form, in their order.
     std::vector<std::u16string> tabs;
-    for (u32 page = 1; page < lists.PageCount(); ++page) {
-        const SetupPageRecord& record = lists.Page(page);
-        if (record.parentPageId == 1)
-            tabs.push_back(LoadHiiString(board.handle, record.title));
+    ASSERT_EQ(lists.Page(1).formId, BoardForm::Root);
+    for (u32 index = 0; index < lists.Page(1).controlCount; ++index) {
+        const SetupControlRecord& control = lists.PageControl(1, index);
+        if (control.refPageIndex != NoPage)
+            tabs.push_back(LoadHiiString(board.handle, lists.Page(control.refPageIndex).title));
     }
     EXPECT_EQ(tabs, (std::vector<std::u16string>{u"Main", u"Tuning", u"Advanced", u"Tools", u"Monitor", u"Security",
                                                  u"Boot", u"Exit"}));
@@ -164,10 +166,18 @@ TEST(BoardForms, TheCompiledSetupDataIsBoundToTheFormsThatTheBoardPublishes)
                 if (record.question)
                     EXPECT_TRUE(IfrOpAt(record.question)) << "a control of page " << index << " points nowhere";
             }
-            if (page.Record().parentPageId == 1)
-                tabs.push_back(LoadHiiString(board.handle, page.Record().title));
+            if (page.Record().formId == BoardForm::Root) {
+                for (u32 control = 0; control < page.ControlCount(); ++control) {
+                    if (page.Control(control).refPageIndex != NoPage)
+                        tabs.push_back(
+                            LoadHiiString(board.handle, lists.pages[page.Control(control).refPageIndex].title));
+                }
+            }
         }
         EXPECT_EQ(tabs.size(), 8u);
+        // The favourites page, and the page that it returns to, where the easy mode expects them.
+        EXPECT_EQ(lists.pages[3].formId, BoardForm::Favourites);
+        EXPECT_EQ(lists.pages[5].formId, BoardForm::Main);
         EXPECT_EQ(FieldText(std::span<const char16_t>(lists.variables[0].name)), u"Setup");
         EXPECT_EQ(FieldText(std::span<const char16_t>(lists.variables[18].name)), u"DynamicPageCount");
     }
