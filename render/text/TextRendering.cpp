@@ -409,7 +409,8 @@ EFI_STATUS DrawText(i32 x, i32 y, i32 width, i32 height, StringView text, u16 fo
     const u16 lineHeight = ResolveFontHeight(fontHeight);
     LineList lines{String(LineAt(text, 0)) + u'\0', 1};
     if (!Has(flags, TextFlags::SingleLine))
-        lines = WrapTextByPixels(text, fontWidth, fontHeight, u64(std::max(width, 0)));
+        // A box of no width, as console-coloured text has, takes its lines as they are.
+        lines = WrapTextByPixels(text, fontWidth, fontHeight, width > 0 ? u64(width) : ~u64(0));
     const i32 boxHeight = CurrentLayoutTable().controls.rowHeight;
     PendingLayers layers;
     usize at = 0;

@@ -36,6 +36,14 @@ TEST_F(LayerHelpers, AttributeColoursTheTextAndItsBackground)
     EXPECT_FALSE(Queued()[1]->composition.perPixelAlpha);
     EXPECT_TRUE(Covered(*Queued()[1]).contains(0xFFFFFF));
     EXPECT_EQ(Queued()[1]->Pixels().At(0, 0) & ColourMask, 0x000098u);
+
+    // Its box has no width: colour runs stay on one line.
+    const String escaped = u"Grey " + String(1, EscapeCharacter) + u"[1;31;40mred";
+    ASSERT_EQ(DrawTextWithAttribute(0, 100, escaped, Size, Size, 0x07), EFI_SUCCESS);
+    ASSERT_EQ(Queued().size(), 4u);
+    EXPECT_EQ(Queued()[2]->y, 100);
+    EXPECT_EQ(Queued()[3]->y, 100);
+    EXPECT_GT(Queued()[3]->x, Queued()[2]->x);
 }
 
 TEST_F(LayerHelpers, ControlTextTakesTheColoursOfItsState)
