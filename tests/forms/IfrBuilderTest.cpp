@@ -127,6 +127,17 @@ TEST(IfrBuilder, ReferencesTakeTheStandardsFiveLengths)
     EXPECT_EQ(StringId{device->devicePath}, 1);  // The first text given as it reads.
 }
 
+TEST(IfrBuilder, AnyTextGetsOneIdHoweverOftenItIsUsed)
+{
+    IfrBuilder ifr(0x40);
+    const std::u16string_view texts[] = {u"Boot", u"Advanced", u"Boot", u"Exit", u"Advanced", u"Boot"};
+    std::vector<StringId> ids;
+    for (const auto text : texts)
+        ids.push_back(ifr.Intern(IfrText(text)));
+    EXPECT_EQ(ids, (std::vector<StringId>{0x40, 0x41, 0x40, 0x42, 0x41, 0x40}));
+    EXPECT_EQ(ifr.Intern(7), 7);
+}
+
 TEST(IfrBuilder, RefusesWhatItCannotWrite)
 {
     struct Case {

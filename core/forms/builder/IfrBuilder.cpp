@@ -1,5 +1,6 @@
 #include "core/forms/builder/IfrBuilder.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "uefi/HiiDatabase.h"
@@ -50,16 +51,19 @@ StringId IfrBuilder::Intern(IfrText text)
 {
     if (!text.IsText())
         return text.Id();
-    // A linear search: the firmware images have no library behind the standard's tree containers.
-    for (const auto& [id, known] : strings_) {
-        if (known == text.Text())
-            return id;
-    }
+    // A sorted index rather than a tree: the firmware images have no library behind the standard's tree containers.
+    const auto byText = [this](usize position, std::u16string_view wanted) {
+        return std::u16string_view(strings_[position].second) < wanted;
+    };
+    const auto at = std::lower_bound(textOrder_.begin(), textOrder_.end(), text.Text(), byText);
+    if (at != textOrder_.end() && strings_[*at].second == text.Text())
+        return strings_[*at].first;
     if (nextString_ == 0) {  // The ids ran out.
         Fail();
         return 0;
     }
     const StringId id = nextString_++;
+    textOrder_.insert(at, strings_.size());
     strings_.emplace_back(id, std::u16string(text.Text()));
     return id;
 }

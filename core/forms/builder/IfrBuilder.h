@@ -230,5 +230,6 @@ private:
     bool failed_ = false;
     std::vector<IfrValueType> questionTypes_;  // Of the questions whose scopes are open, innermost last.
     StringId nextString_;
-    std::vector<std::pair<StringId, std::u16string>> strings_;
+    std::vector<std::pair<StringId, std::u16string>> strings_;  // In the order of their ids.
+    std::vector<usize> textOrder_;                              // Positions in strings_, by text.
 };
