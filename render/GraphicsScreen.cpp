@@ -1,9 +1,12 @@
 #include "render/GraphicsScreen.h"
 
 #include "core/support/Firmware.h"
+#include "core/support/HiiStrings.h"
 #include "core/support/Protocols.h"
 #include "render/LayoutTable.h"
 #include "render/text/Fonts.h"
+#include "render/text/TextRendering.h"
+#include "strings/GraphicsScreen.h"
 #include "uefi/SimpleTextOut.h"
 
 namespace {
@@ -205,7 +208,7 @@ EFI_STATUS ShowHelpFrameBackground()
         screen.helpPanel->dirty = true;
         if (screen.helpCapture)
             screen.helpCapture->dirty = true;
-        return EFI_SUCCESS;
+        return DrawHelpTitle(Graphics()->fontWidth, Graphics()->fontHeight);
     }
     std::unique_ptr<Layer> panel;
     TRY(CreateLayer(panel));
@@ -228,6 +231,18 @@ EFI_STATUS ShowHelpFrameBackground()
         QueueLayer(*screen.helpCapture);
         QueueLayer(*screen.helpPanel);
     }
+    return DrawHelpTitle(Graphics()->fontWidth, Graphics()->fontHeight);
+}
+
+EFI_STATUS DrawHelpTitle(u16 fontWidth, u16 fontHeight)
+{
+    const LayoutTable* layout = Layout();
+    if (!layout)
+        return EFI_SUCCESS;
+    const Rect& box = layout->helpTitleBox;
+    // A title that cannot be drawn leaves the panel without it.
+    static_cast<void>(CreateTextLayer(box.x, box.y, box.width, box.height, LoadHiiString(Str::HelpTitle), fontWidth,
+                                      fontHeight, KeyColour, 0xFFFFFF, static_cast<TextFlags>(layout->helpTitleFlags)));
     return EFI_SUCCESS;
 }
 

@@ -21,8 +21,10 @@ EFI_STATUS ShowBottomStripLayer();
 // For the control-list frame: at its first flush a layer photographs the background under the frame, and later
 // calls repaint that snapshot over whatever the frame drew since.
 EFI_STATUS ShowMainFrameBackground(const Rect& frame);
-// For the help frame: the help panel image over a snapshot of the background under it.
+// For the help frame: the help panel image over a snapshot of the background under it, and the panel's title.
 EFI_STATUS ShowHelpFrameBackground();
+// The help panel's title, in white, in the box that the layout gives it.
+EFI_STATUS DrawHelpTitle(u16 fontWidth, u16 fontHeight);
 
 // Blurs what the screen shows behind the first of nested popups, and hands back a layer that puts the screen back when
 // queued (it frees itself after that flush): null for the popups inside it, which only count. The window that asked
