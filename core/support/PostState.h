@@ -23,6 +23,7 @@ enum class BootFlow : u32 {
     Normal = 0,
     FirmwareUi = 4,
     BootMenu = 6,
+    HandOff = 7,  // Another driver boots: the launcher only calls its hook.
     HotkeyBoot = 0x0A,
     UpdateFromDisk = 0x1005,
 };

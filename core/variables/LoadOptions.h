@@ -27,6 +27,8 @@ struct LoadOptionRecord {
     u32 attributes;
     String description;
     std::vector<u8> devicePath;
+    // What the option hands the image it starts; empty when it has none.
+    std::vector<u8> optionalData;
     // A legacy option's device group in the cached LegacyDevOrder.
     u64 groupOffset = 0;
     std::vector<BbsDevice> devices;
