@@ -17,6 +17,8 @@ namespace {
 
 constexpr Guid BoardPackageListGuid = "2F8E5A71-4C3B-4D6E-9A0F-1B2C3D4E5F60"_guid;
 constexpr Guid PasswordGuid = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
+// The variable whose questions' conditions make a control an exit action (the special-control list names it).
+constexpr Guid ExitActionGuid = "3A6E1C5F-8B24-4D97-A0E3-5F1B7C9D2E48"_guid;
 constexpr Guid DefaultsStoreGuid = "4599D26F-1A11-49B8-B91F-858745CFF824"_guid;
 
 constexpr NvVariable SetupNv{u"Setup", SetupVariableGuid};
@@ -29,6 +31,7 @@ enum Store : u16 {
     TimeoutStore = 2,
     PasswordStore = 3,
     BootOrderStore = 4,
+    ExitActionStore = 5,
 };
 
 // The password record: the two passwords, encoded as the engine stores them, then their state.
@@ -41,11 +44,7 @@ static_assert(sizeof(PasswordRecord) == 65);
 
 constexpr u16 MaxBootOptions = 16;
 
-// Question ids: the exit actions keep the keys by which the engine knows them.
 enum Question : QuestionId {
-    SaveAndResetKey = 5,
-    DiscardAndExitKey = 6,
-    LoadDefaultsKey = 7,
     FirstSetupQuestion = 0x1000,
     TimeoutQuestion = 0x2000,
     UserPasswordQuestion = 0x2001,
@@ -54,6 +53,8 @@ enum Question : QuestionId {
     SystemLanguageQuestion = 0x2004,
     SystemDateQuestion = 0x2005,
     SystemTimeQuestion = 0x2006,
+    ExitActionQuestion = 0x2010,
+    FirstExitQuestion = 0x2100,
 };
 
 // Writes the questions of "Setup", each with its defaults taken from the two default records.
@@ -367,19 +368,40 @@ void WriteBoot(IfrBuilder& ifr, SetupForms& setup)
 
 void WriteExit(IfrBuilder& ifr)
 {
+    struct ExitAction {
+        const char16_t* prompt;
+        const char16_t* help;
+        u16 key;  // The engine's exit action that the entry runs.
+    };
+    constexpr ExitAction actions[] = {
+        {u"Save Changes and Exit", u"Saves the changes and leaves setup.", 1},
+        {u"Discard Changes and Exit", u"Leaves setup without saving.", 2},
+        {u"Save Changes", u"Saves the changes and stays in setup.", 3},
+        {u"Discard Changes", u"Gives every setting back its saved value.", 4},
+        {u"Load UEFI Defaults", u"Gives every setting its default value.", 5},
+        {u"Save as User Defaults", u"Keeps the current settings as your own defaults.", 6},
+        {u"Restore User Defaults", u"Gives every setting the value of your own defaults.", 7},
+    };
     ifr.Form(BoardForm::Exit, u"Exit", [&] {
-        ifr.Action({.prompt = u"Save Changes and Reset",
-                    .help = u"Saves the changes and restarts the machine.",
-                    .id = SaveAndResetKey,
-                    .flags = IfrQuestionFlags::Callback});
-        ifr.Action({.prompt = u"Discard Changes and Exit",
-                    .help = u"Leaves setup without saving.",
-                    .id = DiscardAndExitKey,
-                    .flags = IfrQuestionFlags::Callback});
-        ifr.Action({.prompt = u"Load Optimized Defaults",
-                    .help = u"Gives every setting its default value.",
-                    .id = LoadDefaultsKey,
-                    .flags = IfrQuestionFlags::Callback});
+        // The question that the entries' conditions test; it is never shown, and its variable's GUID makes each
+        // entry the exit action of the value that it compares with.
+        ifr.SuppressIf([&] { ifr.True(); },
+                       [&] {
+                           ifr.Numeric({.prompt = u"Exit Action",
+                                        .help = u"The exit action chosen.",
+                                        .id = ExitActionQuestion,
+                                        .varStore = ExitActionStore},
+                                       IfrNumericSize::Size2, {.minimum = 0, .maximum = 0xFFFF, .step = 1});
+                       });
+        for (const ExitAction& action : actions) {
+            ifr.SuppressIf([&] { ifr.EqIdVal(ExitActionQuestion, action.key); },
+                           [&] {
+                               ifr.Ref({.prompt = IfrText(std::u16string_view(action.prompt)),
+                                        .help = IfrText(std::u16string_view(action.help)),
+                                        .id = static_cast<QuestionId>(FirstExitQuestion + action.key)},
+                                       0);
+                           });
+        }
         ifr.Subtitle(u"Driver Health");
         ifr.Text(u"Driver Health", u"The state of the drivers that report it.");
     });
@@ -510,6 +532,7 @@ void WriteBoardForms(IfrBuilder& ifr)
         ifr.VarStoreEfi(TimeoutStore, GlobalVariableGuid, 7, "Timeout", sizeof(u16));
         ifr.VarStore(PasswordStore, PasswordGuid, "TvxPassword", sizeof(PasswordRecord));
         ifr.VarStoreEfi(BootOrderStore, GlobalVariableGuid, 7, "BootOrder", MaxBootOptions * sizeof(u16));
+        ifr.VarStore(ExitActionStore, ExitActionGuid, "TvxExitAction", sizeof(u16));
         ifr.Form(BoardForm::Root, u"Setup", [&] {
             for (const auto& [form, title] : {std::pair{BoardForm::Main, u"Main"},
                                               {BoardForm::Tuning, u"Tuning"},

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/forms/BoardForms.h"
+#include "core/forms/IfrQuestions.h"
 #include "core/forms/Loading.h"
 #include "core/support/ByteReader.h"
 #include "core/support/HiiStrings.h"
@@ -180,6 +181,21 @@ TEST(BoardForms, TheCompiledSetupDataIsBoundToTheFormsThatTheBoardPublishes)
         EXPECT_EQ(lists.pages[5].formId, BoardForm::Main);
         EXPECT_EQ(FieldText(std::span<const char16_t>(lists.variables[0].name)), u"Setup");
         EXPECT_EQ(FieldText(std::span<const char16_t>(lists.variables[18].name)), u"DynamicPageCount");
+
+        // The exit page's entries are exit actions, each of its key.
+        std::vector<u16> keys;
+        for (u32 index = 1; index < lists.pages.size(); ++index) {
+            const SetupPage page = lists.Page(index);
+            if (page.Record().formId != BoardForm::Exit || page.Record().package != board.handle)
+                continue;
+            for (u32 control = 0; control < page.ControlCount(); ++control) {
+                const SpecialControlRecord* special = nullptr;
+                const u16 key = GetConditionCompareValue(page.Control(control), &special);
+                if (special && special->kind == SpecialKind::ExitAction)
+                    keys.push_back(key);
+            }
+        }
+        EXPECT_EQ(keys, (std::vector<u16>{1, 2, 3, 4, 5, 6, 7}));
     }
     ResetFormData();
     OwnSetupData() = SetupData();
