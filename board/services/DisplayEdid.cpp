@@ -38,7 +38,7 @@ Result<Buffer> ReadAdapterEdid(EfiPciIoProtocol& pci)
 }
 
 // Kept for as long as the machine runs: the protocol points at it.
-constinit EfiEdidActiveProtocol* active = nullptr;
+constinit EfiEdidActiveProtocol active{};
 
 }  // namespace
 
@@ -74,11 +74,9 @@ EFI_STATUS InstallDisplayEdid()
             BoardLog("display: the firmware shows %dx%d", mode->horizontalResolution, mode->verticalResolution);
         if (const auto timing = ReadPreferredTiming(*edid))
             BoardLog("display: EDID of %d bytes, preferred timing %dx%d", edid->size(), timing->width, timing->height);
-        active = new (std::nothrow) EfiEdidActiveProtocol{static_cast<u32>(edid->size()), edid->data()};
-        if (!active)
-            return EFI_OUT_OF_RESOURCES;
+        active = EfiEdidActiveProtocol{static_cast<u32>(edid->size()), edid->data()};
         static_cast<void>(edid->Release());
-        return StatusOf(InstallProtocol(*active, output));
+        return StatusOf(InstallProtocol(active, output));
     }
     BoardLog("display: no graphics output on a PCI display adapter, so no EDID");
     return EFI_NOT_FOUND;

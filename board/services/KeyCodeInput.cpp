@@ -65,7 +65,9 @@ struct Service {
     KeyToggleState toggles;
 };
 
-constinit Service* service = nullptr;
+// Lives as long as the machine runs: the driver keeps the interface. Each boot fills it anew.
+constinit Service theService{};
+constinit Service* const service = &theService;
 
 EFI_STATUS EFIAPI Reset(KeyCodeInputProtocol*, bool extendedVerification)
 {
@@ -117,13 +119,10 @@ EFI_STATUS InstallKeyCodeInput()
     if (!system.consoleInHandle)
         return EFI_NOT_READY;
     auto* console = TRY(HandleProtocol<EfiSimpleTextInputExProtocol>(system.consoleInHandle));
-    // Lives as long as the machine runs: the driver keeps the interface.
-    service = new (std::nothrow) Service{
+    theService = Service{
         .protocol = {.Reset = Reset, .ReadKey = ReadKey, .waitForKey = console->waitForKeyEx},
         .console = console,
     };
-    if (!service)
-        return EFI_OUT_OF_RESOURCES;
     TRY(InstallProtocol(service->protocol, system.consoleInHandle));
     if (system.consoleOutHandle == system.consoleInHandle)
         return EFI_SUCCESS;
