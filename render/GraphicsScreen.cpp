@@ -3,7 +3,7 @@
 #include "core/support/Firmware.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/Protocols.h"
-#include "render/LayoutTable.h"
+#include "render/layout/LayoutTable.h"
 #include "render/text/Fonts.h"
 #include "render/text/TextRendering.h"
 #include "strings/GraphicsScreen.h"
@@ -80,6 +80,7 @@ EFI_STATUS OpenGraphicsScreen()
     ResetTextConsole();
     TRY(CreateGraphicsContext());
     GraphicsContext& context = *Graphics();
+    SelectLayoutTable(context);
     SignalProtocolEvent(GraphicsSetupEventGuid);
     // A background that cannot be shown leaves the screen dark under the pages, which still work.
     static_cast<void>(ShowBackgroundLayer());
@@ -119,10 +120,12 @@ EFI_STATUS ShowBackgroundLayer()
     background.composition.keyEnabled = false;
     background.callback = LayerCallback::ClearDirtyAfterBlit;
     const LayoutTable* layout = context->layout;
-    background.SetPixels(LoadThemeImage(layout ? &layout->backgroundImage : nullptr).pixels);
+    background.SetPixels(LoadThemeImage(layout ? &layout->images.background : nullptr).pixels);
     if (layout) {
-        for (const LayoutTable::BackgroundOverlay& overlay : layout->backgroundOverlays)
-            DrawImageOntoBackground(overlay.image, overlay.x, overlay.y);
+        DrawImageOntoBackground(layout->images.firstOverlay, layout->screen.firstOverlayX,
+                                layout->screen.firstOverlayY);
+        DrawImageOntoBackground(layout->images.secondOverlay, layout->screen.secondOverlayX,
+                                layout->screen.secondOverlayY);
     }
     if (background.Width() > 0) {
         QueueLayer(background);
@@ -164,7 +167,7 @@ EFI_STATUS ShowBottomStripLayer()
     }
     TRY(CreateLayer(screen.bottomStrip));
     Layer& strip = *screen.bottomStrip;
-    strip.SetPixels(LoadThemeImage(Layout() ? &Layout()->bottomStripImage : nullptr).pixels);
+    strip.SetPixels(LoadThemeImage(Layout() ? &Layout()->images.bottomStrip : nullptr).pixels);
     const i32 bottom =
         screen.background && screen.background->Height() > 0 ? screen.background->Height() : context->height;
     strip.x = 0;
@@ -212,9 +215,9 @@ EFI_STATUS ShowHelpFrameBackground()
     }
     std::unique_ptr<Layer> panel;
     TRY(CreateLayer(panel));
-    LoadedImage image = LoadThemeImage(Layout() ? &Layout()->helpPanelImage : nullptr);
-    panel->x = Layout() ? Layout()->helpPanelX : 0;
-    panel->y = Layout() ? Layout()->helpPanelY : 0;
+    LoadedImage image = LoadThemeImage(Layout() ? &Layout()->images.helpPanel : nullptr);
+    panel->x = Layout() ? Layout()->screen.helpPanelX : 0;
+    panel->y = Layout() ? Layout()->screen.helpPanelY : 0;
     panel->composition.perPixelAlpha = image.hasAlpha;
     panel->callback = LayerCallback::ClearDirtyAfterBlit;
     panel->SetPixels(std::move(image.pixels));

@@ -1,7 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "render/GraphicsScreen.h"
-#include "render/LayoutTable.h"
+#include "render/layout/LayoutTable.h"
 #include "tests/firmware-tests/VolumeBuilder.h"
 #include "tests/firmware/Machine.h"
 #include "tests/render/images/ImageFixtures.h"
@@ -30,13 +30,15 @@ protected:
                       .Build();
         EfiHandle handle = nullptr;
         EXPECT_EQ(Dxe().ProcessFirmwareVolume(volume_.data(), volume_.size(), &handle), EFI_SUCCESS);
-        layout_.backgroundImage = BackgroundImage;
-        layout_.backgroundOverlays[0] = {OverlayImage, 5, 0};
-        layout_.backgroundOverlays[1] = {MissingImage, 0, 0};
-        layout_.bottomStripImage = OverlayImage;
-        layout_.helpPanelImage = OverlayImage;
-        layout_.helpPanelX = 100;
-        layout_.helpPanelY = 200;
+        layout_.images.background = BackgroundImage;
+        layout_.images.firstOverlay = OverlayImage;
+        layout_.screen.firstOverlayX = 5;
+        layout_.screen.firstOverlayY = 0;
+        layout_.images.secondOverlay = MissingImage;
+        layout_.images.bottomStrip = OverlayImage;
+        layout_.images.helpPanel = OverlayImage;
+        layout_.screen.helpPanelX = 100;
+        layout_.screen.helpPanelY = 200;
     }
     ~GraphicsScreen() override { CloseGraphicsScreen(); }
 
@@ -71,7 +73,7 @@ protected:
 
     Machine machine_;
     std::vector<u8> volume_;
-    LayoutTable layout_{};
+    LayoutTable layout_ = LayoutTable1024;
 };
 
 TEST_F(GraphicsScreen, OpeningAndClosingTwiceIsHarmlessAndLeavesNothing)
@@ -125,9 +127,9 @@ TEST_F(GraphicsScreen, BackgroundShowsTheThemeImageWithItsOverlays)
 
 TEST_F(GraphicsScreen, ImagesThatAreMissingDrawNothing)
 {
-    layout_.backgroundImage = MissingImage;
-    layout_.bottomStripImage = MissingImage;
-    layout_.helpPanelImage = MissingImage;
+    layout_.images.background = MissingImage;
+    layout_.images.bottomStrip = MissingImage;
+    layout_.images.helpPanel = MissingImage;
     OpenWithLayout();
     EXPECT_EQ(ShowBackgroundLayer(), EFI_SUCCESS);
     EXPECT_EQ(ShowBottomStripLayer(), EFI_SUCCESS);
