@@ -242,10 +242,11 @@ EFI_STATUS DrawHelpTitle(u16 fontWidth, u16 fontHeight)
     const LayoutTable* layout = Layout();
     if (!layout)
         return EFI_SUCCESS;
-    const Rect& box = layout->helpTitleBox;
+    const Rect& box = layout->screen.helpTitle;
     // A title that cannot be drawn leaves the panel without it.
     static_cast<void>(CreateTextLayer(box.x, box.y, box.width, box.height, LoadHiiString(Str::HelpTitle), fontWidth,
-                                      fontHeight, KeyColour, 0xFFFFFF, static_cast<TextFlags>(layout->helpTitleFlags)));
+                                      fontHeight, KeyColour, 0xFFFFFF,
+                                      static_cast<TextFlags>(layout->screen.helpTitleFlags)));
     return EFI_SUCCESS;
 }
 

@@ -1,0 +1,209 @@
+#include "render/Capture.h"
+
+#include <cstring>
+
+#include "PostServicesProtocol.h"
+#include "core/support/DevicePath.h"
+#include "core/support/Firmware.h"
+#include "core/support/Format.h"
+#include "core/support/HiiStrings.h"
+#include "core/support/Protocols.h"
+#include "render/GraphicsContext.h"
+#include "strings/Capture.h"
+#include "uefi/SimpleFileSystem.h"
+#include "uefi/UsbIo.h"
+
+namespace {
+
+constexpr u32 HeaderSize = 54;
+constexpr u8 InformationBox = 1;
+
+// Kept between captures: the stick stays the target while it is there.
+struct CaptureState {
+    EfiHandle volume = nullptr;
+    String volumeName;
+    String fileName;
+    String lastError;
+};
+
+CaptureState& State()
+{
+    static CaptureState state;
+    return state;
+}
+
+void PutLittleEndian(u8* at, u32 value, usize bytes)
+{
+    for (usize i = 0; i < bytes; ++i)
+        at[i] = u8(value >> (8 * i));
+}
+
+// The manufacturer's and the product's names of the USB device that carries the volume.
+String UsbDeviceName(EfiUsbIoProtocol& usb)
+{
+    EfiUsbDeviceDescriptor device{};
+    if (Failed(usb.UsbGetDeviceDescriptor(&usb, &device)))
+        return {};
+    u16* languages = nullptr;
+    u16 size = 0;
+    if (Failed(usb.UsbGetSupportedLanguages(&usb, &languages, &size)) || !languages || size < sizeof(u16))
+        return {};
+    const u16 language = languages[0];
+    const auto read = [&](u8 index) {
+        char16_t* text = nullptr;
+        if (index == 0 || Failed(usb.UsbGetStringDescriptor(&usb, language, index, &text)) || !text)
+            return PoolArray<char16_t>();
+        return PoolArray<char16_t>::Adopt(text, StringView(text).size() + 1);
+    };
+    const auto manufacturer = read(device.strManufacturer);
+    const auto product = read(device.strProduct);
+    return ConcatWithSpace(manufacturer.empty() ? nullptr : manufacturer.data(),
+                           product.empty() ? nullptr : product.data());
+}
+
+// The remembered volume's handle may be gone with its stick: it is looked for among the volumes, never opened.
+bool StillAVolume(EfiHandle volume)
+{
+    if (!volume)
+        return false;
+    for (const EfiHandle handle : HandlesWith<EfiSimpleFileSystemProtocol>()) {
+        if (handle == volume)
+            return true;
+    }
+    return false;
+}
+
+EFI_STATUS FindUsbCaptureVolume()
+{
+    const auto volumes = TRY(LocateHandles(EfiSimpleFileSystemProtocol::Id));
+    for (const EfiHandle volume : volumes) {
+        const auto path = DevicePath::OfHandle(volume);
+        if (!path || !path->Contains(NodeKind::Usb))
+            continue;
+        if (const auto usb = LocateDevicePath(EfiUsbIoProtocol::Id, *path)) {
+            if (auto* io = FindProtocol<EfiUsbIoProtocol>(usb->handle))
+                State().volumeName = UsbDeviceName(*io);
+        }
+        State().volume = volume;
+        return EFI_SUCCESS;
+    }
+    return EFI_NOT_FOUND;
+}
+
+Result<File> OpenCaptureFile()
+{
+    CaptureState& state = State();
+    EfiTime now{};
+    RuntimeServices().GetTime(&now, nullptr);
+    state.fileName = FormatString(50, u"%02d%02d%02d%02d%02d%02d.BMP", now.year - 2000, now.month, now.day, now.hour,
+                                  now.minute, now.second);
+    if (!StillAVolume(state.volume)) {
+        state.lastError = LoadHiiString(Str::CaptureNoUsbStorage);
+        state.volume = nullptr;
+        TRY(FindUsbCaptureVolume());
+    }
+    auto root = File::OpenVolume(state.volume);
+    if (!root) {
+        // A stick that is there but cannot be read is no stick to save on.
+        state.lastError = LoadHiiString(Str::CaptureNoUsbStorage);
+        return Error(root.error());
+    }
+    if (auto file = root->Create(state.fileName))
+        return file;
+    // Some sticks refuse the long name.
+    state.fileName = FormatString(50, u"%02d%02d%02d%02d.BMP", now.day, now.hour, now.minute, now.second);
+    auto file = root->Create(state.fileName);
+    if (!file) {
+        state.lastError = FormatString(101, u"%s : %s", LoadHiiString(Str::CaptureCannotCreateFile), state.fileName);
+        return Error(EFI_NOT_FOUND);
+    }
+    return file;
+}
+
+EFI_STATUS CaptureToFile(const File& file)
+{
+    EfiGraphicsOutputProtocol* display = FindScreenDisplay();
+    const EfiGraphicsOutputModeInformation* mode = display && display->mode ? display->mode->info : nullptr;
+    if (!mode)
+        return EFI_NOT_READY;
+    const u32 width = mode->horizontalResolution;
+    const u32 height = mode->verticalResolution;
+    auto pixels = PoolArray<u32>::Allocate(usize(width) * height);
+    if (!pixels) {
+        State().lastError = LoadHiiString(Str::CaptureFailed);
+        return EFI_OUT_OF_RESOURCES;
+    }
+    TRY(display->Blt(display, reinterpret_cast<EfiGraphicsOutputBltPixel*>(pixels->data()),
+                     BltOperation::VideoToBltBuffer, 0, 0, 0, 0, width, height, 0));
+    auto image = EncodeCapturedBmp(*pixels, width, height);
+    if (!image) {
+        State().lastError = LoadHiiString(Str::CaptureFailed);
+        return image.error();
+    }
+    TRY(file.Seek(0));
+    if (const EFI_STATUS written = file.Write(*image); Failed(written)) {
+        State().lastError = LoadHiiString(Str::CaptureWriteFailed);
+        return written;
+    }
+    return file.Flush();
+}
+
+}  // namespace
+
+Result<Buffer> EncodeCapturedBmp(std::span<const u32> pixels, u32 width, u32 height)
+{
+    const u64 rowSize = (u64{width} * 3 + 3) & ~u64{3};
+    const u64 imageSize = rowSize * height;
+    if (pixels.size() < u64{width} * height || HeaderSize + imageSize > 0xFFFFFFFF)
+        return Error(EFI_INVALID_PARAMETER);
+    Buffer file = TRY(Buffer::Allocate(usize(HeaderSize + imageSize)));
+    u8* header = file.data();
+    header[0] = 'B';
+    header[1] = 'M';
+    PutLittleEndian(header + 2, u32(HeaderSize + imageSize), 4);
+    PutLittleEndian(header + 10, HeaderSize, 4);
+    PutLittleEndian(header + 14, 40, 4);
+    PutLittleEndian(header + 18, width, 4);
+    PutLittleEndian(header + 22, height, 4);
+    PutLittleEndian(header + 26, 1, 2);
+    PutLittleEndian(header + 28, 24, 2);
+    PutLittleEndian(header + 34, u32(imageSize), 4);
+    for (u32 row = 0; row < height; ++row) {
+        const u32* source = pixels.data() + usize(height - 1 - row) * width;
+        u8* out = file.data() + HeaderSize + usize(row) * rowSize;
+        for (u32 x = 0; x < width; ++x) {
+            out[3 * x] = u8(source[x]);
+            out[3 * x + 1] = u8(source[x] >> 8);
+            out[3 * x + 2] = u8(source[x] >> 16);
+        }
+    }
+    return file;
+}
+
+String ConcatWithSpace(const char16_t* a, const char16_t* b)
+{
+    if (!a || !*a)
+        return b ? String(b) : String();
+    if (!b)
+        return String(a);
+    return FormatString(u"%s %s", a, b);
+}
+
+EFI_STATUS CaptureScreen()
+{
+    CaptureState& state = State();
+    auto* post = FindProtocol<PostServicesProtocol>();
+    auto file = OpenCaptureFile();
+    const EFI_STATUS result = file ? CaptureToFile(*file) : file.error();
+    file = Error(EFI_NOT_FOUND);  // Closed before the box waits for the user.
+    if (!post)
+        return result;
+    const String text = Succeeded(result) ? FormatString(u"%s [%s]:[\\%s]\n", LoadHiiString(Str::CaptureSaved),
+                                                         state.volumeName, state.fileName)
+                                          : state.lastError;
+    u8 choice = 0;
+    const EFI_STATUS shown =
+        post->ShowPostMessageBox(LoadHiiString(Str::CaptureStatusTitle).c_str(), text.c_str(), InformationBox, &choice);
+    // What failed is what the caller hears; a box that could not be shown says nothing of the file.
+    return Failed(result) ? result : shown;
+}
