@@ -16,6 +16,9 @@ if(TORVEX_PASSWORD_MULTIPLIER MATCHES "^(0[xX])?0+$")
     message(FATAL_ERROR "TORVEX_PASSWORD_MULTIPLIER must not be zero: passwords would be stored as they are typed.")
 endif()
 
+torvex_setting(TORVEX_SUPPORT_ADDRESS SupportAddress std::string_view "https://torvex.example/support"
+    "The board's support page, which the QR code beside the help text leads to.")
+
 file(CONFIGURE OUTPUT ${TORVEX_GENERATED}/BuildSettings.h @ONLY CONTENT [[
 // Generated from cmake/Settings.cmake.
 #pragma once

@@ -10,11 +10,11 @@ add_custom_command(
     COMMAND ${TORVEX_PYTHON} ${TORVEX_ROOT}/imaging/pack_volume.py --manifest ${manifest} --source-folder ${TORVEX_ROOT}
             --build-folder ${CMAKE_BINARY_DIR} --depfile ${TORVEX_SETUP_VOLUME}.d ${TORVEX_SETUP_VOLUME}
     DEPENDS ${TORVEX_ROOT}/imaging/pack_volume.py ${TORVEX_ROOT}/imaging/build_files.py ${manifest}
-            ${TORVEX_DRIVER_IMAGE} ${TORVEX_SETUP_DATA} ${TORVEX_FONT_PACKAGE}
+            ${TORVEX_DRIVER_IMAGE} ${TORVEX_SETUP_DATA} ${TORVEX_FONT_PACKAGE} ${TORVEX_THEME_FILES}
     DEPFILE ${TORVEX_SETUP_VOLUME}.d
     COMMENT "Packing the firmware volume")
 add_custom_target(setup_volume ALL DEPENDS ${TORVEX_SETUP_VOLUME})
-add_dependencies(setup_volume driver_image setup_data font_package)
+add_dependencies(setup_volume driver_image setup_data font_package theme)
 
 # The same driver without its setup data, for the board image that shows on the real firmware what such a driver
 # leaves behind. It is named setup.fv in a folder of its own, which is where the board's image looks for its volume.

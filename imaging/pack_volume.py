@@ -123,7 +123,18 @@ def section(table, inputs, where):
 def read_manifest(path, inputs):
     """The volume's name (or None), its block size, and its files in the order of the manifest."""
     manifest = tomllib.loads(path.read_text(encoding="utf-8"))
-    keys(manifest, ["volume", "file"], [], path.name)
+    keys(manifest, ["volume"], ["file", "include"], path.name)
+    manifest.setdefault("file", {})
+    for position, table in enumerate(manifest.get("include", [])):
+        # A list of files that another build program made (the theme's images) follows the manifest's own.
+        where = f"include {position + 1}"
+        keys(table, [], ["source", "built"], where)
+        included = tomllib.loads(inputs.read(table, where).decode("utf-8"))
+        keys(included, [], ["file"], where)
+        for label, file in included.get("file", {}).items():
+            if label in manifest["file"]:
+                raise BadManifest(f"{where}: {label} is listed twice")
+            manifest["file"][label] = file
     volume = manifest["volume"]
     keys(volume, ["block-size"], ["name"], "volume")
     name = guid_of(volume["name"], "volume") if "name" in volume else None

@@ -90,6 +90,13 @@ class PackVolume(unittest.TestCase):
             with self.subTest(case):
                 self.assertRegex(self.pack(manifest), r"^volume: .*: ")  # a refusal that names the manifest, no crash
 
+    def test_included_files_follow_the_manifests_own(self):
+        split = TINY.index("[file.Tiny]")
+        manifest = 'include = [{ source = "more.toml" }]\n' + TINY[:split]
+        self.assertEqual(self.pack(manifest, {"tiny.efi": b"MZ\x01", "more.toml": TINY[split:].encode()}), TINY_VOLUME)
+        twice = self.pack('include = [{ source = "more.toml" }]\n' + TINY, {"tiny.efi": b"", "more.toml": TINY[split:].encode()})
+        self.assertIn("listed twice", twice)
+
     def test_refuses_a_file_too_large_for_its_size_field(self):
         message = self.pack(TINY, {"tiny.efi": bytes(0xFFFFFF)})
         self.assertIn("24-bit", message)
