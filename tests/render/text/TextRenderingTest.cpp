@@ -2,6 +2,8 @@
 
 #include "core/support/TextEscapes.h"
 #include "render/Layer.h"
+#include "render/layout/LayoutTable.h"
+#include "render/text/TextLayout.h"
 #include "render/text/TextRendering.h"
 #include "tests/render/text/TextFixture.h"
 
@@ -223,9 +225,12 @@ TEST_F(Text, EditFieldShowsItsTextAndCaret)
     EXPECT_EQ(pixels.At(190, 15) & ColourMask, 0xE6E6E6u);
     const i32 caretX = 8 + Width(u"42");
     EXPECT_EQ(pixels.At(caretX, 15) & ColourMask, 0x070603u);
-    // A themed field without the theme's image draws nothing.
-    EXPECT_NE(CreateEditFieldLayer(0, 0, 200, 30, u"42", Size, Size, {.themed = true}), EFI_SUCCESS);
-    EXPECT_EQ(Queued().size(), 1u);
+    // A themed field takes the theme's image, and its size in place of the one asked for.
+    ASSERT_EQ(CreateEditFieldLayer(0, 0, 200, 30, u"42", Size, Size, {.themed = true}), EFI_SUCCESS);
+    ASSERT_EQ(Queued().size(), 2u);
+    const auto image = LoadImageByGuid(CurrentLayoutTable().images.editField);
+    ASSERT_TRUE(image.has_value());
+    EXPECT_EQ(Queued().back()->Bounds(), (Rect{0, 0, image->pixels.Width(), image->pixels.Height()}));
 }
 
 TEST_F(Text, StyledBoxes)
