@@ -32,6 +32,7 @@ enum Store : u16 {
     PasswordStore = 3,
     BootOrderStore = 4,
     ExitActionStore = 5,
+    LanguageStore = 6,
 };
 
 // The password record: the two passwords, encoded as the engine stores them, then their state.
@@ -154,10 +155,18 @@ void WriteMain(IfrBuilder& ifr, SetupForms&)
         ifr.Text(u"BIOS Version", u"The version of the firmware on the flash chip.", u"TVX-B760 1.04");
         ifr.Text(u"Processor", u"The processor in the socket.", u"Detected at boot");
         ifr.Text(u"Total Memory", u"The memory that the firmware found.", u"Detected at boot");
+        // The value is the language's place in the setup's language list; the engine stores its code.
         ifr.OneOf({.prompt = u"System Language",
                    .help = u"Chooses the language of the setup screens.",
-                   .id = SystemLanguageQuestion},
-                  IfrNumericSize::Size1, [&] { ifr.Option(u"English", 0, IfrOptionFlags::Default); });
+                   .id = SystemLanguageQuestion,
+                   .varStore = LanguageStore},
+                  IfrNumericSize::Size2, [&] {
+                      constexpr const char16_t* languages[] = {u"English", u"Español", u"Deutsch",  u"Русский",
+                                                               u"한국어",  u"日本語",  u"简体中文", u"繁體中文"};
+                      for (u16 index = 0; index < std::size(languages); ++index)
+                          ifr.Option(IfrText(std::u16string_view(languages[index])), index,
+                                     index == 0 ? IfrOptionFlags::Default : IfrOptionFlags::None);
+                  });
         ifr.Date(
             {.prompt = u"System Date", .help = u"Sets the date of the real-time clock.", .id = SystemDateQuestion});
         ifr.Time(
@@ -533,6 +542,7 @@ void WriteBoardForms(IfrBuilder& ifr)
         ifr.VarStore(PasswordStore, PasswordGuid, "TvxPassword", sizeof(PasswordRecord));
         ifr.VarStoreEfi(BootOrderStore, GlobalVariableGuid, 7, "BootOrder", MaxBootOptions * sizeof(u16));
         ifr.VarStore(ExitActionStore, ExitActionGuid, "TvxExitAction", sizeof(u16));
+        ifr.VarStoreEfi(LanguageStore, GlobalVariableGuid, 7, "PlatformLang", 8);
         ifr.Form(BoardForm::Root, u"Setup", [&] {
             for (const auto& [form, title] : {std::pair{BoardForm::Main, u"Main"},
                                               {BoardForm::Tuning, u"Tuning"},

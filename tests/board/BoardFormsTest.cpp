@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "board/forms/BoardForms.h"
+#include "core/forms/ControlType.h"
 #include "core/forms/IfrQuestions.h"
 #include "core/forms/Loading.h"
 #include "core/support/ByteReader.h"
@@ -181,6 +182,20 @@ TEST(BoardForms, TheCompiledSetupDataIsBoundToTheFormsThatTheBoardPublishes)
         EXPECT_EQ(lists.pages[5].formId, BoardForm::Main);
         EXPECT_EQ(FieldText(std::span<const char16_t>(lists.variables[0].name)), u"Setup");
         EXPECT_EQ(FieldText(std::span<const char16_t>(lists.variables[18].name)), u"DynamicPageCount");
+        // The questions of the fixed variables store into them.
+        std::vector<std::u16string> prompts(24);
+        for (u32 index = 1; index < lists.pages.size(); ++index) {
+            const SetupPage page = lists.Page(index);
+            for (u32 control = 0; control < page.ControlCount(); ++control) {
+                const SetupControlRecord& record = page.Control(control);
+                if (page.Record().package == board.handle && record.variableIndex < prompts.size() &&
+                    record.variableIndex != 0 && ControlTypeOf(record.controlType) != ControlType::Subtitle)
+                    prompts[record.variableIndex] = LoadHiiString(board.handle, static_cast<StringId>(record.prompt));
+            }
+        }
+        EXPECT_EQ(prompts[1], u"System Language");
+        EXPECT_EQ(prompts[2], u"Boot Timeout");
+        EXPECT_EQ(prompts[7], u"Boot Order");
 
         // The exit page's entries are exit actions, each of its key.
         std::vector<u16> keys;
