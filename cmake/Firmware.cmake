@@ -115,3 +115,9 @@ add_custom_command(
 torvex_firmware_image(text-check TextCheckEntry 10 ${TORVEX_ROOT}/tests/emulated/TextCheck.cpp
     $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support> ${text_fonts_object})
 target_link_libraries(text-check PRIVATE freetype_firmware)
+
+# The pointer and the screen capture on the real firmware for tests/emulated, with the board's pointer service.
+torvex_firmware_image(pointer-check PointerCheckEntry 10 ${TORVEX_ROOT}/tests/emulated/PointerCheck.cpp
+    ${TORVEX_ROOT}/board/services/MousePointer.cpp ${TORVEX_ROOT}/board/DebugLog.cpp
+    $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support>)
+target_link_libraries(pointer-check PRIVATE freetype_firmware)

@@ -55,3 +55,7 @@ add_dependencies(screen_check_image runtime_check_image)
 # Text in every language on the real firmware, for tests/emulated.
 torvex_image(text_check_image text-check DEPENDS ${TORVEX_FONT_PACKAGE})
 add_dependencies(text_check_image screen_check_image font_package)
+
+# The pointer and the screen capture on the real firmware, for tests/emulated.
+torvex_image(pointer_check_image pointer-check)
+add_dependencies(pointer_check_image text_check_image)

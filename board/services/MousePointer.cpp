@@ -177,6 +177,9 @@ struct DeviceInput {
     i32 dz = 0;
     bool left = false;
     bool right = false;
+    // A press and its release can both come between two ticks: presses are counted, not only the last state.
+    u32 leftPresses = 0;
+    u32 rightPresses = 0;
     bool any = false;
 };
 
@@ -312,11 +315,12 @@ private:
 
     void FindDevices()
     {
-        for (const EfiHandle handle : HandlesWith<EfiUsbIoProtocol>()) {
+        const auto handles = HandlesWith<EfiUsbIoProtocol>();
+        for (const EfiHandle handle : handles) {
             if (auto* io = FindProtocol<EfiUsbIoProtocol>(handle))
                 AddUsbPointer(*io);
         }
-        BoardLog("pointer: %d USB pointers", usbPointers_.size());
+        BoardLog("pointer: %d USB pointers among %d USB interfaces", usbPointers_.size(), handles.size());
     }
 
     void AddUsbPointer(EfiUsbIoProtocol& io)
@@ -334,20 +338,30 @@ private:
         }
         if (!in)
             return;
-        std::array<u8, 512> descriptor{};
+        const auto length = ReportDescriptorLength(io, interface.interfaceNumber);
+        if (!length) {
+            BoardLog("pointer: USB interface %d has no HID descriptor", interface.interfaceNumber);
+            return;
+        }
+        std::array<u8, 1024> descriptor{};
+        const usize size = std::min<usize>(*length, descriptor.size());
         EfiUsbDeviceRequest request{.requestType = 0x81,
                                     .request = 0x06,
                                     .value = u16(u16(UsbDescriptorType::Report) << 8),
                                     .index = interface.interfaceNumber,
-                                    .length = u16(descriptor.size())};
+                                    .length = u16(size)};
         u32 status = 0;
-        if (Failed(io.UsbControlTransfer(&io, &request, UsbDataDirection::DataIn, 1000, descriptor.data(),
-                                         descriptor.size(), &status)))
+        if (const EFI_STATUS read =
+                io.UsbControlTransfer(&io, &request, UsbDataDirection::DataIn, 1000, descriptor.data(), size, &status);
+            Failed(read)) {
+            BoardLog("pointer: USB interface %d gives no report descriptor: %r", interface.interfaceNumber, read);
             return;
-        // The device sends no more than it has: the descriptor ends where its items do.
-        auto layout = ReadReportLayout(Bytes(descriptor).first(TrimmedLength(descriptor)));
-        if (!layout)
+        }
+        auto layout = ReadReportLayout(Bytes(descriptor).first(size));
+        if (!layout) {
+            BoardLog("pointer: USB interface %d reports no pointer", interface.interfaceNumber);
             return;
+        }
         // Reports only when something changes.
         EfiUsbDeviceRequest idle{.requestType = 0x21, .request = 0x0A, .index = interface.interfaceNumber};
         io.UsbControlTransfer(&io, &idle, UsbDataDirection::NoData, 1000, nullptr, 0, &status);
@@ -358,13 +372,38 @@ private:
             usbPointers_.pop_back();
     }
 
-    // Trailing zero bytes are past the descriptor's end: an END_COLLECTION item is 0xC0, never 0.
-    static usize TrimmedLength(const std::array<u8, 512>& bytes)
+    // The length of the interface's report descriptor, from the HID descriptor behind the interface in the
+    // configuration: a device stalls a request for more than it has.
+    static std::optional<usize> ReportDescriptorLength(EfiUsbIoProtocol& io, u8 interfaceNumber)
     {
-        usize length = bytes.size();
-        while (length > 0 && bytes[length - 1] == 0)
-            --length;
-        return length;
+        EfiUsbConfigDescriptor config{};
+        if (Failed(io.UsbGetConfigDescriptor(&io, &config)))
+            return std::nullopt;
+        std::array<u8, 512> bytes{};
+        const usize size = std::min<usize>(config.totalLength, bytes.size());
+        EfiUsbDeviceRequest request{.requestType = 0x80,
+                                    .request = 0x06,
+                                    .value = u16(u16(UsbDescriptorType::Configuration) << 8),
+                                    .length = u16(size)};
+        u32 status = 0;
+        if (Failed(io.UsbControlTransfer(&io, &request, UsbDataDirection::DataIn, 1000, bytes.data(), size, &status)))
+            return std::nullopt;
+        ByteReader in(Bytes(bytes).first(size));
+        bool ours = false;
+        while (in.Remaining() >= 2) {
+            const usize start = in.Position();
+            const u8 length = in.Read<u8>().value_or(0);
+            const u8 type = in.Read<u8>().value_or(0);
+            if (length < 2)
+                return std::nullopt;
+            if (type == u8(UsbDescriptorType::Interface))
+                ours = in.Read<u8>().value_or(0xFF) == interfaceNumber;
+            else if (type == u8(UsbDescriptorType::Hid) && ours && length >= 9 && Succeeded(in.Seek(start + 7)))
+                return in.Read<u16>().value_or(0);
+            if (Failed(in.Seek(start + length)))
+                return std::nullopt;
+        }
+        return std::nullopt;
     }
 
     EfiGraphicsOutputProtocol* FindDisplay() const
@@ -413,6 +452,8 @@ private:
                 input.dx += state.relativeMovementX;
                 input.dy += state.relativeMovementY;
                 input.dz += state.relativeMovementZ;
+                input.leftPresses += state.leftButton && !leftDown_;
+                input.rightPresses += state.rightButton && !rightDown_;
                 input.left = state.leftButton;
                 input.right = state.rightButton;
                 input.any = true;
@@ -430,6 +471,8 @@ private:
                 input.absoluteRangeY = mode.absoluteMaxY - mode.absoluteMinY;
                 input.left = Has(state.activeButtons, AbsolutePointerButtons::TouchActive);
                 input.right = Has(state.activeButtons, AbsolutePointerButtons::AltActive);
+                input.leftPresses += input.left && !leftDown_;
+                input.rightPresses += input.right && !rightDown_;
                 input.any = true;
             }
         }
@@ -439,7 +482,7 @@ private:
         u32 x = x_;
         u32 y = y_;
         const auto scale = [](u64 value, u64 range, u32 low, u32 high) {
-            return range == 0 ? low : u32(low + std::min<u64>(value, range) * (high - low) / range);
+            return range == 0 ? low : u32(low + (std::min<u64>(value, range) * (high - low) + range / 2) / range);
         };
         if (input.absolute) {
             x = scale(input.absoluteX, input.absoluteRangeX, area_[0], area_[2]);
@@ -454,16 +497,16 @@ private:
         }
         if (moved)
             MoveSprite(x, y);
-        Buttons(input.left, input.right, moved);
+        Buttons(input, moved);
         if (input.dz != 0) {
             wheel_ += u32(input.dz);
             Queue(input.dz > 0 ? PointerEvent::WheelUp : PointerEvent::WheelDown);
         }
     }
 
-    void Buttons(bool left, bool right, bool moved)
+    void Buttons(const DeviceInput& input, bool moved)
     {
-        if (left && !leftDown_) {
+        for (u32 press = 0; press < input.leftPresses; ++press) {
             const bool near = std::max(x_, clickX_) - std::min(x_, clickX_) <= DoubleClickDistance &&
                               std::max(y_, clickY_) - std::min(y_, clickY_) <= DoubleClickDistance;
             if (clicked_ && ticks_ - clickTick_ <= DoubleClickTicks && near) {
@@ -477,16 +520,18 @@ private:
                 clickY_ = y_;
             }
             dragged_ = false;
-        } else if (left && moved) {
+        }
+        if (input.leftPresses == 0 && input.left && moved) {
             dragged_ = true;
             dragMoved_ = true;
-        } else if (!left && leftDown_ && dragged_) {
+        } else if (!input.left && (leftDown_ || input.leftPresses > 0) && dragged_) {
             Queue(PointerEvent::Released);
+            dragged_ = false;
         }
-        if (right && !rightDown_)
+        for (u32 press = 0; press < input.rightPresses; ++press)
             Queue(PointerEvent::RightClick);
-        leftDown_ = left;
-        rightDown_ = right;
+        leftDown_ = input.left;
+        rightDown_ = input.right;
     }
 
     void Queue(PointerEvent event)
@@ -617,6 +662,8 @@ EFI_STATUS EFIAPI PointerService::OnUsbReport(void* data, usize length, void* co
     const ReportLayout& layout = usb->layout;
     DeviceInput& input = service->pendingUsb_;
     const i32 buttons = FieldValue(report, layout.buttons);
+    input.leftPresses += (buttons & 1) && !input.left;
+    input.rightPresses += (buttons & 2) && !input.right;
     input.left = buttons & 1;
     input.right = buttons & 2;
     input.any = true;
