@@ -9,6 +9,7 @@
 #include "board/SetupDriver.h"
 #include "board/chipset/SimulatedChipset.h"
 #include "board/forms/BoardForms.h"
+#include "board/services/BoardInfo.h"
 #include "board/services/ConsoleScreenMode.h"
 #include "board/services/DisplayEdid.h"
 #include "board/services/KeyCodeInput.h"
@@ -85,6 +86,7 @@ extern "C" EFI_STATUS EFIAPI BoardEntry(EfiHandle image, EfiSystemTable* systemT
     Step("key code input", InstallKeyCodeInput());
     Step("console screen mode", InstallConsoleScreenMode());
     Step("display EDID", InstallDisplayEdid());
+    Step("board information", InstallBoardInfo());
     Step("pointer", InstallMousePointer());
     Step("setup forms", PublishBoardForms());
 
