@@ -183,6 +183,34 @@ struct SeparateChannels {
     }
 };
 
+// The quotients of every channel sum by one count, for windows of a few pixels.
+class QuotientTable {
+public:
+    static constexpr u64 Largest = 256;
+
+    EFI_STATUS Prepare(u64 count)
+    {
+        if (count == count_)
+            return EFI_SUCCESS;
+        if (table_.empty())
+            table_ = TRY(PoolArray<u8>::AllocateUninitialized(usize(Largest) * 255 + 1));
+        for (u64 sum = 0; sum <= count * 255; ++sum)
+            table_[usize(sum)] = u8(sum / count);
+        count_ = count;
+        return EFI_SUCCESS;
+    }
+
+    u32 Mean(u64 sum) const
+    {
+        return Rgb(table_[usize(sum >> 42)], table_[usize((sum >> 21) & PackedChannels::FieldMask)],
+                   table_[usize(sum & PackedChannels::FieldMask)]);
+    }
+
+private:
+    Buffer table_;
+    u64 count_ = 0;
+};
+
 // Running sums: per column over the rows of the window, then along the row over the window's columns. A row is
 // blurred in place once the rows below it that its window needs are summed; the unblurred rows that windows still
 // need are kept in a ring, a slot a row.
@@ -208,6 +236,7 @@ EFI_STATUS BlurWith(Surface image, i32 windowWidth, i32 windowHeight)
     const Span firstRows = WindowSpan(0, windowHeight, height);
     for (i32 row = firstRows.first; row <= firstRows.last; ++row)
         addRow(image.Row(row));
+    QuotientTable quotients;
     for (i32 row = 0; row < height; ++row) {
         if (row > 0) {
             const i32 leaving = row - above - 1;
@@ -254,6 +283,17 @@ EFI_STATUS BlurWith(Surface image, i32 windowWidth, i32 windowHeight)
         i32 column = 0;
         for (; column < width && column < middleFirst; ++column)
             edge(column);
+        if constexpr (std::is_same_v<Channels, PackedChannels>) {
+            // Small windows look their quotients up in a table, which is quicker than three multiplications.
+            const u64 count = rowCount * u64(windowWidth);
+            if (count <= QuotientTable::Largest && Succeeded(quotients.Prepare(count))) {
+                for (; column <= middleLast; ++column) {
+                    window -= sums[column - before - 1];
+                    window += sums[column - before + windowWidth - 1];
+                    out[column] = (out[column] & ~ColourMask) | quotients.Mean(window);
+                }
+            }
+        }
         for (; column <= middleLast; ++column) {
             window -= sums[column - before - 1];
             window += sums[column - before + windowWidth - 1];
