@@ -3,11 +3,13 @@
 #include <algorithm>
 
 #include "core/forms/ControlType.h"
+#include "core/forms/IfrQuestions.h"
 #include "core/forms/Notifications.h"
 #include "core/support/ByteReader.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/TextColumns.h"
 #include "core/variables/SetupData.h"
+#include "core/variables/VariableCache.h"
 #include "uefi/HiiDatabase.h"
 
 namespace {
@@ -592,6 +594,32 @@ void LoadedForms::Reset()
     pageBlock_ = Buffer();
     variableBlock_ = Buffer();
     formSetBlock_ = Buffer();
+}
+
+EFI_STATUS WriteControlDefaults(VariableCopy& copy, bool manufacturing)
+{
+    const SetupLists& lists = OwnSetupData().Current();
+    for (u32 index = 0; index < lists.pages.size(); ++index) {
+        const SetupPage page = lists.Page(index);
+        if (!page.Record().package)
+            continue;
+        for (u32 at = 0; at < page.ControlCount(); ++at) {
+            const SetupControlRecord& control = page.Control(at);
+            const u16 width = control.valueWidth;
+            if (width == 0 || control.variableIndex >= lists.variables.size() || control.variableIndex >= copy.size() ||
+                IsDirectVariable(control.variableIndex, lists.variables[control.variableIndex]))
+                continue;
+            const auto question = QuestionOpcodeOf(control);
+            if (!question)
+                continue;
+            const u16 stored = std::min(GetQuestionWidth(*question), width);
+            const u8* values = reinterpret_cast<const u8*>(&control) + sizeof(SetupControlRecord);
+            const Bytes value(manufacturing ? values : values + width, stored);
+            TRY(copy.Write(control.variableIndex,
+                           GetQuestionVarOffset(*question, &lists.variables[control.variableIndex]), value));
+        }
+    }
+    return EFI_SUCCESS;
 }
 
 usize MeasureHiiString(HiiHandle package, StringId id)

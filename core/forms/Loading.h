@@ -110,6 +110,12 @@ LoadedForms& Forms();
 EFI_STATUS LoadAllForms(const SendFormRequest* request = nullptr);
 void ResetFormData();
 
+class VariableCopy;
+
+// Writes the defaults of the questions that drivers keep behind configuration routing into a copy of the values:
+// the manufacturing ones or the standard ones.
+EFI_STATUS WriteControlDefaults(VariableCopy& copy, bool manufacturing);
+
 // Texts of a package measured in columns: the whole text, or its widest line.
 usize MeasureHiiString(HiiHandle package, StringId id);
 usize MeasureHiiStringLines(HiiHandle package, StringId id);

@@ -1,8 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "core/forms/ControlType.h"
+#include "core/forms/IfrQuestions.h"
 #include "core/forms/Notifications.h"
 #include "core/support/TextColumns.h"
+#include "core/variables/VariableCache.h"
 #include "tests/forms/LoadedForms.h"
 
 namespace {
@@ -277,6 +279,48 @@ TEST(FormLoading, ACompiledPageIsBoundToThePackageThatProvidesItsForm)
         }
         EXPECT_EQ(checkboxes, 1u);
         ResetFormData();
+    }
+}
+
+TEST(FormLoading, TheDefaultsOfADriversQuestionsAreWrittenIntoACopyOfTheValues)
+{
+    MachineWithForms board;
+    IfrBuilder ifr;
+    ifr.FormSet({.guid = NetworkForms, .title = u"Network Stack", .help = u"A driver's settings"}, [&] {
+        // The engine's fixed variables, which it reads directly, come first.
+        for (u16 store = 2; store < 20; ++store)
+            ifr.VarStore(store, Guid{.data1 = store}, "Fixed", 2);
+        ifr.VarStore(1, NetworkForms, "Config", 8);
+        ifr.Form(1, u"Network Stack", [&] {
+            for (u16 store = 2; store < 20; ++store)
+                ifr.Checkbox({.prompt = u"Fixed",
+                              .help = u"A fixed one.",
+                              .id = static_cast<QuestionId>(0x100 + store),
+                              .varStore = store});
+            ifr.OneOf({.prompt = u"Mode", .help = u"How it runs.", .id = 0x10, .varStore = 1, .offset = 3},
+                      IfrNumericSize::Size1, [&] {
+                          ifr.Option(u"Off", 0);
+                          ifr.Option(u"On", 1, IfrOptionFlags::Default);
+                          ifr.Default(2, IfrDefaultManufacturing);
+                      });
+        });
+    });
+    board.Publish(ifr);
+    ASSERT_EQ(LoadAllForms(), EFI_SUCCESS);
+    const SetupLists& lists = OwnSetupData().Current();
+    u32 config = lists.variables.size();
+    for (u32 index = 0; index < lists.variables.size(); ++index) {
+        if (lists.variables[index].guid == NetworkForms && VariableName(lists.variables[index]) == u"Config")
+            config = index;
+    }
+    ASSERT_LT(config, lists.variables.size());
+    ASSERT_FALSE(IsDirectVariable(config, lists.variables[config]));
+    for (const auto& [manufacturing, expected] : {std::pair{false, u8{1}}, {true, u8{2}}}) {
+        VariableCopy copy;
+        ASSERT_EQ(copy.Reset(lists.variables.size()), EFI_SUCCESS);
+        ASSERT_EQ(WriteControlDefaults(copy, manufacturing), EFI_SUCCESS);
+        ASSERT_GE(copy[config].size(), 4u);
+        EXPECT_EQ(copy[config][3], expected);
     }
 }
 
