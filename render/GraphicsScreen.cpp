@@ -3,6 +3,7 @@
 #include "core/support/Firmware.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/Protocols.h"
+#include "render/layout/HelpHints.h"
 #include "render/layout/LayoutTable.h"
 #include "render/text/Fonts.h"
 #include "render/text/TextRendering.h"
@@ -65,6 +66,7 @@ void ReleaseScreenLayers()
     screen.background.reset();
     screen.mainFrameCapture.reset();
     screen.helpPanel.reset();
+    ReleaseQrCodeHint();
     // The backdrop and the help snapshot hold a screen's worth of pixels: the next opening allocates them anew.
     screen.backdrop.reset();
     screen.helpCapture.reset();
@@ -211,6 +213,7 @@ EFI_STATUS ShowHelpFrameBackground()
         screen.helpPanel->dirty = true;
         if (screen.helpCapture)
             screen.helpCapture->dirty = true;
+        static_cast<void>(ShowQrCodeHint());  // Without its image the help goes without the code.
         return DrawHelpTitle(Graphics()->fontWidth, Graphics()->fontHeight);
     }
     std::unique_ptr<Layer> panel;
@@ -234,6 +237,7 @@ EFI_STATUS ShowHelpFrameBackground()
         QueueLayer(*screen.helpCapture);
         QueueLayer(*screen.helpPanel);
     }
+    static_cast<void>(ShowQrCodeHint());
     return DrawHelpTitle(Graphics()->fontWidth, Graphics()->fontHeight);
 }
 
