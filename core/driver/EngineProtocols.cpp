@@ -6,6 +6,7 @@
 #include "core/support/Firmware.h"
 #include "core/support/PostState.h"
 #include "core/support/Protocols.h"
+#include "post/BgrtTable.h"
 #include "uefi/FormBrowser2.h"
 
 namespace {
@@ -55,7 +56,7 @@ constexpr PostServicesProtocol PostServices{
 
 EFI_STATUS EFIAPI InvalidateBgrtService()
 {
-    return EFI_SUCCESS;
+    return InvalidateBgrt();
 }
 
 constexpr BgrtStatusProtocol BgrtStatus{.InvalidateBgrt = InvalidateBgrtService};

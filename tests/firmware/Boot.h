@@ -126,6 +126,8 @@ public:
     std::optional<ResetType> resetType;
     EFI_STATUS resetStatus = EFI_SUCCESS;
     std::vector<u8> handedOverTo;
+    // The load options that the image which took over was started with.
+    std::vector<u8> handedOverOptions;
     // Ends the boot where it stands: the code on the boot's fiber is abandoned, unwound by nothing.
     [[noreturn]] void End(BootEnd how);
 

@@ -114,6 +114,8 @@ EFI_STATUS Boot::StartImage(EfiHandle handle, usize* exitDataSize, char16_t** ex
         // An image of someone else's, such as an operating system's loader: this firmware cannot run it, and the
         // boot ends as if it had taken over the machine.
         handedOverTo = image->filePath;
+        const auto* options = static_cast<const u8*>(image->loaded.loadOptions);
+        handedOverOptions.assign(options, options ? options + image->loaded.loadOptionsSize : options);
         End(BootEnd::HandedOver);
     }
 

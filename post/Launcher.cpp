@@ -1,0 +1,290 @@
+#include "post/Launcher.h"
+
+#include "core/setup/DriverHealth.h"
+#include "core/support/Firmware.h"
+#include "core/support/Hooks.h"
+#include "core/support/Nvram.h"
+#include "core/support/PostState.h"
+#include "core/support/Protocols.h"
+#include "core/support/StatusCodes.h"
+#include "platform/BootLaunchHook.h"
+#include "post/BgrtTable.h"
+#include "post/BootOptions.h"
+#include "post/LegacyBoot.h"
+#include "uefi/BlockIo.h"
+#include "uefi/LoadedImage.h"
+#include "uefi/SimpleFileSystem.h"
+#include "uefi/SimpleTextOut.h"
+
+namespace {
+
+constexpr usize WhiteOnBlack = 0x0F;
+
+bool IsLegacyPath(const DevicePath& path)
+{
+    const auto nodes = path.Nodes();
+    // The type's high bit is a flag of old BBS paths, not part of the type.
+    return !nodes.empty() && (static_cast<u8>(nodes.front().Type()) & 0x7F) == static_cast<u8>(NodeType::Bbs) &&
+           nodes.front().Subtype() == 1;
+}
+
+// Puts the POST state back on every way out of a launch that returns.
+class PostStateRestorer {
+public:
+    PostStateRestorer() : saved_(Post().state.exchange(PostState::Booting)) {}
+    ~PostStateRestorer()
+    {
+        if (restore_)
+            Post().state = saved_;
+    }
+    void Keep() { restore_ = false; }
+
+private:
+    PostState saved_;
+    bool restore_ = true;
+};
+
+// Starts the image on the task priority of an application, as the firmware's own boot manager does, and gives the
+// caller's priority back afterwards.
+class ApplicationTpl {
+public:
+    ApplicationTpl() : was_(CurrentTpl())
+    {
+        if (was_ > Tpl::Application)
+            BootServices().RestoreTpl(Tpl::Application);
+    }
+    ~ApplicationTpl()
+    {
+        if (was_ > Tpl::Application)
+            BootServices().RaiseTpl(was_);
+    }
+
+private:
+    Tpl was_;
+};
+
+void ReportError(bool reportErrors, StatusCode code)
+{
+    if (reportErrors)
+        SendStatusCode(StatusCodeKind::MajorError, code);
+}
+
+// LoadImage leaves a handle behind when the image failed a security check: it is never started, so it goes.
+Result<EfiHandle> LoadImage(const DevicePath& path)
+{
+    EfiHandle image = nullptr;
+    const EFI_STATUS status = BootServices().LoadImage(true, ImageHandle(), path.Raw(), nullptr, 0, &image);
+    if (Failed(status)) {
+        if (image)
+            BootServices().UnloadImage(image);
+        return Error(status);
+    }
+    return image;
+}
+
+// The removable-media default on the file system that the path leads to, when nothing is behind it.
+Result<EfiHandle> LoadRemovableMediaDefault(const DevicePath& path)
+{
+    const auto volume = LocateDevicePath(EfiSimpleFileSystemProtocol::Id, path);
+    if (!volume || !volume->remaining.Empty())
+        return Error(EFI_NOT_FOUND);
+    // Reading the first block wakes a medium that was changed since its driver last looked.
+    if (auto* blocks = FindProtocol<EfiBlockIoProtocol>(volume->handle)) {
+        if (auto block = Buffer::Allocate(blocks->media->blockSize))
+            blocks->ReadBlocks(blocks, blocks->media->mediaId, 0, block->size(), block->data());
+    }
+    return LoadImage(BuildFileDevicePath(volume->handle, String(RemovableMediaBootFile)));
+}
+
+Result<EfiHandle> LoadWithFallbacks(const DevicePath& path)
+{
+    auto image = LoadImage(path);
+    if (!image && Succeeded(RepairDriverHealth(path)))
+        image = LoadImage(path);
+    if (!image)
+        image = LoadRemovableMediaDefault(path);
+    return image;
+}
+
+EFI_STATUS StartLoaded(EfiHandle image, Bytes optionalData, bool reportErrors)
+{
+    EfiSimpleTextOutputProtocol* out = SystemTable().conOut;
+    if (out)
+        out->EnableCursor(out, false);
+    // The image reads its options while it runs; a copy of ours keeps them safe from a new collection that the image
+    // may cause by calling back into us.
+    auto options = Buffer::CopyOf(optionalData);
+    if (!options) {
+        BootServices().UnloadImage(image);
+        return EFI_OUT_OF_RESOURCES;
+    }
+    if (auto* loaded = FindProtocol<EfiLoadedImageProtocol>(image)) {
+        loaded->loadOptions = options->empty() ? nullptr : options->data();
+        loaded->loadOptionsSize = static_cast<u32>(options->size());
+    }
+    CallHook(HookBeforeEfiBoot);
+    SignalProtocolEvent(Events::BootImageStart);
+    const EFI_STATUS status = BootServices().StartImage(image, nullptr, nullptr);
+    CallHook(HookAfterEfiBoot);
+    SignalProtocolEvent(Events::BootImageReturn);
+    if (Failed(status)) {
+        ReportError(reportErrors, StatusCode::BootOptionStartError);
+        if (out) {
+            out->EnableCursor(out, false);
+            out->SetAttribute(out, WhiteOnBlack);
+            out->ClearScreen(out);
+        }
+    } else {
+        InvalidateBgrt();
+    }
+    return status;
+}
+
+EFI_STATUS LaunchEfiPath(const DevicePath& given, Bytes optionalData, bool reportErrors)
+{
+    const ApplicationTpl tpl;
+    DevicePath path = given;
+    if (const auto nodes = given.Nodes(); !nodes.empty() && nodes.front().kind == NodeKind::HardDrive) {
+        auto expanded = ExpandShortFormHdPath(given);
+        if (!expanded) {
+            ReportError(reportErrors, StatusCode::BootOptionLoadError);
+            return expanded.error();
+        }
+        path = *std::move(expanded);
+    }
+    const auto image = LoadWithFallbacks(path);
+    if (!image) {
+        ReportError(reportErrors, StatusCode::BootOptionLoadError);
+        return image.error();
+    }
+    return StartLoaded(*image, optionalData, reportErrors);
+}
+
+EFI_STATUS LaunchLegacyPath(const DevicePath& path)
+{
+    CallHook(HookBeforeLegacyBoot);
+    UninstallBgrt();
+    const EFI_STATUS status = LegacyBootDevice(path);
+    ReinstallBgrtNotDisplayed();
+    CallHook(HookAfterLegacyBoot);
+    return status;
+}
+
+// Another driver boots: we only tell the others, and its status is the launch's.
+EFI_STATUS HandOff(const DevicePath& path)
+{
+    const bool legacy = IsLegacyPath(path);
+    if (legacy) {
+        CallHook(HookBeforeLegacyBoot);
+        UninstallBgrt();
+    } else {
+        CallHook(HookBeforeEfiBoot);
+        SignalProtocolEvent(Events::BootImageStart);
+    }
+    const auto* hook = FindProtocol<BootLaunchHookProtocol>();
+    const EFI_STATUS status = hook ? hook->Launch() : EFI_UNSUPPORTED;
+    if (legacy)
+        ReinstallBgrtNotDisplayed();
+    SignalProtocolEvent(Events::BootImageReturn);
+    return status;
+}
+
+}  // namespace
+
+EFI_STATUS LaunchLoadOption(const DevicePath& path, Bytes optionalData, bool reportErrors)
+{
+    PostStateRestorer postState;
+    TRY(SignalEventGroup(Events::ReadyToBootGroup));
+    SendStatusCode(StatusCodeKind::Progress, StatusCode::ReadyToBoot);
+    if (Post().requestedBootFlow.load() == BootFlow::HandOff) {
+        postState.Keep();
+        return HandOff(path);
+    }
+    if (IsLegacyPath(path)) {
+        const EFI_STATUS status = LaunchLegacyPath(path);
+        SignalProtocolEvent(Events::BootImageReturn);
+        return status;
+    }
+    return LaunchEfiPath(path, optionalData, reportErrors);
+}
+
+EFI_STATUS BootByOptionNumber(u16 number, std::span<const u16> order)
+{
+    const LoadOptionRecord* option = FindBootOption(number);
+    if (!option)
+        return EFI_NOT_FOUND;
+    const auto path = DevicePath::Parse(option->devicePath);
+    if (!path)
+        return path.error();
+    // A started image may collect the options anew: what is launched is copied first.
+    const std::vector<u8> optionalData = option->optionalData;
+    WriteVariable(Nv::BootCurrent, number);
+    if (Post().requestedBootFlow.load() != BootFlow::HandOff)
+        SetBbsBootPriorities(*option, order);
+    const EFI_STATUS status = LaunchLoadOption(*path, optionalData, true);
+    DeleteVariable(Nv::BootCurrent);
+    return status;
+}
+
+EFI_STATUS LaunchBootMenuEntry(u16 index, bool expandLegacyGroups)
+{
+    CallHook(HookBeforeBootMenuEntry);
+    if (BootOptionList().empty())
+        return EFI_NOT_FOUND;
+    const auto entry = MapBootMenuIndex(index, expandLegacyGroups, false);
+    if (!entry)
+        return expandLegacyGroups ? EFI_OUT_OF_RESOURCES : EFI_NOT_FOUND;
+    const LoadOptionRecord& option = *entry->option;
+    if (entry->device && Failed(PrioritizeLegacyDevice(option, *entry->device, true)))
+        return EFI_UNSUPPORTED;
+    const auto path = DevicePath::Parse(option.devicePath);
+    if (!path)
+        return path.error();
+    const std::vector<u8> optionalData = option.optionalData;
+    WriteVariable(Nv::BootCurrent, option.number);
+    if (!entry->device && option.IsLegacy() && Failed(PrioritizeLegacyDevice(option, 0, false))) {
+        DeleteVariable(Nv::BootCurrent);
+        return EFI_UNSUPPORTED;
+    }
+    const EFI_STATUS status = LaunchLoadOption(*path, optionalData, true);
+    DeleteVariable(Nv::BootCurrent);
+    return status;
+}
+
+EFI_STATUS BootFileFromAnyVolume(const String& filePath)
+{
+    const auto volumes = LocateHandles(EfiSimpleFileSystemProtocol::Id);
+    if (!volumes)
+        return EFI_UNSUPPORTED;
+    for (const EfiHandle volume : *volumes) {
+        if (Succeeded(LaunchLoadOption(BuildFileDevicePath(volume, filePath), {}, false)))
+            return EFI_SUCCESS;
+    }
+    return EFI_UNSUPPORTED;
+}
+
+Result<DevicePath> ExpandShortFormHdPath(const DevicePath& path)
+{
+    const auto nodes = path.Nodes();
+    const auto wanted = nodes.empty() ? std::nullopt : nodes.front().As<HardDriveNode>();
+    if (!wanted)
+        return Error(EFI_NOT_FOUND);
+    DevicePath rest;
+    for (const DevicePathNode& node : std::span(nodes).subspan(1))
+        rest.AddNode(node.kind, node.data);
+    const auto handles = LocateHandles(EfiBlockIoProtocol::Id);
+    if (!handles)
+        return Error(EFI_NOT_FOUND);
+    for (const EfiHandle handle : *handles) {
+        const auto* blocks = FindProtocol<EfiBlockIoProtocol>(handle);
+        const auto partitionPath = DevicePath::OfHandle(handle);
+        if (!blocks || !blocks->media->logicalPartition || !partitionPath)
+            continue;
+        const auto partitionNodes = partitionPath->Nodes();
+        const auto last = partitionNodes.empty() ? std::nullopt : partitionNodes.back().As<HardDriveNode>();
+        if (last && last->partitionNumber == wanted->partitionNumber && last->signatureType == wanted->signatureType &&
+            last->signature == wanted->signature)
+            return JoinDevicePaths(*partitionPath, rest);
+    }
+    return Error(EFI_NOT_FOUND);
+}

@@ -1,0 +1,35 @@
+// Every boot of the system goes through here: a device path with its optional data is started as a UEFI image, or
+// handed to the Legacy BIOS as a BBS device, with ReadyToBoot signalled first, the board maker's hook points around
+// it, and events that tell other drivers that an image starts and has come back.
+#pragma once
+
+#include <span>
+
+#include "core/support/DevicePath.h"
+
+namespace Events {
+
+inline constexpr Guid BootImageStart = "3677770F-EFB2-43B2-B8AE-B302E9604882"_guid;
+inline constexpr Guid BootImageReturn = "8C12A959-70BC-4362-B437-B80514A1916E"_guid;
+inline constexpr Guid ReadyToBootGroup = "7CE88FB3-4BD7-4679-87A8-A8D8DEE50D2B"_guid;
+
+}  // namespace Events
+
+inline constexpr StringView RemovableMediaBootFile = u"\\EFI\\BOOT\\BOOTX64.EFI";
+
+// An operating system that boots does not come back; an image that returns gives StartImage's status.
+EFI_STATUS LaunchLoadOption(const DevicePath& path, Bytes optionalData, bool reportErrors);
+
+// Boots the Boot#### of that number with BootCurrent set while it runs. `order` is the boot order being walked, whose
+// legacy options give the BBS devices behind this one their priorities.
+EFI_STATUS BootByOptionNumber(u16 number, std::span<const u16> order = {});
+
+// Boots a boot menu's entry; with expanded legacy groups an entry may be one device of a group.
+EFI_STATUS LaunchBootMenuEntry(u16 index, bool expandLegacyGroups);
+
+// Tries the file on each volume in turn until one boots it.
+EFI_STATUS BootFileFromAnyVolume(const String& filePath);
+
+// A short-form path names a partition by its number and signature alone: the full path of the partition that
+// matches, with the rest of the given path behind it. EFI_NOT_FOUND when no partition matches.
+Result<DevicePath> ExpandShortFormHdPath(const DevicePath& path);

@@ -1,0 +1,130 @@
+#include "post/LegacyBoot.h"
+
+#include <algorithm>
+
+#include "core/support/ByteReader.h"
+#include "core/support/Protocols.h"
+#include "core/variables/VariableCache.h"
+#include "post/BootOptions.h"
+#include "uefi/LegacyBios.h"
+
+namespace {
+
+constexpr u16 DisabledIndex = 0xFF00;
+
+struct BbsTable {
+    EfiLegacyBiosProtocol* bios;
+    std::span<BbsTableEntry> entries;
+};
+
+Result<BbsTable> GetBbsTable()
+{
+    auto* bios = TRY(LocateProtocol<EfiLegacyBiosProtocol>());
+    u16 hddCount = 0;
+    void* hddInfo = nullptr;
+    u16 count = 0;
+    BbsTableEntry* table = nullptr;
+    TRY(bios->GetBbsInfo(bios, &hddCount, &hddInfo, &count, &table));
+    return BbsTable{bios, table ? std::span(table, count) : std::span<BbsTableEntry>()};
+}
+
+// The device indices of the option's group in the cached LegacyDevOrder: type, length, then the indices. A group
+// that would reach past the copy's end has none.
+std::vector<u16> GroupIndices(const LoadOptionRecord& option)
+{
+    std::vector<u16> indices;
+    const auto cached = VariableCache().CopyValue(Variable::LegacyDevOrder);
+    if (!cached)
+        return indices;
+    const auto length = ReadAt<u16>(cached->AsBytes(), option.groupOffset + 4);
+    if (!length || *length == 0 || *length >= cached->size())
+        return indices;
+    const auto group = Slice(cached->AsBytes(), option.groupOffset + 6, *length - 2u);
+    if (!group)
+        return indices;
+    ByteReader in(*group);
+    while (const auto index = in.Read<u16>())
+        indices.push_back(*index);
+    indices.resize(std::min(indices.size(), option.devices.size()));
+    return indices;
+}
+
+void ResetPriorities(std::span<BbsTableEntry> table)
+{
+    for (BbsTableEntry& entry : table) {
+        if (entry.bootPriority < bbs_priority::DoNotBoot || entry.bootPriority == bbs_priority::Unprioritized)
+            entry.bootPriority = bbs_priority::Unprioritized;
+    }
+}
+
+// The group's enabled devices in its order; the option's devices that the group no longer holds do not boot.
+void AssignGroupPriorities(std::span<BbsTableEntry> table, u16& next, const LoadOptionRecord& option)
+{
+    const std::vector<u16> indices = GroupIndices(option);
+    for (const BbsDevice& device : option.devices) {
+        if (std::ranges::find(indices, device.bbsIndex) == indices.end() && device.bbsIndex < table.size())
+            table[device.bbsIndex].bootPriority = bbs_priority::DoNotBoot;
+    }
+    const u16 marker = BootOptionList().DisabledMarker();
+    for (const u16 index : indices) {
+        if (index == marker || (index & DisabledIndex) || index >= table.size())
+            continue;
+        if (table[index].bootPriority == bbs_priority::Unprioritized)
+            table[index].bootPriority = next++;
+    }
+}
+
+void AssignOrderPriorities(std::span<BbsTableEntry> table, u16& next, std::span<const u16> order)
+{
+    for (const u16 number : order) {
+        const LoadOptionRecord* option = FindBootOption(number);
+        if (option && option->IsLegacy())
+            AssignGroupPriorities(table, next, *option);
+    }
+}
+
+std::vector<u16> StoredBootOrder()
+{
+    std::vector<u16> order;
+    if (const auto stored = ReadVariableAlloc(Nv::BootOrder)) {
+        ByteReader in(stored->AsBytes());
+        while (const auto number = in.Read<u16>())
+            order.push_back(*number);
+    }
+    return order;
+}
+
+}  // namespace
+
+EFI_STATUS LegacyBootDevice(const DevicePath& bbsPath)
+{
+    auto* bios = TRY(LocateProtocol<EfiLegacyBiosProtocol>());
+    return bios->LegacyBoot(bios, bbsPath.Raw(), 0, nullptr);
+}
+
+void SetBbsBootPriorities(const LoadOptionRecord& option, std::span<const u16> order)
+{
+    const auto table = GetBbsTable();
+    if (!table)
+        return;
+    ResetPriorities(table->entries);
+    u16 next = 0;
+    if (option.IsLegacy())
+        AssignGroupPriorities(table->entries, next, option);
+    AssignOrderPriorities(table->entries, next, order);
+}
+
+EFI_STATUS PrioritizeLegacyDevice(const LoadOptionRecord& option, u16 deviceIndex, bool expanded)
+{
+    const auto table = TRY(GetBbsTable());
+    ResetPriorities(table.entries);
+    u16 next = 0;
+    if (expanded) {
+        if (deviceIndex < option.devices.size() && option.devices[deviceIndex].bbsIndex < table.entries.size())
+            table.entries[option.devices[deviceIndex].bbsIndex].bootPriority = next++;
+    } else {
+        AssignGroupPriorities(table.entries, next, option);
+    }
+    AssignOrderPriorities(table.entries, next, StoredBootOrder());
+    return next == 0 ? EFI_UNSUPPORTED : EFI_SUCCESS;
+}

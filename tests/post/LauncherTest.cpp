@@ -1,0 +1,135 @@
+#include <gtest/gtest.h>
+#include <sanitizer/lsan_interface.h>
+
+#include "board/BootOptions.h"
+#include "core/support/StatusCodes.h"
+#include "post/BootOptions.h"
+#include "post/Launcher.h"
+#include "tests/firmware/Machine.h"
+
+namespace {
+
+const std::vector<u8> Loader = {'M', 'Z', 0x90, 0x00};
+
+HardDriveNode PartitionOf(const hosted::FileTree& disk)
+{
+    const auto path = DevicePath::Parse(disk.DevicePath());
+    return *path->Find<HardDriveNode>();
+}
+
+DevicePath ShortForm(HardDriveNode partition, std::u16string_view file)
+{
+    DevicePath path;
+    path.AddNode(partition);
+    path.AddNode(NodeKind::FilePath, TerminatedBytes(String(file)));
+    return path;
+}
+
+std::vector<u8> WithData(std::vector<u8> option, std::vector<u8> data)
+{
+    option.insert(option.end(), data.begin(), data.end());
+    return option;
+}
+
+bool ReportedLoadError(Machine& machine)
+{
+    return std::ranges::any_of(machine.StatusCodes(), [](const hosted::ReportedStatusCode& code) {
+        return code.value == static_cast<u32>(StatusCode::BootOptionLoadError);
+    });
+}
+
+// The boot that an image takes over is abandoned where it stands, and what its frames own is never freed, as on a
+// real machine.
+void RunUntilHandedOver(Machine& machine, std::function<void()> boot)
+{
+    const __lsan::ScopedDisabler abandoned;
+    machine.Run(std::move(boot));
+}
+
+std::optional<String> HandedOverFile(Machine& machine)
+{
+    const auto path = machine.HandedOverTo();
+    if (!path)
+        return std::nullopt;
+    const auto parsed = DevicePath::Parse(*path);
+    for (const DevicePathNode& node : parsed->Nodes()) {
+        if (node.kind == NodeKind::FilePath)
+            return StringFromBytes(node.data);
+    }
+    return String();
+}
+
+TEST(Launcher, AnOptionBootsWithItsNumberAndOptionalData)
+{
+    Machine machine;
+    hosted::FileTree& disk = machine.AddDisk();
+    disk.Write(u"\\EFI\\vendor\\loader.efi", Loader);
+    machine.Attach();
+    machine.Nvram().Write(
+        u"Boot0007",
+        WithData(BuildLoadOption({1, u"vendor", ShortForm(PartitionOf(disk), u"\\EFI\\vendor\\loader.efi")}),
+                 {0xDE, 0xAD, 0xBE, 0xEF}));
+    ASSERT_EQ(CollectLoadOptions(), EFI_SUCCESS);
+
+    RunUntilHandedOver(machine, [] { BootByOptionNumber(7); });
+    EXPECT_EQ(HandedOverFile(machine), u"\\EFI\\vendor\\loader.efi");
+    EXPECT_EQ(machine.Nvram().Read(u"BootCurrent"), (std::vector<u8>{7, 0}));
+    EXPECT_EQ(machine.CurrentBoot().handedOverOptions, (std::vector<u8>{0xDE, 0xAD, 0xBE, 0xEF}));
+}
+
+TEST(Launcher, PathsThatDoNotBootFailWithoutStartingAnything)
+{
+    struct Case {
+        const char* what;
+        bool wrongSignature;
+        std::u16string_view file;
+        EFI_STATUS status;
+    };
+    const Case cases[] = {
+        {"a partition that no disk has", true, u"\\EFI\\vendor\\loader.efi", EFI_NOT_FOUND},
+        {"a file that is not an image", false, u"\\notes.txt", EFI_NOT_FOUND},
+        {"a file that is not there", false, u"\\missing.efi", EFI_NOT_FOUND},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        Machine machine;
+        hosted::FileTree& disk = machine.AddDisk();
+        disk.Write(u"\\EFI\\vendor\\loader.efi", Loader);
+        disk.Write(u"\\notes.txt", std::vector<u8>{'h', 'i'});
+        machine.Attach();
+        HardDriveNode partition = PartitionOf(disk);
+        if (test.wrongSignature)
+            partition.signature.data1 ^= 1;
+        machine.Nvram().Write(u"Boot0001", BuildLoadOption({1, u"x", ShortForm(partition, test.file)}));
+        ASSERT_EQ(CollectLoadOptions(), EFI_SUCCESS);
+        EFI_STATUS status = EFI_SUCCESS;
+        machine.Run([&] { status = BootByOptionNumber(1); });
+        EXPECT_EQ(status, test.status);
+        EXPECT_FALSE(machine.HandedOverTo());
+        EXPECT_TRUE(ReportedLoadError(machine));
+        EXPECT_FALSE(machine.Nvram().Read(u"BootCurrent"));
+        BootOptionList().Options().clear();
+    }
+}
+
+TEST(Launcher, AVolumeWithNothingNamedBootsItsRemovableMediaDefault)
+{
+    Machine machine;
+    hosted::FileTree& disk = machine.AddDisk();
+    disk.Write(RemovableMediaBootFile, Loader);
+    machine.Attach();
+    const auto volume = DevicePath::Parse(disk.DevicePath());
+    RunUntilHandedOver(machine, [&] { LaunchLoadOption(*volume, {}, true); });
+    EXPECT_EQ(HandedOverFile(machine), RemovableMediaBootFile);
+}
+
+TEST(Launcher, NoOptionOfThatNumberIsNotFound)
+{
+    Machine machine;
+    machine.Attach();
+    ASSERT_EQ(CollectLoadOptions(), EFI_SUCCESS);
+    EXPECT_EQ(BootByOptionNumber(3), EFI_NOT_FOUND);
+    EXPECT_EQ(LaunchBootMenuEntry(0, false), EFI_NOT_FOUND);
+}
+
+}  // namespace
