@@ -116,7 +116,8 @@ struct Converted {
 };
 
 // An IFR typed value, as an option or a default holds it. Buffers and references get the width that the caller
-// gives; a value of type OTHER is a constant in a VALUE opcode inside the default's scope.
+// gives; a value of type OTHER is a constant in a VALUE opcode inside the default's scope. A VALUE whose constant
+// is only the first term of a longer expression has no constant value: its default is evaluated.
 Converted ConvertIfrValue(IfrValueType type, Bytes value, u16 givenWidth, const IfrOp& op)
 {
     switch (type) {
@@ -161,6 +162,8 @@ Converted ConvertIfrValue(IfrValueType type, Bytes value, u16 givenWidth, const 
             return {};
         }
         if (constant->Length() < sizeof(EfiIfrOpHeader) + width)
+            return {};
+        if (const auto end = constant->Next(); !end || !end->Is(IfrOpcode::End))
             return {};
         return {width, ValueBytes(constant->Tail(sizeof(EfiIfrOpHeader)), width)};
     }

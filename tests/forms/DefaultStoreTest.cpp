@@ -67,6 +67,12 @@ TEST(DefaultStores, AResetButtonWritesOnlyTheDefaultsOfItsStore)
     EXPECT_EQ(ApplyDefaultStoreToPage(*fan, 5), EFI_SUCCESS);
     VariableCache().ReadValue(variable, 0, values);
     EXPECT_EQ(values, (std::vector<u8>{3, 3, 3})) << "no question has a default of another store";
+
+    ASSERT_EQ(VariableCache().WriteValue(variable, 0, std::vector<u8>{3, 3, 3, 3}), EFI_SUCCESS);
+    EXPECT_EQ(ApplyDefaultStoreToPage(*fan, IfrDefaultStandard), EFI_SUCCESS);
+    values.resize(4);
+    VariableCache().ReadValue(variable, 0, values);
+    EXPECT_EQ(values, (std::vector<u8>{3, 42, 3, 42})) << "an expression's default is its result, not its first term";
 }
 
 }  // namespace

@@ -137,6 +137,15 @@ TEST(IfrParser, KeepsEachQuestionsDefaultsInItsOwnWidth)
          0,
          {0, 0},
          true},
+        {"an expression that begins with a constant",
+         [&](IfrBuilder& ifr) {
+             ifr.Numeric(q, IfrNumericSize::Size2, {.maximum = 90}, 0, [&] {
+                 ifr.DefaultFromExpression(IfrDefaultStandard, [&] { ifr.Uint8(40).Uint8(2).Op(IfrOpcode::Add); });
+             });
+         },
+         0,
+         {0, 0},
+         true},
         {"defaults of three stores",
          [&](IfrBuilder& ifr) {
              ifr.Numeric(q, IfrNumericSize::Size1, {.maximum = 9}, 0,
