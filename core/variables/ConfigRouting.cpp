@@ -33,6 +33,9 @@ Result<EfiHandle> DriverOf(const SetupVariableRecord& variable)
 {
     EfiHandle driver = nullptr;
     TRY(Hii().database->GetPackageListHandle(Hii().database, variable.package, &driver));
+    // A package list published without a driver has nobody who could answer for its variables.
+    if (!driver)
+        return Error(EFI_NOT_FOUND);
     return driver;
 }
 

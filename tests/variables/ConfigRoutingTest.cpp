@@ -179,4 +179,25 @@ TEST_F(ConfigRouting, AnAnswerWithoutTheValueIsNoValue)
     EXPECT_EQ(StatusOf(ExtractVariableConfig(variable, 0, 2)), EFI_DEVICE_ERROR);
 }
 
+// Nothing owns a package list that was published without a driver's handle, so none of its variables can be reached.
+TEST_F(ConfigRouting, APackageListWithoutADriverHasNoConfiguration)
+{
+    EfiHiiDatabaseProtocol* database = nullptr;
+    machine.SystemTable().bootServices->LocateProtocol(&EfiHiiDatabaseProtocol::Id, nullptr,
+                                                       reinterpret_cast<void**>(&database));
+    const std::vector<u8> empty{0x98, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 0, 24, 0, 0, 0, 4, 0, 0, 0xDF};
+    HiiHandle package = nullptr;
+    ASSERT_EQ(database->NewPackageList(database, reinterpret_cast<const EfiHiiPackageListHeader*>(empty.data()),
+                                       nullptr, &package),
+              EFI_SUCCESS);
+    for (const VariableFlags kind : {VariableFlags::None, VariableFlags::NameValueVarstore}) {
+        SetupVariableRecord variable{.guid = SetupGuid, .flags = kind, .package = package, .size = 2};
+        StoreText(variable.name, u"Speed");
+        EXPECT_EQ(StatusOf(GetVariableConfigHeader(variable)), EFI_NOT_FOUND);
+        EXPECT_EQ(StatusOf(ExtractVariableConfig(variable, 0, 2)), EFI_NOT_FOUND);
+        EXPECT_EQ(RouteVariableConfig(variable, std::vector<u8>{1, 2}), EFI_NOT_FOUND);
+    }
+    database->RemovePackageList(database, package);
+}
+
 }  // namespace
