@@ -21,6 +21,8 @@ struct [[gnu::packed]] ExpressionValue {
     static ExpressionValue Number(u64 number, IfrValueType type = IfrValueType::Number64);
     static ExpressionValue Boolean(bool truth);
     static ExpressionValue String(StringId id);
+    // No value, as the conditions' operators give it: type OTHER, which no operator takes as an operand. The
+    // evaluator of FORM_MAP questions marks its own missing values with UNDEFINED; the two never meet.
     static ExpressionValue Undefined() { return {}; }
 
     // The first eight value bytes.
