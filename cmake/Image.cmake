@@ -59,3 +59,7 @@ add_dependencies(text_check_image screen_check_image font_package)
 # The pointer and the screen capture on the real firmware, for tests/emulated.
 torvex_image(pointer_check_image pointer-check)
 add_dependencies(pointer_check_image text_check_image)
+
+# The theme on the real firmware's screen, for tests/emulated.
+torvex_image(theme_check_image theme-check DEPENDS ${CMAKE_BINARY_DIR}/setup.fv)
+add_dependencies(theme_check_image setup_volume board_image pointer_check_image)
