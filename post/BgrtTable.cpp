@@ -73,3 +73,9 @@ void ReinstallBgrtNotDisplayed()
     if (auto* acpi = FindProtocol<EfiAcpiTableProtocol>(); acpi && !installed.installed)
         Install(*acpi);
 }
+
+void WithdrawBgrt()
+{
+    UninstallBgrt();
+    installed = {};
+}

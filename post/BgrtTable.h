@@ -33,3 +33,5 @@ EFI_STATUS InvalidateBgrt();
 // Around a legacy boot: the table goes while the compatibility module runs, and comes back as not shown.
 void UninstallBgrt();
 void ReinstallBgrtNotDisplayed();
+// Takes our table away for good, as when the driver leaves.
+void WithdrawBgrt();

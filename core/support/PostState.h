@@ -28,11 +28,15 @@ enum class BootFlow : u32 {
     UpdateFromDisk = 0x1005,
 };
 
+inline constexpr u32 NoHotkeyOption = 0xFFFFFFFF;
+
 struct PostContext {
     std::atomic<PostState> state = PostState::DriverStart;
     std::atomic<bool> setupRequested = false;
     std::atomic<BootFlow> requestedBootFlow = BootFlow::Normal;
-    u16 startPageIndex = 0;    // Where setup opens; 0 for its first page.
+    u16 startPageIndex = 0;  // Where setup opens; 0 for its first page.
+    // The boot option whose Key#### hotkey the poll saw, for the hotkey boot flow; NoHotkeyOption while none.
+    std::atomic<u32> hotkeyOption = NoHotkeyOption;
     u64 flowNestingCount = 0;  // Calls of RunPostToBoot that have not returned.
     bool stayInSetup = false;  // While set, no control of setup boots or launches anything.
     Event hotkeyPoll;          // Polls the POST hotkeys until the keys are no longer wanted.

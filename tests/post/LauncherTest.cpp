@@ -2,7 +2,9 @@
 #include <sanitizer/lsan_interface.h>
 
 #include "board/BootOptions.h"
+#include "core/support/PostState.h"
 #include "core/support/StatusCodes.h"
+#include "post/BootFlowHandlers.h"
 #include "post/BootOptions.h"
 #include "post/Launcher.h"
 #include "tests/firmware/Machine.h"
@@ -121,6 +123,24 @@ TEST(Launcher, AVolumeWithNothingNamedBootsItsRemovableMediaDefault)
     const auto volume = DevicePath::Parse(disk.DevicePath());
     RunUntilHandedOver(machine, [&] { LaunchLoadOption(*volume, {}, true); });
     EXPECT_EQ(HandedOverFile(machine), RemovableMediaBootFile);
+}
+
+TEST(Launcher, TheHotkeyFlowBootsTheOptionThatThePollSaw)
+{
+    Machine machine;
+    hosted::FileTree& disk = machine.AddDisk();
+    disk.Write(u"\\one.efi", Loader);
+    disk.Write(u"\\two.efi", Loader);
+    machine.Attach();
+    machine.Nvram().Write(u"Boot0001", BuildLoadOption({1, u"one", ShortForm(PartitionOf(disk), u"\\one.efi")}));
+    machine.Nvram().Write(u"Boot0002", BuildLoadOption({1, u"two", ShortForm(PartitionOf(disk), u"\\two.efi")}));
+    ASSERT_EQ(CollectLoadOptions(), EFI_SUCCESS);
+    EXPECT_EQ(BootStoredOption(), EFI_NOT_FOUND);
+
+    Post().hotkeyOption = 2;
+    RunUntilHandedOver(machine, [] { BootStoredOption(); });
+    EXPECT_EQ(HandedOverFile(machine), u"\\two.efi");
+    EXPECT_EQ(Post().hotkeyOption.load(), NoHotkeyOption);
 }
 
 TEST(Launcher, NoOptionOfThatNumberIsNotFound)
