@@ -7,28 +7,16 @@
 #include <cstdlib>
 #include <functional>
 
+#include "benchmarks/Benchmark.h"
 #include "core/forms/FormLists.h"
 #include "core/forms/IfrParser.h"
 #include "core/forms/builder/IfrBuilder.h"
-#include "core/support/Firmware.h"
 
 namespace {
 
 constexpr Guid FormSet = "6A7B8C9D-0E1F-4A2B-8C3D-4E5F6A7B8C9D"_guid;
 constexpr Guid Store = "7B8C9D0E-1F2A-4B3C-9D4E-5F6A7B8C9D0E"_guid;
 constexpr u32 PerPage = 100;
-
-EFI_STATUS EFIAPI AllocatePool(MemoryType, usize size, void** buffer)
-{
-    *buffer = std::malloc(size == 0 ? 1 : size);
-    return *buffer ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
-}
-
-EFI_STATUS EFIAPI FreePool(void* buffer)
-{
-    std::free(buffer);
-    return EFI_SUCCESS;
-}
 
 // Every kind of question that keeps a value, with defaults, conditions and references between the pages. The texts
 // are ids, as a driver's own string package would give them.
@@ -71,21 +59,10 @@ std::vector<u8> DriverForms(u32 questions)
     return ifr.FormsPackage().value();
 }
 
-double BestSeconds(const std::function<void()>& run)
-{
-    double best = 1e9;
-    for (int i = 0; i < 7; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 double ParseSeconds(const std::vector<u8>& package)
 {
     const IfrSource source(package);
-    return BestSeconds([&] {
+    return BestSeconds(7, [&] {
         FormLists lists;
         const FormParseSettings settings;
         FormParser parser(lists, settings);
@@ -98,12 +75,7 @@ double ParseSeconds(const std::vector<u8>& package)
 
 int main()
 {
-    EfiBootServices bootServices{};
-    bootServices.AllocatePool = AllocatePool;
-    bootServices.FreePool = FreePool;
-    EfiSystemTable systemTable{};
-    systemTable.bootServices = &bootServices;
-    AttachToFirmware(nullptr, &systemTable);
+    AttachBenchmarkFirmware();
 
     const double small = ParseSeconds(DriverForms(1'000));
     const double large = ParseSeconds(DriverForms(10'000));

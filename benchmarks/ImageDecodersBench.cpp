@@ -9,7 +9,7 @@
 #include <png.h>
 #include <vector>
 
-#include "core/support/Firmware.h"
+#include "benchmarks/Benchmark.h"
 #include "render/images/JpegDecoder.h"
 #include "render/images/PngDecoder.h"
 
@@ -17,18 +17,6 @@ namespace {
 
 constexpr u32 Width = 1920;
 constexpr u32 Height = 1080;
-
-EFI_STATUS EFIAPI AllocatePool(MemoryType, usize size, void** buffer)
-{
-    *buffer = std::malloc(size == 0 ? 1 : size);
-    return *buffer ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
-}
-
-EFI_STATUS EFIAPI FreePool(void* buffer)
-{
-    std::free(buffer);
-    return EFI_SUCCESS;
-}
 
 // A picture with the smooth areas, edges and fine texture of a logo on a photograph.
 std::vector<u8> Picture()
@@ -120,20 +108,9 @@ void DecodeWithLibjpeg(const std::vector<u8>& jpeg, std::vector<u8>& pixels)
     jpeg_destroy_decompress(&decompress);
 }
 
-double BestSeconds(const std::function<void()>& run)
-{
-    double best = 1e9;
-    for (int i = 0; i < 15; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 void Compare(const char* name, double limit, const std::function<void()>& ours, const std::function<void()>& theirs)
 {
-    const double ratio = BestSeconds(ours) / BestSeconds(theirs);
+    const double ratio = BestSeconds(15, ours) / BestSeconds(15, theirs);
     std::printf("%s %.2f %.2f\n", name, ratio, limit);
 }
 
@@ -141,12 +118,7 @@ void Compare(const char* name, double limit, const std::function<void()>& ours, 
 
 int main()
 {
-    EfiBootServices bootServices{};
-    bootServices.AllocatePool = AllocatePool;
-    bootServices.FreePool = FreePool;
-    EfiSystemTable systemTable{};
-    systemTable.bootServices = &bootServices;
-    AttachToFirmware(nullptr, &systemTable);
+    AttachBenchmarkFirmware();
 
     const std::vector<u8> rgb = Picture();
     const std::vector<u8> png = EncodePng(rgb);

@@ -8,7 +8,7 @@
 #include <functional>
 #include <vector>
 
-#include "core/support/Firmware.h"
+#include "benchmarks/Benchmark.h"
 #include "render/Pixels.h"
 
 namespace {
@@ -16,39 +16,11 @@ namespace {
 constexpr i32 Width = 1920;
 constexpr i32 Height = 1080;
 
-EFI_STATUS EFIAPI AllocatePool(MemoryType, usize size, void** buffer)
-{
-    *buffer = std::malloc(size == 0 ? 1 : size);
-    return *buffer ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
-}
-
-EFI_STATUS EFIAPI FreePool(void* buffer)
-{
-    std::free(buffer);
-    return EFI_SUCCESS;
-}
-
-double BestSeconds(const std::function<void()>& run)
-{
-    double best = 1e9;
-    for (int i = 0; i < 7; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 }  // namespace
 
 int main()
 {
-    EfiBootServices bootServices{};
-    bootServices.AllocatePool = AllocatePool;
-    bootServices.FreePool = FreePool;
-    EfiSystemTable systemTable{};
-    systemTable.bootServices = &bootServices;
-    AttachToFirmware(nullptr, &systemTable);
+    AttachBenchmarkFirmware();
 
     auto screen = PixelImage::Allocate(Width, Height);
     auto copy = PixelImage::Allocate(Width, Height);
@@ -60,8 +32,8 @@ int main()
         pixel = noise >> 8;
     }
     const double copying = BestSeconds(
-        [&] { std::memcpy(copy->Pixels().data(), screen->Pixels().data(), screen->Pixels().size_bytes()); });
-    const double blurring = BestSeconds([&] {
+        7, [&] { std::memcpy(copy->Pixels().data(), screen->Pixels().data(), screen->Pixels().size_bytes()); });
+    const double blurring = BestSeconds(7, [&] {
         if (Failed(BoxBlur(screen->View(), 5, 5)))
             std::abort();
     });

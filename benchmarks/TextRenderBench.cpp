@@ -8,7 +8,7 @@
 #include <functional>
 #include <iterator>
 
-#include "core/support/Firmware.h"
+#include "benchmarks/Benchmark.h"
 #include "render/text/Fonts.h"
 #include "render/text/TextMeasure.h"
 
@@ -17,39 +17,11 @@ namespace {
 constexpr u16 Size = 26;
 constexpr StringView Line = u"Boot Option #1  [Windows Boot Manager]  부팅 옵션  启动选项  Загрузка";
 
-EFI_STATUS EFIAPI AllocatePool(MemoryType, usize size, void** buffer)
-{
-    *buffer = std::malloc(size == 0 ? 1 : size);
-    return *buffer ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
-}
-
-EFI_STATUS EFIAPI FreePool(void* buffer)
-{
-    std::free(buffer);
-    return EFI_SUCCESS;
-}
-
-double BestSeconds(const std::function<void()>& run)
-{
-    double best = 1e9;
-    for (int i = 0; i < 30; ++i) {
-        const auto start = std::chrono::steady_clock::now();
-        run();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
-    }
-    return best;
-}
-
 }  // namespace
 
 int main()
 {
-    EfiBootServices bootServices{};
-    bootServices.AllocatePool = AllocatePool;
-    bootServices.FreePool = FreePool;
-    EfiSystemTable systemTable{};
-    systemTable.bootServices = &bootServices;
-    AttachToFirmware(nullptr, &systemTable);
+    AttachBenchmarkFirmware();
 
     std::ifstream file(TORVEX_FONT_PACKAGE_PATH, std::ios::binary);
     const std::vector<u8> bytes{std::istreambuf_iterator<char>(file), {}};
@@ -71,7 +43,8 @@ int main()
                 std::abort();
         }
     };
-    std::printf("text_line_seen_before_vs_freetype %.3f %.2f\n", BestSeconds(seen) / BestSeconds(freetype), 0.1);
+    std::printf("text_line_seen_before_vs_freetype %.3f %.2f\n", BestSeconds(30, seen) / BestSeconds(30, freetype),
+                0.1);
     FreeFonts();
     return 0;
 }

@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
+#if __has_feature(address_sanitizer)
 #include <sanitizer/lsan_interface.h>
+#endif
 
 #include "board/BootOptions.h"
 #include "core/support/PostState.h"
@@ -44,7 +46,9 @@ bool ReportedLoadError(Machine& machine)
 // real machine.
 void RunUntilHandedOver(Machine& machine, std::function<void()> boot)
 {
+#if __has_feature(address_sanitizer)
     const __lsan::ScopedDisabler abandoned;
+#endif
     machine.Run(std::move(boot));
 }
 

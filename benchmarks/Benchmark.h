@@ -1,0 +1,10 @@
+// What the benchmarks share: a pool on the host's heap in place of the firmware's, and the best of several timings.
+#pragma once
+
+#include <functional>
+
+// Lets the driver's code allocate as it does on the firmware, from the host's heap, with no firmware under it.
+void AttachBenchmarkFirmware();
+
+// The shortest of `runs` timings, in seconds: the one that the rest of the machine disturbed least.
+double BestSeconds(int runs, const std::function<void()>& run);
