@@ -83,20 +83,8 @@ bool ToQuestionCallback(BrowserAction action, QuestionCallback& mapped)
 // What the forms say of their questions, for the variables and the saving below them.
 class FormQuestionServices final : public QuestionServices {
 public:
-    u16 VarOffset(const SetupControlRecord& control) override
-    {
-        const auto op = QuestionOpcodeOf(control);
-        if (!op || control.variableIndex >= VariableCount())
-            return NoQuestionOffset;
-        return GetQuestionVarOffset(*op, &VariableRecord(control.variableIndex));
-    }
-    u16 StorageWidth(const SetupControlRecord& control) override
-    {
-        const auto op = QuestionOpcodeOf(control);
-        if (op && ControlTypeOf(control.controlType) == ControlType::OrderedList)
-            return GetQuestionWidth(*op);
-        return control.valueWidth;
-    }
+    u16 VarOffset(const SetupControlRecord& control) override { return IfrQuestionVarOffset(control); }
+    u16 StorageWidth(const SetupControlRecord& control) override { return IfrQuestionStorageWidth(control); }
     EFI_STATUS CallDriver(const SetupControlRecord& control, BrowserAction action) override
     {
         QuestionCallback mapped{};

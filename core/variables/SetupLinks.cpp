@@ -10,21 +10,8 @@ namespace {
 // give once they are installed.
 class IfrQuestionServices final : public QuestionServices {
 public:
-    u16 VarOffset(const SetupControlRecord& control) override
-    {
-        const auto op = QuestionOpcodeOf(control);
-        if (!op || control.variableIndex >= VariableCount())
-            return NoQuestionOffset;
-        return GetQuestionVarOffset(*op, &VariableRecord(control.variableIndex));
-    }
-    // An ordered list stores all of its elements.
-    u16 StorageWidth(const SetupControlRecord& control) override
-    {
-        const auto op = QuestionOpcodeOf(control);
-        if (op && ControlTypeOf(control.controlType) == ControlType::OrderedList)
-            return GetQuestionWidth(*op);
-        return control.valueWidth;
-    }
+    u16 VarOffset(const SetupControlRecord& control) override { return IfrQuestionVarOffset(control); }
+    u16 StorageWidth(const SetupControlRecord& control) override { return IfrQuestionStorageWidth(control); }
     EFI_STATUS CallDriver(const SetupControlRecord&, BrowserAction) override { return EFI_UNSUPPORTED; }
     bool RefusesSubmit() override { return false; }
     void RetrieveAll() override {}
@@ -36,6 +23,23 @@ constinit SetupScreen* screen = nullptr;
 constinit QuestionServices* questions = nullptr;
 
 }  // namespace
+
+u16 IfrQuestionVarOffset(const SetupControlRecord& control)
+{
+    const auto op = QuestionOpcodeOf(control);
+    if (!op || control.variableIndex >= VariableCount())
+        return NoQuestionOffset;
+    return GetQuestionVarOffset(*op, &VariableRecord(control.variableIndex));
+}
+
+// An ordered list stores all of its elements.
+u16 IfrQuestionStorageWidth(const SetupControlRecord& control)
+{
+    const auto op = QuestionOpcodeOf(control);
+    if (op && ControlTypeOf(control.controlType) == ControlType::OrderedList)
+        return GetQuestionWidth(*op);
+    return control.valueWidth;
+}
 
 SetupScreen* CurrentSetupScreen()
 {

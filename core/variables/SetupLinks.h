@@ -35,6 +35,10 @@ protected:
 
 inline constexpr u16 NoQuestionOffset = 0xFFFF;
 
+// Where a question's value lies in its variable and how many bytes it takes there, as its IFR says.
+u16 IfrQuestionVarOffset(const SetupControlRecord& control);
+u16 IfrQuestionStorageWidth(const SetupControlRecord& control);
+
 class QuestionServices {
 public:
     // Where the question's value lies in its variable, and how many bytes it takes there.
