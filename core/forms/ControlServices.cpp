@@ -76,18 +76,15 @@ bool OptionSuppressed(const SetupControlRecord& control, const IfrOp& suppressIf
            evaluation.result.value.boolean;
 }
 
-}  // namespace
-
-EFI_STATUS CollectOneOfOptions(const SetupControlRecord& control, OneOfOptions& options)
+// Visits, in order, the options of a question that no SUPPRESS_IF hides, until `visit` returns false.
+template <typename Visit>
+EFI_STATUS WalkShownOptions(const SetupControlRecord& control, const IfrOp& question, Visit&& visit)
 {
-    const auto question = QuestionOpcodeOf(control);
-    if (!question)
-        return EFI_NOT_FOUND;
     // The SUPPRESS_IF that is open over the options, and how deep in it the walk is.
     std::optional<IfrOp> suppressIf;
     usize suppressDepth = 0;
     bool suppressed = false;
-    return WalkScope(*question, [&](const IfrOp& op, usize) {
+    return WalkScope(question, [&](const IfrOp& op, usize) {
         if (op.Is(IfrOpcode::End)) {
             if (suppressIf && --suppressDepth == 0)
                 suppressIf.reset();
@@ -106,13 +103,25 @@ EFI_STATUS CollectOneOfOptions(const SetupControlRecord& control, OneOfOptions& 
         const auto option = op.Read<EfiIfrOneOfOptionHead>();
         if (!option)
             return true;
-        const usize width = option->type >= IfrValueType::Number16 && option->type <= IfrValueType::Number64
-                                ? IfrValueWidth(option->type)
+        return visit(op, *option);
+    });
+}
+
+}  // namespace
+
+EFI_STATUS CollectOneOfOptions(const SetupControlRecord& control, OneOfOptions& options)
+{
+    const auto question = QuestionOpcodeOf(control);
+    if (!question)
+        return EFI_NOT_FOUND;
+    return WalkShownOptions(control, *question, [&](const IfrOp& op, const EfiIfrOneOfOptionHead& option) {
+        const usize width = option.type >= IfrValueType::Number16 && option.type <= IfrValueType::Number64
+                                ? IfrValueWidth(option.type)
                                 : 1;
         u64 value = 0;
         const Bytes field = op.Tail(sizeof(EfiIfrOneOfOptionHead));
         std::memcpy(&value, field.data(), std::min(width, field.size()));
-        options.texts.push_back(option->option);
+        options.texts.push_back(option.option);
         options.values.push_back(value);
         return true;
     });
@@ -146,29 +155,8 @@ std::optional<OptionValueType> GetOneOfValueType(const SetupControlRecord& contr
     if (!question)
         return std::nullopt;
     std::optional<OptionValueType> found;
-    std::optional<IfrOp> suppressIf;
-    usize suppressDepth = 0;
-    bool suppressed = false;
-    WalkScope(*question, [&](const IfrOp& op, usize) {
-        if (op.Is(IfrOpcode::End)) {
-            if (suppressIf && --suppressDepth == 0)
-                suppressIf.reset();
-            return true;
-        }
-        if (op.OpensScope() && suppressIf)
-            ++suppressDepth;
-        if (op.Is(IfrOpcode::SuppressIf) && !suppressIf && op.OpensScope()) {
-            suppressIf = op;
-            suppressDepth = 1;
-            suppressed = OptionSuppressed(control, op);
-            return true;
-        }
-        if (!op.Is(IfrOpcode::OneOfOption) || (suppressIf && suppressed))
-            return true;
-        const auto option = op.Read<EfiIfrOneOfOptionHead>();
-        if (!option)
-            return true;
-        switch (option->type) {
+    WalkShownOptions(control, *question, [&](const IfrOp&, const EfiIfrOneOfOptionHead& option) {
+        switch (option.type) {
         case IfrValueType::Number16:
             found = OptionValueType{IfrValueType::Number16, 2};
             break;

@@ -4,6 +4,7 @@
 #include <cstring>
 
 #include "tests/firmware/Boot.h"
+#include "tests/firmware/CallerBuffer.h"
 #include "tests/firmware/DevicePaths.h"
 #include "tests/firmware/Misuse.h"
 #include "tests/firmware/ProtocolDatabase.h"
@@ -325,15 +326,7 @@ EFI_STATUS HiiDatabase::ListPackageLists(HiiPackageType type, const Guid* guid, 
     }
     if (found.empty())
         return EFI_NOT_FOUND;
-    const usize needed = found.size() * sizeof(HiiHandle);
-    const usize room = *size;
-    *size = needed;
-    if (room < needed)
-        return EFI_BUFFER_TOO_SMALL;
-    if (!handles)
-        return EFI_INVALID_PARAMETER;
-    std::ranges::copy(found, handles);
-    return EFI_SUCCESS;
+    return CopyToCallerBuffer(found, size, handles);
 }
 
 std::vector<u8> HiiDatabase::Export(const PackageList& list) const

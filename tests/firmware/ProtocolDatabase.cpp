@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "tests/firmware/CallerBuffer.h"
 #include "tests/firmware/DevicePaths.h"
 #include "tests/firmware/Misuse.h"
 #include "uefi/DriverBinding.h"
@@ -429,15 +430,7 @@ EFI_STATUS ProtocolDatabase::LocateHandle(SearchType type, const Guid* protocol,
     const std::vector<EfiHandle> found = Search(type, protocol, key);
     if (found.empty())
         return EFI_NOT_FOUND;
-    const usize needed = found.size() * sizeof(EfiHandle);
-    const usize room = *size;
-    *size = needed;
-    if (room < needed)
-        return EFI_BUFFER_TOO_SMALL;
-    if (!handles)
-        return EFI_INVALID_PARAMETER;
-    std::ranges::copy(found, handles);
-    return EFI_SUCCESS;
+    return CopyToCallerBuffer(found, size, handles);
 }
 
 EFI_STATUS ProtocolDatabase::LocateHandleBuffer(SearchType type, const Guid* protocol, void* key, usize* count,
