@@ -14,6 +14,7 @@
 #include "core/support/TextColumns.h"
 #include "core/variables/SetupData.h"
 #include "core/variables/VariableCache.h"
+#include "post/TextShadowScreen.h"
 #include "uefi/SimpleTextOut.h"
 
 namespace {
@@ -41,6 +42,8 @@ void Withdraw(const Published& published)
     }
     if (published.ownStrings)
         UnregisterOwnStrings();
+    ShadowScreen().drawn.reset();
+    ShadowScreen().onScreen.reset();
 }
 
 // The globals have their load-time values only at the first load of the image. Whatever they hold from an earlier
@@ -50,6 +53,7 @@ void ForgetEarlierLoad()
     std::construct_at(&OwnSetupData());
     std::construct_at(&VariableCache());
     std::construct_at(&Post());
+    std::construct_at(&ShadowScreen());
 }
 
 EFI_STATUS Start(EfiHandle image, Published& published)
@@ -57,6 +61,8 @@ EFI_STATUS Start(EfiHandle image, Published& published)
     // Without our own strings the screens lack their texts, but the driver still serves.
     published.ownStrings = Succeeded(RegisterOwnStrings());
     TRY(LocateHiiProtocols());
+    // Without them the text console stays as it is: nothing is drawn there.
+    static_cast<void>(CreateShadowScreens());
     if (const EFI_STATUS status = LoadSetupData(image); Failed(status))
         return CleanupEngine(status);
     published.setupData = true;
