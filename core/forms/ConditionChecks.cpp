@@ -16,8 +16,9 @@
 
 namespace {
 
-// The standard's default store whose values are also the standard defaults of the cache.
-constexpr u16 StandardDefaultsStore = 1;
+// The default store (the standard's manufacturing id) whose expression defaults also become the cache's standard
+// defaults when a reset button applies it, so that a later "Load UEFI Defaults" gives the same values.
+constexpr u16 DefaultStoreKeptAsStandard = IfrDefaultManufacturing;
 
 // Shows the check's message under our title: the Error string of the check, in its form set's package.
 bool Refuse(const SetupControlRecord& check, StringId title)
@@ -170,7 +171,7 @@ EFI_STATUS ApplyDefaultStoreToPage(const SetupControlRecord& control, u16 defaul
             if (!value)
                 continue;
             status = VariableCache().WriteValue(record.variableIndex, offset, value->AsBytes());
-            if (defaultId == StandardDefaultsStore)
+            if (defaultId == DefaultStoreKeptAsStandard)
                 VariableCache().StandardDefaults().Write(record.variableIndex, offset, value->AsBytes());
         }
     }

@@ -55,6 +55,22 @@ u16 GetControlVarOffset(const SetupControlRecord& control)
     return op ? GetQuestionVarOffset(*op, VariableOf(control)) : 0;
 }
 
+bool ControlHasStringValue(const SetupControlRecord& control)
+{
+    const auto op = QuestionOpcodeOf(control);
+    if (!op)
+        return false;
+    const usize characters = GetQuestionMaximum(*op);
+    if (characters == 0)
+        return false;
+    auto value = Buffer::Allocate(characters * sizeof(char16_t));
+    if (!value)
+        return false;
+    if (Failed(VariableCache().ReadValue(control.variableIndex, GetControlVarOffset(control), value->AsBytes())))
+        return false;
+    return (*value)[0] != 0 || (*value)[1] != 0;
+}
+
 void RefreshEventNotify(const SetupControlRecord& control)
 {
     // Another driver signalled the group: its value may have changed, and a driver of the question hears of it.

@@ -2,13 +2,17 @@
 
 #include <algorithm>
 
+#include "PostServicesProtocol.h"
 #include "core/support/Firmware.h"
+#include "core/support/Protocols.h"
 #include "uefi/SimpleTextOut.h"
 
 namespace {
 
 constexpr usize ControlAlignment = 8;
 constexpr usize FirstAreaSize = 4096;
+// The box closes itself, for a parse that goes on behind it.
+constexpr usize FatalErrorSeconds = 20;
 
 usize StoredControlSize(const SetupControlRecord& head)
 {
@@ -49,14 +53,18 @@ void SetVariableName(SetupVariableRecord& variable, StringView name)
 
 void ReportFatalParseError(StringView message)
 {
-    // There is no screen while forms are parsed at start-up, so the message goes where a person can still see it.
+    const String text(message);
+    if (auto* post = FindProtocol<PostServicesProtocol>()) {
+        EfiEvent closeTimer = nullptr;
+        if (Succeeded(post->ShowPostInfoBox(u" Unrecoverable Error", text.c_str(), FatalErrorSeconds, &closeTimer)))
+            return;
+    }
+    // Without a box the message goes where a person can still see it.
     auto* console = SystemTable().conOut;
     if (!console)
         return;
-    String line(message);
-    line += u"\r\n";
     console->OutputString(console, u" Unrecoverable Error: ");
-    console->OutputString(console, line.c_str());
+    console->OutputString(console, (text + u"\r\n").c_str());
 }
 
 PageBuilder::PageBuilder(const SetupPageRecord& head)

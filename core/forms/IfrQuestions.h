@@ -95,6 +95,9 @@ void ReleaseGrownControlRecords();
 // Tells the driver that owns the package list about a special control, through its callback.
 void NotifyQuestionChanged(HiiHandle package, QuestionId question, const SpecialControlRecord& special);
 
+// Whether a STRING or PASSWORD question holds a text now: the first character of its current value is not 0.
+bool ControlHasStringValue(const SetupControlRecord& control);
+
 // Whether the question's value is a password held encoded: one of the engine's two password records.
 bool IsEncodedPasswordQuestion(const SetupControlRecord& control);
 

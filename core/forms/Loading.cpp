@@ -216,6 +216,9 @@ void LoadedForms::SetDynamicPages(u64 count)
 {
     dynamicPages_ = count;
     WriteVariable(DynamicPageCount, dynamicPages_);
+    // The pages that list other drivers' form sets count them through the cached copy.
+    if (VariableCache().Built() && DynamicPageCountVariable < VariableCount())
+        VariableCache().Refresh(DynamicPageCountVariable);
 }
 
 EFI_STATUS LoadedForms::RegisterNotifications()
@@ -535,7 +538,8 @@ EFI_STATUS LoadedForms::Close()
     current.controlArea = reinterpret_cast<u8*>(&lists.Control(0));
     current.variables = SetupList<SetupVariableRecord>(variableBlock_.data(), variableBlock_.data());
     current.formSets = std::span(reinterpret_cast<const FormSetGuidEntry*>(formSetBlock_.data()), lists.FormSetCount());
-    return EFI_SUCCESS;
+    // The cache keeps a value for every variable of the list.
+    return VariableCache().Resize(lists.VariableCount());
 }
 
 void LoadedForms::Reopen()

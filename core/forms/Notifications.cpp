@@ -6,6 +6,8 @@
 #include "core/forms/CallbackContext.h"
 #include "core/support/Scoped.h"
 #include "core/variables/SetupData.h"
+#include "core/variables/SetupLinks.h"
+#include "core/variables/VariableCache.h"
 
 namespace {
 
@@ -89,9 +91,21 @@ void PruneHiiNotifications()
     queue = std::move(pruned);
 }
 
-void AfterPackageChange()
+// A package list's forms were parsed anew: the variables that they brought take their stored values, their pages'
+// defaults go into the default copies, and the screen builds the pages again.
+void TakeIntoCache(HiiHandle handle, u32 firstNew)
 {
-    WriteVariable(DynamicPageCount, Forms().DynamicPages());
+    SetupVariableCache& cache = VariableCache();
+    if (cache.Built()) {
+        cache.AddVariables(firstNew);
+        const SetupLists& lists = OwnSetupData().Current();
+        for (u32 index = 1; index < lists.pages.size(); ++index) {
+            if (lists.pages[index].package == handle)
+                cache.ApplyPageControlDefaults(lists.Page(index), firstNew);
+        }
+    }
+    if (SetupScreen* screen = CurrentSetupScreen())
+        screen->PackageListChanged(handle);
 }
 
 bool IsRefusedFormSet(const IfrSource& package)
@@ -163,6 +177,8 @@ EFI_STATUS ProcessHiiPackageNotifications()
             break;
         case HiiDatabaseNotifyType::AddPack:
             UpdateHiiPackageList(change.handle, std::move(change.package));
+            // The update took the cache along: ending it only turns the placeholders that are left into pages.
+            state.updating = nullptr;
             FinishHiiUpdate();
             break;
         default:
@@ -184,10 +200,10 @@ EFI_STATUS AddHiiPackageList(HiiHandle handle, std::shared_ptr<IfrSource> packag
     if (!package || IsRefusedFormSet(*package))
         return EFI_SUCCESS;
     const usize entry = TRY(forms.AddEntry(handle, std::move(package), listSize));
+    const u32 firstNew = VariableCount();
     const EFI_STATUS parsed = forms.ParseAdded(entry);
-    if (Succeeded(parsed))
-        forms.SetDynamicPages(forms.DynamicPages() + 1);
-    AfterPackageChange();
+    TakeIntoCache(handle, firstNew);
+    forms.SetDynamicPages(forms.DynamicPages() + (Succeeded(parsed) ? 1 : 0));
     return parsed;
 }
 
@@ -221,10 +237,8 @@ void RemoveHiiPackageList(HiiHandle handle)
         emptied.listSize = 0;
         emptied.parsed = false;
     }
-    if (formSet && forms.DynamicPages() > 0 && !forms.IsCompiledFormSet(*formSet)) {
+    if (formSet && forms.DynamicPages() > 0 && !forms.IsCompiledFormSet(*formSet))
         forms.SetDynamicPages(forms.DynamicPages() - 1);
-        AfterPackageChange();
-    }
 }
 
 EFI_STATUS UpdateHiiPackageList(HiiHandle handle, std::shared_ptr<IfrSource> package)
@@ -252,10 +266,10 @@ EFI_STATUS UpdateHiiPackageList(HiiHandle handle, std::shared_ptr<IfrSource> pac
         updated.listSize = listSize;
     ScanClassSubclass(updated);
     updated.parsed = false;
+    const u32 firstNew = VariableCount();
     const EFI_STATUS parsed = forms.ParseAdded(*entry);
-    if (Succeeded(parsed))
-        forms.SetDynamicPages(forms.DynamicPages() + 1);
-    AfterPackageChange();
+    TakeIntoCache(handle, firstNew);
+    forms.SetDynamicPages(forms.DynamicPages() + (Succeeded(parsed) ? 1 : 0));
     return parsed;
 }
 
@@ -263,6 +277,8 @@ EFI_STATUS FinishHiiUpdate()
 {
     NotificationState& state = State();
     LoadedForms& forms = Forms();
+    if (state.updating && forms.Loaded())
+        TakeIntoCache(state.updating, VariableCount());
     state.updating = nullptr;
     if (!forms.Loaded())
         return EFI_UNSUPPORTED;

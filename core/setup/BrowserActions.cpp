@@ -26,6 +26,12 @@ void Quit()
         screen->Quit();
 }
 
+void GoToParentPage()
+{
+    if (SetupScreen* screen = CurrentSetupScreen())
+        screen->GoToParentPage();
+}
+
 }  // namespace
 
 void SetBrowserPage(u32 page)
@@ -62,13 +68,18 @@ EFI_STATUS HandleBrowserActionRequest(BrowserActionRequest request)
         break;
     case FormSubmitExit:
     case FormApply:
+        // A failed save stops at the page that failed; the driver's form is left all the same.
         SaveFormValues(browserPage);
+        if (request == FormSubmitExit)
+            GoToParentPage();
         break;
     case FormDiscardExit:
     case FormDiscard:
         // The callback that asked for this must not write its own value over what was reloaded.
         QuestionHandOver().formDiscarded = true;
         ReloadFormValues(browserPage);
+        if (request == FormDiscardExit)
+            GoToParentPage();
         break;
     default:
         break;

@@ -28,6 +28,11 @@ public:
     // Every value may have changed: draw everything again, and take the mark off the focused control.
     virtual void RefreshAll() = 0;
     virtual void Quit() = 0;
+    // A driver asked to leave its form: the page that led to the current one becomes current.
+    virtual void GoToParentPage() {}
+    // A package list's forms were parsed anew while setup runs: the pages of that list and the placeholders are
+    // built again. The cache already holds the new variables and the pages' defaults.
+    virtual void PackageListChanged(HiiHandle /*package*/) {}
 
 protected:
     ~SetupScreen() = default;

@@ -347,14 +347,31 @@ Result<Buffer> SetupVariableCache::CopyValue(u32 index, usize size) const
     return CopyOf(size == 0 || size > value.size() ? value : value.first(size));
 }
 
+EFI_STATUS SetupVariableCache::Resize(usize count)
+{
+    if (!built_ || count == current_.size())
+        return EFI_SUCCESS;
+    // Grow or shrink the three together: a copy that is left behind would be read past its end.
+    const usize before = current_.size();
+    TRY(current_.Resize(count));
+    if (const EFI_STATUS status = standard_.Resize(count); Failed(status)) {
+        current_.Resize(before);
+        return status;
+    }
+    if (const EFI_STATUS status = manufacturing_.Resize(count); Failed(status)) {
+        current_.Resize(before);
+        standard_.Resize(before);
+        return status;
+    }
+    return EFI_SUCCESS;
+}
+
 EFI_STATUS SetupVariableCache::AddVariables(u32 firstNew)
 {
     const u32 count = VariableCount();
-    if (!built_ || count <= current_.size())
+    if (!built_ || firstNew >= count)
         return EFI_SUCCESS;
-    TRY(current_.Resize(count));
-    TRY(standard_.Resize(count));
-    TRY(manufacturing_.Resize(count));
+    TRY(Resize(std::max<usize>(count, current_.size())));
     EFI_STATUS status = EFI_SUCCESS;
     for (u32 index = firstNew; index < count; ++index) {
         auto stored = ReadSetupVariable(index);

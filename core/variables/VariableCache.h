@@ -111,6 +111,8 @@ public:
     void MarkEdited(u32 index) { current_.SetEdited(index, true); }
     void ClearEdited(u32 index) { current_.SetEdited(index, false); }
 
+    // The variable list changed its length: every copy follows it, new variables empty. A failure changes nothing.
+    EFI_STATUS Resize(usize count);
     // A package list brought variables from `firstNew` on: they take their stored values in every copy.
     EFI_STATUS AddVariables(u32 firstNew);
     // Writes the defaults of the page's controls into the default copies, and into the current copy for the

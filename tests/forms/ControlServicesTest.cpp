@@ -9,6 +9,12 @@ namespace {
 
 using namespace forms_test;
 
+std::vector<u8> ValueOf(u32 index)
+{
+    const Buffer& value = VariableCache().Current()[index];
+    return {value.begin(), value.end()};
+}
+
 constexpr Guid DriverFormSet = "2A4C6E80-1B3D-4F57-9A8C-0E2D4F6A8B0C"_guid;
 constexpr Guid ConfigStore = "3B5D7F91-2C4E-4068-AB9D-1F3E5A7B9C1D"_guid;
 constexpr Guid OtherStore = "4C6E8012-3D5F-4179-BCAE-2041B6C8DA2E"_guid;
@@ -107,6 +113,44 @@ TEST(ControlServices, FindQuestionsAndWhatTheirConditionsTest)
     EXPECT_EQ(special, specials.Record());
     EXPECT_EQ(GetConditionCompareValue(whileOff), NoCompareValue);
     EXPECT_EQ(GetConditionCompareValue(always), NoCompareValue);
+}
+
+TEST(ControlServices, AStringQuestionHasAValueWhenItsFirstCharacterIsSet)
+{
+    MachineWithForms board;
+    // Stores of another form set take the indices of the engine's fixed variables, which are not routed.
+    IfrBuilder filler;
+    filler.FormSet({.guid = ConfigStore, .title = u"Filler"}, [&] {
+        for (u16 store = 1; store <= 30; ++store)
+            filler.VarStore(store, OtherStore, std::string(1, static_cast<char>('A' + store)), 1);
+        filler.Form(1, u"Filler", [] {});
+    });
+    ConfigDriver fillerDriver(board.machine, {0}, filler.PackageList(ConfigStore).value(), 4);
+    IfrBuilder ifr;
+    ifr.FormSet({.guid = DriverFormSet, .title = u"Controller"}, [&] {
+        ifr.VarStore(1, ConfigStore, "Config", 8);
+        ifr.Form(1, u"Controller",
+                 [&] { ifr.String({.prompt = u"Name", .id = 0x50, .varStore = 1, .offset = 2}, 0, 3); });
+    });
+    ConfigDriver driver(board.machine, {u8{'X'}, 0, 0, 0, 0, 0, 0, 0}, ifr.PackageList(DriverFormSet).value());
+    ASSERT_EQ(LoadAllForms(), EFI_SUCCESS);
+    struct CacheTakenDown {
+        ~CacheTakenDown()
+        {
+            VariableCache().Free();
+            VariableCache().FreeSnapshot();
+            VariableCache().StandardDefaults().Resize(0);
+            VariableCache().ManufacturingDefaults().Resize(0);
+        }
+    } takenDown;
+    ASSERT_EQ(VariableCache().Build(), EFI_SUCCESS);
+    const SetupControlRecord& name = OwnSetupData().Current().Page(PageOf(driver.package, 1)).Control(0);
+    ASSERT_EQ(ValueOf(name.variableIndex), (std::vector<u8>{u8{'X'}, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_FALSE(ControlHasStringValue(name)) << "a text before the question's own bytes does not count";
+    // A character whose low byte is 0 is still a character.
+    ASSERT_EQ(VariableCache().WriteValue(name.variableIndex, 2, std::vector<u8>{0, 0x4E}), EFI_SUCCESS);
+    EXPECT_TRUE(ControlHasStringValue(name));
+    EXPECT_FALSE(ControlHasStringValue(SetupControlRecord{}));
 }
 
 TEST(ControlServices, OnlyTheTwoPasswordRecordsHoldEncodedPasswords)

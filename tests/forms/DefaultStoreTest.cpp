@@ -69,10 +69,17 @@ TEST(DefaultStores, AResetButtonWritesOnlyTheDefaultsOfItsStore)
     EXPECT_EQ(values, (std::vector<u8>{3, 3, 3})) << "no question has a default of another store";
 
     ASSERT_EQ(VariableCache().WriteValue(variable, 0, std::vector<u8>{3, 3, 3, 3}), EFI_SUCCESS);
+    ASSERT_EQ(VariableCache().StandardDefaults().Resize(VariableCount()), EFI_SUCCESS);
+    ASSERT_EQ(VariableCache().StandardDefaults().Write(variable, 3, std::vector<u8>{9}), EFI_SUCCESS);
     EXPECT_EQ(ApplyDefaultStoreToPage(*fan, IfrDefaultStandard), EFI_SUCCESS);
     values.resize(4);
     VariableCache().ReadValue(variable, 0, values);
     EXPECT_EQ(values, (std::vector<u8>{3, 42, 3, 42})) << "an expression's default is its result, not its first term";
+    EXPECT_EQ(VariableCache().StandardDefaults()[variable][3], 9) << "store 0 leaves the defaults copy";
+
+    // Store 1 also keeps the expression's result as the standard default.
+    EXPECT_EQ(ApplyDefaultStoreToPage(*fan, IfrDefaultManufacturing), EFI_SUCCESS);
+    EXPECT_EQ(VariableCache().StandardDefaults()[variable][3], 42);
 }
 
 }  // namespace

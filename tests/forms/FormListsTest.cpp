@@ -1,7 +1,9 @@
 #include <gtest/gtest.h>
 
+#include "PostServicesProtocol.h"
 #include "core/forms/ControlType.h"
 #include "core/forms/IfrQuestions.h"
+#include "core/support/Protocols.h"
 #include "tests/forms/ParsedForms.h"
 
 namespace {
@@ -118,6 +120,46 @@ TEST(FormLists, TheThreeHundredthVariableIsReportedAndStoredAndQuestionValuesDoN
     ASSERT_EQ(forms.lists.StoreVariable(CompiledVariable(StoreGuid, u"V", 1)), EFI_SUCCESS);
     EXPECT_EQ(forms.lists.VariableCount(), 301u);
     EXPECT_NE(forms.machine.Text().Transcript().find(u"Reached MNR Maximum supported variables"), std::u16string::npos);
+}
+
+struct InfoBox {
+    std::u16string title;
+    std::u16string message;
+    usize seconds = 0;
+    EFI_STATUS answer = EFI_SUCCESS;
+};
+
+InfoBox& LastInfoBox()
+{
+    static InfoBox box;
+    return box;
+}
+
+EFI_STATUS EFIAPI ShowInfoBox(const char16_t* title, const char16_t* message, usize seconds, EfiEvent*)
+{
+    InfoBox& box = LastInfoBox();
+    box.title = title;
+    box.message = message;
+    box.seconds = seconds;
+    return box.answer;
+}
+
+TEST(FormLists, AFatalParseErrorIsShownInATimedBoxOrElseOnTheConsole)
+{
+    for (const EFI_STATUS answer : {EFI_SUCCESS, EFI_NOT_READY}) {
+        ParsedForms forms;
+        PostServicesProtocol post{};
+        post.ShowPostInfoBox = ShowInfoBox;
+        const EfiHandle handle = InstallProtocol(post).value_or(nullptr);
+        LastInfoBox() = {.answer = answer};
+        ReportFatalParseError(u"Reached MNR Maximum supported variables");
+        EXPECT_EQ(LastInfoBox().title, u" Unrecoverable Error");
+        EXPECT_EQ(LastInfoBox().message, u"Reached MNR Maximum supported variables");
+        EXPECT_EQ(LastInfoBox().seconds, 20u);
+        const bool onConsole = forms.machine.Text().Transcript().find(u"Reached MNR") != std::u16string::npos;
+        EXPECT_EQ(onConsole, Failed(answer));
+        UninstallProtocol(handle, post);
+    }
 }
 
 // What the removal of a package list leaves while it is being updated: placeholders and free records.

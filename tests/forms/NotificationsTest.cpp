@@ -3,7 +3,9 @@
 #include "core/forms/CallbackContext.h"
 #include "core/forms/Notifications.h"
 #include "core/support/Scoped.h"
+#include "tests/forms/ConfigDriver.h"
 #include "tests/forms/LoadedForms.h"
+#include "tests/variables/SetupVariables.h"
 
 namespace {
 
@@ -83,6 +85,56 @@ TEST(HiiNotifications, AReplacedListKeepsItsPagesWhereTheyWere)
     EXPECT_EQ(OwnSetupData().Current().pages[first].package, nullptr);
     EXPECT_EQ(PageOf(storage, u"RAID Configuration"), raid);
     EXPECT_EQ(board.DynamicPageCount(), 2u);
+}
+
+// The driver's one question at offset 0 of its 8 bytes has the default 1; it stores 5 there.
+TEST(HiiNotifications, AnArrivingListsValuesAndTheFormSetCountReachTheCacheAndTheScreen)
+{
+    using namespace testing_variables;
+    MachineWithForms board;
+    std::vector<VariableSpec> list = BoardVariables();
+    list[Variable::DynamicPageCount] = {.name = u"DynamicPageCount",
+                                        .guid = ::DynamicPageCount.guid,
+                                        .size = 8,
+                                        .flags = VariableFlags::EfiVarstore | VariableFlags::ReadOnly};
+    // Indexes 24 and 25 are kept in NVRAM whatever their record says: the board's own variables fill them.
+    list.push_back({.name = u"FillerY", .size = 4, .flags = VariableFlags::EfiVarstore});
+    list.push_back({.name = u"FillerZ", .size = 4, .flags = VariableFlags::EfiVarstore});
+    SetupVariables variables(list);
+    SetQuestionServices(nullptr);
+    ScriptedScreen screen;
+    ASSERT_EQ(VariableCache().Build(), EFI_SUCCESS);
+    ASSERT_EQ(LoadAllForms(), EFI_SUCCESS);
+    const u32 before = VariableCount();
+    EXPECT_EQ(ValueOf(Variable::DynamicPageCount), std::vector<u8>(8, 0));
+
+    IfrBuilder ifr;
+    ifr.FormSet({.guid = NetworkForms, .title = u"Network Stack", .help = u"A driver's settings"}, [&] {
+        ifr.VarStore(1, NetworkForms, "Config", 8);
+        ifr.Form(1, u"Network Stack", [&] {
+            ifr.Numeric({.prompt = u"Retries", .help = u"Of a request.", .id = 0x10, .varStore = 1, .offset = 0},
+                        IfrNumericSize::Size1, {.minimum = 0, .maximum = 9, .step = 1}, 0, [&] { ifr.Default(1); });
+        });
+    });
+    ConfigDriver driver(board.machine, std::vector<u8>{5, 0, 0, 0, 0, 0, 0, 0},
+                        *ifr.PackageList("6E5D4C3B-2A19-4807-B6F5-E4D3C2B1A0EE"_guid));
+    ASSERT_EQ(ProcessHiiPackageNotifications(), EFI_SUCCESS);
+
+    ASSERT_GT(VariableCount(), before);
+    ASSERT_EQ(VariableCache().Current().size(), VariableCount());
+    u32 config = before;
+    while (config < VariableCount() &&
+           (VariableRecord(config).guid != NetworkForms || VariableRecord(config).varstoreId != 1))
+        ++config;
+    ASSERT_LT(config, VariableCount());
+    std::vector<u8> value(1);
+    ASSERT_EQ(VariableCache().ReadValue(config, 0, value), EFI_SUCCESS);
+    EXPECT_EQ(value, std::vector<u8>{5}) << "a value that the driver keeps is not replaced by its default";
+    ASSERT_EQ(VariableCache().ReadValue(config, 0, value, true), EFI_SUCCESS);
+    EXPECT_EQ(value, std::vector<u8>{1});
+    EXPECT_EQ(ValueOf(Variable::DynamicPageCount), (std::vector<u8>{1, 0, 0, 0, 0, 0, 0, 0}));
+    EXPECT_EQ(screen.changedLists, std::vector<HiiHandle>{driver.package});
+    ResetFormData();
 }
 
 TEST(HiiNotifications, OfTheChangesToOneListTheLastWins)

@@ -85,6 +85,35 @@ TEST_F(FormRequests, DiscardingTheFormTakesTheStoredValuesBack)
     EXPECT_EQ(Stored(Fan), (std::vector<u8>{1, 2, 3, 4}));
 }
 
+TEST_F(FormRequests, LeavingTheFormGoesToItsParentAfterTheSaveOrTheReload)
+{
+    struct Case {
+        BrowserActionRequest request;
+        std::vector<u8> stored;  // Of the fan's variable afterwards.
+        std::vector<u8> cached;
+        usize parentPages;
+    };
+    const std::vector<u8> unchanged{1, 2, 3, 4};
+    const std::vector<u8> edited{1, 0x99, 3, 4};
+    const Case cases[] = {
+        {BrowserActionRequest::FormSubmitExit, edited, edited, 1},
+        {BrowserActionRequest::FormDiscardExit, unchanged, unchanged, 1},
+        {BrowserActionRequest::FormApply, edited, edited, 0},
+        {BrowserActionRequest::FormDiscard, unchanged, unchanged, 0},
+    };
+    for (const Case& c : cases) {
+        Store(Fan, unchanged);
+        ASSERT_EQ(VariableCache().Build(), EFI_SUCCESS);
+        ScriptedScreen screen;
+        Edit(0x99);
+        EXPECT_EQ(HandleBrowserActionRequest(c.request), EFI_SUCCESS);
+        EXPECT_EQ(Stored(Fan), c.stored) << std::to_underlying(c.request);
+        EXPECT_EQ(ValueOf(Fan), c.cached) << std::to_underlying(c.request);
+        EXPECT_EQ(screen.parentPages, c.parentPages) << std::to_underlying(c.request);
+        EXPECT_FALSE(screen.quit);
+    }
+}
+
 TEST_F(FormRequests, OtherRequestsOnlyForgetTheVisitedPages)
 {
     Edit(0x99);

@@ -82,12 +82,16 @@ public:
     void Report(StringId message) override { reported.push_back(message); }
     void RefreshAll() override { ++refreshes; }
     void Quit() override { quit = true; }
+    void GoToParentPage() override { ++parentPages; }
+    void PackageListChanged(HiiHandle package) override { changedLists.push_back(package); }
 
     bool answer = true;
     std::vector<StringId> asked;
     std::vector<StringId> reported;
     usize refreshes = 0;
     bool quit = false;
+    usize parentPages = 0;
+    std::vector<HiiHandle> changedLists;
 };
 
 namespace detail {
