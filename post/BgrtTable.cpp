@@ -1,5 +1,7 @@
 #include "post/BgrtTable.h"
 
+#include <algorithm>
+
 #include "core/support/Protocols.h"
 #include "uefi/AcpiTable.h"
 
@@ -31,7 +33,42 @@ EFI_STATUS Install(EfiAcpiTableProtocol& acpi)
     return status;
 }
 
+// Who made the table, as the ACPI header names it.
+constexpr std::string_view OemId = "KOLVAR";
+constexpr std::string_view OemTableId = "Z O R ";
+constexpr u32 OemRevision = 0x01072009;
+constexpr std::string_view CreatorId = "ZOR ";
+constexpr u32 CreatorRevision = 0x00010013;
+
+template <usize N>
+void CopyId(char (&field)[N], std::string_view text)
+{
+    std::ranges::fill(field, '\0');
+    std::ranges::copy(text.substr(0, N), field);
+}
+
 }  // namespace
+
+BootGraphicsTable BuildBgrtTable(u64 imageAddress, u32 x, u32 y, bool displayed)
+{
+    BootGraphicsTable table{};
+    CopyId(table.signature, "BGRT");
+    table.length = sizeof(table);
+    table.revision = 1;
+    CopyId(table.oemId, OemId);
+    CopyId(table.oemTableId, OemTableId);
+    table.oemRevision = OemRevision;
+    CopyId(table.creatorId, CreatorId);
+    table.creatorRevision = CreatorRevision;
+    table.version = 1;
+    table.status = displayed ? 1 : 0;
+    table.imageType = 0;  // A bitmap.
+    table.imageAddress = imageAddress;
+    table.offsetX = x;
+    table.offsetY = y;
+    table.checksum = static_cast<u8>(-SumBytes(BytesOf(table)));
+    return table;
+}
 
 EFI_STATUS PublishBgrtTable(const BootGraphicsTable& table)
 {

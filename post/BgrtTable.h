@@ -35,3 +35,7 @@ void UninstallBgrt();
 void ReinstallBgrtNotDisplayed();
 // Takes our table away for good, as when the driver leaves.
 void WithdrawBgrt();
+
+// The table for a picture at that place on the screen. `displayed` false says that the picture is not on the screen as
+// it stands in the table (an animation runs there).
+BootGraphicsTable BuildBgrtTable(u64 imageAddress, u32 x, u32 y, bool displayed);

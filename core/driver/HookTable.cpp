@@ -4,10 +4,11 @@
 #include "core/driver/EngineStatus.h"
 #include "core/support/PasswordEncoding.h"
 #include "core/variables/Saving.h"
+#include "post/PostLogo.h"
 
-constinit const HookPoint<void()> HookDrawPostLogo = Attach<>();
+constinit const HookPoint<void()> HookDrawPostLogo = Attach<ShowPostLogo>();
 
-constinit const HookPoint<bool()> HookConsolesReady = Attach<CheckCompanionState>();
+constinit const HookPoint<bool()> HookConsolesReady = Attach<CheckCompanionState, ShowPostBanner>();
 
 constinit const HookPoint<void()> HookBeforeUserInterface = Attach<>();
 
@@ -25,7 +26,7 @@ constinit const HookPoint<void()> HookBeforeLegacyBoot = Attach<EmptyCallback>()
 
 constinit const HookPoint<void()> HookAfterLegacyBoot = Attach<EmptyCallback>();
 
-constinit const HookPoint<void()> HookBeforeEfiBoot = Attach<>();
+constinit const HookPoint<void()> HookBeforeEfiBoot = Attach<RestoreLogoCorner>();
 
 constinit const HookPoint<void()> HookAfterEfiBoot = Attach<EmptyCallback>();
 

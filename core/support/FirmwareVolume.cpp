@@ -49,8 +49,13 @@ Result<Buffer> ReadFromAnyVolume(Read read)
 
 Result<Buffer> ReadRawSectionFromAnyFv(const Guid& file)
 {
+    return ReadRawSectionFromAnyFv(file, 0);
+}
+
+Result<Buffer> ReadRawSectionFromAnyFv(const Guid& file, usize instance)
+{
     return ReadFromAnyVolume([&](const EfiFirmwareVolume2Protocol& volume) {
-        return ReadSectionInstance(volume, file, SectionType::Raw, 0);
+        return ReadSectionInstance(volume, file, SectionType::Raw, instance);
     });
 }
 

@@ -5,6 +5,8 @@
 
 // The first raw section of the file, from the first volume that has it.
 Result<Buffer> ReadRawSectionFromAnyFv(const Guid& file);
+// The raw section of that instance (0 the first), from the first volume that has it.
+Result<Buffer> ReadRawSectionFromAnyFv(const Guid& file, usize instance);
 
 // The data of the file's freeform section with that subtype, without the GUID in front of it.
 Result<Buffer> ReadFreeformSection(EfiHandle volume, const Guid& file, const Guid& subtype);
