@@ -22,6 +22,10 @@ CONTROL_HEAD = 64
 CONTROL_VARIABLE = 8
 CONTROL_EXTRA_DEFAULTS = 16
 CONTROL_VALUE_WIDTH = 58
+CONTROL_QUESTION = 12
+CONTROL_FLAGS = 28
+ACCESS_SHIFT = 1
+VARIABLE_FLAGS_AT = 104
 
 STORAGE_FLAGS = {"efi": 0x1000, "name-value": 0x2000, "buffer": 0}
 VARIABLE_FLAGS = {"read-only": 0x2, "cache-only": 0x4}
@@ -118,7 +122,18 @@ def control_size(area, at):
     return (CONTROL_HEAD + 2 * width + area[at + CONTROL_EXTRA_DEFAULTS] * (2 + width) + 7) // 8 * 8
 
 
-def merge_forms(forms, variables, form_sets):
+def access_bits(entries):
+    """{question id: access bits} of the source's access rows."""
+    bits = {}
+    for index, entry in enumerate(entries):
+        where = f"access {index}"
+        if not 0 < entry.get("question", 0) <= 0xFFFF or entry.get("bits") not in (1, 2, 3):
+            raise BadSetupData(f"{where}: needs a question id and bits from 1 to 3")
+        bits[entry["question"]] = entry["bits"]
+    return bits
+
+
+def merge_forms(forms, variables, form_sets, access):
     """Lays the parsed forms into the source's variables and form sets. A variable of the forms that the source
     names takes the source's place, so that fixed indexes stay fixed; the others follow. The forms' form sets follow
     the source's, and each is checked against the length of the forms package."""
@@ -129,7 +144,12 @@ def merge_forms(forms, variables, form_sets):
         key = record[:16 + NAME_LENGTH * 2]
         if key in names:
             index = names.index(key)
-            variables[index] = record
+            # The source's own flags (read-only, cache-only) hold over the store that the forms give.
+            kept = struct.unpack_from("<I", variables[index], VARIABLE_FLAGS_AT)[0] & sum(VARIABLE_FLAGS.values())
+            record = bytearray(record)
+            struct.pack_into("<I", record, VARIABLE_FLAGS_AT,
+                             struct.unpack_from("<I", record, VARIABLE_FLAGS_AT)[0] | kept)
+            variables[index] = bytes(record)
         else:
             index = len(variables)
             variables.append(record)
@@ -140,6 +160,10 @@ def merge_forms(forms, variables, form_sets):
         parsed = struct.unpack_from("<I", area, at + CONTROL_VARIABLE)[0]
         if parsed < len(order):
             struct.pack_into("<I", area, at + CONTROL_VARIABLE, order[parsed])
+        question = struct.unpack_from("<H", area, at + CONTROL_QUESTION)[0]
+        if question in access:
+            control_flags = struct.unpack_from("<I", area, at + CONTROL_FLAGS)[0] & ~(3 << ACCESS_SHIFT)
+            struct.pack_into("<I", area, at + CONTROL_FLAGS, control_flags | access[question] << ACCESS_SHIFT)
         at += control_size(area, at)
     first = len(form_sets)
     form_sets += [bytes.fromhex(text) for text in forms["form_sets"]]
@@ -162,7 +186,8 @@ def pack(source, forms=None):
     specials = [special_control(entry, f"special control {index}")
                 for index, entry in enumerate(source.get("special-control", []))]
     form_sets = [form_set(entry, f"form set {index}") for index, entry in enumerate(source.get("form-set", []))]
-    pages, control_area, checks = merge_forms(forms, variables, form_sets) if forms else ([], b"", b"")
+    access = access_bits(source.get("access", []))
+    pages, control_area, checks = merge_forms(forms, variables, form_sets, access) if forms else ([], b"", b"")
 
     blob = Blob()
     configuration = blob.add(b"")

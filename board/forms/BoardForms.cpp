@@ -9,6 +9,7 @@
 #include "core/support/Nvram.h"
 #include "core/support/Protocols.h"
 #include "core/variables/NvarStore.h"
+#include "uefi/DriverHealth.h"
 #include "uefi/HiiConfigAccess.h"
 #include "uefi/HiiConfigRouting.h"
 #include "uefi/HiiDatabase.h"
@@ -20,10 +21,22 @@ constexpr Guid PasswordGuid = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
 // The variable whose questions' conditions make a control an exit action (the special-control list names it).
 constexpr Guid ExitActionGuid = "3A6E1C5F-8B24-4D97-A0E3-5F1B7C9D2E48"_guid;
 constexpr Guid DefaultsStoreGuid = "4599D26F-1A11-49B8-B91F-858745CFF824"_guid;
+// The variables whose first word the lists of the pages count. Each is keyed in the setup data's special-control
+// list, so that a control whose condition tests one of them is a template of that list.
+constexpr Guid BootManagerGuid = "B4909CF3-7B93-4751-9BD8-5BA8220B9BB2"_guid;
+constexpr Guid BootNowCountGuid = "052E6EB0-F240-42C5-8309-45874545C6B4"_guid;
+constexpr Guid DriverManagerGuid = "C0B4FB05-15E5-4588-9FE9-B3D39C067715"_guid;
+constexpr Guid LegacyOrderGuid = "A56074DB-65FE-45F7-BD21-2D2BDD8E9652"_guid;
+constexpr Guid DynamicPagesGuid = "B63BF800-F267-4F55-9217-E97FB3B69846"_guid;
+constexpr Guid HealthControllersGuid = "58279C2D-FB19-466E-B42E-CD437016DC25"_guid;
+constexpr Guid LanguageListGuid = "6D1A2F3B-4C5E-4F70-8192-A3B4C5D6E7F8"_guid;
+constexpr Guid HealthDriversGuid = "7E2B3A4C-5D6F-4081-92A3-B4C5D6E7F809"_guid;
 
 constexpr NvVariable SetupNv{u"Setup", SetupVariableGuid};
 constexpr NvVariable StdDefaultsNv{u"StdDefaults", DefaultsStoreGuid};
 constexpr NvVariable MfgDefaultsNv{u"MfgDefaults", DefaultsStoreGuid};
+constexpr NvVariable HealthDriverCountNv{u"TvxHealthDriverCount", HealthDriversGuid,
+                                         VariableAttributes::BootServiceAccess};
 
 // The stores of the forms.
 enum Store : u16 {
@@ -33,7 +46,21 @@ enum Store : u16 {
     BootOrderStore = 4,
     ExitActionStore = 5,
     LanguageStore = 6,
+    LanguageListStore = 7,
+    BootCountStore = 8,
+    BootOverrideCountStore = 9,
+    DriverCountStore = 10,
+    DriverOrderStore = 11,
+    LegacyGroupCountStore = 12,
+    LegacyDeviceCountStore = 13,
+    LegacyOrderStore = 14,
+    DynamicPagesStore = 15,
+    HealthDriverCountStore = 16,
+    HealthControllerCountStore = 17,
 };
+
+// A list template: the setup engine makes one control of it for each entry that its tested variable counts.
+constexpr u16 ListTemplate = 0xFFFF;
 
 // The password record: the two passwords, encoded as the engine stores them, then their state.
 struct [[gnu::packed]] PasswordRecord {
@@ -55,8 +82,43 @@ enum Question : QuestionId {
     SystemDateQuestion = 0x2005,
     SystemTimeQuestion = 0x2006,
     ExitActionQuestion = 0x2010,
+    LanguageListQuestion = 0x2011,
+    BootCountQuestion = 0x2012,
+    BootOverrideCountQuestion = 0x2013,
+    DriverCountQuestion = 0x2014,
+    LegacyGroupCountQuestion = 0x2015,
+    LegacyDeviceCountQuestion = 0x2016,
+    DynamicPagesQuestion = 0x2017,
+    HealthDriverCountQuestion = 0x2018,
+    HealthControllerCountQuestion = 0x2019,
+    BootPriorityQuestion = 0x2020,
+    BootOverrideQuestion = 0x2021,
+    DriverPriorityQuestion = 0x2022,
+    LegacyGroupQuestion = 0x2023,
+    LegacyPriorityQuestion = 0x2024,
+    DriverFormSetQuestion = 0x2025,
+    HealthDriverQuestion = 0x2026,
+    HealthControllerQuestion = 0x2027,
     FirstExitQuestion = 0x2100,
 };
+
+// The question that a list's template tests: never shown, it only gives the engine the count's variable.
+void CountQuestion(IfrBuilder& ifr, QuestionId id, u16 store, IfrNumericSize size)
+{
+    ifr.SuppressIf(
+        [&] { ifr.True(); },
+        [&] {
+            ifr.Numeric(
+                {.prompt = u"Entries", .help = u"How many entries the list shows.", .id = id, .varStore = store}, size,
+                {.minimum = 0, .maximum = 0xFFFF, .step = 1});
+        });
+}
+
+// A control that the engine repeats for every entry that the count question counts.
+void ListTemplateOf(IfrBuilder& ifr, QuestionId count, IfrBody control)
+{
+    ifr.SuppressIf([&] { ifr.EqIdVal(count, ListTemplate); }, control);
+}
 
 // Writes the questions of "Setup", each with its defaults taken from the two default records.
 class SetupForms {
@@ -155,18 +217,22 @@ void WriteMain(IfrBuilder& ifr, SetupForms&)
         ifr.Text(u"BIOS Version", u"The version of the firmware on the flash chip.", u"TVX-B760 1.04");
         ifr.Text(u"Processor", u"The processor in the socket.", u"Detected at boot");
         ifr.Text(u"Total Memory", u"The memory that the firmware found.", u"Detected at boot");
-        // The value is the language's place in the setup's language list; the engine stores its code.
-        ifr.OneOf({.prompt = u"System Language",
-                   .help = u"Chooses the language of the setup screens.",
-                   .id = SystemLanguageQuestion,
-                   .varStore = LanguageStore},
-                  IfrNumericSize::Size2, [&] {
-                      constexpr const char16_t* languages[] = {u"English", u"Español", u"Deutsch",  u"Русский",
-                                                               u"한국어",  u"日本語",  u"简体中文", u"繁體中文"};
-                      for (u16 index = 0; index < std::size(languages); ++index)
-                          ifr.Option(IfrText(std::u16string_view(languages[index])), index,
-                                     index == 0 ? IfrOptionFlags::Default : IfrOptionFlags::None);
-                  });
+        // The value is the language's place in the setup's language list; the engine stores its code. The engine
+        // builds the options from that list: the ones written here are what a browser without the list shows.
+        CountQuestion(ifr, LanguageListQuestion, LanguageListStore, IfrNumericSize::Size2);
+        ListTemplateOf(ifr, LanguageListQuestion, [&] {
+            ifr.OneOf({.prompt = u"System Language",
+                       .help = u"Chooses the language of the setup screens.",
+                       .id = SystemLanguageQuestion,
+                       .varStore = LanguageStore},
+                      IfrNumericSize::Size2, [&] {
+                          constexpr const char16_t* languages[] = {u"English", u"Español", u"Deutsch",  u"Русский",
+                                                                   u"한국어",  u"日本語",  u"简体中文", u"繁體中文"};
+                          for (u16 index = 0; index < std::size(languages); ++index)
+                              ifr.Option(IfrText(std::u16string_view(languages[index])), index,
+                                         index == 0 ? IfrOptionFlags::Default : IfrOptionFlags::None);
+                      });
+        });
         ifr.Date(
             {.prompt = u"System Date", .help = u"Sets the date of the real-time clock.", .id = SystemDateQuestion});
         ifr.Time(
@@ -202,6 +268,8 @@ namespace AdvancedForm {
 constexpr FormId Cpu = 10300;
 constexpr FormId Devices = 10301;
 constexpr FormId Storage = 10302;
+constexpr FormId DriverHealth = 10303;
+constexpr FormId HealthControllers = 10304;
 }  // namespace AdvancedForm
 
 void WriteAdvanced(IfrBuilder& ifr, SetupForms& setup)
@@ -216,6 +284,17 @@ void WriteAdvanced(IfrBuilder& ifr, SetupForms& setup)
         setup.Switch(u"High-Resolution Console", u"Shows the text console at 1920 pixels wide.",
                      SETUP_OFFSET(highResolutionConsole));
         setup.Switch(u"Above 4G Decoding", u"Maps device memory above 4 GB.", SETUP_OFFSET(aboveFourGDecoding));
+        ifr.Ref({.prompt = u"Driver Health", .help = u"The state of the drivers that report it, and their repair."},
+                DriverHealth);
+        // One entry for each form set of another driver: a network card, a RAID controller, Secure Boot.
+        ifr.Subtitle(u"Device Configuration");
+        CountQuestion(ifr, DynamicPagesQuestion, DynamicPagesStore, IfrNumericSize::Size2);
+        ListTemplateOf(ifr, DynamicPagesQuestion, [&] {
+            ifr.Ref({.prompt = u"Device Settings",
+                     .help = u"The settings that a device's driver offers.",
+                     .id = DriverFormSetQuestion},
+                    0);
+        });
     });
 }
 
@@ -254,6 +333,27 @@ void WriteAdvancedPages(IfrBuilder& ifr, SetupForms& setup)
                        });
         setup.Switch(u"Rapid Storage", u"Keeps the storage settings across a firmware update.",
                      SETUP_OFFSET(rstEnable));
+    });
+    // The drivers that report their health, each leading to its controllers.
+    ifr.Form(DriverHealth, u"Driver Health", [&] {
+        ifr.Subtitle(u"Drivers");
+        CountQuestion(ifr, HealthDriverCountQuestion, HealthDriverCountStore, IfrNumericSize::Size2);
+        ListTemplateOf(ifr, HealthDriverCountQuestion, [&] {
+            ifr.Ref({.prompt = u"Driver",
+                     .help = u"Shows the controllers of this driver and their state.",
+                     .id = HealthDriverQuestion},
+                    HealthControllers);
+        });
+    });
+    ifr.Form(HealthControllers, u"Controllers", [&] {
+        ifr.Subtitle(u"Controllers of the driver");
+        CountQuestion(ifr, HealthControllerCountQuestion, HealthControllerCountStore, IfrNumericSize::Size2);
+        ListTemplateOf(ifr, HealthControllerCountQuestion, [&] {
+            ifr.Ref({.prompt = u"Controller",
+                     .help = u"Does what the controller's state asks for: a repair, its settings or a restart.",
+                     .id = HealthControllerQuestion},
+                    0);
+        });
     });
 }
 
@@ -334,6 +434,12 @@ void WriteSecurity(IfrBuilder& ifr, SetupForms& setup)
     });
 }
 
+namespace BootForm {
+constexpr FormId DriverOrder = 10710;
+constexpr FormId LegacyGroups = 10711;
+constexpr FormId LegacyOrder = 10712;
+}  // namespace BootForm
+
 void WriteBoot(IfrBuilder& ifr, SetupForms& setup)
 {
     ifr.Form(BoardForm::Boot, u"Boot", [&] {
@@ -362,6 +468,15 @@ void WriteBoot(IfrBuilder& ifr, SetupForms& setup)
         setup.Switch(u"POST Messages Toggle", u"Lets F4 at POST switch the messages on and off.",
                      SETUP_OFFSET(postToggle));
         ifr.Subtitle(u"Boot Option Priorities");
+        // A row for each boot option; the engine numbers the rows and offers the options and "Disabled".
+        CountQuestion(ifr, BootCountQuestion, BootCountStore, IfrNumericSize::Size2);
+        ListTemplateOf(ifr, BootCountQuestion, [&] {
+            ifr.OneOf({.prompt = u"Boot Option #%d",
+                       .help = u"The boot option tried at this place of the order.",
+                       .id = BootPriorityQuestion,
+                       .varStore = BootOrderStore},
+                      IfrNumericSize::Size2, [&] { ifr.Option(u"Boot Option", 0); });
+        });
         ifr.OrderedList({.prompt = u"Boot Order",
                          .help = u"The order in which the boot options are tried.",
                          .id = BootOrderQuestion,
@@ -371,7 +486,52 @@ void WriteBoot(IfrBuilder& ifr, SetupForms& setup)
                             for (u16 option = 0; option < 4; ++option)
                                 ifr.Option(IfrText(u"Boot Option"), IfrValueType::Number16, option);
                         });
+        ifr.Ref(
+            {.prompt = u"Driver Option Priorities", .help = u"The order in which drivers are loaded before the boot."},
+            BootForm::DriverOrder);
+        ifr.Ref(
+            {.prompt = u"Legacy Device Priorities", .help = u"The order of the devices of each legacy boot option."},
+            BootForm::LegacyGroups);
         ifr.Subtitle(u"Boot Override");
+        // An entry for each boot option, which boots it once.
+        CountQuestion(ifr, BootOverrideCountQuestion, BootOverrideCountStore, IfrNumericSize::Size2);
+        ListTemplateOf(ifr, BootOverrideCountQuestion, [&] {
+            ifr.Ref({.prompt = u"Boot Option", .help = u"Boots this device now, once.", .id = BootOverrideQuestion}, 0);
+        });
+    });
+}
+
+// The pages behind the Boot tab.
+void WriteBootPages(IfrBuilder& ifr)
+{
+    ifr.Form(BootForm::DriverOrder, u"Driver Option Priorities", [&] {
+        CountQuestion(ifr, DriverCountQuestion, DriverCountStore, IfrNumericSize::Size2);
+        ListTemplateOf(ifr, DriverCountQuestion, [&] {
+            ifr.OneOf({.prompt = u"Driver Option #%d",
+                       .help = u"The driver loaded at this place of the order.",
+                       .id = DriverPriorityQuestion,
+                       .varStore = DriverOrderStore},
+                      IfrNumericSize::Size2, [&] { ifr.Option(u"Driver Option", 0); });
+        });
+    });
+    // An entry for each legacy boot option: its devices are ordered on a page of their own.
+    ifr.Form(BootForm::LegacyGroups, u"Legacy Device Priorities", [&] {
+        CountQuestion(ifr, LegacyGroupCountQuestion, LegacyGroupCountStore, IfrNumericSize::Size2);
+        ListTemplateOf(ifr, LegacyGroupCountQuestion, [&] {
+            ifr.Ref(
+                {.prompt = u"Legacy Devices", .help = u"Orders the devices of this kind.", .id = LegacyGroupQuestion},
+                BootForm::LegacyOrder);
+        });
+    });
+    ifr.Form(BootForm::LegacyOrder, u"Device Priorities", [&] {
+        CountQuestion(ifr, LegacyDeviceCountQuestion, LegacyDeviceCountStore, IfrNumericSize::Size2);
+        ListTemplateOf(ifr, LegacyDeviceCountQuestion, [&] {
+            ifr.OneOf({.prompt = u"Device #%d",
+                       .help = u"The device tried at this place of the order.",
+                       .id = LegacyPriorityQuestion,
+                       .varStore = LegacyOrderStore},
+                      IfrNumericSize::Size2, [&] { ifr.Option(u"Device", 0); });
+        });
     });
 }
 
@@ -411,8 +571,6 @@ void WriteExit(IfrBuilder& ifr)
                                        0);
                            });
         }
-        ifr.Subtitle(u"Driver Health");
-        ifr.Text(u"Driver Health", u"The state of the drivers that report it.");
     });
 }
 
@@ -491,6 +649,23 @@ EFI_STATUS EFIAPI SetupCallback(const EfiHiiConfigAccessProtocol*, BrowserAction
     return EFI_UNSUPPORTED;
 }
 
+// The Driver Health page lists the drivers that report their health; drivers start after the board, so the count
+// follows each one that arrives.
+void EFIAPI CountHealthDrivers(EfiEvent, void*)
+{
+    WriteVariable(HealthDriverCountNv, static_cast<u16>(HandlesWith<EfiDriverHealthProtocol>().size()));
+}
+
+EFI_STATUS WatchHealthDrivers()
+{
+    EfiEvent event = nullptr;
+    TRY(BootServices().CreateEvent(EventType::NotifySignal, Tpl::Callback, CountHealthDrivers, nullptr, &event));
+    void* registration = nullptr;
+    TRY(BootServices().RegisterProtocolNotify(&EfiDriverHealthProtocol::Id, event, &registration));
+    CountHealthDrivers(event, nullptr);
+    return EFI_SUCCESS;
+}
+
 }  // namespace
 
 void FillStandardSetupDefaults(SetupVariable& setup)
@@ -543,6 +718,19 @@ void WriteBoardForms(IfrBuilder& ifr)
         ifr.VarStoreEfi(BootOrderStore, GlobalVariableGuid, 7, "BootOrder", MaxBootOptions * sizeof(u16));
         ifr.VarStore(ExitActionStore, ExitActionGuid, "TvxExitAction", sizeof(u16));
         ifr.VarStoreEfi(LanguageStore, GlobalVariableGuid, 7, "PlatformLang", 8);
+        // What the lists count. The engine keeps the language list and the legacy group's devices itself; the boot
+        // manager writes the option counts and the legacy groups, the engine the form sets and the controllers.
+        ifr.VarStore(LanguageListStore, LanguageListGuid, "PlatformLangCodes", sizeof(u16));
+        ifr.VarStoreEfi(BootCountStore, BootManagerGuid, 2, "BootManager", sizeof(u16));
+        ifr.VarStoreEfi(BootOverrideCountStore, BootNowCountGuid, 2, "BootNowCount", sizeof(u16));
+        ifr.VarStoreEfi(DriverCountStore, DriverManagerGuid, 2, "DriverManager", sizeof(u16));
+        ifr.VarStoreEfi(DriverOrderStore, GlobalVariableGuid, 7, "DriverOrder", MaxBootOptions * sizeof(u16));
+        ifr.VarStoreEfi(LegacyGroupCountStore, LegacyOrderGuid, 2, "LegacyDev", sizeof(u16));
+        ifr.VarStore(LegacyDeviceCountStore, LegacyOrderGuid, "TvxLegacyDeviceCount", sizeof(u16));
+        ifr.VarStoreEfi(LegacyOrderStore, LegacyOrderGuid, 7, "LegacyDevOrder", 512);
+        ifr.VarStoreEfi(DynamicPagesStore, DynamicPagesGuid, 2, "DynamicPageCount", sizeof(u64));
+        ifr.VarStoreEfi(HealthDriverCountStore, HealthDriversGuid, 2, "TvxHealthDriverCount", sizeof(u16));
+        ifr.VarStoreEfi(HealthControllerCountStore, HealthControllersGuid, 2, "DrvHealthCtrlCnt", sizeof(u64));
         ifr.Form(BoardForm::Root, u"Setup", [&] {
             for (const auto& [form, title] : {std::pair{BoardForm::Main, u"Main"},
                                               {BoardForm::Tuning, u"Tuning"},
@@ -566,6 +754,7 @@ void WriteBoardForms(IfrBuilder& ifr)
         WriteBoot(ifr, setup);
         WriteExit(ifr);
         WriteAdvancedPages(ifr, setup);
+        WriteBootPages(ifr);
     });
 }
 
@@ -608,6 +797,7 @@ EFI_STATUS PublishBoardForms()
 {
     TRY(StoreSetupDefaultsOnFirstBoot());
     TRY(LocateHiiProtocols());
+    TRY(WatchHealthDrivers());
     SetupStorage& storage = Storage();
     storage.path =
         DevicePath().AddNode(AcpiNode{.hid = 0x0A0341D0, .uid = 0}).AddNode(PciNode{.function = 0, .device = 0x1F});

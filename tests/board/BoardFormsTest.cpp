@@ -197,20 +197,54 @@ TEST(BoardForms, TheCompiledSetupDataIsBoundToTheFormsThatTheBoardPublishes)
         EXPECT_EQ(prompts[2], u"Boot Timeout");
         EXPECT_EQ(prompts[7], u"Boot Order");
 
-        // The exit page's entries are exit actions, each of its key.
+        // The exit page's entries are exit actions, each of its key; the lists are templates of their kinds.
         std::vector<u16> keys;
+        std::vector<std::pair<SpecialKind, std::u16string>> templates;
+        std::vector<std::pair<u16, u32>> access;
         for (u32 index = 1; index < lists.pages.size(); ++index) {
             const SetupPage page = lists.Page(index);
-            if (page.Record().formId != BoardForm::Exit || page.Record().package != board.handle)
+            if (page.Record().package != board.handle)
                 continue;
             for (u32 control = 0; control < page.ControlCount(); ++control) {
+                const SetupControlRecord& record = page.Control(control);
                 const SpecialControlRecord* special = nullptr;
-                const u16 key = GetConditionCompareValue(page.Control(control), &special);
-                if (special && special->kind == SpecialKind::ExitAction)
-                    keys.push_back(key);
+                const u16 value = GetConditionCompareValue(record, &special);
+                if (special && special->kind == SpecialKind::ExitAction && page.Record().formId == BoardForm::Exit)
+                    keys.push_back(value);
+                else if (special && value == 0xFFFF)
+                    templates.emplace_back(special->kind,
+                                           LoadHiiString(board.handle, static_cast<StringId>(record.prompt)));
+                else
+                    EXPECT_EQ(special, nullptr) << "page " << index << " control " << control;
+                if (const u32 bits = (std::to_underlying(record.flags) >> 1) & 3)
+                    access.emplace_back(value, bits);
             }
         }
         EXPECT_EQ(keys, (std::vector<u16>{1, 2, 3, 4, 5, 6, 7}));
+        using enum SpecialKind;
+        EXPECT_EQ(templates, (std::vector<std::pair<SpecialKind, std::u16string>>{
+                                 {SpecialClassPage, u"Device Settings"},
+                                 {LanguageList, u"System Language"},
+                                 {BootOption, u"Boot Option #%d"},
+                                 {BootOption, u"Boot Option"},
+                                 {HealthDriver, u"Driver"},
+                                 {HealthController, u"Controller"},
+                                 {DriverOrder, u"Driver Option #%d"},
+                                 {LegacyDeviceGroup, u"Legacy Devices"},
+                                 {LegacyDeviceGroup, u"Device #%d"},
+                             }));
+        // Only an administrator loads the defaults; a user does not see the user defaults.
+        EXPECT_EQ(access, (std::vector<std::pair<u16, u32>>{{5, 2}, {6, 3}, {7, 3}}));
+        // What the lists count sits at the indexes that the engine reads them at.
+        const auto nameOf = [&](u32 index) {
+            return FieldText(std::span<const char16_t>(lists.variables[index].name));
+        };
+        EXPECT_EQ(nameOf(11), u"BootManager");
+        EXPECT_EQ(nameOf(12), u"BootNowCount");
+        EXPECT_EQ(nameOf(15), u"TvxLegacyDeviceCount");
+        EXPECT_TRUE(Has(lists.variables[15].flags, VariableFlags::CacheOnly));
+        EXPECT_EQ(nameOf(22), u"DriverManager");
+        EXPECT_EQ(nameOf(23), u"DriverOrder");
     }
     ResetFormData();
     OwnSetupData() = SetupData();

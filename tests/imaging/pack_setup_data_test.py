@@ -86,6 +86,7 @@ class PackSetupData(unittest.TestCase):
             "no size": (SOURCE.replace("size = 2", ""), "needs a size"),
             "a bad GUID": (SOURCE.replace('"30112233-', '"3011223-'), "is not a GUID"),
             "an unknown kind": (SOURCE.replace('"language-list"', '"launch"'), "unknown kind"),
+            "access without its bits": (SOURCE + "[[access]]\nquestion = 5\n", "needs a question id and bits"),
         }
         for name, (source, message) in cases.items():
             with self.subTest(name):
