@@ -2,6 +2,7 @@
 
 #include "core/driver/Attach.h"
 #include "core/driver/EngineStatus.h"
+#include "core/setup/DefaultHooks.h"
 #include "core/support/PasswordEncoding.h"
 #include "core/variables/Saving.h"
 #include "post/PostLogo.h"
@@ -14,19 +15,19 @@ constinit const HookPoint<void()> HookBeforeUserInterface = Attach<>();
 
 constinit const HookPoint<void()> HookBeforeBootOptions = Attach<EmptyCallback>();
 
-constinit const HookPoint<void()> HookDriverEntry = Attach<InstallEngineStatusProtocol>();
+constinit const HookPoint<void()> HookDriverEntry = Attach<DefaultBootToFirmwareUi, InstallEngineStatusProtocol>();
 
 constinit const HookPoint<void()> HookPostFlowStart = Attach<EmptyCallback>();
 
 constinit const HookPoint<ActionCode(KeyData)> HookMapKey = Attach<>();
 
-constinit const HookPoint<void()> HookCheckPostHotkeys = Attach<>();
+constinit const HookPoint<void()> HookCheckPostHotkeys = Attach<DefaultCheckPostHotkeys>();
 
 constinit const HookPoint<void()> HookBeforeLegacyBoot = Attach<EmptyCallback>();
 
 constinit const HookPoint<void()> HookAfterLegacyBoot = Attach<EmptyCallback>();
 
-constinit const HookPoint<void()> HookBeforeEfiBoot = Attach<RestoreLogoCorner>();
+constinit const HookPoint<void()> HookBeforeEfiBoot = Attach<RestoreLogoCorner, DefaultBeforeEfiBoot>();
 
 constinit const HookPoint<void()> HookAfterEfiBoot = Attach<EmptyCallback>();
 
@@ -73,10 +74,10 @@ constinit const HookPoint<void()> HookBeforeBootMenuEntry = Attach<EmptyCallback
 
 constinit const HookPoint<void()> HookPostScreenDone = Attach<EmptyCallback>();
 
-constinit const HookPoint<void()> HookEnterSetup = Attach<>();
+constinit const HookPoint<void()> HookEnterSetup = Attach<DefaultEnterSetup>();
 
 constinit const HookPoint<void()> HookTextPostScreen = Attach<EmptyCallback>();
 
-constinit const HookPoint<void()> HookPointerService = Attach<>();
+constinit const HookPoint<void()> HookPointerService = Attach<DefaultPointerService>();
 
 constinit const HookPoint<void()> HookQuietBootTab = Attach<EmptyCallback>();

@@ -1,0 +1,243 @@
+#include "core/setup/DefaultHooks.h"
+
+#include <atomic>
+
+#include "core/support/AccessLevel.h"
+#include "core/support/Firmware.h"
+#include "core/support/HiiStrings.h"
+#include "core/support/Hooks.h"
+#include "core/support/Nvram.h"
+#include "core/support/PostState.h"
+#include "core/support/Protocols.h"
+#include "core/support/StatusCodes.h"
+#include "core/variables/SetupData.h"
+#include "post/KeyOptions.h"
+#include "post/TextShadowScreen.h"
+#include "render/Pointer.h"
+#include "strings/SetupLoop.h"
+#include "uefi/SystemTable.h"
+
+namespace {
+
+// The form set of the board's own setup pages.
+constexpr Guid BoardFormSet = "7B59104A-C00D-4158-87FF-F04D6396A915"_guid;
+// Heads a group of the top tab table; its form-id field is the group's key, the boot flow that it serves.
+constexpr Guid TabGroupMarker = "9204ECBE-A665-49D3-86DE-081299E223EF"_guid;
+
+constexpr NvVariable BootFlowVariable{u"BootFlow", "EF152FB4-7B2F-427D-BDB4-7E0A05826E64"_guid,
+                                      VariableAttributes::BootServiceAccess};
+constexpr u64 BootToFirmwareUiSupported = 1;
+
+constexpr std::array<PageTableRow, 11> TopLevelPageTable{{
+    {BoardFormSet, 0x29B3, nullptr},
+    {BoardFormSet, 0x2712, nullptr},
+    {BoardFormSet, 0x2715, nullptr},
+    {BoardFormSet, 0x2716, nullptr},
+    {BoardFormSet, 0x29B4, nullptr},
+    {BoardFormSet, 0x2817, nullptr},
+    {BoardFormSet, 0x281A, nullptr},
+    {BoardFormSet, 0x29C8, nullptr},
+    {BoardFormSet, 0x29CB, nullptr},
+    {BoardFormSet, 0x29C9, nullptr},
+    {BoardFormSet, 0x29CF, nullptr},
+}};
+
+constexpr std::array<PageTableRow, 2> HiddenPageTable{{
+    {BoardFormSet, 0x2710, nullptr},
+    {"ACA9F304-21E2-4852-9875-7FF4881D67A5"_guid, 0, nullptr},
+}};
+
+// Groups of tabs: a header row, then its entries up to the next header.
+constexpr std::array<PageTableRow, 9> TopTabGroupTable{{
+    {TabGroupMarker, 0, nullptr},
+    {BoardFormSet, 0x29B3, nullptr},
+    {BoardFormSet, 0x29B4, nullptr},
+    {BoardFormSet, 0x2817, nullptr},
+    {BoardFormSet, 0x281A, nullptr},
+    {BoardFormSet, 0x29C8, nullptr},
+    {BoardFormSet, 0x29CB, nullptr},
+    {BoardFormSet, 0x29C9, nullptr},
+    {BoardFormSet, 0x29CF, nullptr},
+}};
+
+constexpr usize TopTabCapacity = 10;
+
+struct TopTabs {
+    std::array<PageTableRow, TopTabCapacity> entries{};
+    usize count = 0;
+    bool filled = false;
+};
+
+constinit TopTabs topTabs;
+constinit std::atomic<bool> bootMenuMessageShown = false;
+
+// A record that only reports a change of the lock keys.
+bool IsStateOnly(const KeyData& key)
+{
+    return Has(key.toggleState, KeyToggleState::KeyStateExposed) && key.scanCode == ScanCode::Null &&
+           key.character == 0;
+}
+
+bool IsPlainKey(const KeyData& key, ScanCode scan)
+{
+    return key.character == 0 && key.scanCode == scan && MatchKeyShiftState(std::to_underlying(key.shiftState), 0);
+}
+
+void ActOnPostKey(const KeyData& key)
+{
+    PostContext& post = Post();
+    if (IsPlainKey(key, ScanCode::Delete) || key.rawCode == RawKeyCode::Delete || IsPlainKey(key, ScanCode::F2)) {
+        if (!post.setupRequested.exchange(true))
+            SendStatusCode(StatusCodeKind::Progress, StatusCode::SetupKeyPressed);
+        return;
+    }
+    if (IsPlainKey(key, ScanCode::F11)) {
+        if (!bootMenuMessageShown.exchange(true))
+            PrintPostMessage(LoadHiiString(Str::EnteringBootMenu), true);
+        post.requestedBootFlow = BootFlow::BootMenu;
+        return;
+    }
+    for (const KeyOptionHotkey& hotkey : KeyOptionHotkeys()) {
+        if (hotkey.scanCode == std::to_underlying(key.scanCode) && hotkey.character == key.character &&
+            MatchKeyShiftState(std::to_underlying(key.shiftState), hotkey.shiftState)) {
+            post.hotkeyOption = hotkey.bootOption;
+            post.requestedBootFlow = BootFlow::HotkeyBoot;
+            return;
+        }
+    }
+    if (CheckPostKeyList(key)) {
+        post.requestedBootFlow = BootFlow::UpdateFromDisk;
+        return;
+    }
+    // TAB while the quiet-boot logo is up leaves it for the text POST screen, once the POST screen offers that switch.
+}
+
+bool PageMatches(const SetupPageRecord& page, const PageTableRow& row, const SetupLists& lists)
+{
+    if (page.formId != row.formId || (row.package && row.package != page.package))
+        return false;
+    // Form-set index 0 is no form set.
+    if (page.formSetIndex == 0 || page.formSetIndex > lists.formSets.size())
+        return false;
+    return lists.formSets[page.formSetIndex - 1].guid == row.formSet;
+}
+
+template <typename Visit>
+void ForEachMatchingPage(std::span<const PageTableRow> rows, Visit visit)
+{
+    SetupLists& lists = OwnSetupData().Current();
+    for (const PageTableRow& row : rows)
+        for (u32 index = 0; index < lists.pages.size(); ++index)
+            if (SetupPageRecord& page = lists.pages[index]; PageMatches(page, row, lists))
+                visit(page);
+}
+
+// Appends the entries of the group with that key; false when there is no such group.
+bool AppendTabGroup(u32 key)
+{
+    bool appended = false;
+    bool inGroup = false;
+    for (const PageTableRow& row : TopTabGroupTable) {
+        if (row.formSet == TabGroupMarker) {
+            if (inGroup)
+                break;
+            inGroup = row.formId == key;
+            continue;
+        }
+        if (!inGroup || topTabs.count == topTabs.entries.size())
+            continue;
+        topTabs.entries[topTabs.count++] = row;
+        appended = true;
+    }
+    return appended;
+}
+
+}  // namespace
+
+EFI_STATUS DefaultBootToFirmwareUi()
+{
+    ResetPostMessageArea();
+    TRY(WriteVariable(
+        Nv::OsIndicationsSupported.With(VariableAttributes::BootServiceAccess | VariableAttributes::RuntimeAccess),
+        BootToFirmwareUiSupported));
+    VariableAttributes attributes{};
+    const Result<u64> indications = ReadVariable<u64>(Nv::OsIndications, &attributes);
+    if (!indications)
+        return indications.error();
+    if ((*indications & BootToFirmwareUiSupported) == 0)
+        return EFI_SUCCESS;
+    WriteVariable(BootFlowVariable, std::to_underlying(BootFlow::FirmwareUi));
+    // The request is served once: only its bit goes, whatever else the operating system asked for stays.
+    return WriteVariable(Nv::OsIndications.With(attributes), *indications & ~BootToFirmwareUiSupported);
+}
+
+void DefaultCheckPostHotkeys()
+{
+    const EfiSystemTable& system = SystemTable();
+    if (!system.conIn || !system.consoleInHandle)
+        return;
+    KeyCodeInputProtocol* input = FindProtocol<KeyCodeInputProtocol>(system.consoleInHandle);
+    if (!input)
+        return;
+    const PostContext& post = Post();
+    if (post.setupRequested || post.requestedBootFlow != BootFlow::Normal)
+        return;
+    KeyData key{};
+    while (Succeeded(input->ReadKey(input, &key))) {
+        if (IsStateOnly(key))
+            continue;
+        // Keys typed ahead behind the first one are dropped, so that one press does one thing.
+        KeyData behind{};
+        while (Succeeded(input->ReadKey(input, &behind)) && !IsStateOnly(behind)) {
+        }
+        ActOnPostKey(key);
+    }
+}
+
+bool CheckPostKeyList(const KeyData& key)
+{
+    // The firmware update's F6 check is the one entry of this list, once the update from a disk is built.
+    static_cast<void>(key);
+    return false;
+}
+
+void DefaultBeforeEfiBoot()
+{
+    // The POST timer stops here too, once the POST flow owns it.
+    StopPointer();
+}
+
+void DefaultEnterSetup()
+{
+    ForEachMatchingPage(TopLevelPageTable, [](SetupPageRecord& page) { page.parentPageId = 0; });
+    ForEachMatchingPage(HiddenPageTable, [](SetupPageRecord& page) {
+        page.flags = (page.flags | PageFlags::Hidden) & ~PageFlags::SpecialClass;
+    });
+    const u32 bootFlow = ReadVariable<u32>(BootFlowVariable).value_or(0);
+    // The tab list is filled once per boot: a later entry must not append the same tabs again.
+    if (topTabs.filled)
+        return;
+    if (AppendTabGroup(bootFlow) || AppendTabGroup(0))
+        topTabs.filled = true;
+}
+
+void DefaultBeforeUserInterface()
+{
+    if (CurrentAccessLevel() != AccessLevel::Undecided)
+        return;
+    // With a password installed the POST flow's prompt decides the level; without one the user is the administrator.
+    SetAccessLevel(AccessLevel::Administrator);
+}
+
+void DefaultPointerService()
+{
+    MousePointerProtocol* pointer = RunningPointer();
+    if (!pointer)
+        return;
+    pointer->Poll(pointer, 0, 0);
+}
+
+std::span<const PageTableRow> TopTabList()
+{
+    return std::span(topTabs.entries).first(topTabs.count);
+}
