@@ -1,4 +1,5 @@
-# The font package: the fonts of assets/fonts, subset to what the string sources need, for a raw firmware file.
+# The font package: the fonts of assets/fonts, subset to what the string sources and the board's form texts need,
+# for a raw firmware file.
 
 set(TORVEX_FONT_FOLDER /usr/share/fonts CACHE PATH "Where the Debian font packages put their files")
 set(TORVEX_FONT_LIST ${TORVEX_ROOT}/assets/fonts/fonts.toml)
@@ -8,9 +9,9 @@ add_custom_command(
     OUTPUT ${TORVEX_FONT_PACKAGE}
     COMMAND ${TORVEX_PYTHON} ${TORVEX_ROOT}/imaging/pack_fonts.py --list ${TORVEX_FONT_LIST}
             --font-folder ${TORVEX_FONT_FOLDER} --depfile ${TORVEX_FONT_PACKAGE}.d ${TORVEX_FONT_PACKAGE}
-            ${TORVEX_STRING_SOURCES}
+            ${TORVEX_STRING_SOURCES} ${TORVEX_BOARD_TEXTS}
     DEPENDS ${TORVEX_ROOT}/imaging/pack_fonts.py ${TORVEX_ROOT}/imaging/build_files.py ${TORVEX_FONT_LIST}
-            ${TORVEX_STRING_SOURCES}
+            ${TORVEX_STRING_SOURCES} ${TORVEX_BOARD_TEXTS}
     DEPFILE ${TORVEX_FONT_PACKAGE}.d
     COMMENT "Packing the fonts")
 add_custom_target(font_package ALL DEPENDS ${TORVEX_FONT_PACKAGE})

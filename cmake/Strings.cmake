@@ -13,3 +13,14 @@ add_custom_command(
     COMMENT "Packing strings")
 add_custom_target(strings DEPENDS ${TORVEX_STRING_PACKAGE})
 add_dependencies(generated_headers strings)
+
+# The texts of the reference board's forms in every language of setup, for the board's own string packages.
+set(TORVEX_BOARD_TEXTS ${TORVEX_ROOT}/assets/strings/board/Forms.toml)
+add_custom_command(
+    OUTPUT ${TORVEX_GENERATED}/board/FormTexts.h
+    COMMAND ${TORVEX_PYTHON} ${TORVEX_ROOT}/imaging/pack_board_texts.py ${TORVEX_BOARD_TEXTS}
+            ${TORVEX_GENERATED}/board/FormTexts.h
+    DEPENDS ${TORVEX_ROOT}/imaging/pack_board_texts.py ${TORVEX_ROOT}/imaging/pack_strings.py ${TORVEX_BOARD_TEXTS}
+    COMMENT "Packing the board's form texts")
+add_custom_target(board_texts DEPENDS ${TORVEX_GENERATED}/board/FormTexts.h)
+add_dependencies(generated_headers board_texts)

@@ -1,8 +1,10 @@
 #include "board/forms/BoardForms.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "board/DebugLog.h"
+#include "board/FormTexts.h"
 #include "core/support/DevicePath.h"
 #include "core/support/Firmware.h"
 #include "core/support/HiiStrings.h"
@@ -668,6 +670,20 @@ EFI_STATUS WatchHealthDrivers()
 
 }  // namespace
 
+std::u16string_view TranslateBoardText(std::u16string_view text, std::string_view language)
+{
+    const auto* found = std::ranges::find(BoardFormLanguages, language);
+    // The forms are written in the first language.
+    if (found == std::begin(BoardFormLanguages) || found == std::end(BoardFormLanguages))
+        return {};
+    const auto index = static_cast<usize>(found - std::begin(BoardFormLanguages) - 1);
+    for (const BoardFormText& row : BoardFormTexts) {
+        if (row.english == text)
+            return row.translations[index];
+    }
+    return {};
+}
+
 void FillStandardSetupDefaults(SetupVariable& setup)
 {
     setup = {};
@@ -807,7 +823,7 @@ EFI_STATUS PublishBoardForms()
 
     IfrBuilder ifr;
     WriteBoardForms(ifr);
-    const auto list = TRY(ifr.PackageList(BoardPackageListGuid));
+    const auto list = TRY(ifr.PackageList(BoardPackageListGuid, BoardFormLanguages, TranslateBoardText));
     HiiHandle handle = nullptr;
     return Hii().database->NewPackageList(Hii().database, reinterpret_cast<const EfiHiiPackageListHeader*>(list.data()),
                                           driver, &handle);

@@ -30,6 +30,8 @@ void FillManufacturingSetupDefaults(SetupVariable& setup);
 
 // The board's form set.
 void WriteBoardForms(IfrBuilder& ifr);
+// A text of the forms in one of setup's languages; empty for the English, and for a text that has no translation.
+std::u16string_view TranslateBoardText(std::u16string_view text, std::string_view language);
 
 // Publishes the forms with their Config Access driver, and stores the defaults when "Setup" is missing.
 EFI_STATUS PublishBoardForms();

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "board/FormTexts.h"
 #include "board/forms/BoardForms.h"
 #include "core/forms/ControlType.h"
 #include "core/forms/IfrQuestions.h"
@@ -112,6 +113,33 @@ TEST(BoardForms, EightTabsInTheirOrderUnderOneFormSetOfClassOne)
         }
     }
     EXPECT_EQ(withoutHelp, 0u);
+}
+
+TEST(BoardForms, EveryTextReadsInEveryLanguageOfSetup)
+{
+    IfrBuilder ifr;
+    WriteBoardForms(ifr);
+    std::vector<std::u16string> untranslated;
+    for (const std::u16string_view text : ifr.Texts()) {
+        for (const std::string_view language : std::span(BoardFormLanguages).subspan(1)) {
+            if (TranslateBoardText(text, language).empty())
+                untranslated.push_back(std::u16string(text) + u" (" + std::u16string(language.begin(), language.end()) +
+                                       u")");
+        }
+    }
+    EXPECT_EQ(untranslated, std::vector<std::u16string>{});
+
+    // The published list carries a string package for each language, which the database answers from.
+    Machine machine;
+    machine.Boot();
+    BoardPackage board;
+    ASSERT_NE(board.handle, nullptr);
+    EXPECT_EQ(GetSupportedLanguages(board.handle).value_or(""), "en-US;es-ES;de-DE;ru-RU;ko-KR;ja-JP;zh-chs;zh-cht");
+    const auto formSet = ReadAt<EfiIfrFormSet>(board.entry.package->View(), sizeof(EfiHiiPackageHeader));
+    ASSERT_TRUE(formSet);
+    EXPECT_EQ(FindHiiStringIn(board.handle, formSet->formSetTitle, "de-DE"), u"Setup");
+    EXPECT_EQ(FindHiiStringIn(board.handle, formSet->help, "ja-JP"), u"マザーボードの設定です。");
+    EXPECT_EQ(FindHiiStringIn(board.handle, formSet->help, "en-US"), u"The board's settings.");
 }
 
 TEST(BoardForms, ASettingIsReadAndWrittenThroughTheBoardsConfigAccess)

@@ -540,7 +540,7 @@ Result<std::vector<u8>> IfrBuilder::FormsPackage() const
     return package;
 }
 
-std::vector<u8> IfrBuilder::StringPackage(std::string_view language) const
+std::vector<u8> IfrBuilder::StringPackage(std::string_view language, IfrTranslator translate) const
 {
     std::vector<u8> package(sizeof(EfiHiiStringPackageHeader));
     Append(package, NameBytes(language));
@@ -553,7 +553,8 @@ std::vector<u8> IfrBuilder::StringPackage(std::string_view language) const
             AppendValue(package, static_cast<u16>(id - next));
         }
         package.push_back(std::to_underlying(StringBlockType::StringUcs2));
-        Append(package, ElementBytes(text));
+        const std::u16string_view translated = translate ? translate(text, language) : std::u16string_view();
+        Append(package, ElementBytes(translated.empty() ? std::u16string_view(text) : translated));
         AppendValue(package, u16{0});
         next = static_cast<StringId>(id + 1);
     }
@@ -570,11 +571,28 @@ std::vector<u8> IfrBuilder::StringPackage(std::string_view language) const
 
 Result<std::vector<u8>> IfrBuilder::PackageList(const Guid& listGuid, std::string_view language) const
 {
+    const std::string_view languages[] = {language};
+    return PackageList(listGuid, languages, nullptr);
+}
+
+std::vector<std::u16string_view> IfrBuilder::Texts() const
+{
+    std::vector<std::u16string_view> texts;
+    for (const auto& [id, text] : strings_)
+        texts.emplace_back(text);
+    return texts;
+}
+
+Result<std::vector<u8>> IfrBuilder::PackageList(const Guid& listGuid, std::span<const std::string_view> languages,
+                                                IfrTranslator translate) const
+{
     const std::vector<u8> forms = TRY(FormsPackage());
     std::vector<u8> list(sizeof(EfiHiiPackageListHeader));
     Append(list, forms);
-    if (!strings_.empty())
-        Append(list, StringPackage(language));
+    for (const std::string_view language : languages) {
+        if (!strings_.empty())
+            Append(list, StringPackage(language, translate));
+    }
     AppendValue(list, EfiHiiPackageHeader{sizeof(EfiHiiPackageHeader), std::to_underlying(HiiPackageType::End)});
     const EfiHiiPackageListHeader header{listGuid, static_cast<u32>(list.size())};
     std::memcpy(list.data(), &header, sizeof(header));

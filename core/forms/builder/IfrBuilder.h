@@ -26,6 +26,7 @@
 
 #include <concepts>
 #include <initializer_list>
+#include <span>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -98,6 +99,9 @@ struct IfrFormSetInfo {
     IfrText help;
     std::vector<Guid> classGuids = {PlatformSetupFormSetGuid};  // At most three.
 };
+
+// A text in another language; an empty view keeps the text as it reads.
+using IfrTranslator = std::u16string_view (*)(std::u16string_view text, std::string_view language);
 
 struct IfrFormMapMethod {
     IfrText title;
@@ -212,9 +216,14 @@ public:
     Bytes Opcodes() const { return opcodes_; }
     EFI_STATUS Status() const;
     Result<std::vector<u8>> FormsPackage() const;
-    std::vector<u8> StringPackage(std::string_view language = "en-US") const;
+    std::vector<u8> StringPackage(std::string_view language = "en-US", IfrTranslator translate = nullptr) const;
     // The forms and the string package, in one list that the HII database takes.
     Result<std::vector<u8>> PackageList(const Guid& listGuid, std::string_view language = "en-US") const;
+    // The same with a string package for each language, the texts translated.
+    Result<std::vector<u8>> PackageList(const Guid& listGuid, std::span<const std::string_view> languages,
+                                        IfrTranslator translate) const;
+    // The texts that were given as they read, in the order of their ids.
+    std::vector<std::u16string_view> Texts() const;
 
 private:
     template <typename Record>
