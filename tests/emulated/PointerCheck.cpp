@@ -1,8 +1,9 @@
 // A check of the pointer and the screen capture on the real firmware, where the tablet is a USB device that only the
 // board's pointer service reads. It opens the setup screen at the display's size, draws a window with its frame and
 // shadow over a gradient, starts the pointer and says on the debug console where it is and what its buttons did;
-// F12 captures the screen onto the USB stick. test_pointer.py moves the tablet, looks at the screen and reads the
-// capture back.
+// F12 captures the screen onto the USB stick. On a display smaller than the screen every move is flushed, as the
+// setup loop does each turn, so that the view pans after the pointer. test_pointer.py moves the tablet, looks at the
+// screen and reads the capture back.
 #include "board/services/MousePointer.h"
 #include "core/support/Firmware.h"
 #include "core/support/Format.h"
@@ -104,6 +105,8 @@ extern "C" EFI_STATUS EFIAPI PointerCheckEntry(EfiHandle image, EfiSystemTable* 
     Say("pointer: linked %r", LinkMousePosition(Graphics()->pointerLink));
     PointerState state;
     ReadPointerState(state);
+    const GraphicsContext& context = *Graphics();
+    Say("pointer: view %dx%d of %dx%d", context.ViewWidth(), context.ViewHeight(), context.width, context.height);
     Say("pointer: drawn");
     EfiSimpleTextInputProtocol* in = SystemTable().conIn;
     EfiEvent timer = nullptr;
@@ -122,6 +125,13 @@ extern "C" EFI_STATUS EFIAPI PointerCheckEntry(EfiHandle image, EfiSystemTable* 
             continue;
         if (state.moved)
             Say("pointer: at %d %d", state.x, state.y);
+        if (state.moved && context.panMode) {
+            const u32 panX = context.panX;
+            const u32 panY = context.panY;
+            FlushLayers();
+            if (context.panX != panX || context.panY != panY)
+                Say("pointer: pan %d %d", context.panX, context.panY);
+        }
         if (state.event != PointerEvent::None)
             Say("pointer: event %d at %d %d", u32(state.event), state.x, state.y);
     }

@@ -18,6 +18,14 @@ def move(machine, x, y):
     return int(found[1]), int(found[2])
 
 
+def move_on_screen(machine, x, y, view, screen):
+    """Moves the tablet, which spans the view, to a point of the larger screen; where the service put the pointer."""
+    machine.move_pointer(x * (view[0] - 1) // (screen[0] - 1), y * (view[1] - 1) // (screen[1] - 1))
+    near = lambda value: "|".join(str(value + d) for d in range(-2, 3))  # noqa: E731
+    found = machine.wait_for_log(rf"^pointer: at ({near(x)}) ({near(y)})$")
+    return int(found[1]), int(found[2])
+
+
 def sprite_box(screen, x, y):
     return [screen.pixel(x + dx, y + dy) for dy in range(SPRITE[1]) for dx in range(SPRITE[0])]
 
@@ -41,6 +49,30 @@ def test_the_pointer_follows_the_tablet_without_trails(machine_folder, screensho
         machine.wait_for_log(r"^pointer: event 4 at ")
         machine.click(*last, button="right")
         machine.wait_for_log(r"^pointer: event 1 at ")
+
+
+def test_on_a_small_display_the_view_pans_after_the_pointer(machine_folder, screenshots):
+    with Board(machine_folder, (800, 600), image=POINTER_CHECK) as machine:
+        machine.wait_for_log(r"^pointer: view 800x600 of 1024x768$")
+        machine.wait_for_log(r"^pointer: drawn$")
+        scene = machine.wait_for_screen(lambda screen: not screen.is_blank(), what="the scene")
+
+        # The tablet spans the display, and the service stretches it over the whole screen: near its far corner the
+        # view shows the screen's right and bottom part.
+        x, y = move_on_screen(machine, 900, 700, (800, 600), (1024, 768))
+        machine.wait_for_log(r"^pointer: pan 224 168$")
+        tip = (x - 224, y - 168)
+        panned = machine.wait_for_screen(lambda screen: screen.pixel(*tip) == BLACK, what="the pointer in the view")
+        machine.screenshot(screenshots / "pointer-800x600-panned.png")
+        assert panned.pixel(tip[0] + 1, tip[1] + 5) == WHITE, "the arrow is white inside"
+        assert panned.rgb != scene.rgb, "the view moved"
+
+        # Back near the left edge the view returns, and where the sprite was the scene shows again.
+        back = move_on_screen(machine, 130, 130, (800, 600), (1024, 768))
+        machine.wait_for_log(r"^pointer: pan 0 0$")
+        screen = machine.wait_for_screen(lambda screen: screen.pixel(*back) == BLACK, what="the pointer at the start")
+        machine.screenshot(screenshots / "pointer-800x600-back.png")
+        assert sprite_box(screen, *tip) == sprite_box(scene, *tip), "a trail where the panned view showed the pointer"
 
 
 def test_a_capture_on_the_stick_equals_the_screen(machine_folder, screenshots):
