@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "PostServicesProtocol.h"
+#include "board/BoardVolume.h"
 #include "board/BootOptions.h"
 #include "board/DebugLog.h"
 #include "board/PlatformVariables.h"
@@ -14,6 +15,7 @@
 #include "board/services/DisplayEdid.h"
 #include "board/services/KeyCodeInput.h"
 #include "board/services/MousePointer.h"
+#include "board/services/ProcessorMemory.h"
 #include "core/support/Firmware.h"
 #include "core/support/Format.h"
 #include "core/support/Protocols.h"
@@ -87,8 +89,10 @@ extern "C" EFI_STATUS EFIAPI BoardEntry(EfiHandle image, EfiSystemTable* systemT
     Step("console screen mode", InstallConsoleScreenMode());
     Step("display EDID", InstallDisplayEdid());
     Step("board information", InstallBoardInfo());
+    Step("processor and memory", InstallProcessorAndMemoryInfo());
     Step("pointer", InstallMousePointer());
     Step("setup forms", PublishBoardForms());
+    Step("board volume", PublishBoardVolume());
 
     const EFI_STATUS dispatched = DispatchSetupVolume();
     if (Failed(dispatched) || !SetupDriverAnswers())

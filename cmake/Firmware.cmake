@@ -63,6 +63,21 @@ function(torvex_volume_object object folder)
         COMMENT "Adding ${folder}/setup.fv to the board")
 endfunction()
 
+# And its own volume: the board.fv of `folder`.
+function(torvex_board_volume_object object folder)
+    add_custom_command(
+        OUTPUT ${object}
+        COMMAND ${CMAKE_CXX_COMPILER} -c -x assembler -Wa,-I,${folder}
+                ${TORVEX_ROOT}/runtime/board/BoardVolume.s -o ${object}
+        DEPENDS ${TORVEX_ROOT}/runtime/board/BoardVolume.s ${folder}/board.fv
+        COMMENT "Adding ${folder}/board.fv to the board")
+endfunction()
+
+set(board_volume_object ${CMAKE_BINARY_DIR}/board.fv.o)
+torvex_board_volume_object(${board_volume_object} ${TORVEX_HOST_BINARY_DIR})
+set(animated_logo_volume_object ${CMAKE_BINARY_DIR}/animated-logo.fv.o)
+torvex_board_volume_object(${animated_logo_volume_object} ${TORVEX_HOST_BINARY_DIR}/animated-logo)
+
 set(volume_object ${CMAKE_BINARY_DIR}/setup.fv.o)
 torvex_volume_object(${volume_object} ${TORVEX_HOST_BINARY_DIR})
 # For the emulated test of a driver that finds no setup data.
@@ -88,9 +103,14 @@ torvex_firmware_image(setup DriverEntry 11
     $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support> ${string_resource})
 target_link_libraries(setup PRIVATE freetype_firmware)
 torvex_firmware_image(board BoardEntry 10
-    $<TARGET_OBJECTS:firmware_board> $<TARGET_OBJECTS:firmware_support> ${volume_object})
+    $<TARGET_OBJECTS:firmware_board> $<TARGET_OBJECTS:firmware_support> ${volume_object} ${board_volume_object})
 torvex_firmware_image(board-without-setup-data BoardEntry 10
-    $<TARGET_OBJECTS:firmware_board> $<TARGET_OBJECTS:firmware_support> ${volume_without_setup_data_object})
+    $<TARGET_OBJECTS:firmware_board> $<TARGET_OBJECTS:firmware_support> ${volume_without_setup_data_object}
+    ${board_volume_object})
+# For the emulated test of an animated logo.
+torvex_firmware_image(board-animated-logo BoardEntry 10
+    $<TARGET_OBJECTS:firmware_board> $<TARGET_OBJECTS:firmware_support> ${volume_object}
+    ${animated_logo_volume_object})
 
 # The operating system on the emulated machine's system disk, which shows that the disk was booted.
 torvex_firmware_image(os-loader OsLoaderEntry 10 ${TORVEX_ROOT}/board/machine/OsLoader.cpp)

@@ -36,13 +36,18 @@ torvex_image(os_loader_image os-loader)
 add_dependencies(os_loader_image driver_image)
 
 # The board carries setup.fv (cmake/Volume.cmake), which holds the driver.
-torvex_image(board_image board DEPENDS ${CMAKE_BINARY_DIR}/setup.fv)
-add_dependencies(board_image setup_volume os_loader_image)
+torvex_image(board_image board DEPENDS ${CMAKE_BINARY_DIR}/setup.fv ${CMAKE_BINARY_DIR}/board.fv)
+add_dependencies(board_image setup_volume board_volume os_loader_image)
 
 # The same board with a volume whose driver has no setup data, for tests/emulated.
 torvex_image(board_without_setup_data_image board-without-setup-data
-    DEPENDS ${CMAKE_BINARY_DIR}/without-setup-data/setup.fv)
+    DEPENDS ${CMAKE_BINARY_DIR}/without-setup-data/setup.fv ${CMAKE_BINARY_DIR}/board.fv)
 add_dependencies(board_without_setup_data_image volume_without_setup_data board_image)
+
+# The same board with an animated logo, for tests/emulated.
+torvex_image(board_animated_logo_image board-animated-logo
+    DEPENDS ${CMAKE_BINARY_DIR}/setup.fv ${CMAKE_BINARY_DIR}/animated-logo/board.fv)
+add_dependencies(board_animated_logo_image board_volume_animated_logo board_without_setup_data_image)
 
 # The images' runtime on the real firmware, for tests/images.
 torvex_image(runtime_check_image runtime-check)

@@ -13,7 +13,8 @@ add_executable(compile_forms ${TORVEX_ROOT}/imaging/forms/CompileForms.cpp ${TOR
 target_link_libraries(compile_forms PRIVATE driver_objects board_objects GTest::gtest)
 target_precompile_headers(compile_forms PRIVATE ${TORVEX_STANDARD_HEADERS} <gtest/gtest.h>)
 # The compiler never boots the board, so it reads no volume and no string package.
-target_compile_definitions(compile_forms PRIVATE TORVEX_SETUP_VOLUME_PATH="" TORVEX_STRING_PACKAGE_PATH="")
+target_compile_definitions(compile_forms PRIVATE TORVEX_SETUP_VOLUME_PATH="" TORVEX_BOARD_VOLUME_PATH=""
+    TORVEX_STRING_PACKAGE_PATH="")
 
 add_custom_command(
     OUTPUT ${TORVEX_COMPILED_FORMS}

@@ -45,6 +45,7 @@ struct ScreenRect {
 
 // The POST screen's state, for the life of the driver.
 struct PostScreenState {
+    bool initialized = false;  // The consoles have arrived and the POST screen was put up.
     EfiGraphicsOutputProtocol* display = nullptr;
     ConsoleScreenModeProtocol* screenMode = nullptr;
     // While the logo screen is up, or is to be put up.

@@ -13,6 +13,7 @@
 #include "core/variables/VariableCache.h"
 #include "post/BgrtTable.h"
 #include "post/PostScreen.h"
+#include "post/TextShadowScreen.h"
 #include "render/Pointer.h"
 #include "strings/Common.h"
 #include "uefi/SimpleTextOut.h"
@@ -59,28 +60,22 @@ String FormatSignOn(StringView format)
     return FormatString(format.size() + 10, format, MajorVersion, MinorVersion, BuildNumber, BuildYear);
 }
 
-void PrintPostMessage(StringView line)
+// The console's current mode; 24 x 80 when it cannot say.
+TextScreenSize CurrentTextMode(EfiSimpleTextOutputProtocol& out)
 {
-    const String text(line);
-    if (const auto* services = FindProtocol<PostServicesProtocol>())
-        services->PrintPostMessageLine(text.c_str());
-}
-
-struct TextMode {
-    usize columns = 80;
-    usize rows = 24;
-};
-
-TextMode CurrentTextMode(EfiSimpleTextOutputProtocol& out)
-{
-    TextMode mode;
+    TextScreenSize mode{.rows = 24, .columns = 80};
     if (Failed(out.QueryMode(&out, static_cast<usize>(out.mode->mode), &mode.columns, &mode.rows)))
-        return {};
+        return {.rows = 24, .columns = 80};
     return mode;
 }
 
+bool SmallerInBoth(const TextScreenSize& a, const TextScreenSize& b)
+{
+    return a.rows < b.rows && a.columns < b.columns;
+}
+
 // The image above the text POST screen's messages; the messages start below it, in rows of text.
-usize DrawTextScreenImage(const TextMode& mode)
+usize DrawTextScreenImage(const TextScreenSize& mode)
 {
     if (!LocateGopWithDevicePath())
         return 0;
@@ -130,14 +125,25 @@ void InitPostScreen()
 {
     PostScreenState& screen = PostScreen();
     screen = {};
+    screen.initialized = true;
     screen.screenMode = FindProtocol<ConsoleScreenModeProtocol>();
     BuildLanguageList();
     if (const auto record = ReadPasswordVariable(); record && record->size() >= PasswordRecordSize)
         screen.quietBoot = (*record)[PasswordRecordSize - 1] != 0;
 
-    // The text size that the text shadow screen wants is matched to the console's mode here.
+    if (EfiSimpleTextOutputProtocol* out = SystemTable().conOut) {
+        // A console smaller than the text screen that we want makes it narrower; a larger one is switched to it.
+        const TextScreenSize mode = CurrentTextMode(*out);
+        const TextScreenSize wanted = TextSize();
+        if (SmallerInBoth(mode, wanted)) {
+            ShrinkShadowScreenWidth(mode.columns);
+            SetTextSize(mode.rows, mode.columns);
+        } else if (SmallerInBoth(wanted, mode) && !screen.quietBoot) {
+            SetConsoleTextMode();
+        }
+    }
     for (const String& line : SignOnLines())
-        PrintPostMessage(line);
+        PrintPostMessage(line, true);
 
     if (LocateGopWithDevicePath() && screen.quietBoot) {
         Post().state = PostState::LogoScreen;
@@ -168,7 +174,9 @@ void SwitchToTextPostScreen()
     while (state < PostState::BootMenu && !Post().state.compare_exchange_weak(state, PostState::TextScreen)) {
     }
     SetConsoleScreenMode(ScreenMode::Text);
-    const TextMode mode = CurrentTextMode(*out);
+    if (SmallerInBoth(TextSize(), CurrentTextMode(*out)))
+        SetConsoleTextMode();
+    const TextScreenSize mode = TextSize();
     out->EnableCursor(out, false);
     out->SetAttribute(out, 0x07);
     out->ClearScreen(out);
@@ -176,9 +184,7 @@ void SwitchToTextPostScreen()
         InvalidateBgrt();
         return;
     }
-    const usize firstMessageRow = DrawTextScreenImage(mode);
-    // The message area of the text shadow screen starts at `firstMessageRow`.
-    static_cast<void>(firstMessageRow);
+    StartPostMessageArea(DrawTextScreenImage(mode));
     CallHook(HookTextPostScreen);
     ShowPointer();
 }

@@ -64,11 +64,11 @@ enum Store : u16 {
 // A list template: the setup engine makes one control of it for each entry that its tested variable counts.
 constexpr u16 ListTemplate = 0xFFFF;
 
-// The password record: the two passwords, encoded as the engine stores them, then their state.
+// The password record: the two passwords, encoded as the engine stores them, then whether POST shows the logo.
 struct [[gnu::packed]] PasswordRecord {
     std::array<u8, 32> user;
     std::array<u8, 32> administrator;
-    u8 state;
+    u8 quietBoot;
 };
 static_assert(sizeof(PasswordRecord) == 65);
 
@@ -83,6 +83,7 @@ enum Question : QuestionId {
     SystemLanguageQuestion = 0x2004,
     SystemDateQuestion = 0x2005,
     SystemTimeQuestion = 0x2006,
+    QuietBootQuestion = 0x2007,
     ExitActionQuestion = 0x2010,
     LanguageListQuestion = 0x2011,
     BootCountQuestion = 0x2012,
@@ -452,7 +453,16 @@ void WriteBoot(IfrBuilder& ifr, SetupForms& setup)
                      .offset = 0},
                     IfrNumericSize::Size2, {.minimum = 0, .maximum = 65535, .step = 1}, IfrDisplayUintDecimal,
                     [&] { ifr.Default(5); });
-        setup.Switch(u"Full Screen Logo", u"Shows the logo rather than the POST messages.", SETUP_OFFSET(logo));
+        // Loading defaults takes this byte of the password record, never the passwords before it.
+        ifr.Checkbox({.prompt = u"Quiet Boot",
+                      .help = u"Shows the board's logo while POST waits, rather than its messages.",
+                      .id = QuietBootQuestion,
+                      .varStore = PasswordStore,
+                      .offset = offsetof(PasswordRecord, quietBoot)},
+                     IfrCheckboxFlags::Default);
+        setup.Switch(u"Full Screen Logo",
+                     u"Shows the logo of the fitted processor and memory kit, where the board has one.",
+                     SETUP_OFFSET(logo));
         setup.Switch(u"Fast Boot", u"Skips the devices that the boot does not need.", SETUP_OFFSET(fastBoot));
         setup.OneOf(u"Bootup NumLock State", u"The NumLock key's state at boot.", SETUP_OFFSET(bootUpNumLock),
                     {{u"Off", 0}, {u"On", 1}});
