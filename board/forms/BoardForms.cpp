@@ -460,9 +460,7 @@ void WriteBoot(IfrBuilder& ifr, SetupForms& setup)
                       .varStore = PasswordStore,
                       .offset = offsetof(PasswordRecord, quietBoot)},
                      IfrCheckboxFlags::Default);
-        setup.Switch(u"Full Screen Logo",
-                     u"Shows the logo of the fitted processor and memory kit, where the board has one.",
-                     SETUP_OFFSET(logo));
+        setup.Switch(u"Full Screen Logo", u"Shows the logo rather than the POST messages.", SETUP_OFFSET(logo));
         setup.Switch(u"Fast Boot", u"Skips the devices that the boot does not need.", SETUP_OFFSET(fastBoot));
         setup.OneOf(u"Bootup NumLock State", u"The NumLock key's state at boot.", SETUP_OFFSET(bootUpNumLock),
                     {{u"Off", 0}, {u"On", 1}});
