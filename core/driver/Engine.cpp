@@ -14,6 +14,8 @@
 #include "core/support/TextColumns.h"
 #include "core/variables/SetupData.h"
 #include "core/variables/VariableCache.h"
+#include "post/BootMenuState.h"
+#include "post/ConsoleArrival.h"
 #include "post/TextShadowScreen.h"
 #include "uefi/SimpleTextOut.h"
 
@@ -25,12 +27,15 @@ struct Published {
     bool setupData = false;
     bool engineStatus = false;  // The driver-entry hook point installs it.
     bool engineProtocols = false;
+    bool consoleNotifications = false;
 };
 
 // The firmware unloads a driver whose entry fails, so whatever it had published would point into freed code.
 void Withdraw(const Published& published)
 {
     Post().hotkeyPoll.Close();
+    if (published.consoleNotifications)
+        StopConsoleNotifications();
     if (published.engineProtocols)
         UninstallEngineProtocols();
     if (published.engineStatus)
@@ -54,6 +59,8 @@ void ForgetEarlierLoad()
     std::construct_at(&VariableCache());
     std::construct_at(&Post());
     std::construct_at(&ShadowScreen());
+    std::construct_at(&BootMenu());
+    ForgetConsoleArrivals();
 }
 
 EFI_STATUS Start(EfiHandle image, Published& published)
@@ -77,7 +84,8 @@ EFI_STATUS Start(EfiHandle image, Published& published)
     InstallBrowserActions();
     InstallQuestionCallbacks();
     TRY(InstallEngineProtocols());
-    return EFI_SUCCESS;
+    published.consoleNotifications = true;
+    return RegisterConsoleNotifications();
 }
 
 }  // namespace

@@ -7,6 +7,7 @@
 #include "core/support/PostState.h"
 #include "core/support/Protocols.h"
 #include "post/BgrtTable.h"
+#include "post/PostFlow.h"
 #include "uefi/FormBrowser2.h"
 
 namespace {
@@ -34,7 +35,7 @@ EFI_STATUS EFIAPI ReservedPostService()
 }
 
 constexpr PostServicesProtocol PostServices{
-    .RunPostToBoot = Unavailable<>,
+    .RunPostToBoot = RunPostToBoot,
     .PrintPostMessageLine = Unavailable<const char16_t*>,
     .PrintPostMessageLineEx = Unavailable<const char16_t*, u8>,
     .DrawPostString = Unavailable<const char16_t*, usize, usize, u32, u32, u32>,

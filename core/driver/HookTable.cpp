@@ -5,13 +5,15 @@
 #include "core/setup/DefaultHooks.h"
 #include "core/support/PasswordEncoding.h"
 #include "core/variables/Saving.h"
+#include "post/BootMenuState.h"
+#include "post/BootPassword.h"
 #include "post/PostLogo.h"
 
 constinit const HookPoint<void()> HookDrawPostLogo = Attach<ShowPostLogo>();
 
 constinit const HookPoint<bool()> HookConsolesReady = Attach<CheckCompanionState, ShowPostBanner>();
 
-constinit const HookPoint<void()> HookBeforeUserInterface = Attach<>();
+constinit const HookPoint<void()> HookBeforeUserInterface = Attach<RestrictSetupForUser>();
 
 constinit const HookPoint<void()> HookBeforeBootOptions = Attach<EmptyCallback>();
 
@@ -61,7 +63,7 @@ constinit const HookPoint<void()> HookAfterVariableWrite = Attach<EmptyCallback>
 
 constinit const HookPoint<void()> HookShowBootMenu = Attach<>();
 
-constinit const HookPoint<void()> HookBootMenuChoice = Attach<>();
+constinit const HookPoint<void()> HookBootMenuChoice = Attach<BootPopupMenuChoice>();
 
 constinit const HookPoint<void(const VariableCopy&, const MessageBoxTemplate&)> HookLoadDefaults =
     Attach<DefaultLoadDefaults>();

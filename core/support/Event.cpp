@@ -45,7 +45,8 @@ Result<Event> Event::Create(EventType type, Tpl tpl, Notify notify, const Guid* 
     EfiEventNotify function = nullptr;
     void* context = nullptr;
     if (notify) {
-        event.listener_ = std::make_shared<Listener>();
+        // Not make_shared: its control block asks for type information, which the firmware image has none of.
+        event.listener_ = std::shared_ptr<Listener>(new Listener());
         event.listener_->notify = std::move(notify);
         function = &Listener::Call;
         context = event.listener_.get();
@@ -74,6 +75,13 @@ Result<Event> Event::CreateForProtocol(const Guid& protocol, Notify notify, Tpl 
     // The registration would find the new handles; the notify functions look for what they need themselves.
     void* registration = nullptr;
     TRY(BootServices().RegisterProtocolNotify(&protocol, event.handle_, &registration));
+    return event;
+}
+
+Result<Event> Event::CreatePlain(EventType type, Tpl tpl, EfiEventNotify notify, void* context)
+{
+    Event event;
+    TRY(BootServices().CreateEvent(type, tpl, notify, context, &event.handle_));
     return event;
 }
 

@@ -45,6 +45,9 @@ public:
     static Result<Event> CreateForProtocol(const Guid& protocol, Notify notify, Tpl tpl = Tpl::Callback);
     // An event that others wait for: `poll` runs while they do, and signals it.
     static Result<Event> CreateWaitable(Notify poll, Tpl tpl = Tpl::Notify);
+    // With a plain notify function and its context, which holds nothing of ours: an event that an earlier load of the
+    // driver left behind can be forgotten instead of closed.
+    static Result<Event> CreatePlain(EventType type, Tpl tpl, EfiEventNotify notify, void* context);
 
     EFI_STATUS SetTimer(TimerType type, Duration duration) const;
     EFI_STATUS CancelTimer() const { return SetTimer(TimerType::Cancel, Duration{}); }

@@ -38,8 +38,13 @@ struct PostContext {
     // The boot option whose Key#### hotkey the poll saw, for the hotkey boot flow; NoHotkeyOption while none.
     std::atomic<u32> hotkeyOption = NoHotkeyOption;
     u64 flowNestingCount = 0;  // Calls of RunPostToBoot that have not returned.
-    bool stayInSetup = false;  // While set, no control of setup boots or launches anything.
-    Event hotkeyPoll;          // Polls the POST hotkeys until the keys are no longer wanted.
+    // Set when the boot flow forbids booting: the POST flow then only runs setup, and no control of setup boots or
+    // launches anything.
+    bool stayInSetup = false;
+    bool inSetupForFlow = false;              // Setup runs on behalf of the POST flow: SendForm is refused.
+    std::atomic<bool> postMessagesOn = true;  // Off while setup runs: POST messages would write over its screen.
+    Event hotkeyPoll;                         // Polls the POST hotkeys until the keys are no longer wanted.
+    Event postTimer;                          // A timer of POST's own that setup and a boot stop.
 };
 
 PostContext& Post();

@@ -12,6 +12,7 @@ namespace Variable {
 
 inline constexpr u32 Setup = 0;
 inline constexpr u32 Language = 1;
+inline constexpr u32 Timeout = 2;  // The seconds that POST waits for its hotkeys.
 inline constexpr u32 UserDefaults = 3;
 inline constexpr u32 Passwords = 5;
 inline constexpr u32 SecondPasswords = 6;

@@ -1,0 +1,30 @@
+// A USB device registered to stand in for the boot password: its make, model and serial number, as the records of
+// "TVX_USBKEY_NAME" hold them. Whoever registers a key writes that variable; POST only looks for a match.
+#pragma once
+
+#include <vector>
+
+#include "core/support/ByteReader.h"
+#include "core/support/Nvram.h"
+
+inline constexpr Guid BoardVariableGuid = "8F132913-6907-4192-A227-6CBCD7A50E6C"_guid;
+
+namespace Nv {
+
+inline constexpr NvVariable UsbKeys{u"TVX_USBKEY_NAME", BoardVariableGuid};
+
+}  // namespace Nv
+
+struct UsbKeyRecord {
+    u16 vendor;
+    u16 product;
+    Bytes serialNumber;  // The serial-number string's UCS-2 characters, as bytes.
+};
+
+// One record; it fails when it runs past the value's end or has no serial number.
+Result<UsbKeyRecord> ReadUsbKeyRecord(ByteReader& in);
+// Every record up to the first that cannot be read.
+std::vector<UsbKeyRecord> ReadUsbKeyRecords(Bytes value);
+
+// Whether a device that one of the records names is attached.
+bool IsRegisteredUsbKeyPresent();
