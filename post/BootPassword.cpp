@@ -17,6 +17,7 @@
 #include "core/variables/VariableCache.h"
 #include "post/UsbKeys.h"
 #include "render/GraphicsScreen.h"
+#include "strings/Controls.h"
 #include "strings/PostFlow.h"
 #include "uefi/SimpleTextIn.h"
 

@@ -1,0 +1,254 @@
+#include <gtest/gtest.h>
+#if __has_feature(address_sanitizer)
+#include <sanitizer/lsan_interface.h>
+#endif
+
+#include "board/BootOptions.h"
+#include "core/support/Format.h"
+#include "core/variables/LoadOptions.h"
+#include "core/support/PostState.h"
+#include "core/support/StatusCodes.h"
+#include "post/BootFlows.h"
+#include "post/Launcher.h"
+#include "post/PostFlow.h"
+#include "tests/firmware/Machine.h"
+#include "tests/firmware/MachineHardware.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+const std::vector<u8> Loader = {'M', 'Z', 0x90, 0x00};
+
+std::vector<u8> U16(u16 value)
+{
+    return {static_cast<u8>(value), static_cast<u8>(value >> 8)};
+}
+
+std::vector<u8> U32(u32 value)
+{
+    return {static_cast<u8>(value), static_cast<u8>(value >> 8), static_cast<u8>(value >> 16),
+            static_cast<u8>(value >> 24)};
+}
+
+std::vector<u8> Order(std::initializer_list<u16> numbers)
+{
+    std::vector<u8> bytes;
+    for (const u16 number : numbers) {
+        const auto entry = U16(number);
+        bytes.insert(bytes.end(), entry.begin(), entry.end());
+    }
+    return bytes;
+}
+
+DevicePath FileOn(const hosted::FileTree& disk, std::u16string_view file)
+{
+    const auto volume = DevicePath::Parse(disk.DevicePath());
+    DevicePath path;
+    path.AddNode(*volume->Find<HardDriveNode>());
+    path.AddNode(NodeKind::FilePath, TerminatedBytes(String(file)));
+    return path;
+}
+
+// A machine whose driver has loaded, with a disk whose files the options name, and no time to wait at POST.
+struct PostMachine {
+    Machine machine;
+    hosted::FileTree& disk = machine.AddDisk();
+
+    explicit PostMachine(u16 timeout = 0)
+    {
+        disk.Write(u"\\EFI\\one.efi", Loader);
+        disk.Write(u"\\EFI\\two.efi", Loader);
+        machine.Nvram().Write(u"Timeout", U16(timeout));
+    }
+
+    void AddOption(u16 number, u32 attributes, std::u16string_view file)
+    {
+        machine.Nvram().Write(FormatString(u"Boot%04X", number),
+                              BuildLoadOption({attributes, u"option", FileOn(disk, file)}));
+    }
+
+    // The board hands the machine to the POST flow, which runs until it waits; an image that boots takes the
+    // machine over.
+    void Start()
+    {
+        hosted::DebugConsole().clear();
+#if __has_feature(address_sanitizer)
+        const __lsan::ScopedDisabler abandoned;
+#endif
+        machine.Boot();
+    }
+
+    // Time passes at POST; a boot that it leads to takes the machine over.
+    void Wait(hosted::Ticks duration)
+    {
+#if __has_feature(address_sanitizer)
+        const __lsan::ScopedDisabler abandoned;
+#endif
+        machine.Advance(duration);
+    }
+
+    bool FlowReturned(std::string_view status) const
+    {
+        return hosted::DebugConsole().find("the POST flow returned " + std::string(status) + "\n") != std::string::npos;
+    }
+
+    usize LoadErrors()
+    {
+        return static_cast<usize>(std::ranges::count_if(machine.StatusCodes(), [](const auto& code) {
+            return code.value == static_cast<u32>(StatusCode::BootOptionLoadError);
+        }));
+    }
+
+    std::optional<String> BootedFile()
+    {
+        const auto path = machine.HandedOverTo();
+        if (!path)
+            return std::nullopt;
+        for (const DevicePathNode& node : DevicePath::Parse(*path)->Nodes()) {
+            if (node.kind == NodeKind::FilePath)
+                return StringFromBytes(node.data);
+        }
+        return String();
+    }
+
+    bool InSetup() const { return Post().state.load() == PostState::InSetup; }
+};
+
+TEST(PostFlow, LeftAloneItWaitsOutTheTimeoutAndBootsTheFirstOption)
+{
+    PostMachine post(3);
+    post.AddOption(1, load_option::Active, u"\\EFI\\one.efi");
+    post.machine.Nvram().Write(u"BootOrder", Order({1}));
+    post.Start();
+    EXPECT_EQ(Post().state.load(), PostState::WaitingForKeys);
+    post.Wait(2900ms);
+    EXPECT_FALSE(post.machine.HandedOverTo());
+    post.Wait(200ms);
+    EXPECT_EQ(post.BootedFile(), u"\\EFI\\one.efi");
+}
+
+TEST(PostFlow, WithoutATimeoutStoredItWaitsTenSecondsAndStoresThem)
+{
+    PostMachine post;
+    post.machine.Nvram().Remove(u"Timeout");
+    post.AddOption(1, load_option::Active, u"\\EFI\\one.efi");
+    post.machine.Nvram().Write(u"BootOrder", Order({1}));
+    post.Start();
+    EXPECT_EQ(post.machine.Nvram().Read(u"Timeout"), U16(10));
+    post.Wait(9900ms);
+    EXPECT_FALSE(post.machine.HandedOverTo());
+    post.Wait(200ms);
+    EXPECT_TRUE(post.machine.HandedOverTo());
+}
+
+TEST(PostFlow, AnOptionThatFailsGivesWayToTheNextActiveOne)
+{
+    PostMachine post;
+    post.AddOption(3, load_option::Active, u"\\missing.efi");
+    post.AddOption(1, 0, u"\\EFI\\one.efi");
+    post.AddOption(2, load_option::Active, u"\\EFI\\two.efi");
+    post.machine.Nvram().Write(u"BootOrder", Order({3, 1, 2}));
+    post.Start();
+    // The repaired order puts the inactive option behind the active ones, where it is never reached.
+    EXPECT_EQ(post.LoadErrors(), 1u);
+    EXPECT_EQ(post.BootedFile(), u"\\EFI\\two.efi");
+    EXPECT_EQ(post.machine.Nvram().Read(u"BootOrder").value_or(std::vector<u8>()).size() >= 6, true);
+}
+
+TEST(PostFlow, BootNextBootsOnceAndOnlyWhenItIsOneNumber)
+{
+    {
+        PostMachine post;
+        post.AddOption(1, load_option::Active, u"\\EFI\\one.efi");
+        post.AddOption(2, load_option::Active, u"\\EFI\\two.efi");
+        post.machine.Nvram().Write(u"BootOrder", Order({1}));
+        post.machine.Nvram().Write(u"BootNext", U16(2));
+        post.Start();
+        EXPECT_EQ(post.BootedFile(), u"\\EFI\\two.efi");
+        EXPECT_FALSE(post.machine.Nvram().Read(u"BootNext"));
+    }
+    {
+        PostMachine post;
+        post.AddOption(1, load_option::Active, u"\\EFI\\one.efi");
+        post.AddOption(2, load_option::Active, u"\\EFI\\two.efi");
+        post.machine.Nvram().Write(u"BootOrder", Order({1}));
+        post.machine.Nvram().Write(u"BootNext", U32(2));
+        post.Start();
+        EXPECT_EQ(post.BootedFile(), u"\\EFI\\one.efi");
+        EXPECT_EQ(post.machine.Nvram().Read(u"BootNext"), U32(2));
+    }
+}
+
+TEST(PostFlow, NothingToBootOpensSetup)
+{
+    PostMachine post;
+    post.Start();
+    EXPECT_TRUE(post.InSetup());
+    EXPECT_FALSE(post.FlowReturned("EFI_SUCCESS"));
+}
+
+TEST(PostFlow, TheHandOffFlowReturnsInsteadOfBootingBootNext)
+{
+    PostMachine post;
+    post.AddOption(1, load_option::Active, u"\\EFI\\one.efi");
+    post.machine.Nvram().Write(u"BootNext", U16(1));
+    post.machine.Nvram().Write(u"BootFlow", Nv::BootFlowGuid, VariableAttributes::StoredForFirmware, U32(7));
+    post.Start();
+    EXPECT_TRUE(post.FlowReturned("EFI_SUCCESS"));
+    EXPECT_FALSE(post.machine.HandedOverTo());
+    EXPECT_FALSE(post.machine.Nvram().Read(u"BootNext"));
+    EXPECT_EQ(Post().flowNestingCount, 0u);
+}
+
+TEST(PostFlow, AFlowThatAnotherDriverStoredOpensItsPage)
+{
+    struct Case {
+        const char* what;
+        const char16_t* variable;
+        Guid vendor;
+        u32 flow;
+        bool setup;
+    };
+    const Case cases[] = {
+        {"the firmware user interface, through the TPM's flow", u"TPMBootFlow", Nv::TpmBootFlow.guid, 4, true},
+        {"a flow that the table does not know", u"BootFlow", Nv::BootFlowGuid, 0x1234, false},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        PostMachine post;
+        post.AddOption(1, load_option::Active, u"\\EFI\\one.efi");
+        post.machine.Nvram().Write(u"BootOrder", Order({1}));
+        post.machine.Nvram().Write(test.variable, test.vendor, VariableAttributes::StoredForFirmware, U32(test.flow));
+        post.Start();
+        EXPECT_EQ(post.InSetup(), test.setup);
+        EXPECT_EQ(post.machine.HandedOverTo().has_value(), !test.setup);
+    }
+}
+
+TEST(PostFlow, TheSetupOnlyFlowNeverBoots)
+{
+    PostMachine post;
+    post.AddOption(1, load_option::Active, u"\\EFI\\one.efi");
+    post.machine.Nvram().Write(u"BootOrder", Order({1}));
+    post.machine.Nvram().Write(u"BootFlow", Nv::BootFlowGuid, VariableAttributes::StoredForFirmware, U32(1));
+    post.Start();
+    EXPECT_TRUE(Post().stayInSetup);
+    EXPECT_FALSE(post.machine.HandedOverTo());
+}
+
+TEST(PostFlow, ACallWhileTheFlowRunsOnlyRunsSetupAndReturnsItsStatus)
+{
+    PostMachine post(60);
+    post.Start();
+    ASSERT_EQ(Post().flowNestingCount, 1u);
+    std::optional<EFI_STATUS> returned;
+    post.machine.Run([&] { returned = RunPostToBoot(); });
+    EXPECT_TRUE(post.InSetup());
+    // Setup is left without a reset: the caller gets its status, and only the first call goes on.
+    post.machine.Press(hosted::keys::Escape);
+    EXPECT_EQ(returned, EFI_SUCCESS);
+    EXPECT_EQ(Post().flowNestingCount, 1u);
+}
+
+}  // namespace
