@@ -6,8 +6,8 @@
 #include "core/support/HiiStrings.h"
 #include "core/support/Hooks.h"
 #include "core/support/PostState.h"
-#include "core/support/Strings.h"
 #include "core/support/Protocols.h"
+#include "core/support/Strings.h"
 #include "core/variables/VariableCache.h"
 #include "platform/ConsoleScreenMode.h"
 #include "post/BootFlowHandlers.h"
@@ -16,6 +16,8 @@
 #include "post/BootPassword.h"
 #include "post/ConsoleArrival.h"
 #include "post/Launcher.h"
+#include "post/PostScreen.h"
+#include "post/TextShadowScreen.h"
 #include "render/Pointer.h"
 
 namespace {
@@ -167,7 +169,8 @@ EFI_STATUS RunBootFlowFallback()
         // A boot that succeeds does not come back, so what these answer is of no use here.
         BootFileFromAnyVolume(String(RemovableMediaBootFile));
         SignalProtocolEvent(Events::BootFallback);
-        // The launcher's boot of a firmware-volume file will start application C57AD6B7-0515-40A8-9D21-551652854E37 here.
+        // The launcher's boot of a firmware-volume file will start application C57AD6B7-0515-40A8-9D21-551652854E37
+        // here.
     }
     return status;
 }
@@ -186,7 +189,7 @@ EFI_STATUS RunBootMenu()
     EnterUserInterfaceOnce();
 
     HidePointer();
-    // The POST screen will clear the logo and its animations here.
+    ClearLogoScreen();
     if (auto* screenMode = FindProtocol<ConsoleScreenModeProtocol>()) {
         ScreenMode mode = ScreenMode::Text;
         if (Succeeded(screenMode->GetMode(screenMode, &mode, nullptr, nullptr)) && mode == ScreenMode::Graphics)
@@ -198,7 +201,7 @@ EFI_STATUS RunBootMenu()
     BootMenuState& menu = BootMenu();
     SetupVariableCache& cache = VariableCache();
     if (Succeeded(cache.Build(&cache.StandardDefaults()))) {
-        // The text shadow screen will take the menu's size of 40 rows by 128 columns here.
+        SetTextSize(40, 128);
         const u16 count = ReadVariable<u16>(Nv::BootNowCount).value_or(2);
         menu.names.clear();
         for (u16 index = 0; index < count; ++index) {

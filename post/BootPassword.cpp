@@ -5,16 +5,18 @@
 #include "Flags.h"
 #include "SetupVariable.h"
 #include "core/setup/BrowserActions.h"
+#include "core/support/ByteReader.h"
 #include "core/support/Event.h"
 #include "core/support/Firmware.h"
 #include "core/support/HiiStrings.h"
-#include "core/support/ByteReader.h"
 #include "core/support/Hooks.h"
 #include "core/support/PasswordEncoding.h"
 #include "core/support/PostState.h"
 #include "core/support/Protocols.h"
 #include "core/support/StatusCodes.h"
 #include "core/variables/VariableCache.h"
+#include "post/PostScreen.h"
+#include "post/TextShadowScreen.h"
 #include "post/UsbKeys.h"
 #include "render/GraphicsScreen.h"
 #include "strings/Controls.h"
@@ -157,7 +159,8 @@ AccessLevel PromptPassword(EmptyAllowed emptyAllowed, usize& attemptsLeft)
     CallHook(HookCheckPostHotkeys);
     if (EfiSimpleTextInputProtocol* in = SystemTable().conIn)
         in->Reset(in, false);
-    // The text shadow screen will take 40 rows by 128 columns, and the POST screen clear the logo, here.
+    SetTextSize(40, 128);
+    ClearLogoScreen();
     OpenGraphicsScreen();
     const u32 installed = GetPasswordInstalledMask();
 
@@ -180,7 +183,8 @@ AccessLevel PromptPassword(EmptyAllowed emptyAllowed, usize& attemptsLeft)
         SendStatusCode(StatusCodeKind::MajorError, StatusCode::ReadyToBoot);
         ShowInvalidPassword(LoadHiiString(Str::SystemStop), false);
     } else {
-        // The text shadow screen will be cleared and flushed here.
+        ClearTextScreen(0x07);
+        FlushShadowScreen();
         if ((installed & 2) == 0)
             level = AccessLevel::Administrator;
         SetAccessLevel(level);

@@ -13,6 +13,7 @@
 #include "platform/KeyCodeInput.h"
 #include "platform/MousePointer.h"
 #include "post/KeyOptions.h"
+#include "post/PostScreen.h"
 #include "uefi/DevicePath.h"
 #include "uefi/GraphicsOutput.h"
 #include "uefi/SimpleTextIn.h"
@@ -131,7 +132,8 @@ void EFIAPI ConsoleArrived(EfiEvent, void* context)
         return;
     row.handle = handle;
     row.interface = HandleInterface(handle, row.protocol).value_or(nullptr);
-    // The POST screen's graphics output will be set to the arrived instance here.
+    if (row.bit == Arrived::GraphicsOutput)
+        PostScreen().display = static_cast<EfiGraphicsOutputProtocol*>(row.interface);
 
     ConsoleArrivals& arrivals = Arrivals();
     if (Has(arrivals.mask, row.bit))
@@ -145,19 +147,15 @@ void EFIAPI ConsoleArrived(EfiEvent, void* context)
 
     if ((arrivals.mask & ScreenServices) != ScreenServices)
         return;
-    if (!arrivals.postScreenSetUp) {
-        arrivals.postScreenSetUp = true;
-        // The POST screen (logo or text screen with its sign-on line) will be set up here.
-    }
-    if (SystemTable().conIn && !arrivals.hotkeysStarted) {
-        arrivals.hotkeysStarted = true;
-        StartPostHotkeys();
-    }
+    SetUpPostScreen();
+    if (SystemTable().conIn)
+        StartPostHotkeysOnce();
 }
 
 void EFIAPI LocateGraphicsOutput(EfiEvent, void*)
 {
-    // The POST screen will locate the graphics output that has a device path here, each time one arrives.
+    if (Post().state.load() < PostState::EnteringSetup)
+        LocateGopWithDevicePath();
 }
 
 // Plain events: what an earlier load of the driver watched can be forgotten, as it holds nothing of ours.
@@ -206,17 +204,33 @@ EFI_STATUS RegisterConsoleNotifications()
     return status;
 }
 
-ConsoleScreenModeProtocol* ArrivedScreenModeService()
+bool PostScreenIsSetUp()
 {
-    return static_cast<ConsoleScreenModeProtocol*>(Arrivals().rows[1].interface);
+    return arrivals.postScreenSetUp;
+}
+
+void SetUpPostScreen()
+{
+    if (std::exchange(arrivals.postScreenSetUp, true))
+        return;
+    InitPostScreen();
+}
+
+void StartPostHotkeysOnce()
+{
+    if (!std::exchange(arrivals.hotkeysStarted, true))
+        StartPostHotkeys();
 }
 
 void StartPostHotkeys()
 {
     LoadKeyOptionHotkeys();
-    // The screen copies of the text boot menu will save the whole graphics screen here when a graphics output has
-    // arrived, and put it back when the consoles-ready hook point asks for it.
-    static_cast<void>(RunConsolesReadyHook());
+    // The hook point's members may draw over the logo; one of them may want it back.
+    ScreenCopy screen;
+    if (Has(arrivals.mask, Arrived::GraphicsOutput))
+        screen = SaveGraphicsScreen();
+    if (RunConsolesReadyHook())
+        RestoreGraphicsScreen(std::move(screen));
     StartPostHotkeyPoll();
 }
 

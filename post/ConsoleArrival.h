@@ -5,8 +5,6 @@
 
 #include "uefi/Status.h"
 
-struct ConsoleScreenModeProtocol;
-
 // From the driver entry: each service is watched, and one that is there already is taken at once. The status is that
 // of the last registration, the graphics output's second one.
 EFI_STATUS RegisterConsoleNotifications();
@@ -15,11 +13,14 @@ void StopConsoleNotifications();
 // What an earlier load of the driver into the same memory watched belonged to that load's firmware.
 void ForgetConsoleArrivals();
 
-// The screen-mode service as it arrived, or null.
-ConsoleScreenModeProtocol* ArrivedScreenModeService();
+// The POST screen is set up once, when the screen's services have arrived or when POST ends without them.
+bool PostScreenIsSetUp();
+void SetUpPostScreen();
 
 // The Key#### hotkeys, the consoles-ready hook point, then the half-second poll of the POST hotkeys.
 void StartPostHotkeys();
+// The same, unless it has run.
+void StartPostHotkeysOnce();
 void StartPostHotkeyPoll();
 // Empties the POST timer's slot: nothing when it is empty.
 void StopPostTimer();

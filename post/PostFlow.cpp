@@ -90,8 +90,8 @@ void WaitForHotkeys(u16 ticks)
     std::atomic<bool> over = ticks == 0;
     Event timeout;
     if (ticks != NoTimeLimit && !over) {
-        auto timer = Event::CreatePlain(EventType::Timer | EventType::NotifySignal, Tpl::Callback, PostTimeoutNotify,
-                                        &over);
+        auto timer =
+            Event::CreatePlain(EventType::Timer | EventType::NotifySignal, Tpl::Callback, PostTimeoutNotify, &over);
         if (timer && Succeeded(timer->SetTimer(TimerType::Relative, Milliseconds(100 * u64{ticks}))))
             timeout = *std::move(timer);
         else
@@ -332,7 +332,10 @@ EFI_STATUS EFIAPI RunPostToBoot()
         return RunMainLoop(EFI_UNSUPPORTED);
     }
     CallHook(HookPostFlowStart);
-    // The POST screen will be set up here, with the hotkeys after it, when the consoles' arrival has not done so.
+    if (!PostScreenIsSetUp()) {
+        SetUpPostScreen();
+        StartPostHotkeysOnce();
+    }
     EnsureVariableCache();
 
     post.hotkeyPoll.Close();

@@ -6,7 +6,7 @@
 
 namespace {
 
-TEST(BoardBoot, HandsTheSetupVolumeToTheDispatcherAndRestartsWhenNothingTakesTheMachineOver)
+TEST(BoardBoot, HandsTheSetupVolumeToTheDispatcherAndTheMachineToThePostFlow)
 {
     Machine machine;
     hosted::DebugConsole().clear();
@@ -18,12 +18,11 @@ TEST(BoardBoot, HandsTheSetupVolumeToTheDispatcherAndRestartsWhenNothingTakesThe
                        "en-US;es-ES;de-DE;ru-RU;ko-KR;ja-JP;zh-chs;zh-cht\n"),
               std::string::npos)
         << log;
-    // The board waits for a key, and restarts when one is pressed.
+    EXPECT_NE(log.find("board: handing the machine to the POST flow\n"), std::string::npos) << log;
+    // The flow keeps the machine: it waits for the POST hotkeys, boots, or opens setup, and does not come back.
+    machine.Advance(std::chrono::seconds(30));
+    EXPECT_EQ(log.find("the POST flow returned"), std::string::npos) << log;
     EXPECT_FALSE(machine.WasReset()) << log;
-    machine.Press(hosted::keys::Enter);
-    ASSERT_TRUE(machine.WasReset()) << log;
-    EXPECT_EQ(machine.Reset()->type, ResetType::Cold);
-    EXPECT_NE(log.find("board: restarting\n"), std::string::npos) << log;
 }
 
 }  // namespace

@@ -5,9 +5,9 @@
 
 #include "board/BootOptions.h"
 #include "core/support/Format.h"
-#include "core/variables/LoadOptions.h"
 #include "core/support/PostState.h"
 #include "core/support/StatusCodes.h"
+#include "core/variables/LoadOptions.h"
 #include "post/BootFlows.h"
 #include "post/Launcher.h"
 #include "post/PostFlow.h"
@@ -249,6 +249,24 @@ TEST(PostFlow, ACallWhileTheFlowRunsOnlyRunsSetupAndReturnsItsStatus)
     post.machine.Press(hosted::keys::Escape);
     EXPECT_EQ(returned, EFI_SUCCESS);
     EXPECT_EQ(Post().flowNestingCount, 1u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PostFlow, DeleteOrF2DuringTheWaitOpenSetupInsteadOfBooting)
+{
+    for (const hosted::Key key : {hosted::keys::Delete, hosted::keys::F2}) {
+        PostMachine post(5);
+        post.AddOption(1, load_option::Active, u"\\EFI\\one.efi");
+        post.machine.Nvram().Write(u"BootOrder", Order({1}));
+        post.Start();
+        post.machine.Press(key);
+        post.Wait(200ms);
+        EXPECT_TRUE(post.InSetup());
+        EXPECT_FALSE(post.machine.HandedOverTo());
+    }
 }
 
 }  // namespace
