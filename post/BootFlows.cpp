@@ -2,7 +2,6 @@
 
 #include <array>
 
-#include "core/setup/SetupLoop.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/Hooks.h"
 #include "core/support/PostState.h"
@@ -186,7 +185,7 @@ EFI_STATUS RunBootMenu()
     PostContext& post = Post();
     post.state = PostState::BootMenu;
     CheckBootPassword(true);
-    EnterUserInterfaceOnce();
+    // The setup loop's once-per-boot step before the first user interface (EnterUserInterfaceOnce) will run here.
 
     HidePointer();
     ClearLogoScreen();

@@ -3,9 +3,7 @@
 #include <vector>
 
 #include "core/setup/BrowserActions.h"
-#include "core/setup/SetupLoop.h"
 #include "core/support/ByteReader.h"
-#include "core/support/Cleanup.h"
 #include "core/support/Event.h"
 #include "core/support/Firmware.h"
 #include "core/support/HiiStrings.h"
@@ -130,7 +128,16 @@ EFI_STATUS RunSetupForFlow()
     if (EfiSimpleTextInputProtocol* in = SystemTable().conIn)
         in->Reset(in, false);
     StopPostTimer();
-    const EFI_STATUS status = RunSetupLoop();
+    // The setup loop (RunSetupLoop) will run here and give its status. Until it does, the request is taken and the
+    // flow waits for a key, so that it does not spin through the boot order.
+    post.setupRequested = false;
+    if (EfiSimpleTextInputProtocol* in = SystemTable().conIn) {
+        usize index = 0;
+        BootServices().WaitForEvent(1, &in->waitForKey, &index);
+        EfiInputKey key{};
+        in->ReadKeyStroke(in, &key);
+    }
+    const EFI_STATUS status = EFI_SUCCESS;
     post.inSetupForFlow = false;
     post.postMessagesOn = true;
     return status;
@@ -300,8 +307,8 @@ EFI_STATUS RunMainLoop(EFI_STATUS status)
             post.setupRequested = true;
             continue;
         }
-        if (const auto record = GetVariableCopy(Variable::Passwords); !record || record->size() < PasswordRecordSize)
-            CleanupEngine(status = LoadSetupState());
+        // A password record of the wrong size is rebuilt by loading setup's state (LoadSetupState) and cleaning up
+        // the engine with its status here.
         post.state = PostState::Booting;
         CallHook(HookBeforeBootOptions);
 

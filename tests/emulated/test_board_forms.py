@@ -25,9 +25,9 @@ def default_store_value(store: bytes) -> bytes:
 def test_the_first_boot_stores_the_defaults_and_a_reset_keeps_them(machine_folder):
     with Board(machine_folder) as machine:
         machine.wait_for_log(r"^board: setup forms: ")
-        machine.wait_for_log(r"press a key to restart")
+        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
         first = machine.log()
-        machine.press("ret")
+        machine.qmp.execute("system_reset")
         machine.wait_for_reset()
         machine.wait_for_log(r"(?s)boot phase starts.*boot phase starts.*board: setup forms: ")
         log = machine.log()

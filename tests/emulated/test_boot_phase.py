@@ -1,5 +1,5 @@
-"""The reference board's boot phase on the emulated machine: the driver that it loads, and what it does without a
-POST flow."""
+"""The reference board's boot phase on the emulated machine: the driver that it loads, and the POST flow that it
+hands the machine to."""
 
 import re
 
@@ -41,10 +41,9 @@ def test_a_plain_machine_without_disks_is_enough_for_the_board(machine_folder):
     assert boot_options(read_variables(machine.state.nvram)) == {}
 
 
-def test_a_key_restarts_a_board_that_nothing_took_over(machine_folder):
+def test_left_alone_the_post_flow_boots_the_system_disk(machine_folder):
     with Board(machine_folder) as machine:
-        machine.wait_for_log(r"press a key to restart")
-        machine.press("ret")
-        machine.wait_for_reset()
-        machine.wait_for_log(r"^board: restarting$")
-        machine.wait_for_log(r"(?s)boot phase starts.*boot phase starts")
+        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        machine.wait_for_log(r"^os-loader: the system disk was booted$")
+        log = machine.log()
+    assert "the POST flow returned" not in log

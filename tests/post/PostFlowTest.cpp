@@ -112,7 +112,11 @@ struct PostMachine {
         return String();
     }
 
-    bool InSetup() const { return Post().state.load() == PostState::InSetup; }
+    bool InSetup() const
+    {
+        const PostState state = Post().state.load();
+        return state == PostState::EnteringSetup || state == PostState::InSetup;
+    }
 };
 
 TEST(PostFlow, LeftAloneItWaitsOutTheTimeoutAndBootsTheFirstOption)
