@@ -14,7 +14,8 @@ def test_the_dispatcher_loads_the_driver_from_its_volume_and_its_protocols_answe
     assert "board: setup volume: dispatch: EFI_SUCCESS" in lines
     # Nothing has been pressed, so the driver reports no request.
     assert "board: setup driver: engine status answers EFI_NOT_READY (setup requested 0, boot flow 0)" in lines
-    assert "board: setup driver: POST services answer, POST state 0" in lines
+    # The consoles are there when the driver loads, so it has put up the POST screen: the logo or the text screen.
+    assert re.search(r"^board: setup driver: POST services answer, POST state [12]$", machine.log(), re.M)
     assert "board: setup driver: its form browser is installed" in lines
     languages = "en-US;es-ES;de-DE;ru-RU;ko-KR;ja-JP;zh-chs;zh-cht"
     assert f"board: setup driver: its strings are registered, in {languages}" in lines
