@@ -26,9 +26,6 @@ constexpr ModifierBit Modifiers[] = {
     {.keyData = 1u << 13, .shiftState = 0x200},  // system request
 };
 
-// The pairs whose either side meets a pattern that names both.
-constexpr u32 ModifierPairs[] = {0x03, 0x0C, 0x30, 0xC0};
-
 constexpr u32 BootOptionSupportKey = 0x1;
 
 }  // namespace
@@ -86,21 +83,4 @@ void LoadKeyOptionHotkeys()
     for (const String& key : names)
         AddKeyOptionHotkey(key);
     KeyOptionHotkeys().shrink_to_fit();
-}
-
-bool MatchKeyShiftState(u32 actual, u32 pattern)
-{
-    actual &= ~ShiftStateValid;
-    pattern &= ~ShiftStateValid;
-    if (actual == pattern)
-        return true;
-    for (const u32 pair : ModifierPairs) {
-        if ((pattern & pair) != pair)
-            continue;
-        if ((actual & pair) == 0)
-            return false;
-        actual &= ~pair;
-        pattern &= ~pair;
-    }
-    return actual == pattern;
 }

@@ -1,9 +1,10 @@
 // The key combinations that Key#### variables bind to boot options, as the POST hotkey poll compares them with the
-// keys pressed, and the one rule by which the whole engine compares shift states.
+// keys pressed.
 #pragma once
 
 #include <vector>
 
+#include "core/support/KeyMapping.h"
 #include "core/support/Strings.h"
 
 struct KeyOptionHotkey {
@@ -20,6 +21,3 @@ std::vector<KeyOptionHotkey>& KeyOptionHotkeys();
 void LoadKeyOptionHotkeys();
 // Adds the Key#### of that name when its boot option exists unchanged since the key was bound to it.
 void AddKeyOptionHotkey(StringView name);
-
-// A pattern that names both sides of a modifier is met by either; bit 31, the valid flag, is not compared.
-bool MatchKeyShiftState(u32 actual, u32 pattern);

@@ -3,6 +3,8 @@
 #include "core/driver/Attach.h"
 #include "core/driver/EngineStatus.h"
 #include "core/setup/DefaultHooks.h"
+#include "core/support/ControlColors.h"
+#include "core/support/KeyMapping.h"
 #include "core/support/PasswordEncoding.h"
 #include "core/variables/Saving.h"
 #include "post/BootMenuState.h"
@@ -21,7 +23,7 @@ constinit const HookPoint<void()> HookDriverEntry = Attach<DefaultBootToFirmware
 
 constinit const HookPoint<void()> HookPostFlowStart = Attach<EmptyCallback>();
 
-constinit const HookPoint<ActionCode(KeyData)> HookMapKey = Attach<>();
+constinit const HookPoint<ActionCode(KeyData)> HookMapKey = Attach<DefaultMapKeyToAction>();
 
 constinit const HookPoint<void()> HookCheckPostHotkeys = Attach<DefaultCheckPostHotkeys>();
 
@@ -49,7 +51,7 @@ constinit const HookPoint<EFI_STATUS(usize)> HookSpare13 = Attach<ReturnEfiSucce
 
 constinit const HookPoint<void(std::span<char16_t>)> HookEncodePassword = Attach<DefaultEncodePassword>();
 
-constinit const HookPoint<void(ControlColors&)> HookControlColors = Attach<>();
+constinit const HookPoint<void(ControlColors&)> HookControlColors = Attach<DefaultControlColors>();
 
 constinit const HookPoint<void()> HookUnhandledKey = Attach<EmptyCallback>();
 
@@ -70,7 +72,7 @@ constinit const HookPoint<void(const VariableCopy&, const MessageBoxTemplate&)> 
 
 constinit const HookPoint<void()> HookBeforeSetupReset = Attach<EmptyCallback>();
 
-constinit const HookPoint<ActionCode(const PointerState&)> HookMapPointer = Attach<>();
+constinit const HookPoint<ActionCode(const PointerState&)> HookMapPointer = Attach<DefaultMapPointerToAction>();
 
 constinit const HookPoint<void()> HookBeforeBootMenuEntry = Attach<EmptyCallback>();
 

@@ -6,6 +6,7 @@
 enum class ControlType : u16 {
     None = 0,  // A marker that shows nothing: LOCKED, MODAL_TAG.
     Reference = 1,
+    Label = 2,  // A row of the engine's own, such as the first page's exit actions.
     Text = 3,
     Date = 4,
     Time = 5,
@@ -15,6 +16,7 @@ enum class ControlType : u16 {
     Checkbox = 10,
     Numeric = 11,
     Password = 13,
+    TabBar = 14,  // The tab bar's own record: no question has this type.
     OrderedList = 15,
     String = 19,
     NoSubmitIf = 22,

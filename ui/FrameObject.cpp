@@ -1,0 +1,743 @@
+#include "ui/FrameObject.h"
+
+#include <algorithm>
+
+#include "core/forms/ConditionChecks.h"
+#include "core/forms/ExpressionData.h"
+#include "core/forms/IfrQuestions.h"
+#include "core/support/ControlColors.h"
+#include "core/support/HiiStrings.h"
+#include "core/support/Hooks.h"
+#include "core/support/Languages.h"
+#include "core/support/PasswordEncoding.h"
+#include "core/variables/Saving.h"
+#include "core/variables/VariableCache.h"
+#include "render/GraphicsContext.h"
+#include "render/GraphicsScreen.h"
+#include "render/Layer.h"
+#include "render/Pointer.h"
+#include "ui/ActionObject.h"
+#include "ui/ApplicationObject.h"
+#include "ui/ControlTypeRegistry.h"
+#include "ui/StaticStatements.h"
+
+namespace {
+
+constexpr FrameMetrics NoMetrics{};
+
+const FrameMetrics& Metrics()
+{
+    const GraphicsContext* graphics = Graphics();
+    return graphics && graphics->layout ? graphics->layout->frameMetrics : NoMetrics;
+}
+
+u16 LineHeight()
+{
+    const GraphicsContext* graphics = Graphics();
+    return graphics ? graphics->lineHeight : 0;
+}
+
+ConditionState StateOf(const ControlBase& control)
+{
+    // Rows of our own and controls without a question have no conditions.
+    if (!control.record.package || IsOwnStringsAlias(control.record.package) || control.record.question == 0)
+        return ConditionState::Active;
+    return EvaluateControlCondition(control.record);
+}
+
+bool TakesRoom(ConditionState state)
+{
+    return state == ConditionState::Active || state == ConditionState::GrayedOut;
+}
+
+// The inconsistency check of the current page, which shows its message when it fails.
+bool CurrentPageInconsistent()
+{
+    const ApplicationObject* application = Application();
+    return application && CheckInconsistentIf(application->currentPage);
+}
+
+bool IsFunctionKey(const KeyData& key)
+{
+    const ApplicationObject* application = Application();
+    return application && IsHotkeyOfRows(key, application->FunctionKeys());
+}
+
+// The exit actions of the first page, which shows only these.
+struct StaticLabelRow {
+    StringId prompt;
+    StringId help;
+};
+
+constexpr StaticLabelRow FirstPageRows[] = {
+    {.prompt = 36, .help = 37},   // "Load Fail-Safe Defaults"
+    {.prompt = 39, .help = 40},   // "Load UEFI Defaults"
+    {.prompt = 42, .help = 43},   // "Save and Exit Setup"
+    {.prompt = 50, .help = 155},  // "Discard Changes and Exit"
+    {.prompt = 45, .help = 46},   // "Save Changes and Exit"
+    {.prompt = 52, .help = 156},  // "Discard Changes and Exit"
+};
+// A failure of this row does not end the list.
+constexpr usize OptionalFirstPageRow = 3;
+
+const HiiHandle OwnPackageAlias = reinterpret_cast<HiiHandle>(~uintptr_t{0});
+
+SetupControlRecord OwnRecord(ControlType type, const u8* statement)
+{
+    SetupControlRecord record{};
+    record.package = OwnPackageAlias;
+    record.controlType = std::to_underlying(type);
+    record.flags = ControlFlags::Valid;
+    record.question = reinterpret_cast<u64>(statement);
+    return record;
+}
+
+bool IsLanguageQuestion(const SetupControlRecord& record)
+{
+    const auto op = QuestionOpcodeOf(record);
+    if (!op)
+        return false;
+    const StringId prompt = GetPromptStringId(*op);
+    const auto text = FindHiiStringIn(record.package, prompt, EnglishLanguage);
+    return text && *text == u"System Language";
+}
+
+}  // namespace
+
+FrameObject::FrameObject() = default;
+
+FrameObject::~FrameObject() = default;
+
+EFI_STATUS FrameObject::Initialize(const FrameLayoutEntry& entry)
+{
+    layout = entry;
+    first = 0;
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS FrameObject::AddControl(const SetupControlRecord& record)
+{
+    if (IsLanguageQuestion(record)) {
+        // The language selector of the header shows it, with the options that the page lists build for it.
+        if (ApplicationObject* application = Application(); application && !application->languageQuestion)
+            application->languageQuestion = record;
+        return EFI_UNSUPPORTED;
+    }
+    // The questions of the RTC alarm group go to the alarm item here, which takes them over.
+
+    const ControlType type = ControlTypeOf(record.controlType);
+    const ControlTypeRow* row = FindControlType(type);
+    if (!row) {
+        if (type == ControlType::None)
+            ++skipped;
+        return EFI_UNSUPPORTED;
+    }
+    std::unique_ptr<ControlBase> control = TRY(row->create());
+    if (row->callback) {
+        control->SetEventHandler([this, callback = row->callback](ControlBase& sender, const ControlEvent& event) {
+            callback(*this, sender, event);
+        });
+    }
+    return AdoptControl(std::move(control), &record);
+}
+
+EFI_STATUS FrameObject::AdoptControl(std::unique_ptr<ControlBase> control, const SetupControlRecord* record)
+{
+    // A control that cannot show its record is not kept: nothing would ever draw or free it otherwise.
+    TRY(control->Initialize(record));
+    if (layout.type != FrameType::ControlList) {
+        control->SetDimensions(layout.width, layout.height);
+        control->SetPosition(layout.left, layout.top);
+    } else {
+        const FrameMetrics& metrics = Metrics();
+        control->SetDimensions(u16(layout.width - metrics.scrollBarRoom - metrics.controlInsetX), LineHeight());
+        control->SetPosition(u16(layout.left + metrics.controlInsetX), layout.top);
+    }
+    control->frameType = layout.type;
+    positions_.push_back({.y = control->y, .x = control->x});
+    controls_.push_back(std::move(control));
+    scrollShown = false;
+
+    i32 room = layout.height;
+    if (Has(layout.flags, FrameLayoutFlags::KeepsTwoRowsFree))
+        room -= 2;
+    i32 used = 0;
+    last = first;
+    for (u32 index = first; index < Count(); ++index) {
+        used += controls_[index]->height;
+        if (used > room && index != first)
+            break;
+        last = index;
+    }
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS FrameObject::FillByType(const SetupPage& page)
+{
+    const ScopedControlBackground frameBackground(layout.secondTextAttribute);
+    switch (layout.type) {
+    case FrameType::ControlList:
+        return FillPageControls(page);
+    case FrameType::TabBar: {
+        ControlColors& colors = ControlColorTable();
+        colors[ControlColors::Background2] = 0x70;
+        colors[ControlColors::Foreground3] = 0x01;
+        colors[ControlColors::Attribute13] = 0x07;
+        colors[ControlColors::Background14] = 0x10;
+        SetupControlRecord record = OwnRecord(ControlType::TabBar, StaticStatements().tabBar);
+        record.pageId = page.Record().pageId;
+        return AddControl(record);
+    }
+    case FrameType::Help: {
+        const ControlTypeRow* row = FindControlType(ControlType::Subtitle);
+        if (!row)
+            return EFI_UNSUPPORTED;
+        std::unique_ptr<ControlBase> text = TRY(row->create());
+        const SetupControlRecord record = OwnRecord(ControlType::Subtitle, StaticStatements().help);
+        TRY(text->Initialize(&record));
+        const FrameMetrics& metrics = Metrics();
+        text->frameType = FrameType::Help;
+        text->SetPosition(u16(layout.left + metrics.helpTextInset), u16(layout.top + 19));
+        text->SetDimensions(u16(layout.width - 2 * metrics.helpTextInset), metrics.helpTextHeight);
+        text->SetAttributes(layout.firstTextAttribute, layout.secondTextAttribute);
+        positions_.push_back({.y = text->y, .x = text->x});
+        controls_.push_back(std::move(text));
+        return EFI_SUCCESS;
+    }
+    case FrameType::Clock:
+        // The clock display sets itself up in the frame here, with the page.
+        return EFI_SUCCESS;
+    case FrameType::LanguageSelector:
+        // The language selector sets itself up in the frame here.
+        return EFI_SUCCESS;
+    }
+    return EFI_INVALID_PARAMETER;
+}
+
+EFI_STATUS FrameObject::FillPageControls(const SetupPage& page)
+{
+    for (u32 index = 0; index < page.ControlCount(); ++index) {
+        if (Failed(AddControl(page.Control(index))))
+            continue;
+        if (focused == NoFocus)
+            SetFocusTo(Count() - 1);
+    }
+    if (pageId != 0)
+        return EFI_SUCCESS;
+
+    ClearControls();
+    skipped = 0;
+    u32 index = 0;
+    bool hasFocus = false;
+    for (usize row = 0; row < std::size(FirstPageRows); ++row) {
+        const EFI_STATUS status = AddStaticLabel(
+            StaticStatements().FirstPageRow(FirstPageRows[row].prompt, FirstPageRows[row].help, row), index, hasFocus);
+        if (Failed(status) && row != OptionalFirstPageRow)
+            return status;
+    }
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS FrameObject::AddStaticLabel(const u8* statement, u32& index, bool& hasFocus)
+{
+    const EFI_STATUS status = AddControl(OwnRecord(ControlType::Label, statement));
+    if (Succeeded(status) && !hasFocus && SetFocusTo(index))
+        hasFocus = true;
+    if (Succeeded(status))
+        ++index;
+    return status;
+}
+
+void FrameObject::ClearControls()
+{
+    for (std::unique_ptr<ControlBase>& control : controls_)
+        RetireControl(std::move(control));
+    controls_.clear();
+    positions_.clear();
+    focused = NoFocus;
+    first = 0;
+    last = 0;
+    scrollShown = false;
+}
+
+bool FrameObject::SetFocusTo(u32 index)
+{
+    if (index >= Count() || Failed(controls_[index]->SetFocus(true)))
+        return false;
+    for (u32 other = 0; other < Count(); ++other) {
+        if (other != index)
+            controls_[other]->SetFocus(false);
+    }
+    focused = index;
+    return true;
+}
+
+bool FrameObject::ControlShown(u32 index) const
+{
+    return index < Count() && TakesRoom(StateOf(*controls_[index]));
+}
+
+i32 FrameObject::ShownHeight(u32 from, u32 to) const
+{
+    i32 total = 0;
+    for (u32 index = from; index < to && index < Count(); ++index) {
+        if (ControlShown(index))
+            total += controls_[index]->height;
+    }
+    return total;
+}
+
+void FrameObject::ComputeVisibleRange(KnownEnd known)
+{
+    if (controls_.empty()) {
+        first = last = 0;
+        return;
+    }
+    const FrameMetrics& metrics = Metrics();
+    const i32 room = i32{layout.height} - metrics.bottomMargin - metrics.topMargin;
+    i32 used = 0;
+    if (known == KnownEnd::First) {
+        first = std::min(first, Count() - 1);
+        last = first;
+        for (u32 index = first; index < Count(); ++index) {
+            if (ControlShown(index)) {
+                if (used + controls_[index]->height > room && index != first)
+                    break;
+                used += controls_[index]->height;
+            }
+            last = index;
+        }
+    } else {
+        last = std::min(last, Count() - 1);
+        first = last;
+        for (u32 index = last + 1; index-- > 0;) {
+            if (ControlShown(index)) {
+                if (used + controls_[index]->height > room && index != last)
+                    break;
+                used += controls_[index]->height;
+            }
+            first = index;
+        }
+    }
+}
+
+EFI_STATUS FrameObject::MoveFocus(bool up)
+{
+    if (controls_.empty())
+        return EFI_UNSUPPORTED;
+    first = std::min(first, Count() - 1);
+    last = std::clamp(last, first, Count() - 1);
+    if (up) {
+        const u32 start = focused < Count() ? focused : first;
+        for (u32 index = start; index > first;) {
+            if (SetFocusTo(--index))
+                return EFI_SUCCESS;
+        }
+        if (first == 0)
+            return EFI_UNSUPPORTED;
+        u32 candidate = first;
+        do {
+            --candidate;
+        } while (candidate > 0 && !ControlShown(candidate));
+        if (!ControlShown(candidate))
+            return EFI_UNSUPPORTED;
+        first = candidate;
+        SetFocusTo(candidate);
+        ComputeVisibleRange(KnownEnd::First);
+    } else {
+        const u32 start = focused < Count() ? focused : last;
+        for (u32 index = start; index < last;) {
+            if (SetFocusTo(++index))
+                return EFI_SUCCESS;
+        }
+        if (last + 1 >= Count())
+            return EFI_UNSUPPORTED;
+        u32 candidate = last;
+        do {
+            ++candidate;
+        } while (candidate + 1 < Count() && !ControlShown(candidate));
+        if (!ControlShown(candidate))
+            return EFI_UNSUPPORTED;
+        last = candidate;
+        SetFocusTo(candidate);
+        ComputeVisibleRange(KnownEnd::Last);
+    }
+    if (focused != NoFocus && (focused < first || focused > last)) {
+        controls_[focused]->SetFocus(false);
+        focused = NoFocus;
+    }
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS FrameObject::PageUp()
+{
+    if (controls_.empty())
+        return EFI_UNSUPPORTED;
+    if (first > 0) {
+        last = first - 1;
+        ComputeVisibleRange(KnownEnd::Last);
+        if (first == 0)
+            ComputeVisibleRange(KnownEnd::First);
+    }
+    for (u32 index = first; index <= last && index < Count(); ++index) {
+        if (SetFocusTo(index))
+            return EFI_SUCCESS;
+    }
+    if (focused != NoFocus)
+        controls_[focused]->SetFocus(false);
+    focused = NoFocus;
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS FrameObject::PageDown()
+{
+    if (controls_.empty())
+        return EFI_UNSUPPORTED;
+    if (last + 1 < Count()) {
+        first = last + 1;
+        ComputeVisibleRange(KnownEnd::First);
+        if (last + 1 >= Count())
+            ComputeVisibleRange(KnownEnd::Last);
+    }
+    for (u32 index = std::min(last, Count() - 1) + 1; index-- > first;) {
+        if (SetFocusTo(index))
+            return EFI_SUCCESS;
+    }
+    if (focused != NoFocus)
+        controls_[focused]->SetFocus(false);
+    focused = NoFocus;
+    return EFI_SUCCESS;
+}
+
+void FrameObject::ScrollToOffset(i32 offset)
+{
+    i32 bottom = 0;
+    u32 previous = NoFocus;
+    for (u32 index = 0; index < Count(); ++index) {
+        if (!ControlShown(index))
+            continue;
+        const i32 top = bottom;
+        bottom += controls_[index]->height;
+        if (bottom < offset) {
+            previous = index;
+            continue;
+        }
+        // Inside this control: the nearer of its top and its bottom decides which control comes first.
+        const bool nearerTop = offset > top && offset - top <= bottom - offset;
+        first = nearerTop && previous != NoFocus ? previous : index;
+        ComputeVisibleRange(KnownEnd::First);
+        return;
+    }
+    ComputeVisibleRange(KnownEnd::Last);
+}
+
+EFI_STATUS FrameObject::Draw()
+{
+    ApplicationObject* application = Application();
+    const HeaderArea area = application ? application->activeHeaderArea : HeaderArea::Frames;
+    if (layout.type == FrameType::Clock || layout.type == FrameType::LanguageSelector) {
+        // While easy mode is on its page draws a clock of its own, and the header's is left as it is.
+        ControlBase* control = FocusedControl();
+        if (!control)
+            return layout.type == FrameType::Clock ? EFI_SUCCESS : EFI_UNSUPPORTED;
+        const HeaderArea own = layout.type == FrameType::Clock ? HeaderArea::Clock : HeaderArea::LanguageSelector;
+        control->SetFocus(area == own);
+        control->Draw();
+        return EFI_SUCCESS;
+    }
+    if (!Has(layout.flags, FrameLayoutFlags::DrawsControls) || controls_.empty())
+        return EFI_UNSUPPORTED;
+
+    bool chooseFocus = focused >= Count();
+    if (!chooseFocus) {
+        ControlBase& control = *controls_[focused];
+        if (control.Expanded())
+            return control.Draw();
+        if (layout.type != FrameType::Help && StateOf(control) == ConditionState::Active) {
+            control.SetFocus(true);
+            chooseFocus = !control.focus;
+        }
+    }
+
+    if (layout.type == FrameType::ControlList)
+        ShowMainFrameBackground(Bounds());
+    else if (layout.type == FrameType::Help)
+        ShowHelpFrameBackground();
+
+    const FrameMetrics& metrics = Metrics();
+    first = std::min(first, Count() - 1);
+    i32 y = layout.top + (layout.type == FrameType::TabBar ? 0 : metrics.topMargin);
+    const i32 limit = i32{layout.top} + layout.height - metrics.bottomMargin;
+    last = first;
+    for (u32 index = first; index < Count(); ++index) {
+        ControlBase& control = *controls_[index];
+        if (!TakesRoom(StateOf(control))) {
+            if (index == focused) {
+                control.SetFocus(false);
+                chooseFocus = true;
+            }
+            last = index;
+            continue;
+        }
+        if (Count() > 1 && y + control.height > limit && index != first)
+            break;
+        if (layout.type == FrameType::Help) {
+            control.SetPosition(control.x, metrics.helpControlY);
+            control.SetAttributes(0x0F, 0);
+        } else {
+            control.SetPosition(control.x, u16(y));
+        }
+        y += control.height;
+        last = index;
+    }
+    if (focused != NoFocus && focused < Count() && (focused < first || focused > last))
+        chooseFocus = true;
+
+    if (chooseFocus) {
+        if (focused < Count())
+            controls_[focused]->SetFocus(false);
+        focused = NoFocus;
+        for (u32 index = first; index <= last; ++index) {
+            if (SetFocusTo(index))
+                break;
+        }
+    }
+
+    for (u32 index = first; index <= last && index < Count(); ++index) {
+        if (!controls_[index]) {
+            // A control that went missing is rebuilt with its page.
+            if (application)
+                application->rebuildPage = true;
+            return EFI_UNSUPPORTED;
+        }
+        controls_[index]->Draw();
+    }
+
+    if (layout.type == FrameType::ControlList) {
+        const i32 total = layout.top + metrics.topMargin + ShownHeight(0, Count());
+        if (limit > total)
+            scrollShown = false;
+        else if (Count() >= 2 && total > limit)
+            scrollShown = true;
+        // The scroll bar of the list is placed, given the heights before first, up to last and in all, and drawn
+        // here while scrollShown holds.
+    }
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS FrameObject::HandleAction(ActionObject& action)
+{
+    if (controls_.empty())
+        return EFI_UNSUPPORTED;
+    switch (action.kind) {
+    case ActionKind::Ticks: {
+        // A refreshing control may call its driver, whose callback may rebuild the page: stop when it did.
+        bool used = false;
+        const std::vector<ControlBase*> offered = [&] {
+            std::vector<ControlBase*> all;
+            for (const auto& control : controls_)
+                all.push_back(control.get());
+            return all;
+        }();
+        for (ControlBase* control : offered) {
+            if (control->Retired())
+                break;
+            used |= control->HandleAction(action) == EFI_SUCCESS;
+        }
+        return used ? EFI_SUCCESS : EFI_UNSUPPORTED;
+    }
+    case ActionKind::Pointer:
+        return HandlePointer(action);
+    case ActionKind::Key:
+        break;
+    default:
+        return EFI_UNSUPPORTED;
+    }
+
+    // The scroll bar's drag ends with any key.
+    if (ControlBase* control = FocusedControl()) {
+        const EFI_STATUS status = control->HandleAction(action);
+        if (status == EFI_SUCCESS || control->Retired())
+            return status;
+    }
+    const ActionCode code = MapKeyToAction(action.key);
+    if ((code != ActionCode::None || IsFunctionKey(action.key)) && CurrentPageInconsistent())
+        action.ClearAction();  // No hotkey may act on it: the user stays on the page. The move below still happens.
+    switch (code) {
+    case ActionCode::Up:
+        return MoveFocus(true);
+    case ActionCode::Down:
+        return MoveFocus(false);
+    case ActionCode::PageUp:
+        return PageUp();
+    case ActionCode::PageDown:
+        return PageDown();
+    case ActionCode::Home:
+        while (first > 0) {
+            const u32 before = first;
+            PageUp();
+            if (first >= before)
+                break;
+        }
+        return PageUp();
+    case ActionCode::End:
+        while (last + 1 < Count()) {
+            const u32 before = last;
+            PageDown();
+            if (last <= before)
+                break;
+        }
+        return PageDown();
+    default:
+        return EFI_UNSUPPORTED;
+    }
+}
+
+EFI_STATUS FrameObject::HandlePointer(ActionObject& action)
+{
+    EFI_STATUS status = EFI_UNSUPPORTED;
+    if (ControlBase* control = FocusedControl(); control && focused >= first && focused <= last) {
+        status = control->HandleAction(action);
+        if (control->Retired() || control->Expanded())
+            return status;
+    }
+    // A shown scroll bar takes the pointer inside the frame next, and a highlighted thumb of the list's scroll bar
+    // is cleared when the pointer is outside a header frame.
+    if (status == EFI_SUCCESS)
+        return status;
+    if (CurrentPageInconsistent())
+        action.ClearAction();
+    status = PointerAction(action);
+    // The favourite buttons of the list, and outside the user level and easy mode its easy-mode switch, take what
+    // is left here.
+    return status;
+}
+
+EFI_STATUS FrameObject::PointerAction(ActionObject& action)
+{
+    if (!action.IsPointer() || controls_.empty())
+        return EFI_UNSUPPORTED;
+    const ActionCode code = MapPointerToAction(action.pointer);
+    if (code == ActionCode::Escape)
+        return EFI_UNSUPPORTED;
+    const i32 wheel = static_cast<i32>(action.pointer.wheel);
+    if (wheel == 0) {
+        if (code != ActionCode::Click || std::to_underlying(layout.type) > std::to_underlying(FrameType::Help))
+            return EFI_UNSUPPORTED;
+        for (u32 index = first; index <= last && index < Count(); ++index) {
+            ControlBase& control = *controls_[index];
+            if (!control.Contains(action.pointer.x, action.pointer.y) || !SetFocusTo(index))
+                continue;
+            const ControlType type = ControlTypeOf(control.record.controlType);
+            if (type != ControlType::Reference && type != ControlType::OneOf && type != ControlType::Checkbox)
+                return EFI_SUCCESS;
+            // The focus shows before the popup opens over it.
+            if (ApplicationObject* application = Application(); application && application->CurrentPage())
+                application->CurrentPage()->Draw();
+            FlushLayers();
+            return control.HandleAction(action);
+        }
+        return EFI_UNSUPPORTED;
+    }
+
+    const u32 firstBefore = first;
+    const u32 lastBefore = last;
+    for (i32 step = 0; step < (wheel < 0 ? -wheel : wheel); ++step)
+        MoveFocus(wheel < 0);
+    if (first != firstBefore || last != lastBefore) {
+        if (ApplicationObject* application = Application(); application && application->CurrentPage())
+            application->CurrentPage()->Draw();
+        FlushLayers();
+    }
+    ControlBase* control = FocusedControl();
+    if (!control)
+        return EFI_SUCCESS;
+    if (MousePointerProtocol* pointer = RunningPointer()) {
+        const bool submenu = ControlTypeOf(control->record.controlType) == ControlType::Reference;
+        const u32 x = submenu ? control->x + control->width / 2u : control->x + control->width - 40u;
+        pointer->MoveTo(pointer, x, control->y + control->height / 2u);
+    }
+    return control->HandleAction(action);
+}
+
+u32 FindFrameIndexByType(FrameType type)
+{
+    const GraphicsContext* graphics = Graphics();
+    if (!graphics || !graphics->layout)
+        return 0;
+    const auto frames = graphics->layout->frames;
+    for (u32 index = 0; index < frames.size(); ++index) {
+        if (frames[index].type == type)
+            return index;
+    }
+    return u32(frames.size());
+}
+
+void ResetFrameLayout()
+{
+    // The console's text mode for the screen is set here, and the text shadow screen's frame geometry restored.
+    StartPointer();
+    // A pointer that starts again draws into the screen only once it is linked to it again.
+    if (GraphicsContext* graphics = Graphics())
+        LinkMousePosition(graphics->pointerLink);
+}
+
+void GoToPageCallback(FrameObject&, ControlBase& control, const ControlEvent& event)
+{
+    ApplicationObject* application = Application();
+    if (event.kind != ControlEventKind::GoToPage || !application)
+        return;
+    PageObject* target = application->Page(event.pageIndex);
+    if (!target)
+        return;
+    application->currentPage = event.pageIndex;
+    if (const QuestionId question = control.record.refQuestionId; question != 0) {
+        if (FrameObject* list = target->FrameOfType(FrameType::ControlList)) {
+            for (u32 index = 0; index < list->Count(); ++index) {
+                if (list->Control(index)->record.questionId == question && list->SetFocusTo(index))
+                    break;
+            }
+        }
+    }
+    application->rebuildPage = true;
+}
+
+void TabJumpCallback(FrameObject&, ControlBase&, const ControlEvent& event)
+{
+    ApplicationObject* application = Application();
+    if (event.kind != ControlEventKind::TabJump || !application)
+        return;
+    application->currentPage = event.pageIndex;
+    application->rebuildPage = true;
+}
+
+void ValueChangedCallback(FrameObject&, ControlBase& control, const ControlEvent& event)
+{
+    if (event.kind != ControlEventKind::ValueChanged || event.variableIndex >= VariableCount())
+        return;
+    if (Failed(VariableCache().WriteValue(event.variableIndex, event.offset, event.value)))
+        return;
+    if (Has(control.record.flags, ControlFlags::ResetRequired))
+        SetupExit().resetRequired = true;
+}
+
+void PasswordChangedCallback(FrameObject&, ControlBase& control, const ControlEvent& event)
+{
+    if (event.kind != ControlEventKind::PasswordChanged || event.variableIndex >= VariableCount())
+        return;
+    auto copy = Buffer::CopyOf(event.value);
+    if (!copy)
+        return;
+    Buffer value = *std::move(copy);
+    if (IsEncodedPasswordQuestion(control.record)) {
+        // An empty password stays empty: it clears the password, and encoding would make characters of it.
+        std::span<char16_t> text(reinterpret_cast<char16_t*>(value.data()), value.size() / sizeof(char16_t));
+        text = text.first(usize(std::ranges::find(text, u'\0') - text.begin()));
+        if (!text.empty())
+            CallHook(HookEncodePassword, DefaultEncodePassword, text);
+    }
+    const EFI_STATUS status = VariableCache().WriteValue(event.variableIndex, event.offset, value.AsBytes());
+    WipeBytes(value.AsBytes());
+    if (Succeeded(status) && Has(control.record.flags, ControlFlags::ResetRequired))
+        SetupExit().resetRequired = true;
+}
