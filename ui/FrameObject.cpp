@@ -174,16 +174,16 @@ EFI_STATUS FrameObject::AdoptControl(std::unique_ptr<ControlBase> control, const
 
 EFI_STATUS FrameObject::FillByType(const SetupPage& page)
 {
-    const ScopedControlBackground frameBackground(layout.secondTextAttribute);
+    const FrameColorPatch frameBackground(layout.secondTextAttribute);
     switch (layout.type) {
     case FrameType::ControlList:
         return FillPageControls(page);
     case FrameType::TabBar: {
         ControlColors& colors = ControlColorTable();
-        colors[ControlColors::Background2] = 0x70;
-        colors[ControlColors::Foreground3] = 0x01;
-        colors[ControlColors::Attribute13] = 0x07;
-        colors[ControlColors::Background14] = 0x10;
+        colors.optionBackground = 0x70;
+        colors.optionForeground = 0x01;
+        colors.tabTitleForeground = 0x07;
+        colors.disabledBackground = 0x10;
         SetupControlRecord record = OwnRecord(ControlType::TabBar, StaticStatements().tabBar);
         record.pageId = page.Record().pageId;
         return AddControl(record);

@@ -2,8 +2,7 @@
 
 namespace {
 
-constinit ControlColors Table = {
-    .attributes = {0x70, 0x08, 0x70, 0x01, 0x70, 0x0F, 0x70, 0x01, 0x70, 0x0F, 0x01, 0x10, 0x0F, 0x0F, 0x10}};
+constinit ControlColors Table = DefaultControlColorValues;
 
 }  // namespace
 
@@ -17,10 +16,12 @@ void DefaultControlColors(ControlColors& colors)
     colors = Table;
 }
 
-ScopedControlBackground::ScopedControlBackground(u8 background) : saved_(ControlColorTable())
+FrameColorPatch::FrameColorPatch(u8 background) : saved_(Table)
 {
-    ControlColors& table = ControlColorTable();
-    for (const auto slot : {ControlColors::TextBackground, ControlColors::Background2, ControlColors::FocusedBackground,
-                            ControlColors::ButtonBackground, ControlColors::Background8, ControlColors::Background14})
-        table[slot] = background;
+    Table.textBackground = background;
+    Table.optionBackground = background;
+    Table.focusBackground = background;
+    Table.buttonBackground = background;
+    Table.selectedBackground = background;
+    Table.disabledBackground = background;
 }

@@ -3,49 +3,42 @@
 // backgrounds hold the frame's own.
 #pragma once
 
-#include <array>
-
+#include "core/support/Scoped.h"
 #include "uefi/Types.h"
 
+// The text attributes of the setup controls, by the role that reads each.
 struct ControlColors {
-    enum Slot : u8 {
-        TextBackground = 0,  // Text and option controls.
-        TextForeground = 1,
-        Background2 = 2,
-        Foreground3 = 3,
-        FocusedBackground = 4,
-        FocusedForeground = 5,
-        ButtonBackground = 6,  // Reset, label, action and password controls.
-        ButtonForeground = 7,
-        Background8 = 8,
-        Foreground9 = 9,
-        Attribute10 = 10,
-        Attribute11 = 11,
-        Attribute12 = 12,
-        Attribute13 = 13,
-        Background14 = 14,
-        Count = 15,
-    };
-
-    u8& operator[](Slot slot) { return attributes[slot]; }
-    u8 operator[](Slot slot) const { return attributes[slot]; }
-
-    std::array<u8, Count> attributes;
+    u8 textBackground;  // Text and option controls.
+    u8 textForeground;
+    u8 optionBackground;
+    u8 optionForeground;
+    u8 focusBackground;  // The focused control.
+    u8 focusForeground;
+    u8 buttonBackground;  // Reset, label, action and password controls.
+    u8 buttonForeground;
+    u8 selectedBackground;  // The option and tab controls read the rest.
+    u8 selectedForeground;
+    u8 tabForeground;
+    u8 tabBackground;
+    u8 tabFocusForeground;
+    u8 tabTitleForeground;
+    u8 disabledBackground;
 };
+static_assert(sizeof(ControlColors) == 15);
 
-// The table that the engine's default hands out.
+inline constexpr ControlColors DefaultControlColorValues{0x70, 0x08, 0x70, 0x01, 0x70, 0x0F, 0x70, 0x01,
+                                                         0x70, 0x0F, 0x01, 0x10, 0x0F, 0x0F, 0x10};
+
+// The current colours, which the engine's default hands out.
 ControlColors& ControlColorTable();
 // The hook point's default: the table as it stands.
 void DefaultControlColors(ControlColors& colors);
 
-// While a frame creates its controls they take the frame's background: the table's background slots hold it for
-// the length of a scope, and the table is put back afterwards.
-class [[nodiscard]] ScopedControlBackground {
+// Sets every background of the table to `background` for as long as it lives, then puts the table back.
+class [[nodiscard]] FrameColorPatch : Pinned {
 public:
-    explicit ScopedControlBackground(u8 background);
-    ~ScopedControlBackground() { ControlColorTable() = saved_; }
-    ScopedControlBackground(const ScopedControlBackground&) = delete;
-    ScopedControlBackground& operator=(const ScopedControlBackground&) = delete;
+    explicit FrameColorPatch(u8 background);
+    ~FrameColorPatch() { ControlColorTable() = saved_; }
 
 private:
     ControlColors saved_;
