@@ -45,6 +45,7 @@ Result<std::unique_ptr<ActionObject>> ActionObject::Create(Duration tickPeriod)
     if (PointerState start; ReadPointerState(start) == EFI_SUCCESS) {
         action->pointer.x = start.x;
         action->pointer.y = start.y;
+        action->wheelCount_ = start.wheel;
     }
     return action;
 }
@@ -72,14 +73,11 @@ EFI_STATUS ActionObject::GetAction()
         ClearAction();
         return application ? EFI_UNSUPPORTED : EFI_INVALID_PARAMETER;
     }
-    const u32 lastX = pointer.x;
-    const u32 lastY = pointer.y;
-    const EFI_STATUS status = ReadPointerState(pointer);
-    if (Failed(status)) {
-        pointer.x = lastX;
-        pointer.y = lastY;
-        return status;
-    }
+    TRY(ReadPointerState(pointer));
+    // Otherwise a wheel that was turned once would make every later look an action.
+    const u32 count = pointer.wheel;
+    pointer.wheel = count - wheelCount_;
+    wheelCount_ = count;
     if (pointer.moved == 0 && pointer.event == PointerEvent::None && pointer.wheel == 0)
         return EFI_UNSUPPORTED;
     kind = ActionKind::Pointer;

@@ -43,11 +43,14 @@ public:
     ActionKind kind = ActionKind::None;
     KeyData key{};
     u32 ticks = 0;
-    PointerState pointer{};  // Its x and y also keep the last position when the action is no pointer's.
+    // Its x and y also keep the last position when the action is no pointer's. Its wheel is the steps turned since
+    // the last look, away from the user positive, although the service counts them from its start.
+    PointerState pointer{};
 
 private:
     ActionObject() = default;
 
+    u32 wheelCount_ = 0;                // The service's count at the last look.
     std::atomic<u32> tickCounter_ = 0;  // The timer counts; the main flow takes the count.
     Event timer_;
 };

@@ -640,10 +640,11 @@ EFI_STATUS FrameObject::PointerAction(ActionObject& action)
         return EFI_UNSUPPORTED;
     }
 
+    // The wheel turned away from the user is a step up, as the service's wheel events say.
     const u32 firstBefore = first;
     const u32 lastBefore = last;
     for (i32 step = 0; step < (wheel < 0 ? -wheel : wheel); ++step)
-        MoveFocus(wheel < 0);
+        MoveFocus(wheel > 0);
     if (first != firstBefore || last != lastBefore) {
         if (ApplicationObject* application = Application(); application && application->CurrentPage())
             application->CurrentPage()->Draw();
@@ -675,7 +676,7 @@ u32 FindFrameIndexByType(FrameType type)
 
 void ResetFrameLayout()
 {
-    // The console's text mode for the screen is set here, and the text shadow screen's frame geometry restored.
+    // The caller has set the console's text mode already: the text shadow screen lies below this layer.
     StartPointer();
     // A pointer that starts again draws into the screen only once it is linked to it again.
     if (GraphicsContext* graphics = Graphics())

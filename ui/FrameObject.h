@@ -85,8 +85,8 @@ private:
 // none.
 u32 FindFrameIndexByType(FrameType type);
 
-// After the text console's mode changed: the frame list of the current layout, and the pointer started and linked
-// to the screen again.
+// After the text console's mode was set again (SetConsoleTextMode, which the caller runs first): the pointer is
+// started again and linked to the screen, without which it would not be drawn.
 void ResetFrameLayout();
 
 // The frame's answers to its controls' events, which the control-type registry attaches.

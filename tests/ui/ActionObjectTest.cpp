@@ -1,9 +1,14 @@
 #include <gtest/gtest.h>
 
+#include "board/services/MousePointer.h"
 #include "core/support/KeyMapping.h"
+#include "core/support/Protocols.h"
+#include "render/Pointer.h"
 #include "tests/ui/ScreenFixtures.h"
+#include "uefi/SimplePointer.h"
 #include "ui/ActionObject.h"
 #include "ui/ApplicationObject.h"
+#include "ui/FrameObject.h"
 #include "ui/KeyInput.h"
 
 namespace {
@@ -141,6 +146,74 @@ TEST(KeyMapping, MapsPointerEventsBeforeMovesAndMovesBeforeTheWheel)
         const PointerState pointer{.moved = c.moved, .event = c.event};
         EXPECT_EQ(DefaultMapPointerToAction(pointer), c.code) << u32(c.event);
     }
+}
+
+}  // namespace
+
+namespace {
+
+// A mouse with a wheel, which the machine's own lacks.
+struct WheelMouse {
+    EfiSimplePointerProtocol protocol{.Reset = Reset, .GetState = GetState};
+    static inline i32 turned = 0;
+    static EFI_STATUS EFIAPI Reset(EfiSimplePointerProtocol*, bool) { return EFI_SUCCESS; }
+    static EFI_STATUS EFIAPI GetState(EfiSimplePointerProtocol*, EfiSimplePointerState* state)
+    {
+        if (turned == 0)
+            return EFI_NOT_READY;
+        *state = {.relativeMovementZ = turned};
+        turned = 0;
+        return EFI_SUCCESS;
+    }
+};
+
+class PointerActions : public fixtures::ScreenTest {
+protected:
+    PointerActions() : ScreenTest({.mouse = true})
+    {
+        EXPECT_TRUE(InstallProtocol(wheel_.protocol));
+        EXPECT_EQ(InstallMousePointer(), EFI_SUCCESS);
+        ResetFrameLayout();
+    }
+    ~PointerActions() override { StopPointer(); }
+
+    // The next pointer action, ticks passed over.
+    EFI_STATUS Next(ActionObject& action)
+    {
+        for (int turn = 0; turn < 10; ++turn) {
+            action.ClearAction();
+            const EFI_STATUS status = action.GetAction();
+            if (!action.IsTicks())
+                return status;
+        }
+        return EFI_TIMEOUT;
+    }
+
+    WheelMouse wheel_;
+};
+
+TEST_F(PointerActions, TheRestartedPointerIsLinkedToTheScreen)
+{
+    EXPECT_TRUE(Graphics()->pointerLink.Filled());
+}
+
+TEST_F(PointerActions, TheWheelGivesTheStepsTurnedSinceTheLastLook)
+{
+    auto action = NewAction();
+    WheelMouse::turned = 2;
+    machine_.Advance(std::chrono::milliseconds(30));
+    ASSERT_EQ(Next(*action), EFI_SUCCESS);
+    ASSERT_TRUE(action->IsPointer());
+    EXPECT_EQ(i32(action->pointer.wheel), 2);
+
+    // The wheel stays where it was: no action.
+    EXPECT_EQ(Next(*action), EFI_UNSUPPORTED);
+
+    WheelMouse::turned = -3;
+    machine_.Advance(std::chrono::milliseconds(30));
+    ASSERT_EQ(Next(*action), EFI_SUCCESS);
+    EXPECT_EQ(i32(action->pointer.wheel), -3);
+    EXPECT_EQ(action->Code(), ActionCode::WheelDown);
 }
 
 }  // namespace

@@ -124,6 +124,38 @@ TEST_F(FrameTest, TicksReachEveryControl)
         EXPECT_EQ(RowAt(index).actions, 1);
 }
 
+TEST_F(FrameTest, TheWheelMovesTheFocusAStepForEachNotch)
+{
+    AddRows(20);
+    action_->kind = ActionKind::Pointer;
+    action_->pointer = {.event = PointerEvent::WheelDown, .wheel = u32(-3)};
+    frame_.HandleAction(*action_);
+    EXPECT_EQ(frame_.focused, 3u);
+    action_->kind = ActionKind::Pointer;
+    action_->pointer = {.event = PointerEvent::WheelUp, .wheel = 1};
+    frame_.HandleAction(*action_);
+    EXPECT_EQ(frame_.focused, 2u);
+}
+
+TEST_F(FrameTest, AClickFocusesTheRowUnderThePointer)
+{
+    AddRows(5, {3});
+    ASSERT_EQ(frame_.Draw(), EFI_SUCCESS);
+    struct Case {
+        u32 row;
+        EFI_STATUS status;
+        u32 focused;
+    };
+    const Case cases[] = {{2, EFI_SUCCESS, 2}, {3, EFI_UNSUPPORTED, 2}, {4, EFI_SUCCESS, 4}};
+    for (const Case& c : cases) {
+        const ControlBase& row = *frame_.Control(c.row);
+        action_->kind = ActionKind::Pointer;
+        action_->pointer = {.x = u32(row.x + 5), .y = u32(row.y + 5), .event = PointerEvent::Click};
+        EXPECT_EQ(frame_.HandleAction(*action_), c.status) << c.row;
+        EXPECT_EQ(frame_.focused, c.focused) << c.row;
+    }
+}
+
 // A control whose record it cannot show.
 class Refusing : public Row {
 public:

@@ -84,7 +84,7 @@ inline void SetKey(ActionObject& action, ScanCode scanCode, char16_t character =
 // input service.
 class ScreenTest : public testing::Test {
 protected:
-    ScreenTest()
+    explicit ScreenTest(hosted::MachineSetup setup = {}) : machine_(setup)
     {
         machine_.Attach();
         EXPECT_EQ(InstallKeyCodeInput(), EFI_SUCCESS);
