@@ -37,6 +37,8 @@ constexpr Guid HealthDriversGuid = "7E2B3A4C-5D6F-4081-92A3-B4C5D6E7F809"_guid;
 constexpr NvVariable SetupNv{u"Setup", SetupVariableGuid};
 constexpr NvVariable StdDefaultsNv{u"StdDefaults", DefaultsStoreGuid};
 constexpr NvVariable MfgDefaultsNv{u"MfgDefaults", DefaultsStoreGuid};
+// The chassis's intrusion latch: set when the case was opened, cleared from the Monitor page.
+constexpr NvVariable CaseOpenedNv{u"TvxCaseOpened", SetupVariableGuid};
 constexpr NvVariable HealthDriverCountNv{u"TvxHealthDriverCount", HealthDriversGuid,
                                          VariableAttributes::BootServiceAccess};
 
@@ -102,8 +104,12 @@ enum Question : QuestionId {
     DriverFormSetQuestion = 0x2025,
     HealthDriverQuestion = 0x2026,
     HealthControllerQuestion = 0x2027,
+    ClearCaseOpenQuestion = 0x2028,
     FirstExitQuestion = 0x2100,
 };
+
+// The default store of the fans' silent profile, which the Monitor page's reset button applies.
+constexpr u16 QuietFansStore = 2;
 
 // The question that a list's template tests: never shown, it only gives the engine the count's variable.
 void CountQuestion(IfrBuilder& ifr, QuestionId id, u16 store, IfrNumericSize size)
@@ -138,7 +144,9 @@ public:
         u8 value;
     };
 
-    QuestionId OneOf(IfrText prompt, IfrText help, usize offset, std::initializer_list<Choice> choices)
+    // `more` writes what else the question's scope holds: defaults of other stores, checks.
+    QuestionId OneOf(IfrText prompt, IfrText help, usize offset, std::initializer_list<Choice> choices,
+                     IfrBody more = {})
     {
         const QuestionId id = Next();
         const u8 standard = Byte(*standard_, offset);
@@ -147,23 +155,39 @@ public:
                 ifr_.Option(choice.text, choice.value,
                             choice.value == standard ? IfrOptionFlags::Default : IfrOptionFlags::None);
             ifr_.Default(Byte(*manufacturing_, offset), IfrDefaultManufacturing);
+            if (more)
+                more();
         });
         return id;
     }
 
-    QuestionId Switch(IfrText prompt, IfrText help, usize offset)
+    QuestionId Switch(IfrText prompt, IfrText help, usize offset, IfrBody more = {})
     {
-        return OneOf(prompt, help, offset, {{u"Disabled", 0}, {u"Enabled", 1}});
+        return OneOf(prompt, help, offset, {{u"Disabled", 0}, {u"Enabled", 1}}, more);
     }
 
-    QuestionId Number(IfrText prompt, IfrText help, usize offset, IfrNumericSize size, IfrRange range)
+    // The id that the next question will get, for a check that names the question itself.
+    QuestionId NextId() const { return static_cast<QuestionId>(FirstSetupQuestion + count_); }
+
+    QuestionId Number(IfrText prompt, IfrText help, usize offset, IfrNumericSize size, IfrRange range,
+                      IfrBody more = {})
     {
         const QuestionId id = Next();
         const usize width = usize{1} << std::to_underlying(size);
         ifr_.Numeric(Question(prompt, help, id, offset), size, range, IfrDisplayUintDecimal, [&] {
             ifr_.Default(Value(*standard_, offset, width));
             ifr_.Default(Value(*manufacturing_, offset, width), IfrDefaultManufacturing);
+            if (more)
+                more();
         });
+        return id;
+    }
+
+    // A text of at most `characters` characters; it has no default.
+    QuestionId Text(IfrText prompt, IfrText help, usize offset, u8 characters)
+    {
+        const QuestionId id = Next();
+        ifr_.String(Question(prompt, help, id, offset), 0, characters);
         return id;
     }
 
@@ -213,13 +237,15 @@ void WriteFavourites(IfrBuilder& ifr)
              [&] { ifr.Subtitle(u"My Favorites", u"The settings that you marked as favourites."); });
 }
 
-void WriteMain(IfrBuilder& ifr, SetupForms&)
+void WriteMain(IfrBuilder& ifr, SetupForms& setup)
 {
     ifr.Form(BoardForm::Main, u"Main", [&] {
         ifr.Subtitle(u"System Overview");
         ifr.Text(u"BIOS Version", u"The version of the firmware on the flash chip.", u"TVX-B760 1.04");
         ifr.Text(u"Processor", u"The processor in the socket.", u"Detected at boot");
         ifr.Text(u"Total Memory", u"The memory that the firmware found.", u"Detected at boot");
+        setup.Text(u"Asset Tag", u"Your own label for this machine, which inventory tools read.",
+                   SETUP_OFFSET(assetTag), 15);
         // The value is the language's place in the setup's language list; the engine stores its code. The engine
         // builds the options from that list: the ones written here are what a browser without the list shows.
         CountQuestion(ifr, LanguageListQuestion, LanguageListStore, IfrNumericSize::Size2);
@@ -254,7 +280,13 @@ void WriteTuning(IfrBuilder& ifr, SetupForms& setup)
                           setup.Number(u"Base Clock (x100 kHz)",
                                        u"The base clock of the processor; 0 keeps the default.",
                                        SETUP_OFFSET(baseClock), IfrNumericSize::Size2,
-                                       {.minimum = 0, .maximum = 1500, .step = 1});
+                                       {.minimum = 0, .maximum = 1500, .step = 1}, [&] {
+                                           // Below 80 MHz the processor does not start.
+                                           ifr.InconsistentIf(u"The base clock is 0 or from 800 to 1500.", [&] {
+                                               ifr.This().Uint16(0).Op(IfrOpcode::Equal).Not();
+                                               ifr.This().Uint16(800).Op(IfrOpcode::LessThan).And();
+                                           });
+                                       });
                       });
         setup.OneOf(u"Spread Spectrum", u"Spreads the clock's frequency to lower its emissions.",
                     SETUP_OFFSET(spreadSpectrum),
@@ -316,7 +348,13 @@ void WriteAdvancedPages(IfrBuilder& ifr, SetupForms& setup)
     });
     ifr.Form(Devices, u"Onboard Devices", [&] {
         setup.Switch(u"Onboard Audio", u"The board's sound controller.", SETUP_OFFSET(onboardAudio));
-        setup.Switch(u"Onboard LAN", u"The board's network controller.", SETUP_OFFSET(onboardLan));
+        const QuestionId lan =
+            setup.Switch(u"Onboard LAN", u"The board's network controller.", SETUP_OFFSET(onboardLan));
+        ifr.GrayoutIf([&] { ifr.EqIdVal(lan, 0); },
+                      [&] {
+                          setup.Checkbox(u"Wake on LAN", u"Lets a packet from the network switch the machine on.",
+                                         SETUP_OFFSET(wakeOnLan));
+                      });
         setup.Switch(u"Legacy USB Support", u"Lets programs without USB drivers use USB keyboards.",
                      SETUP_OFFSET(usbLegacy));
         setup.Switch(u"Serial Port", u"The serial port on the rear panel.", SETUP_OFFSET(serialPort));
@@ -395,7 +433,11 @@ void WriteTools(IfrBuilder& ifr, SetupForms& setup)
                              IfrNumericSize::Size1, {.minimum = 0, .maximum = 59, .step = 1});
             });
         ifr.Subtitle(u"Power");
-        setup.Switch(u"Deep Sleep", u"Cuts the standby power while the machine is off.", SETUP_OFFSET(deepSleep));
+        const QuestionId deepSleepQuestion = setup.NextId();
+        setup.Switch(u"Deep Sleep", u"Cuts the standby power while the machine is off.", SETUP_OFFSET(deepSleep), [&] {
+            ifr.NoSubmitIf(u"Deep Sleep cuts the power that the RTC alarm needs: turn one of them off.",
+                           [&] { ifr.EqIdVal(deepSleepQuestion, 1).EqIdVal(alarm, 1).And(); });
+        });
     });
 }
 
@@ -407,13 +449,24 @@ void WriteMonitor(IfrBuilder& ifr, SetupForms& setup)
                      {.minimum = 0, .maximum = 90, .step = 1});
         constexpr const char16_t* fanNames[FanHeaderCount] = {u"CPU Fan",       u"Pump Fan",      u"Chassis Fan 1",
                                                               u"Chassis Fan 2", u"Chassis Fan 3", u"Chassis Fan 4"};
+        constexpr u8 SilentFan = 1;
         for (usize fan = 0; fan < FanHeaderCount; ++fan) {
             setup.OneOf(IfrText(std::u16string_view(fanNames[fan])), u"How the fan follows the temperature.",
                         SETUP_OFFSET(fans) + fan * sizeof(FanSettings),
-                        {{u"Customize", 0}, {u"Silent", 1}, {u"Standard", 2}, {u"Performance", 3}, {u"Full Speed", 4}});
+                        {{u"Customize", 0}, {u"Silent", 1}, {u"Standard", 2}, {u"Performance", 3}, {u"Full Speed", 4}},
+                        [&] { ifr.Default(SilentFan, QuietFansStore); });
         }
+        ifr.ResetButton(u"Quiet Fans", u"Sets every fan to the silent profile; save to keep it.", QuietFansStore);
         setup.Switch(u"Fan Failure Warning", u"Warns at POST when a fan has stopped.", SETUP_OFFSET(fanFailWarning));
-        setup.Switch(u"Case Open Warning", u"Warns at POST when the case was opened.", SETUP_OFFSET(caseOpenWarning));
+        const QuestionId caseOpen = setup.Switch(u"Case Open Warning", u"Warns at POST when the case was opened.",
+                                                 SETUP_OFFSET(caseOpenWarning));
+        ifr.SuppressIf([&] { ifr.EqIdVal(caseOpen, 0); },
+                       [&] {
+                           ifr.Action({.prompt = u"Clear Case Open Record",
+                                       .help = u"Forgets that the case was opened, once it is closed again.",
+                                       .id = ClearCaseOpenQuestion,
+                                       .flags = IfrQuestionFlags::Callback});
+                       });
     });
 }
 
@@ -653,10 +706,14 @@ EFI_STATUS EFIAPI RouteSetup(const EfiHiiConfigAccessProtocol*, const char16_t* 
     return WriteVariable(SetupNv, *value);
 }
 
-EFI_STATUS EFIAPI SetupCallback(const EfiHiiConfigAccessProtocol*, BrowserAction, QuestionId, IfrValueType,
-                                EfiIfrTypeValue*, BrowserActionRequest*)
+EFI_STATUS EFIAPI SetupCallback(const EfiHiiConfigAccessProtocol*, BrowserAction action, QuestionId question,
+                                IfrValueType, EfiIfrTypeValue*, BrowserActionRequest*)
 {
-    return EFI_UNSUPPORTED;
+    if (question != ClearCaseOpenQuestion)
+        return EFI_UNSUPPORTED;
+    if (action != BrowserAction::Changed)
+        return EFI_SUCCESS;
+    return WriteVariable(CaseOpenedNv, u8{0});
 }
 
 // The Driver Health page lists the drivers that report their health; drivers start after the board, so the count
@@ -736,6 +793,7 @@ void WriteBoardForms(IfrBuilder& ifr)
         ifr.Subclass(BoardFormSetSubclass);
         ifr.DefaultStore(u"Standard Defaults", IfrDefaultStandard);
         ifr.DefaultStore(u"Manufacturing Defaults", IfrDefaultManufacturing);
+        ifr.DefaultStore(u"Quiet Fans", QuietFansStore);
         ifr.VarStore(SetupStore, SetupVariableGuid, "Setup", sizeof(SetupVariable));
         ifr.VarStoreEfi(TimeoutStore, GlobalVariableGuid, 7, "Timeout", sizeof(u16));
         ifr.VarStore(PasswordStore, PasswordGuid, "TvxPassword", sizeof(PasswordRecord));

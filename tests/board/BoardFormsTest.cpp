@@ -1,7 +1,10 @@
 #include <gtest/gtest.h>
+#include <set>
 
 #include "board/FormTexts.h"
 #include "board/forms/BoardForms.h"
+#include "core/forms/Callback.h"
+#include "core/forms/ConditionChecks.h"
 #include "core/forms/ControlType.h"
 #include "core/forms/IfrQuestions.h"
 #include "core/forms/Loading.h"
@@ -9,6 +12,7 @@
 #include "core/support/HiiStrings.h"
 #include "core/variables/ConfigRouting.h"
 #include "core/variables/NvarStore.h"
+#include "core/variables/VariableCache.h"
 #include "tests/firmware/Machine.h"
 
 namespace {
@@ -102,17 +106,30 @@ TEST(BoardForms, EightTabsInTheirOrderUnderOneFormSetOfClassOne)
     }
     EXPECT_EQ(tabs, (std::vector<std::u16string>{u"Main", u"Tuning", u"Advanced", u"Tools", u"Monitor", u"Security",
                                                  u"Boot", u"Exit"}));
-    // Every control has help.
+    // Every control has help; checks show only their message.
     usize withoutHelp = 0;
     for (u32 page = 1; page < lists.PageCount(); ++page) {
         for (u32 index = 0; index < lists.Page(page).controlCount; ++index) {
             const SetupControlRecord& control = lists.PageControl(page, index);
             const auto type = control.controlType & 0x0FFF;
-            if (type != 8 && type != 3 && (control.help & 0xFFFF) == 0)
+            const bool check = type == std::to_underlying(ControlType::InconsistentIf) ||
+                               type == std::to_underlying(ControlType::NoSubmitIf);
+            if (type != 8 && type != 3 && !check && (control.help & 0xFFFF) == 0)
                 ++withoutHelp;
         }
     }
     EXPECT_EQ(withoutHelp, 0u);
+
+    // Every kind of control that setup shows has a place on the board.
+    std::set<ControlType> types;
+    for (u32 page = 1; page < lists.PageCount(); ++page) {
+        for (u32 index = 0; index < lists.Page(page).controlCount; ++index)
+            types.insert(ControlTypeOf(lists.PageControl(page, index).controlType));
+    }
+    using enum ControlType;
+    for (const ControlType type : {Reference, Text, Date, Time, OneOf, Subtitle, InconsistentIf, Checkbox, Numeric,
+                                   Password, OrderedList, String, NoSubmitIf, Action, ResetButton})
+        EXPECT_TRUE(types.contains(type)) << "no control of type " << std::to_underlying(type);
 }
 
 TEST(BoardForms, EveryTextReadsInEveryLanguageOfSetup)
@@ -273,6 +290,67 @@ TEST(BoardForms, TheCompiledSetupDataIsBoundToTheFormsThatTheBoardPublishes)
         EXPECT_TRUE(Has(lists.variables[15].flags, VariableFlags::CacheOnly));
         EXPECT_EQ(nameOf(22), u"DriverManager");
         EXPECT_EQ(nameOf(23), u"DriverOrder");
+    }
+    ResetFormData();
+    OwnSetupData() = SetupData();
+}
+
+TEST(BoardForms, TheMonitorPagesButtonsActOnTheFansAndTheCaseLatch)
+{
+    Machine machine;
+    machine.Boot();
+    BoardPackage board;
+    ASSERT_NE(board.handle, nullptr);
+    ASSERT_EQ(LoadAllForms(), EFI_SUCCESS);
+    {
+        struct CacheTakenDown {
+            ~CacheTakenDown()
+            {
+                VariableCache().Free();
+                VariableCache().FreeSnapshot();
+            }
+        } takenDown;
+        ASSERT_EQ(VariableCache().Build(), EFI_SUCCESS);
+        const SetupLists& lists = OwnSetupData().Current();
+        const SetupControlRecord* quietFans = nullptr;
+        QuestionId clearCase = 0;
+        for (u32 index = 1; index < lists.pages.size(); ++index) {
+            const SetupPage page = lists.Page(index);
+            for (u32 control = 0; page.Record().package == board.handle && control < page.ControlCount(); ++control) {
+                const SetupControlRecord& record = page.Control(control);
+                if (ControlTypeOf(record.controlType) == ControlType::ResetButton)
+                    quietFans = &record;
+                if (ControlTypeOf(record.controlType) == ControlType::Action)
+                    clearCase = record.questionId;
+            }
+        }
+        ASSERT_NE(quietFans, nullptr);
+        const auto fans = [] {
+            std::vector<u8> modes;
+            for (usize fan = 0; fan < FanHeaderCount; ++fan) {
+                u8 mode = 0;
+                EXPECT_EQ(VariableCache().ReadValue(
+                              0, static_cast<u32>(offsetof(SetupVariable, fans) + fan * sizeof(FanSettings)),
+                              MutableBytesOf(mode)),
+                          EFI_SUCCESS);
+                modes.push_back(mode);
+            }
+            return modes;
+        };
+        EXPECT_EQ(fans(), std::vector<u8>(FanHeaderCount, 2));
+        EXPECT_EQ(ApplyDefaultStoreToPage(*quietFans, 2), EFI_SUCCESS);
+        EXPECT_EQ(fans(), std::vector<u8>(FanHeaderCount, 1)) << "the silent profile, in the cache only";
+        EXPECT_EQ(machine.Nvram().Read(u"Setup", SetupVariableGuid)->at(offsetof(SetupVariable, fans)), 2);
+
+        // The chassis latch is the board's own: the action's callback clears it.
+        ASSERT_NE(clearCase, 0);
+        machine.Nvram().Write(u"TvxCaseOpened", SetupVariableGuid, VariableAttributes::StoredForAll,
+                              std::vector<u8>{1});
+        EfiIfrTypeValue value{};
+        EXPECT_EQ(
+            CallConfigAccessCallback(board.handle, clearCase, IfrValueType::Action, &value, BrowserAction::Changed),
+            EFI_SUCCESS);
+        EXPECT_EQ(machine.Nvram().Read(u"TvxCaseOpened", SetupVariableGuid), std::vector<u8>{0});
     }
     ResetFormData();
     OwnSetupData() = SetupData();
