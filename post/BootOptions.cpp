@@ -4,15 +4,16 @@
 
 #include "core/support/ByteReader.h"
 #include "core/support/Firmware.h"
+#include "core/support/HiiStrings.h"
 #include "core/support/PostState.h"
 #include "core/variables/VariableCache.h"
 #include "post/KeyOptions.h"
+#include "post/LegacyOrder.h"
 #include "post/OptionRecords.h"
 #include "post/VariableNames.h"
+#include "strings/Devices.h"
 
 namespace {
-
-constexpr StringView DisabledGroupName = u"Disabled in BBS Order";
 
 void ReadOption(LoadOptionList& list, u16 number, const String& name)
 {
@@ -138,7 +139,13 @@ StringView GetBootOptionName(const LoadOptionRecord& option)
 {
     if (!option.IsLegacy())
         return option.description;
-    return option.devices.empty() ? DisabledGroupName : StringView(option.devices.front().name);
+    if (option.devices.empty()) {
+        // In the language of the moment; the view lasts until the next such name is asked for.
+        static String disabled;
+        disabled = LoadHiiString(Str::DisabledInBbsOrder);
+        return disabled;
+    }
+    return option.devices.front().name;
 }
 
 std::optional<BootMenuEntry> MapBootMenuIndex(u16 index, bool expandLegacyGroups, bool followBootOrder)
@@ -241,6 +248,7 @@ EFI_STATUS RepairOrder(LoadOptionList& list)
     const u16 count = static_cast<u16>(list.size());
     SetupVariableCache& cache = VariableCache();
     if (list.Kind() == LoadOptionKind::Boot) {
+        RebuildLegacyDevOrderFromBbs();
         if (cache.Built()) {
             cache.Refresh(Variable::BootOrder);
             cache.Refresh(Variable::LegacyDevOrder);

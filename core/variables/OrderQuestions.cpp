@@ -4,8 +4,10 @@
 #include <cstring>
 
 #include "core/support/ByteReader.h"
+#include "core/support/HiiStrings.h"
 #include "core/support/Protocols.h"
 #include "core/variables/VariableCache.h"
+#include "strings/Devices.h"
 
 namespace {
 
@@ -295,7 +297,7 @@ std::optional<String> GetLegacyGroupName(const LoadOptionRecord& option)
         return std::nullopt;
     const auto first = ReadAt<u16>(order, group->indices);
     if (first && *first == BootOptionList().DisabledMarker())
-        return String(u"Disabled in BBS Order");
+        return LoadHiiString(Str::DisabledInBbsOrder);
     for (const BbsDevice& device : option.devices)
         if (first && device.bbsIndex == *first)
             return device.name;

@@ -2,6 +2,7 @@
 #pragma once
 
 #include "uefi/DevicePath.h"
+#include "uefi/Status.h"
 
 // One device that the compatibility module can boot.
 struct [[gnu::packed]] BbsTableEntry {
