@@ -1,6 +1,7 @@
 #include "ui/ControlTypeRegistry.h"
 
 #include "ui/FrameObject.h"
+#include "ui/controls/SimpleControls.h"
 
 namespace {
 
@@ -9,8 +10,8 @@ namespace {
 constexpr ControlTypeRow Rows[] = {
     // {ControlType::TabBar, &CreateControl<SetupTabBarControl>, &TabJumpCallback},
     // {ControlType::Reference, &CreateControl<SetupSubmenuControl>, &GoToPageCallback},
-    // {ControlType::Label, &CreateControl<SetupLabelControl>, nullptr},
-    // {ControlType::Text, &CreateControl<SetupTextControl>, nullptr},
+    {ControlType::Label, &CreateControl<SetupLabelControl>, nullptr},
+    {ControlType::Text, &CreateControl<SetupTextControl>, nullptr},
     // {ControlType::String, &CreateControl<SetupStringControl>, &ValueChangedCallback},
     // {ControlType::OneOf, &CreateControl<SetupOneOfControl>, &ValueChangedCallback},
     // {ControlType::Checkbox, &CreateControl<SetupOneOfControl>, &ValueChangedCallback},
@@ -18,8 +19,8 @@ constexpr ControlTypeRow Rows[] = {
     // {ControlType::Numeric, &CreateControl<SetupNumericControl>, &ValueChangedCallback},
     // {ControlType::OrderedList, &CreateControl<SetupOrderedListControl>, &ValueChangedCallback},
     // {ControlType::Password, &CreateControl<SetupPasswordControl>, &PasswordChangedCallback},
-    // {ControlType::Action, &CreateControl<SetupActionControl>, nullptr},
-    // {ControlType::ResetButton, &CreateControl<SetupResetControl>, nullptr},
+    {ControlType::Action, &CreateControl<SetupActionControl>, nullptr},
+    {ControlType::ResetButton, &CreateControl<SetupResetControl>, nullptr},
     {ControlType::None, nullptr, nullptr},
 };
 
