@@ -13,6 +13,7 @@
 #include "core/variables/VariableCache.h"
 #include "post/BgrtTable.h"
 #include "post/PostScreen.h"
+#include "post/PostServices.h"
 #include "post/TextShadowScreen.h"
 #include "render/Pointer.h"
 #include "strings/Common.h"
@@ -149,8 +150,7 @@ void InitPostScreen()
         Post().state = PostState::LogoScreen;
         SetConsoleScreenMode(ScreenMode::Graphics);
         CallHook(HookDrawPostLogo);
-        if (const auto* services = FindProtocol<PostServicesProtocol>())
-            services->StepPostProgressBar();
+        ShowPostProgressBar();
     }
 
     if (!SystemTable().conOut)

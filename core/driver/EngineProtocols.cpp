@@ -8,6 +8,7 @@
 #include "core/support/Protocols.h"
 #include "post/BgrtTable.h"
 #include "post/PostFlow.h"
+#include "post/PostServices.h"
 #include "uefi/FormBrowser2.h"
 
 namespace {
@@ -29,29 +30,24 @@ u64 EFIAPI GetPostState(usize, usize, usize, usize)
     return std::to_underlying(Post().state.load());
 }
 
-EFI_STATUS EFIAPI ReservedPostService()
-{
-    return SystemTable().conOut ? EFI_UNSUPPORTED : EFI_NOT_READY;
-}
-
 constexpr PostServicesProtocol PostServices{
     .RunPostToBoot = RunPostToBoot,
-    .PrintPostMessageLine = Unavailable<const char16_t*>,
-    .PrintPostMessageLineEx = Unavailable<const char16_t*, u8>,
-    .DrawPostString = Unavailable<const char16_t*, usize, usize, u32, u32, u32>,
+    .PrintPostMessageLine = PrintPostMessageLine,
+    .PrintPostMessageLineEx = PrintPostMessageLineEx,
+    .DrawPostString = DrawPostString,
     .ShowPostMessageBox = Unavailable<const char16_t*, const char16_t*, u8, u8*>,
-    .SwitchLogoToTextScreen = Unavailable<>,
-    .SetPostCursor = Unavailable<usize, usize>,
-    .GetPostCursor = Unavailable<usize*, usize*>,
-    .ConfigurePostProgressBar = Unavailable<usize, usize, usize, usize, usize>,
-    .StepPostProgressBar = Unavailable<>,
+    .SwitchLogoToTextScreen = SwitchLogoToTextScreen,
+    .SetPostCursor = SetPostCursor,
+    .GetPostCursor = GetPostCursor,
+    .ConfigurePostProgressBar = ConfigurePostProgressBar,
+    .StepPostProgressBar = StepPostProgressBar,
     .GetPostState = GetPostState,
     .ShowPostInfoBox = Unavailable<const char16_t*, const char16_t*, usize, EfiEvent*>,
-    .SetPostMessageAttribute = Unavailable<u8>,
+    .SetPostMessageAttribute = SetPostMessageAttribute,
     .RunPostPopupList = Unavailable<HiiHandle, StringId, usize, const void*, u16, u16*>,
     .ShowPostMessageBoxEx = UnavailableForwarder,
     .ShowPostProgressBox = UnavailableForwarder,
-    .GetPostMessageAttribute = Unavailable<u8*>,
+    .GetPostMessageAttribute = GetPostMessageAttribute,
     .ReservedPostService = ReservedPostService,
 };
 
