@@ -244,7 +244,11 @@ EFI_STATUS RepairOrder(LoadOptionList& list)
             order.push_back(option.number);
     }
     MoveHiddenOptionsBack(list, order);
-    const EFI_STATUS status = WriteVariableBytes(list.OrderVariable(), ElementBytes(std::span<const u16>(order)));
+    // Every POST repairs the order: flash is written only when the order changed.
+    const Bytes repaired = ElementBytes(std::span<const u16>(order));
+    const auto stored = ReadVariableAlloc(list.OrderVariable());
+    const bool unchanged = stored && std::ranges::equal(stored->AsBytes(), repaired);
+    const EFI_STATUS status = unchanged ? EFI_SUCCESS : WriteVariableBytes(list.OrderVariable(), repaired);
     const u16 count = static_cast<u16>(list.size());
     SetupVariableCache& cache = VariableCache();
     if (list.Kind() == LoadOptionKind::Boot) {

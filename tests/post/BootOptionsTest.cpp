@@ -173,3 +173,24 @@ TEST(BootOptionRecords, HandOffKnowsOnlyTheFirstOptionOfTheCachedOrder)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(BootOptionRecords, AnOrderThatNeedsNoRepairIsNotWrittenAgain)
+{
+    Machine machine;
+    machine.Attach();
+    machine.Nvram().Write(u"Boot0001", Option(Active, u"one"));
+    machine.Nvram().Write(u"Boot0002", Option(Active, u"two"));
+    machine.Nvram().Write(u"BootOrder", Order({2, 1}));
+    ASSERT_EQ(CollectLoadOptions(), EFI_SUCCESS);
+    EXPECT_EQ(RepairOrder(BootOptionList()), EFI_SUCCESS);
+    // Flash is written only for a change: a protected order that is right stays, and one that is wrong is refused.
+    machine.Nvram().Protect(u"BootOrder");
+    EXPECT_EQ(RepairOrder(BootOptionList()), EFI_SUCCESS);
+    machine.Nvram().Write(u"BootOrder", Order({2}));
+    EXPECT_EQ(RepairOrder(BootOptionList()), EFI_WRITE_PROTECTED);
+    EXPECT_EQ(machine.Nvram().Read(u"BootOrder"), Order({2}));
+}
+
+}  // namespace
