@@ -87,6 +87,15 @@ struct LayoutImages {
     Guid skinnedButtonSelected;
     Guid firstOverlay;
     Guid secondOverlay;
+    Guid scrollUp;
+    Guid scrollUpFocused;
+    Guid scrollDown;
+    Guid scrollDownFocused;
+    Guid scrollTrack;
+    Guid scrollThumb;
+    Guid scrollThumbFocused;
+    Guid scrollThumbTopCap;
+    Guid scrollThumbBottomCap;
     // By the row of the page header's tag table.
     std::array<Guid, 17> helpIcons;
 };

@@ -278,6 +278,15 @@ constinit const LayoutTable LayoutTable1920 = {
                .skinnedButtonSelected = Theme1920::SkinnedButtonSelected,
                .firstOverlay = Theme1920::FirstOverlay,
                .secondOverlay = Theme1920::SecondOverlay,
+               .scrollUp = Theme1920::ScrollUp,
+               .scrollUpFocused = Theme1920::ScrollUpFocused,
+               .scrollDown = Theme1920::ScrollDown,
+               .scrollDownFocused = Theme1920::ScrollDownFocused,
+               .scrollTrack = Theme1920::ScrollTrack,
+               .scrollThumb = Theme1920::ScrollThumb,
+               .scrollThumbFocused = Theme1920::ScrollThumbFocused,
+               .scrollThumbTopCap = Theme1920::ScrollThumbTopCap,
+               .scrollThumbBottomCap = Theme1920::ScrollThumbBottomCap,
                .helpIcons = Theme1920::HelpIcons},
 };
 
@@ -426,6 +435,15 @@ constinit const LayoutTable LayoutTable1024 = {
                .skinnedButtonSelected = Theme1024::SkinnedButtonSelected,
                .firstOverlay = Theme1024::FirstOverlay,
                .secondOverlay = Theme1024::SecondOverlay,
+               .scrollUp = Theme1024::ScrollUp,
+               .scrollUpFocused = Theme1024::ScrollUpFocused,
+               .scrollDown = Theme1024::ScrollDown,
+               .scrollDownFocused = Theme1024::ScrollDownFocused,
+               .scrollTrack = Theme1024::ScrollTrack,
+               .scrollThumb = Theme1024::ScrollThumb,
+               .scrollThumbFocused = Theme1024::ScrollThumbFocused,
+               .scrollThumbTopCap = Theme1024::ScrollThumbTopCap,
+               .scrollThumbBottomCap = Theme1024::ScrollThumbBottomCap,
                .helpIcons = Theme1024::HelpIcons},
 };
 

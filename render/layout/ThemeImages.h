@@ -91,6 +91,16 @@ inline constexpr std::array<Guid, 8> SecondRowTabsSelected = {
     "337C4F82-7FCA-4116-BBBE-F1D1443FDC0D"_guid, "E947D6A9-E481-4726-9435-E48A51E757FA"_guid,
     "0DAAA479-DCDC-4D85-A41F-EDA0F693F0F4"_guid, "1071B2A8-E8E4-4357-AFAE-560D853EED21"_guid,
 };
+// The scroll bar: its arrows, and the tiles of its track and thumb with the highlighted thumb's caps.
+inline constexpr Guid ScrollUp = "44C0331C-8B0A-4F91-90A4-8BE9F461831E"_guid;
+inline constexpr Guid ScrollUpFocused = "C65AE143-7675-4D7D-A818-7A218FC2E2F6"_guid;
+inline constexpr Guid ScrollDown = "C195B85D-272D-4F12-B5AB-40A3591650EA"_guid;
+inline constexpr Guid ScrollDownFocused = "90CB2542-1B27-4FDA-970E-63E2A5F6117C"_guid;
+inline constexpr Guid ScrollTrack = "1D722192-33EC-4182-8672-3E288CFEA2A0"_guid;
+inline constexpr Guid ScrollThumb = "B9DE12AC-FF61-4ABC-B0D9-73F833F12E09"_guid;
+inline constexpr Guid ScrollThumbFocused = "67E6BBF3-46C9-4899-A841-DA3A6E3A241B"_guid;
+inline constexpr Guid ScrollThumbTopCap = "303EB156-AB0C-448D-A9C2-B7EDDE46F830"_guid;
+inline constexpr Guid ScrollThumbBottomCap = "D5D61788-1DE3-4E50-AD8B-ECA25217696E"_guid;
 }  // namespace Theme1920
 
 // The 1024 x 768 layout, which serves every other size.
@@ -174,4 +184,14 @@ inline constexpr std::array<Guid, 8> SecondRowTabsSelected = {
     "0FC74571-5DAF-4CBC-86CC-62789EAEC861"_guid, "9B72249D-238A-4429-A8C5-19447E2CF2FD"_guid,
     "57F0F084-370C-4817-A7B9-D575B73E3561"_guid, "D755B8E9-225E-4259-9C30-2E9E1D2664D3"_guid,
 };
+// The scroll bar: its arrows, and the tiles of its track and thumb with the highlighted thumb's caps.
+inline constexpr Guid ScrollUp = "4BD17E80-D653-4181-84E9-C39796354185"_guid;
+inline constexpr Guid ScrollUpFocused = "B208D69D-F0EB-4605-9203-5786AD856BDA"_guid;
+inline constexpr Guid ScrollDown = "1EA68933-55C0-4F6D-AE88-0F7877BCBC73"_guid;
+inline constexpr Guid ScrollDownFocused = "F5BE070B-699E-48C7-AB95-CF3F4D9AC802"_guid;
+inline constexpr Guid ScrollTrack = "BF613D49-0476-4688-AD51-6ECDBC6AE595"_guid;
+inline constexpr Guid ScrollThumb = "29998927-C226-4FDC-9D44-C51BD8C6FA3E"_guid;
+inline constexpr Guid ScrollThumbFocused = "0AF6966C-4215-42C3-9DBF-FA20103F3C29"_guid;
+inline constexpr Guid ScrollThumbTopCap = "5C5FE28A-69D6-4F89-8B41-90E65E2DC1D3"_guid;
+inline constexpr Guid ScrollThumbBottomCap = "71E1855D-FB91-4CBE-B223-92E15FC4FC53"_guid;
 }  // namespace Theme1024
