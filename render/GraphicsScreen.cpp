@@ -2,6 +2,7 @@
 
 #include "core/support/Firmware.h"
 #include "core/support/HiiStrings.h"
+#include "core/support/Nvram.h"
 #include "core/support/Protocols.h"
 #include "render/layout/HelpHints.h"
 #include "render/layout/LayoutTable.h"
@@ -16,6 +17,10 @@ namespace {
 constexpr u32 SnapshotFill = 0x77FFFF;
 constexpr i32 BackdropBlur = 5;
 constexpr usize TextAttribute = 0x07;  // Light grey on black.
+
+// Enough for the parts above the screen that keep what they drew.
+constexpr usize CloseHandlerCount = 4;
+constinit std::array<void (*)(), CloseHandlerCount> closeHandlers{};
 
 struct ScreenLayers {
     std::unique_ptr<Layer> background;
@@ -91,6 +96,7 @@ EFI_STATUS OpenGraphicsScreen()
         context.fontHeight = context.layout->baseFontHeight;
     }
     context.lineHeight = u16(context.fontHeight + 6);
+    ApplyPlatformLang();
     // Without fonts the pages show no text, and still work.
     static_cast<void>(LoadFonts());
     return EFI_SUCCESS;
@@ -98,11 +104,47 @@ EFI_STATUS OpenGraphicsScreen()
 
 void CloseGraphicsScreen()
 {
+    if (Graphics()) {
+        for (void (*release)() : closeHandlers) {
+            if (release)
+                release();
+        }
+    }
     ReleaseScreenLayers();
     if (!Graphics())
         return;
     FreeGraphicsContext();
     FreeFonts();
+}
+
+void AtGraphicsScreenClose(void (*release)())
+{
+    for (auto& slot : closeHandlers) {
+        if (slot == release)
+            return;
+        if (!slot) {
+            slot = release;
+            return;
+        }
+    }
+}
+
+void ApplyPlatformLang()
+{
+    GraphicsContext* context = Graphics();
+    if (!context || !context->layout)
+        return;
+    const Result<Buffer> value = ReadVariableAlloc(Nv::PlatformLang);
+    if (!value)
+        return;
+    const std::string_view code = AsciiFromBytes(value->AsBytes());
+    for (const LanguageFontRow& row : context->layout->languages) {
+        if (code == row.language) {
+            context->languageFontWidth = row.fontWidth;
+            context->languageFontHeight = row.fontHeight;
+            return;
+        }
+    }
 }
 
 EFI_STATUS ShowBackgroundLayer()

@@ -14,6 +14,12 @@ constexpr Guid GraphicsSetupEventGuid = "48A2C01F-2C5D-49F0-948E-065DF7A66737"_g
 EFI_STATUS OpenGraphicsScreen();
 // Releases what the opening and the screens built; closing a closed screen does nothing.
 void CloseGraphicsScreen();
+// The screens' parts that keep layers and images of the open screen beyond a draw (the page header) register what
+// releases them; closing the screen runs each before the context goes. Registering one twice keeps one.
+void AtGraphicsScreenClose(void (*release)());
+
+// The font size of the platform language, from the layout's list of languages; without a row for it the sizes stay.
+void ApplyPlatformLang();
 
 // Each creates its layer at the first call and only sets it dirty at later ones.
 EFI_STATUS ShowBackgroundLayer();

@@ -4,8 +4,6 @@
 
 #include "core/forms/Callback.h"
 #include "core/setup/FormValues.h"
-#include "core/support/Hooks.h"
-#include "core/support/PasswordEncoding.h"
 #include "core/variables/Saving.h"
 #include "core/variables/SetupLinks.h"
 #include "core/variables/VariableCache.h"
@@ -14,11 +12,6 @@
 namespace {
 
 constinit u32 browserPage = 0;
-
-bool AllZero(Bytes bytes)
-{
-    return std::all_of(bytes.begin(), bytes.end(), [](u8 byte) { return byte == 0; });
-}
 
 void Quit()
 {
@@ -91,31 +84,4 @@ EFI_STATUS HandleBrowserActionRequest(BrowserActionRequest request)
 void InstallBrowserActions()
 {
     SetActionRequestHandler(HandleBrowserActionRequest);
-}
-
-Result<Buffer> ReadPasswordVariable()
-{
-    if (VariableCount() > Variable::Passwords)
-        if (auto current = VariableCache().CopyValue(Variable::Passwords);
-            current && current->size() == PasswordRecordSize)
-            return std::move(*current);
-    return ReadSetupVariable(Variable::Passwords);
-}
-
-u32 GetPasswordInstalledMask()
-{
-    const auto record = ReadPasswordVariable();
-    if (!record || record->size() != PasswordRecordSize)
-        return 0;
-    constexpr usize Field = EncodedPasswordsSize / 2;
-    const Bytes bytes = record->AsBytes();
-    return (AllZero(bytes.first(Field)) ? 0u : 1u) | (AllZero(bytes.subspan(Field, Field)) ? 0u : 2u);
-}
-
-String EncodePassword(StringView text)
-{
-    String encoded(text);
-    if (!encoded.empty())
-        CallHook(HookEncodePassword, DefaultEncodePassword, std::span(encoded));
-    return encoded;
 }

@@ -6,6 +6,7 @@
 #include <array>
 #include <span>
 
+#include "core/forms/TopTabs.h"
 #include "core/support/Pool.h"
 #include "core/support/Strings.h"
 #include "platform/KeyCodeInput.h"
@@ -21,13 +22,3 @@ void DefaultBeforeEfiBoot();
 void DefaultEnterSetup();
 void DefaultBeforeUserInterface();
 void DefaultPointerService();
-
-// One page that a table names: its form set, its form, and its package list (null for any).
-struct PageTableRow {
-    Guid formSet;
-    u16 formId;
-    HiiHandle package;
-};
-
-// The tabs along the top of the setup screen, in their order; filled at the first entry into setup and kept.
-std::span<const PageTableRow> TopTabList();
