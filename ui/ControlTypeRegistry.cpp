@@ -2,13 +2,14 @@
 
 #include "ui/FrameObject.h"
 #include "ui/controls/SimpleControls.h"
+#include "ui/controls/TabBar.h"
 
 namespace {
 
 // In the order in which they are tried; the row of type None ends the table. The rows of the classes that are not
 // in the driver yet are the comments, each in its place.
 constexpr ControlTypeRow Rows[] = {
-    // {ControlType::TabBar, &CreateControl<SetupTabBarControl>, &TabJumpCallback},
+    {ControlType::TabBar, &CreateControl<SetupTabBarControl>, &TabJumpCallback},
     // {ControlType::Reference, &CreateControl<SetupSubmenuControl>, &GoToPageCallback},
     {ControlType::Label, &CreateControl<SetupLabelControl>, nullptr},
     {ControlType::Text, &CreateControl<SetupTextControl>, nullptr},
