@@ -218,15 +218,16 @@ EFI_STATUS PageObject::HandleAction(ActionObject& action)
                 // The help text block's scroll key takes the key here; when it does, the page is done at once.
                 break;
             case HeaderArea::LanguageSelector:
-                // The language selector's key operation gives the result here.
-                status = EFI_UNSUPPORTED;
+            case HeaderArea::Clock: {
+                // The header part that Tab reached has the key to itself.
+                const FrameObject* frame =
+                    FrameOfType(application->activeHeaderArea == HeaderArea::Clock ? FrameType::Clock
+                                                                                   : FrameType::LanguageSelector);
+                ControlBase* control = frame ? frame->FocusedControl() : nullptr;
+                status = control ? control->HandleAction(action) : EFI_UNSUPPORTED;
                 decided = true;
                 break;
-            case HeaderArea::Clock:
-                // The clock display's key operation gives the result here.
-                status = EFI_UNSUPPORTED;
-                decided = true;
-                break;
+            }
             case HeaderArea::Frames:
                 break;
             }
