@@ -464,6 +464,11 @@ EFI_STATUS FrameObject::Draw()
     else if (layout.type == FrameType::Help)
         ShowHelpFrameBackground();
 
+    // Each control's conditions are evaluated once a draw: they are the slowest part of it.
+    std::vector<bool> shown(Count());
+    for (u32 index = 0; index < Count(); ++index)
+        shown[index] = TakesRoom(StateOf(*controls_[index]));
+
     const FrameMetrics& metrics = Metrics();
     first = std::min(first, Count() - 1);
     i32 y = layout.top + (layout.type == FrameType::TabBar ? 0 : metrics.topMargin);
@@ -471,7 +476,7 @@ EFI_STATUS FrameObject::Draw()
     last = first;
     for (u32 index = first; index < Count(); ++index) {
         ControlBase& control = *controls_[index];
-        if (!TakesRoom(StateOf(control))) {
+        if (!shown[index]) {
             if (index == focused) {
                 control.SetFocus(false);
                 chooseFocus = true;
@@ -514,7 +519,9 @@ EFI_STATUS FrameObject::Draw()
     }
 
     if (layout.type == FrameType::ControlList) {
-        const i32 total = layout.top + metrics.topMargin + ShownHeight(0, Count());
+        i32 total = layout.top + metrics.topMargin;
+        for (u32 index = 0; index < Count(); ++index)
+            total += shown[index] ? controls_[index]->height : 0;
         if (limit > total)
             scrollShown = false;
         else if (Count() >= 2 && total > limit)
