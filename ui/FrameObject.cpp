@@ -1,6 +1,7 @@
 #include "ui/FrameObject.h"
 
 #include <algorithm>
+#include <cstring>
 
 #include "core/forms/ConditionChecks.h"
 #include "core/forms/ExpressionData.h"
@@ -240,7 +241,16 @@ EFI_STATUS FrameObject::FillPageControls(const SetupPage& page)
 
 EFI_STATUS FrameObject::AddStaticLabel(const u8* statement, u32& index, bool& hasFocus)
 {
-    const EFI_STATUS status = AddControl(OwnRecord(ControlType::Label, statement));
+    SetupControlRecord record = OwnRecord(ControlType::Label, statement);
+    // The statement's prompt and help, at its bytes 2 and 4, go into the head too: the help frame reads them there.
+    if (statement) {
+        StringId text = 0;
+        std::memcpy(&text, statement + 2, sizeof(text));
+        record.prompt = text;
+        std::memcpy(&text, statement + 4, sizeof(text));
+        record.help = text;
+    }
+    const EFI_STATUS status = AddControl(record);
     if (Succeeded(status) && !hasFocus && SetFocusTo(index))
         hasFocus = true;
     if (Succeeded(status))

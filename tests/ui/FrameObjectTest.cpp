@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "core/forms/IfrQuestions.h"
 #include "tests/ui/ScreenFixtures.h"
 #include "ui/ControlTypeRegistry.h"
 #include "ui/FrameObject.h"
@@ -215,6 +216,25 @@ TEST_F(FrameTest, ARebuildInsideAControlsCallbackLeavesItAliveUntilTheLoopIsBack
     EXPECT_EQ(destroyed, 0);
     ReleaseRetiredControls();
     EXPECT_EQ(destroyed, 1);
+}
+
+TEST_F(FrameTest, TheFirstPageShowsOnlyItsSixExitRows)
+{
+    const fixtures::PageList pages({fixtures::PageRecord(0, 0)});
+    frame_.pageId = 0;
+    ASSERT_EQ(frame_.FillPageControls(pages.Lists().Page(0)), EFI_SUCCESS);
+    ASSERT_EQ(frame_.Count(), 6u);
+    EXPECT_EQ(frame_.focused, 0u);
+    // Each row's statement carries its prompt, and its head the help that the help frame shows.
+    const StringId prompts[] = {36, 39, 42, 50, 45, 52};
+    const StringId helps[] = {37, 40, 43, 155, 46, 156};
+    for (u32 index = 0; index < 6; ++index) {
+        const SetupControlRecord& record = frame_.Control(index)->record;
+        const auto op = QuestionOpcodeOf(record);
+        ASSERT_TRUE(op.has_value());
+        EXPECT_EQ(op->Read<EfiIfrText>()->statement.prompt, prompts[index]);
+        EXPECT_EQ(record.help, helps[index]);
+    }
 }
 
 TEST(ControlTypeRegistry, EveryRowNamesAClassAndAType)
