@@ -3,6 +3,7 @@
 #include <sanitizer/lsan_interface.h>
 #endif
 
+#include "SetupVariable.h"
 #include "board/BootOptions.h"
 #include "core/support/Format.h"
 #include "core/support/PostState.h"
@@ -271,6 +272,80 @@ TEST(PostFlow, DeleteOrF2DuringTheWaitOpenSetupInsteadOfBooting)
         EXPECT_TRUE(post.InSetup());
         EXPECT_FALSE(post.machine.HandedOverTo());
     }
+}
+
+}  // namespace
+
+namespace {
+
+std::vector<u8> ShiftF3KeyFor(u16 option, u32 crc)
+{
+    constexpr u32 OneKeyWithShift = (1u << 30) | (1u << 8);
+    constexpr u16 ScanF3 = 0x0D;
+    std::vector<u8> key = U32(OneKeyWithShift);
+    for (const auto& part : {U32(crc), U16(option), U16(ScanF3), U16(0)})
+        key.insert(key.end(), part.begin(), part.end());
+    return key;
+}
+
+// CRC-32 as the UEFI standard computes it for Key####.
+u32 Crc32Of(const std::vector<u8>& bytes)
+{
+    u32 crc = 0xFFFFFFFF;
+    for (const u8 byte : bytes) {
+        crc ^= byte;
+        for (int bit = 0; bit < 8; ++bit)
+            crc = (crc >> 1) ^ (0xEDB88320 & (0 - (crc & 1)));
+    }
+    return ~crc;
+}
+
+TEST(PostFlow, AKeyOptionBootsItsOptionUnlessItsOptionChangedSince)
+{
+    for (const bool stale : {false, true}) {
+        SCOPED_TRACE(stale ? "stale" : "current");
+        PostMachine post(3);
+        post.AddOption(1, load_option::Active, u"\\EFI\\one.efi");
+        post.AddOption(2, load_option::Active, u"\\EFI\\two.efi");
+        post.machine.Nvram().Write(u"BootOrder", Order({1, 2}));
+        const u32 crc = Crc32Of(*post.machine.Nvram().Read(u"Boot0002"));
+        post.machine.Nvram().Write(u"Key0001", ShiftF3KeyFor(2, stale ? crc ^ 1 : crc));
+        post.Start();
+        post.machine.Press(hosted::keys::Shift(hosted::keys::F3));
+        post.Wait(100ms);
+        if (!stale) {
+            EXPECT_EQ(post.BootedFile(), u"\\EFI\\two.efi");
+            continue;
+        }
+        EXPECT_FALSE(post.machine.HandedOverTo());
+        post.Wait(3s);
+        EXPECT_EQ(post.BootedFile(), u"\\EFI\\one.efi");
+    }
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PostFlow, AKeyOptionAsksForThePasswordBeforeItBoots)
+{
+    PostMachine post(3);
+    post.AddOption(1, load_option::Active, u"\\EFI\\one.efi");
+    post.AddOption(2, load_option::Active, u"\\EFI\\two.efi");
+    post.machine.Nvram().Write(u"BootOrder", Order({1, 2}));
+    post.machine.Nvram().Write(u"Key0001", ShiftF3KeyFor(2, Crc32Of(*post.machine.Nvram().Read(u"Boot0002"))));
+    // A user password, asked for at every boot.
+    std::vector<u8> passwords(65, 0);
+    passwords[0] = 'x';
+    post.machine.Nvram().Write(u"TvxPassword", "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid,
+                               VariableAttributes::StoredForFirmware, passwords);
+    std::vector<u8> setup(sizeof(SetupVariable), 0);
+    setup[offsetof(SetupVariable, passwordPolicy)] = 2;
+    post.machine.Nvram().Write(u"Setup", SetupVariableGuid, VariableAttributes::StoredForAll, setup);
+    post.Start();
+    post.machine.Press(hosted::keys::Shift(hosted::keys::F3));
+    post.Wait(10s);
+    EXPECT_FALSE(post.machine.HandedOverTo());
 }
 
 }  // namespace
