@@ -334,6 +334,14 @@ TEST(IfrParser, RefusesPackagesThatAreNotItsToShowAndStopsAtBrokenBytes)
              });
          },
          EFI_ABORTED, 1},
+        {"a form set whose second class is setup's: only the first counts",
+         [&] {
+             return formsOf([](IfrBuilder& ifr) {
+                 ifr.FormSet({.guid = FormSetGuid, .classGuids = {StoreGuid, PlatformSetupFormSetGuid}},
+                             [&] { ifr.Form(1, u"x", [] {}); });
+             });
+         },
+         EFI_ABORTED, 1},
         {"the driver health form set",
          [&] {
              return formsOf([](IfrBuilder& ifr) {

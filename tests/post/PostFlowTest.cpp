@@ -349,3 +349,21 @@ TEST(PostFlow, AKeyOptionAsksForThePasswordBeforeItBoots)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PostFlow, AFlowThatRetriesSaysThatNothingBootsAndWaitsForAKey)
+{
+    PostMachine post;
+    post.machine.Nvram().Write(u"BootFlow", Nv::BootFlowGuid, VariableAttributes::StoredForFirmware, U32(5));
+    post.Start();
+    EXPECT_TRUE(post.machine.Text().Shows(u"No option to boot to."));
+    EXPECT_FALSE(post.InSetup());
+    // The boot menu's key asks for nothing here, and leaves the keys for setup free.
+    post.machine.Press(hosted::keys::F11);
+    EXPECT_FALSE(post.InSetup());
+    post.machine.Press(hosted::keys::Delete);
+    EXPECT_TRUE(post.InSetup());
+}
+
+}  // namespace
