@@ -367,3 +367,36 @@ TEST(PostFlow, AFlowThatRetriesSaysThatNothingBootsAndWaitsForAKey)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(PostFlow, TheOperatingSystemsRequestForTheFirmwareUserInterfaceOpensSetupOnce)
+{
+    PostMachine post;
+    post.AddOption(1, load_option::Active, u"\\EFI\\one.efi");
+    post.machine.Nvram().Write(u"BootOrder", Order({1}));
+    post.machine.Nvram().Write(u"OsIndications", std::vector<u8>{1, 0, 0, 0, 0, 0, 0, 0});
+    post.Start();
+    EXPECT_TRUE(post.InSetup());
+    EXPECT_FALSE(post.machine.HandedOverTo());
+    EXPECT_EQ(post.machine.Nvram().Read(u"OsIndications"), std::vector<u8>(8, 0));
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PostFlow, TheNextBootFollowsTheOrderAsItWasLastSaved)
+{
+    PostMachine post;
+    post.AddOption(1, load_option::Active, u"\\EFI\\one.efi");
+    post.AddOption(2, load_option::Active, u"\\EFI\\two.efi");
+    post.machine.Nvram().Write(u"BootOrder", Order({1, 2}));
+    post.Start();
+    EXPECT_EQ(post.BootedFile(), u"\\EFI\\one.efi");
+    post.machine.Nvram().Write(u"BootOrder", Order({2, 1}));
+    post.Start();
+    EXPECT_EQ(post.BootedFile(), u"\\EFI\\two.efi");
+}
+
+}  // namespace
