@@ -4,6 +4,7 @@
 
 #include "PostServicesProtocol.h"
 #include "board/BoardVolume.h"
+#include "board/BootGraphics.h"
 #include "board/BootOptions.h"
 #include "board/DebugLog.h"
 #include "board/PlatformVariables.h"
@@ -93,6 +94,7 @@ extern "C" EFI_STATUS EFIAPI BoardEntry(EfiHandle image, EfiSystemTable* systemT
     Step("pointer", InstallMousePointer());
     Step("setup forms", PublishBoardForms());
     Step("board volume", PublishBoardVolume());
+    Step("firmware's logo", RemoveFirmwareLogo());
 
     const EFI_STATUS dispatched = DispatchSetupVolume();
     if (Failed(dispatched) || !SetupDriverAnswers())

@@ -2,6 +2,7 @@
 
 #include <array>
 #include <cstring>
+#include <optional>
 
 #include "board/DebugLog.h"
 #include "core/support/Firmware.h"
@@ -25,6 +26,13 @@ constinit std::array Overlaid{
     OverlaidVariable{Nv::OsIndicationsSupported, {}, 0},
     OverlaidVariable{Nv::BootOptionSupport, {}, 0},
 };
+
+// The stock firmware sets "Timeout" to its own value at every boot. The board keeps the value that setup last wrote
+// in a variable of its own, and puts it back before the POST flow reads it: a few seconds until one is set.
+constexpr Guid BoardVariableGuid = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
+constexpr NvVariable KeptTimeout{u"TvxBootTimeout", BoardVariableGuid};
+constexpr NvVariable TimeoutVariable{u"Timeout", GlobalVariableGuid};
+constexpr u16 DefaultTimeoutSeconds = 3;
 
 // The firmware's own services, to which everything else goes.
 constinit decltype(EfiRuntimeServices::GetVariable) firmwareGetVariable = nullptr;
@@ -79,6 +87,12 @@ EFI_STATUS EFIAPI GetVariable(const char16_t* name, const Guid* guid, VariableAt
 EFI_STATUS EFIAPI SetVariable(const char16_t* name, const Guid* guid, VariableAttributes attributes, usize size,
                               const void* data)
 {
+    if (name && guid && *guid == TimeoutVariable.guid && SameName(name, TimeoutVariable.name)) {
+        const EFI_STATUS status = firmwareSetVariable(name, guid, attributes, size, data);
+        if (status == EFI_SUCCESS)
+            firmwareSetVariable(KeptTimeout.name, &KeptTimeout.guid, KeptTimeout.attributes, size, data);
+        return status;
+    }
     OverlaidVariable* entry = Find(name, guid);
     if (!entry)
         return firmwareSetVariable(name, guid, attributes, size, data);
@@ -153,6 +167,22 @@ void Preset(OverlaidVariable& entry, const T& value)
     entry.size = sizeof(value);
 }
 
+// What setup last stored, or a few seconds; nothing to do when the firmware has no timeout of its own to override.
+std::optional<u16> RestoreTimeout()
+{
+    u16 timeout = 0;
+    usize size = sizeof(timeout);
+    if (firmwareGetVariable(TimeoutVariable.name, &TimeoutVariable.guid, nullptr, &size, &timeout) != EFI_SUCCESS)
+        return std::nullopt;
+    size = sizeof(timeout);
+    if (firmwareGetVariable(KeptTimeout.name, &KeptTimeout.guid, nullptr, &size, &timeout) != EFI_SUCCESS ||
+        size != sizeof(timeout))
+        timeout = DefaultTimeoutSeconds;
+    if (Failed(WriteVariable(TimeoutVariable, timeout)))
+        return std::nullopt;
+    return timeout;
+}
+
 }  // namespace
 
 EFI_STATUS OverlayPlatformVariables()
@@ -177,9 +207,12 @@ EFI_STATUS OverlayPlatformVariables()
     }
     Preset(Overlaid[0], PlatformLanguageCodes);
     Install(GetVariable, GetNextVariableName, SetVariable);
+    const auto timeout = RestoreTimeout();
     BoardLog(
         "variables: PlatformLangCodes, OsIndicationsSupported and BootOptionSupport are the board's; "
         "PlatformLangCodes = %a",
         PlatformLanguageCodes);
+    if (timeout)
+        BoardLog("variables: Timeout = %d, as setup last stored it", *timeout);
     return EFI_SUCCESS;
 }

@@ -111,6 +111,11 @@ void ReinstallBgrtNotDisplayed()
         Install(*acpi);
 }
 
+void ForgetBgrt()
+{
+    installed = {};
+}
+
 void WithdrawBgrt()
 {
     UninstallBgrt();

@@ -35,6 +35,8 @@ void UninstallBgrt();
 void ReinstallBgrtNotDisplayed();
 // Takes our table away for good, as when the driver leaves.
 void WithdrawBgrt();
+// Drops the table of an earlier load of the driver, whose firmware it was installed in.
+void ForgetBgrt();
 
 // The table for a picture at that place on the screen. `displayed` false says that the picture is not on the screen as
 // it stands in the table (an animation runs there).

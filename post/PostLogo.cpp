@@ -2,7 +2,6 @@
 
 #include <algorithm>
 
-#include "PostServicesProtocol.h"
 #include "SetupVariable.h"
 #include "core/support/FirmwareVolume.h"
 #include "core/support/Format.h"
@@ -17,6 +16,7 @@
 #include "platform/SpdData.h"
 #include "post/BgrtTable.h"
 #include "post/PostScreen.h"
+#include "post/TextShadowScreen.h"
 #include "render/Pointer.h"
 #include "strings/PostScreen.h"
 
@@ -107,12 +107,6 @@ void DrawBadgingImages(OemBadgingProtocol& badging)
         Free(image, drawn);
         first = false;
     }
-}
-
-void PrintPostMessage(const String& line)
-{
-    if (const auto* services = FindProtocol<PostServicesProtocol>())
-        services->PrintPostMessageLine(line.c_str());
 }
 
 u8 ReadCmosToken(CmosAccessProtocol* cmos, u16 token)
@@ -232,6 +226,12 @@ void PublishDrawnLogoBgrt()
         logo.bgrtImage = std::move(*bmp);
 }
 
+void ForgetPostLogo()
+{
+    std::construct_at(&Logo());
+    ForgetBgrt();
+}
+
 void WithdrawPostLogo()
 {
     LogoState& logo = Logo();
@@ -264,7 +264,7 @@ bool ShowPostBanner()
     if (lines.empty())
         return false;
     for (const String& line : lines)
-        PrintPostMessage(line);
+        PrintPostMessage(line, true);
     logo.bannerShown = true;
     return false;
 }

@@ -27,6 +27,8 @@ void PublishDrawnLogoBgrt();
 
 // Takes the corner's background and the table's picture away, as when the driver leaves.
 void WithdrawPostLogo();
+// Drops what an earlier load of the driver kept, without giving it back to a firmware that is gone.
+void ForgetPostLogo();
 
 // Attached to the consoles-ready hook point: the board's line and, unless a CMOS warning is pending, the hint to the
 // setup and boot-menu keys, once per boot. Never asks for the screen to be put back.

@@ -7,6 +7,7 @@
 #include "core/support/PostState.h"
 #include "core/support/Protocols.h"
 #include "post/BgrtTable.h"
+#include "post/PostLogo.h"
 #include "render/Pointer.h"
 #include "render/images/BmpDecoder.h"
 #include "render/images/GifAnimation.h"
@@ -435,10 +436,17 @@ void RestoreGraphicsScreen(ScreenCopy copy)
     }
     ShowPointer();
     if (SystemTable().conOut && (!PostScreen().quietBoot || !display)) {
-        // The text shadow screen is marked all changed here, so that the next flush writes every cell again.
         ClearLogoScreen();
         SwitchToTextPostScreen();
     }
+}
+
+void ForgetPostScreen()
+{
+    ForgetGifAnimations();
+    std::construct_at(&PostScreen());
+    std::construct_at(&SavedImage());
+    ForgetPostLogo();
 }
 
 void SavePostScreenImage()

@@ -129,11 +129,16 @@ void RestorePostScreenImage();
 // Switches the console's screen to graphics or text, when the board has the service.
 void SetConsoleScreenMode(ScreenMode mode);
 
+// Drops what an earlier load of the driver kept of the screen: it was that load's firmware's.
+void ForgetPostScreen();
+
 // Sets the POST screen up once the consoles have arrived: the logo in quiet boot, else the text POST screen with its
 // sign-on line.
 void InitPostScreen();
 // Leaves the logo for the text POST screen.
 void SwitchToTextPostScreen();
+// Writes every cell of the text shadow screen to the console again, as after the console was cleared under it.
+void RepaintTextScreen();
 // The lines that the text POST screen opens with: the board's sign-on record, or our version line when the board has
 // none; nothing for a record that is not valid.
 std::vector<String> SignOnLines();

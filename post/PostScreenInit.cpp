@@ -185,6 +185,16 @@ void SwitchToTextPostScreen()
         return;
     }
     StartPostMessageArea(DrawTextScreenImage(mode));
+    RepaintTextScreen();
     CallHook(HookTextPostScreen);
     ShowPointer();
+}
+
+void RepaintTextScreen()
+{
+    TextShadowScreen& shadow = ShadowScreen();
+    if (shadow.onScreen)
+        *shadow.onScreen = {};
+    MarkShadowRowsDirty(0, TextSize().rows - 1);
+    FlushShadowScreen();
 }

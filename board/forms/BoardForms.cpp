@@ -875,9 +875,24 @@ EFI_STATUS StoreSetupDefaultsOnFirstBoot()
     return EFI_SUCCESS;
 }
 
+// No password yet, and the logo on: the POST screen reads the record as soon as the display is there, before any
+// setup has run.
+EFI_STATUS StorePasswordRecordOnFirstBoot()
+{
+    constexpr NvVariable passwords{u"TvxPassword", PasswordGuid};
+    if (VariableExists(passwords))
+        return EFI_SUCCESS;
+    PasswordRecord record{};
+    record.quietBoot = 1;
+    TRY(WriteVariable(passwords, record));
+    BoardLog("setup forms: stored the password record, with quiet boot on");
+    return EFI_SUCCESS;
+}
+
 EFI_STATUS PublishBoardForms()
 {
     TRY(StoreSetupDefaultsOnFirstBoot());
+    TRY(StorePasswordRecordOnFirstBoot());
     TRY(LocateHiiProtocols());
     TRY(WatchHealthDrivers());
     SetupStorage& storage = Storage();

@@ -16,6 +16,7 @@
 #include "core/variables/VariableCache.h"
 #include "post/BootMenuState.h"
 #include "post/ConsoleArrival.h"
+#include "post/PostScreen.h"
 #include "post/TextShadowScreen.h"
 #include "uefi/SimpleTextOut.h"
 
@@ -61,6 +62,7 @@ void ForgetEarlierLoad()
     std::construct_at(&ShadowScreen());
     std::construct_at(&BootMenu());
     ForgetConsoleArrivals();
+    ForgetPostScreen();
 }
 
 EFI_STATUS Start(EfiHandle image, Published& published)

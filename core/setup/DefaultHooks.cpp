@@ -12,6 +12,7 @@
 #include "core/support/StatusCodes.h"
 #include "core/variables/SetupData.h"
 #include "post/KeyOptions.h"
+#include "post/PostScreen.h"
 #include "post/TextShadowScreen.h"
 #include "render/Pointer.h"
 #include "strings/SetupLoop.h"
@@ -109,7 +110,14 @@ void ActOnPostKey(const KeyData& key)
         post.requestedBootFlow = BootFlow::UpdateFromDisk;
         return;
     }
-    // TAB while the quiet-boot logo is up leaves it for the text POST screen, once the POST screen offers that switch.
+    // TAB while the quiet-boot logo is up leaves it for the text POST screen.
+    if (key.character == u'\t' && key.scanCode == ScanCode::Null && PostScreen().quietBoot) {
+        PostScreen().quietBoot = false;
+        HidePointer();
+        ClearLogoScreen();
+        CallHook(HookQuietBootTab);
+        SwitchToTextPostScreen();
+    }
 }
 
 bool PageMatches(const SetupPageRecord& page, const PageTableRow& row, const SetupLists& lists)

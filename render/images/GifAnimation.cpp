@@ -141,6 +141,16 @@ void StopGifAnimations()
     AllAnimations().running.clear();
 }
 
+void ForgetGifAnimations()
+{
+    // Released, not destroyed: destroying would close the earlier firmware's events and free its pool.
+    Animations& animations = AllAnimations();
+    static_cast<void>(animations.pending.release());
+    for (auto& animation : animations.running)
+        static_cast<void>(animation.release());
+    std::construct_at(&animations);
+}
+
 usize RunningGifAnimationCount()
 {
     return AllAnimations().running.size();

@@ -78,5 +78,7 @@ bool StartGifAnimation(AnimationScreen& screen, GifAnimation::Placement placemen
 
 // Stops and frees every animation.
 void StopGifAnimations();
+// Drops what an earlier load of the driver left running: its timers and memory were that load's firmware's.
+void ForgetGifAnimations();
 
 usize RunningGifAnimationCount();

@@ -92,4 +92,25 @@ TEST(PlatformVariables, TheOperatingSystemGetsTheFirmwaresServicesBack)
     EXPECT_EQ(services.header.crc32, stored);
 }
 
+TEST(PlatformVariables, TheTimeoutThatSetupStoredOutlivesTheFirmwaresOwn)
+{
+    constexpr NvVariable Timeout{u"Timeout", GlobalVariableGuid};
+    const auto seconds = [&] { return ReadVariable<u16>(Timeout).value_or(0xFFFF); };
+    Machine machine;
+    machine.Attach();
+    ASSERT_EQ(OverlayPlatformVariables(), EFI_SUCCESS);
+    EXPECT_EQ(seconds(), 0xFFFF) << "a firmware without a timeout of its own keeps none";
+
+    machine.Nvram().Write(u"Timeout", std::vector<u8>{0, 0});  // What the stock firmware stores at every boot.
+    machine.Attach();
+    ASSERT_EQ(OverlayPlatformVariables(), EFI_SUCCESS);
+    EXPECT_EQ(seconds(), 3) << "a few seconds until setup stores one";
+    ASSERT_EQ(WriteVariable(Timeout, u16{7}), EFI_SUCCESS);
+
+    machine.Nvram().Write(u"Timeout", std::vector<u8>{0, 0});
+    machine.Attach();
+    ASSERT_EQ(OverlayPlatformVariables(), EFI_SUCCESS);
+    EXPECT_EQ(seconds(), 7);
+}
+
 }  // namespace

@@ -51,6 +51,8 @@ DevicePath FileOn(const hosted::FileTree& disk, std::u16string_view file)
     return path;
 }
 
+constexpr Guid BoardTimeoutGuid = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
+
 // A machine whose driver has loaded, with a disk whose files the options name, and no time to wait at POST.
 struct PostMachine {
     Machine machine;
@@ -61,6 +63,8 @@ struct PostMachine {
         disk.Write(u"\\EFI\\one.efi", Loader);
         disk.Write(u"\\EFI\\two.efi", Loader);
         machine.Nvram().Write(u"Timeout", U16(timeout));
+        // The board puts back the timeout that setup stored last, in place of the one that firmware leaves.
+        machine.Nvram().Write(u"TvxBootTimeout", BoardTimeoutGuid, VariableAttributes::StoredForAll, U16(timeout));
     }
 
     void AddOption(u16 number, u32 attributes, std::u16string_view file)

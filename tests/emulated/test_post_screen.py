@@ -1,0 +1,75 @@
+"""The POST screen on the emulated machine: the board's logo where a logo stands, described to the system that boots
+in a boot graphics table, the text POST screen on TAB, and an animated logo that runs until setup is asked for."""
+
+import re
+import time
+
+from PIL import Image, ImageChops
+
+from board import BUILD, Board
+
+LOGO = BUILD / "board-data" / "post-logo.png"
+TABLE_LINE = r"^os-loader: boot graphics table: (.*)$"
+
+
+def logo_at(screen, x: int, y: int) -> bool:
+    """Whether the screen shows the board's logo with its top-left corner at (x, y)."""
+    logo = Image.open(LOGO).convert("RGB")
+    shown = Image.frombytes("RGB", (screen.width, screen.height), screen.rgb).crop((x, y, x + logo.width,
+                                                                                    y + logo.height))
+    return ImageChops.difference(shown, logo).getbbox() is None
+
+
+def test_the_logo_stands_on_the_golden_line_and_the_booted_system_finds_it_in_one_table(machine_folder,
+                                                                                         screenshots):
+    # At 1024x768 a 400x100 logo stands at (312, 243): 768 x 0.382 = 293, less half its height.
+    for (width, height), (x, y) in (((1024, 768), (312, 243)), ((1920, 1080), (760, 362))):
+        with Board(machine_folder, resolution=(width, height)) as machine:
+            machine.wait_for_screen(lambda screen: screen.width == width and logo_at(screen, x, y),
+                                    what=f"the logo at ({x}, {y})")
+            machine.screenshot(screenshots / f"post-logo-{width}x{height}.png")
+            machine.wait_for_log(r"^os-loader: boot graphics tables: \d+$")
+            tables = re.findall(TABLE_LINE, machine.log(), re.MULTILINE)
+        assert tables == [f"checksum right, status 1, at {x},{y}, picture on the screen"], tables
+
+
+def test_tab_shows_the_text_post_screen_with_the_sign_on_and_the_banner(machine_folder, screenshots):
+    with Board(machine_folder) as machine:
+        machine.wait_for_screen(lambda screen: logo_at(screen, 312, 243), what="the logo")
+        machine.press("tab")
+        machine.wait_for_screen(lambda screen: not logo_at(screen, 312, 243), what="the logo to go")
+        # The text console is mirrored on the serial port.
+        serial = lambda: machine.state.serial_log.read_text(errors="replace")  # noqa: E731
+        deadline = time.monotonic() + 30
+        while "Press F11 for Boot Menu." not in serial() and time.monotonic() < deadline:
+            time.sleep(0.1)
+        machine.screenshot(screenshots / "post-text-screen-1024x768.png")
+        text = serial()
+    assert "Torvex reference board, setup 2.17.1249, (C) 2018 Torvex" in text
+    assert "Torvex TX-1 Reference UEFI P1.20" in text
+    assert "Press F2 or DEL to run Setup." in text and "Press F11 for Boot Menu." in text
+
+
+def test_an_animated_logo_runs_until_delete_is_pressed(machine_folder, screenshots):
+    area = (312, 243, 712, 343)
+
+    def logo_area(screen):
+        return Image.frombytes("RGB", (screen.width, screen.height), screen.rgb).crop(area)
+
+    with Board(machine_folder, image=BUILD / "board-animated-logo.efi") as machine:
+        first = logo_area(machine.wait_for_screen(lambda screen: logo_area(screen).getbbox() is not None,
+                                                  what="the animated logo"))
+        machine.wait_for_screen(lambda screen: ImageChops.difference(logo_area(screen), first).getbbox() is not None,
+                                timeout=10, what="the next frame")
+        machine.screenshot(screenshots / "post-animated-logo-1024x768.png")
+        machine.press("delete")
+        # The animation stops and the logo screen gives way to setup: what stands there then stays, frame or not.
+        still = []
+
+        def settled(screen):
+            still.append(logo_area(screen))
+            return len(still) >= 6 and all(ImageChops.difference(still[-6], later).getbbox() is None
+                                           for later in still[-5:])
+
+        machine.wait_for_screen(settled, timeout=30, what="the animation to stop")
+        assert ImageChops.difference(still[-1], first).getbbox() is not None, "the logo is gone"
