@@ -103,9 +103,8 @@ extern "C" EFI_STATUS EFIAPI BoardEntry(EfiHandle image, EfiSystemTable* systemT
 
     auto* post = FindProtocol<PostServicesProtocol>();
     BoardLog("handing the machine to the POST flow");
+    // It returns only when a boot flow hands the boot back to the platform, which this board does not take up.
     const EFI_STATUS result = post->RunPostToBoot();
-    if (result == EFI_UNSUPPORTED)
-        WaitForKeyAndReset(u"the setup driver has no POST flow in this build");
     BoardLog("the POST flow returned %r", result);
     WaitForKeyAndReset(u"the POST flow returned");
 }

@@ -10,6 +10,7 @@
 #include "core/support/StatusCodes.h"
 #include "core/variables/LoadOptions.h"
 #include "post/BootFlows.h"
+#include "post/BootMenuState.h"
 #include "post/Launcher.h"
 #include "post/PostFlow.h"
 #include "tests/firmware/Machine.h"
@@ -401,6 +402,71 @@ TEST(PostFlow, TheNextBootFollowsTheOrderAsItWasLastSaved)
     post.machine.Nvram().Write(u"BootOrder", Order({2, 1}));
     post.Start();
     EXPECT_EQ(post.BootedFile(), u"\\EFI\\two.efi");
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BootMenu, HiddenOptionsHaveNoRowButKeepTheIndexesOfTheRowsBehindThem)
+{
+    PostMachine post(60);
+    post.disk.Write(u"\\EFI\\three.efi", Loader);
+    post.AddOption(1, load_option::Active, u"\\EFI\\one.efi");
+    post.AddOption(2, load_option::Active | load_option::Hidden, u"\\EFI\\two.efi");
+    post.AddOption(3, load_option::Active, u"\\EFI\\three.efi");
+    post.machine.Nvram().Write(u"BootOrder", Order({1, 2, 3}));
+    post.Start();
+    post.machine.Run([] { RunBootMenu(); });
+    EXPECT_EQ(Post().state.load(), PostState::BootMenu);
+    const std::vector<std::optional<String>>& names = BootMenu().names;
+    ASSERT_EQ(names.size(), 3u);
+    EXPECT_TRUE(names[0]);
+    EXPECT_FALSE(names[1]);
+    EXPECT_TRUE(names[2]);
+
+    // The choice of the third row boots the third option, and says that the menu chose it.
+    BootMenu().selection = 2;
+#if __has_feature(address_sanitizer)
+    const __lsan::ScopedDisabler abandoned;
+#endif
+    post.machine.Run([] { BootPopupMenuChoice(); });
+    EXPECT_EQ(post.BootedFile(), u"\\EFI\\three.efi");
+    EXPECT_EQ(post.machine.Nvram().Read(u"BbsPopupCalled", "B540A530-6978-4DA7-91CB-7207D764D262"_guid),
+              U32(0x55AA55AA));
+}
+
+TEST(BootMenu, AChoiceOfSetupBootsNothing)
+{
+    PostMachine post(60);
+    post.AddOption(1, load_option::Active, u"\\EFI\\one.efi");
+    post.machine.Nvram().Write(u"BootOrder", Order({1}));
+    post.Start();
+    BootMenu().selection = 0;
+    Post().setupRequested = true;
+    EFI_STATUS status = EFI_NOT_STARTED;
+    post.machine.Run([&] { status = BootPopupMenuChoice(); });
+    EXPECT_EQ(status, EFI_SUCCESS);
+    EXPECT_FALSE(post.machine.HandedOverTo());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PostFlow, TheHandOffFlowRefusesWhileAPasswordIsSetAndNobodyHasLoggedIn)
+{
+    PostMachine post;
+    post.AddOption(1, load_option::Active, u"\\EFI\\one.efi");
+    post.machine.Nvram().Write(u"BootFlow", Nv::BootFlowGuid, VariableAttributes::StoredForFirmware, U32(7));
+    std::vector<u8> passwords(65, 0);
+    passwords[32] = 'x';
+    post.machine.Nvram().Write(u"TvxPassword", "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid,
+                               VariableAttributes::StoredForFirmware, passwords);
+    post.Start();
+    EXPECT_TRUE(post.FlowReturned("EFI_UNSUPPORTED"));
+    EXPECT_FALSE(post.machine.HandedOverTo());
+    EXPECT_EQ(Post().flowNestingCount, 0u);
 }
 
 }  // namespace
