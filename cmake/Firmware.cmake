@@ -130,6 +130,12 @@ torvex_firmware_image(theme-check ThemeCheckEntry 10 ${TORVEX_ROOT}/tests/emulat
     $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support> ${volume_object})
 target_link_libraries(theme-check PRIVATE freetype_firmware)
 
+# Draws the widgets of every screen on the real firmware for tests/emulated, with the build's volume in the image.
+torvex_firmware_image(widget-check WidgetCheckEntry 10 ${TORVEX_ROOT}/tests/emulated/WidgetCheck.cpp
+    ${TORVEX_ROOT}/runtime/board/EmbeddedVolume.cpp
+    $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support> ${volume_object})
+target_link_libraries(widget-check PRIVATE freetype_firmware)
+
 # Draws text in every language on the real firmware for tests/emulated, with the build's font package in the image.
 set(text_fonts_object ${CMAKE_BINARY_DIR}/text-check-fonts.o)
 add_custom_command(

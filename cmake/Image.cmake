@@ -68,3 +68,7 @@ add_dependencies(pointer_check_image text_check_image)
 # The theme on the real firmware's screen, for tests/emulated.
 torvex_image(theme_check_image theme-check DEPENDS ${CMAKE_BINARY_DIR}/setup.fv)
 add_dependencies(theme_check_image setup_volume board_image pointer_check_image)
+
+# The widgets of every screen on the real firmware, for tests/emulated.
+torvex_image(widget_check_image widget-check DEPENDS ${CMAKE_BINARY_DIR}/setup.fv)
+add_dependencies(widget_check_image setup_volume theme_check_image)
