@@ -21,6 +21,7 @@
 #include "ui/ApplicationObject.h"
 #include "ui/ControlTypeRegistry.h"
 #include "ui/StaticStatements.h"
+#include "ui/widgets/ScrollBar.h"
 
 namespace {
 
@@ -536,10 +537,78 @@ EFI_STATUS FrameObject::Draw()
             scrollShown = false;
         else if (Count() >= 2 && total > limit)
             scrollShown = true;
-        // The scroll bar of the list is placed, given the heights before first, up to last and in all, and drawn
-        // here while scrollShown holds.
+        if (scrollShown)
+            ShowScrollBar(shown);
     }
     return EFI_SUCCESS;
+}
+
+EFI_STATUS FrameObject::ShowScrollBar(const std::vector<bool>& shown)
+{
+    const GraphicsContext* graphics = Graphics();
+    if (!graphics || !graphics->layout)
+        return EFI_NOT_READY;
+    const LayoutTable& table = *graphics->layout;
+    const FrameMetrics& metrics = table.frameMetrics;
+    if (!scrollBar_) {
+        auto bar = TRY(ScrollBarControl::Create());
+        TRY(bar->Initialize(nullptr));
+        bar->SetCallback([this](ScrollBarControl&, const ScrollReport& report) { Scrolled(report); });
+        bar->SetPosition(u16(layout.left + layout.width + metrics.scrollBarShiftX - metrics.scrollBarRoom),
+                         u16(layout.top + metrics.scrollBarInsetY / 2));
+        bar->SetDimensions(table.popup.scrollBarWidth, u16(layout.height - metrics.scrollBarInsetY));
+        scrollBar_ = std::move(bar);
+    }
+    i32 before = 0;
+    i32 upToLast = 0;
+    i32 total = 0;
+    for (u32 index = 0; index < Count(); ++index) {
+        const i32 rowHeight = shown[index] ? controls_[index]->height : 0;
+        before += index < first ? rowHeight : 0;
+        upToLast += index <= last ? rowHeight : 0;
+        total += rowHeight;
+    }
+    scrollBar_->firstVisible = i16(std::min(before, i32{INT16_MAX}));
+    scrollBar_->lastVisible = i16(std::min(upToLast, i32{INT16_MAX}));
+    scrollBar_->total = i16(std::min(total, i32{INT16_MAX}));
+    return scrollBar_->Draw();
+}
+
+void FrameObject::Scrolled(const ScrollReport& report)
+{
+    const i32 total = ShownHeight(0, Count());
+    const i32 track = scrollBar_ ? scrollBar_->TrackLength() : 0;
+    const GraphicsContext* graphics = Graphics();
+    const ControlMetrics* rows = graphics && graphics->layout ? &graphics->layout->controls : nullptr;
+    i32 offset = 0;
+    switch (report.code) {
+    case ScrollCode::ArrowUp:
+        MoveFocus(true);
+        return;
+    case ScrollCode::ArrowDown:
+        MoveFocus(false);
+        return;
+    case ScrollCode::Up:
+        // A track of no length scrolls nowhere.
+        if (track == 0)
+            return;
+        offset = total * report.value / track;
+        break;
+    case ScrollCode::Down:
+    case ScrollCode::AtEnd:
+        if (track == 0)
+            return;
+        offset = (i32{report.value} - scrollBar_->Thumb().height) * total / track +
+                 (rows ? rows->rowSpacing + rows->rowHeight : 0);
+        break;
+    default:
+        return;
+    }
+    ScrollToOffset(offset);
+    if (focused != NoFocus && (focused < first || focused > last)) {
+        controls_[focused]->SetFocus(false);
+        focused = NoFocus;
+    }
 }
 
 EFI_STATUS FrameObject::HandleAction(ActionObject& action)
@@ -571,7 +640,8 @@ EFI_STATUS FrameObject::HandleAction(ActionObject& action)
         return EFI_UNSUPPORTED;
     }
 
-    // The scroll bar's drag ends with any key.
+    if (scrollBar_)
+        scrollBar_->EndDrag();
     if (ControlBase* control = FocusedControl()) {
         const EFI_STATUS status = control->HandleAction(action);
         if (status == EFI_SUCCESS || control->Retired())
@@ -618,8 +688,21 @@ EFI_STATUS FrameObject::HandlePointer(ActionObject& action)
         if (control->Retired() || control->Expanded())
             return status;
     }
-    // A shown scroll bar takes the pointer inside the frame next, and a highlighted thumb of the list's scroll bar
-    // is cleared when the pointer is outside a header frame.
+    const bool inside = i32(action.pointer.x) >= layout.left && i32(action.pointer.x) < layout.left + layout.width &&
+                        i32(action.pointer.y) >= layout.top && i32(action.pointer.y) < layout.top + layout.height;
+    if (status != EFI_SUCCESS && inside && ScrollBar())
+        status = ScrollBar()->HandleAction(action);
+    // The pointer left the list for the header: the list's thumb is no longer under it.
+    bool highlightCleared = false;
+    if (!inside && layout.type != FrameType::ControlList) {
+        const ApplicationObject* application = Application();
+        const PageObject* page = application ? application->CurrentPage() : nullptr;
+        const FrameObject* list = page ? page->FrameOfType(FrameType::ControlList) : nullptr;
+        if (ScrollBarControl* bar = list ? list->ScrollBar() : nullptr; bar && bar->PointerOverThumb()) {
+            bar->ClearThumbHighlight();
+            highlightCleared = true;
+        }
+    }
     if (status == EFI_SUCCESS)
         return status;
     if (CurrentPageInconsistent())
@@ -627,7 +710,7 @@ EFI_STATUS FrameObject::HandlePointer(ActionObject& action)
     status = PointerAction(action);
     // The favourite buttons of the list, and outside the user level and easy mode its easy-mode switch, take what
     // is left here.
-    return status;
+    return highlightCleared && status != EFI_SUCCESS ? EFI_SUCCESS : status;
 }
 
 EFI_STATUS FrameObject::PointerAction(ActionObject& action)

@@ -13,6 +13,9 @@
 #include "render/layout/LayoutTable.h"
 #include "ui/ControlBase.h"
 
+class ScrollBarControl;
+struct ScrollReport;
+
 class FrameObject : public ObjectBase {
 public:
     static constexpr u32 NoFocus = 0xFFFFFFFF;
@@ -55,6 +58,7 @@ public:
     ControlBase* FocusedControl() const { return Control(focused); }
     std::span<const std::unique_ptr<ControlBase>> Controls() const { return controls_; }
     FrameType Type() const { return layout.type; }
+    ScrollBarControl* ScrollBar() const { return scrollShown ? scrollBar_.get() : nullptr; }
     Rect Bounds() const { return {layout.left, layout.top, layout.width, layout.height}; }
 
     FrameLayoutEntry layout{};
@@ -74,11 +78,13 @@ private:
     EFI_STATUS HandlePointer(ActionObject& action);
     EFI_STATUS PointerAction(ActionObject& action);
     bool ControlShown(u32 index) const;  // Active or grayed out: it takes room in the list.
+    EFI_STATUS ShowScrollBar(const std::vector<bool>& shown);
+    void Scrolled(const ScrollReport& report);
     i32 ShownHeight(u32 from, u32 to) const;
 
     std::vector<std::unique_ptr<ControlBase>> controls_;
-    std::vector<Position> positions_;  // Where each control stood when it was added.
-    std::unique_ptr<ControlBase> scrollBar_;
+    std::vector<Position> positions_;              // Where each control stood when it was added.
+    std::unique_ptr<ScrollBarControl> scrollBar_;  // Made when the list first needs it.
 };
 
 // The index of the first frame of that type in the current layout's frame list; the list's length when there is

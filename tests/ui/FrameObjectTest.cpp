@@ -4,6 +4,7 @@
 #include "tests/ui/ScreenFixtures.h"
 #include "ui/ControlTypeRegistry.h"
 #include "ui/FrameObject.h"
+#include "ui/widgets/ScrollBar.h"
 
 namespace {
 
@@ -195,6 +196,36 @@ TEST_F(FrameTest, DrawingPlacesTheVisibleRowsOneBelowTheOther)
             EXPECT_EQ(RowAt(index).y, frame_.layout.top + metrics.topMargin + 40 * index) << index;
     }
     EXPECT_TRUE(frame_.scrollShown);
+    ASSERT_NE(frame_.ScrollBar(), nullptr);
+    EXPECT_EQ(frame_.ScrollBar()->firstVisible, 0);
+    EXPECT_EQ(frame_.ScrollBar()->lastVisible, i16(40 * RowsThatFit));
+    EXPECT_EQ(frame_.ScrollBar()->total, 40 * 20);
+}
+
+TEST_F(FrameTest, TheScrollBarsArrowMovesTheFocus)
+{
+    AddRows(20);
+    ASSERT_EQ(frame_.Draw(), EFI_SUCCESS);
+    ASSERT_NE(frame_.ScrollBar(), nullptr);
+    const ButtonControl& down = frame_.ScrollBar()->DownButton();
+    action_->kind = ActionKind::Pointer;
+    action_->pointer = {
+        .x = u32(down.x + down.width / 2), .y = u32(down.y + down.height / 2), .event = PointerEvent::Click};
+    EXPECT_EQ(frame_.HandleAction(*action_), EFI_SUCCESS);
+    EXPECT_EQ(frame_.focused, 1u);
+}
+
+TEST_F(FrameTest, AClickInTheTrackBelowTheThumbScrollsTheListThere)
+{
+    AddRows(40);
+    ASSERT_EQ(frame_.Draw(), EFI_SUCCESS);
+    ScrollBarControl& bar = *frame_.ScrollBar();
+    action_->kind = ActionKind::Pointer;
+    action_->pointer = {.x = u32(bar.Thumb().x + 1), .y = u32(bar.TrackBottom() - 2), .event = PointerEvent::Click};
+    frame_.HandleAction(*action_);
+    EXPECT_GT(frame_.first, 20u);
+    EXPECT_EQ(frame_.last, 39u);
+    EXPECT_EQ(frame_.focused, FrameObject::NoFocus);  // The focused row went out of sight.
 }
 
 TEST_F(FrameTest, AListThatFitsShowsNoScrollBar)

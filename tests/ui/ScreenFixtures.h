@@ -6,6 +6,7 @@
 #include <gtest/gtest.h>
 #include <vector>
 
+#include "board/EmbeddedVolume.h"
 #include "board/services/KeyCodeInput.h"
 #include "core/variables/SetupData.h"
 #include "render/GraphicsContext.h"
@@ -80,7 +81,7 @@ inline void SetKey(ActionObject& action, ScanCode scanCode, char16_t character =
     action.key = KeyOf(scanCode, character, shift);
 }
 
-// A machine with its display at 1024 x 768, a screen context with the layout of that size, and the board's key
+// A machine with the built setup volume, the setup screen open on its display at 1024 x 768, and the board's key
 // input service.
 class ScreenTest : public testing::Test {
 protected:
@@ -88,11 +89,12 @@ protected:
     {
         machine_.Attach();
         EXPECT_EQ(InstallKeyCodeInput(), EFI_SUCCESS);
+        const Bytes volume = EmbeddedSetupVolume();
+        EfiHandle handle = nullptr;
+        EXPECT_EQ(machine_.CurrentBoot().ProcessFirmwareVolume(volume.data(), volume.size(), &handle), EFI_SUCCESS);
         EfiGraphicsOutputProtocol* display = machine_.Screen().Protocol();
         display->SetMode(display, 1);
-        EXPECT_EQ(CreateGraphicsContext(), EFI_SUCCESS);
-        SelectLayoutTable(*Graphics());
-        Graphics()->lineHeight = 40;
+        EXPECT_EQ(OpenGraphicsScreen(), EFI_SUCCESS);
     }
     ~ScreenTest() override { CloseGraphicsScreen(); }
 

@@ -61,6 +61,13 @@ public:
     Rect Thumb() const { return {thumbX_, thumbY_, thumbWidth_, thumbHeight_}; }
     bool Dragging() const { return dragging_; }
     bool PointerOverThumb() const { return pointerOverThumb_; }
+    // A key ends a drag; a pointer that left the owner's frame takes the thumb's highlight with it.
+    void EndDrag() { dragging_ = false; }
+    void ClearThumbHighlight()
+    {
+        pointerOverThumb_ = false;
+        drawn = false;
+    }
     ButtonControl& UpButton() { return *up_; }
     ButtonControl& DownButton() { return *down_; }
 
