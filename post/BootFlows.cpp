@@ -16,6 +16,7 @@
 #include "post/ConsoleArrival.h"
 #include "post/Launcher.h"
 #include "post/PostScreen.h"
+#include "post/TextBootMenu.h"
 #include "post/TextShadowScreen.h"
 #include "render/Pointer.h"
 
@@ -211,11 +212,11 @@ EFI_STATUS RunBootMenu()
     StopPostTimer();
 
     menu.selection = NoBootMenuSelection;
-    CallHook(HookShowBootMenu);
+    CallHook(HookShowBootMenu, ShowTextBootMenu);
     while (menu.selection != NoBootMenuSelection && !post.setupRequested) {
-        CallHook(HookBootMenuChoice);
+        CallHook(HookBootMenuChoice, BootTextMenuChoice);
         menu.selection = NoBootMenuSelection;
-        CallHook(HookShowBootMenu);
+        CallHook(HookShowBootMenu, ShowTextBootMenu);
     }
     return EFI_SUCCESS;
 }

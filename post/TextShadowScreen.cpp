@@ -90,8 +90,9 @@ public:
 private:
     bool SameAttributes(usize from, usize to) const
     {
-        return std::equal(&shadow.drawn->attributes[base_ + from], &shadow.drawn->attributes[base_ + to],
-                          &shadow.onScreen->attributes[base_ + from]);
+        // A run may end at the last cell of the screen: its end is one past the array, which only data() may name.
+        const u8* drawn = shadow.drawn->attributes.data() + base_;
+        return std::equal(drawn + from, drawn + to, shadow.onScreen->attributes.data() + base_ + from);
     }
     bool Differs(usize cell) const
     {
@@ -180,10 +181,10 @@ bool RowChanged(usize row)
 {
     const usize base = row * Columns();
     const usize end = base + Columns();
-    return !std::equal(&shadow.drawn->attributes[base], &shadow.drawn->attributes[end],
-                       &shadow.onScreen->attributes[base]) ||
-           !std::equal(&shadow.drawn->characters[base], &shadow.drawn->characters[end],
-                       &shadow.onScreen->characters[base]);
+    return !std::equal(shadow.drawn->attributes.data() + base, shadow.drawn->attributes.data() + end,
+                       shadow.onScreen->attributes.data() + base) ||
+           !std::equal(shadow.drawn->characters.data() + base, shadow.drawn->characters.data() + end,
+                       shadow.onScreen->characters.data() + base);
 }
 
 void BlankCells(usize from, usize to, std::optional<u8> attribute)
@@ -307,8 +308,10 @@ void FlushShadowScreen()
     }
     const usize from = first * Columns();
     const usize to = (last + 1) * Columns();
-    std::copy(&shadow.drawn->attributes[from], &shadow.drawn->attributes[to], &shadow.onScreen->attributes[from]);
-    std::copy(&shadow.drawn->characters[from], &shadow.drawn->characters[to], &shadow.onScreen->characters[from]);
+    std::copy(shadow.drawn->attributes.data() + from, shadow.drawn->attributes.data() + to,
+              shadow.onScreen->attributes.data() + from);
+    std::copy(shadow.drawn->characters.data() + from, shadow.drawn->characters.data() + to,
+              shadow.onScreen->characters.data() + from);
     shadow.firstDirtyRow = CleanRow;
     shadow.lastDirtyRow = CleanRow;
 }

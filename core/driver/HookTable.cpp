@@ -10,6 +10,7 @@
 #include "post/BootMenuState.h"
 #include "post/BootPassword.h"
 #include "post/PostLogo.h"
+#include "post/TextBootMenu.h"
 
 constinit const HookPoint<void()> HookDrawPostLogo = Attach<ShowPostLogo>();
 
@@ -63,7 +64,7 @@ constinit const HookPoint<void()> HookAfterDiscardChanges = Attach<EmptyCallback
 
 constinit const HookPoint<void()> HookAfterVariableWrite = Attach<EmptyCallback>();
 
-constinit const HookPoint<void()> HookShowBootMenu = Attach<>();
+constinit const HookPoint<void()> HookShowBootMenu = Attach<ShowTextBootMenu>();
 
 constinit const HookPoint<void()> HookBootMenuChoice = Attach<BootPopupMenuChoice>();
 
