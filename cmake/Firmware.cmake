@@ -148,6 +148,11 @@ torvex_firmware_image(text-check TextCheckEntry 10 ${TORVEX_ROOT}/tests/emulated
     $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support> ${text_fonts_object})
 target_link_libraries(text-check PRIVATE freetype_firmware)
 
+# The setup engine against the real firmware's own forms, for tests/emulated.
+torvex_firmware_image(forms-check FormsCheckEntry 10 ${TORVEX_ROOT}/tests/emulated/FormsCheck.cpp
+    $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support>)
+target_link_libraries(forms-check PRIVATE freetype_firmware)
+
 # The pointer and the screen capture on the real firmware for tests/emulated, with the board's pointer service.
 torvex_firmware_image(pointer-check PointerCheckEntry 10 ${TORVEX_ROOT}/tests/emulated/PointerCheck.cpp
     ${TORVEX_ROOT}/board/services/MousePointer.cpp ${TORVEX_ROOT}/board/DebugLog.cpp

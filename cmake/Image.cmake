@@ -65,9 +65,13 @@ add_dependencies(text_check_image screen_check_image font_package)
 torvex_image(pointer_check_image pointer-check)
 add_dependencies(pointer_check_image text_check_image)
 
+# The setup engine against the real firmware's own forms, for tests/emulated.
+torvex_image(forms_check_image forms-check)
+add_dependencies(forms_check_image pointer_check_image)
+
 # The theme on the real firmware's screen, for tests/emulated.
 torvex_image(theme_check_image theme-check DEPENDS ${CMAKE_BINARY_DIR}/setup.fv)
-add_dependencies(theme_check_image setup_volume board_image pointer_check_image)
+add_dependencies(theme_check_image setup_volume board_image forms_check_image)
 
 # The widgets of every screen on the real firmware, for tests/emulated.
 torvex_image(widget_check_image widget-check DEPENDS ${CMAKE_BINARY_DIR}/setup.fv)

@@ -1,0 +1,212 @@
+// A check of the setup engine against the forms that the real firmware's own drivers publish, which nobody here
+// wrote. It loads every form set of the HII database as setup does and says on the debug console what it parsed and
+// how many it counted; then, for each question that another driver keeps behind configuration routing and answers,
+// it changes the value, saves it through the engine and puts it back. test_forms.py reads that.
+// Our own compiled data is left out: the check gives the engine variables of its own for the fixed indexes only, so
+// that the drivers' stores come after them, as they do behind the board's.
+#include <vector>
+
+#include "core/forms/ConditionChecks.h"
+#include "core/forms/ControlType.h"
+#include "core/forms/IfrQuestions.h"
+#include "core/forms/Loading.h"
+#include "core/support/Firmware.h"
+#include "core/support/Format.h"
+#include "core/support/HiiStrings.h"
+#include "core/support/Nvram.h"
+#include "core/variables/ConfigRouting.h"
+#include "core/variables/Saving.h"
+#include "core/variables/VariableCache.h"
+#include "runtime/Hardware.h"
+#include "uefi/HiiConfigRouting.h"
+#include "uefi/HiiDatabase.h"
+
+namespace {
+
+constexpr u16 DebugConsolePort = 0x402;
+// Indexes up to here are the engine's own, read from NVRAM whatever their records say.
+constexpr u32 FixedVariables = 26;
+constexpr Guid CheckGuid = "0C4F7A2E-9D31-4B68-A5E0-7F13C2D9B846"_guid;
+
+template <typename... Args>
+void Say(std::string_view format, const Args&... arguments)
+{
+    const auto line = FormatAsciiString(format, arguments...);
+    for (const char c : line)
+        Hardware::OutPort<u8>(DebugConsolePort, static_cast<u8>(c));
+    Hardware::OutPort<u8>(DebugConsolePort, '\n');
+}
+
+void ConnectAllControllers()
+{
+    for (int round = 0; round < 2; ++round) {
+        usize count = 0;
+        EfiHandle* handles = nullptr;
+        if (Failed(BootServices().LocateHandleBuffer(SearchType::AllHandles, nullptr, nullptr, &count, &handles)))
+            return;
+        const PoolArray<EfiHandle> owned = PoolArray<EfiHandle>::Adopt(handles, count);
+        for (const EfiHandle handle : owned)
+            BootServices().ConnectController(handle, nullptr, nullptr, true);
+    }
+}
+
+// Setup data with a root page and the fixed variables, each living only in the cache.
+class Blob {
+public:
+    template <typename T>
+    u32 Append(const T& value)
+    {
+        bytes_.resize((bytes_.size() + 7) / 8 * 8);
+        const auto at = static_cast<u32>(bytes_.size());
+        const auto* first = reinterpret_cast<const u8*>(&value);
+        bytes_.insert(bytes_.end(), first, first + sizeof(value));
+        return at;
+    }
+    template <typename T>
+    void Put(usize at, const T& value)
+    {
+        std::memcpy(bytes_.data() + at, &value, sizeof(value));
+    }
+    std::vector<u8>& Bytes() { return bytes_; }
+
+private:
+    std::vector<u8> bytes_ = std::vector<u8>(sizeof(SetupDataHeader));
+};
+
+EFI_STATUS InstallFixedVariables()
+{
+    Blob blob;
+    SetupDataHeader header{};
+    header.controlArea = blob.Append(u32{0});
+    header.pageList = blob.Append(u32{1});
+    blob.Append(u32{0});
+    blob.Put(header.pageList + 4, blob.Append(SetupPageRecord{}));
+    header.variableList = blob.Append(FixedVariables);
+    const usize offsets = blob.Bytes().size();
+    blob.Bytes().resize(offsets + sizeof(u32) * FixedVariables);
+    for (u32 index = 0; index < FixedVariables; ++index) {
+        SetupVariableRecord record{.guid = CheckGuid, .flags = VariableFlags::CacheOnly, .size = 2};
+        std::array<char16_t, VariableNameLength> name{};
+        StoreText(name, FormatString(u"Fixed%d", index));
+        record.name = name;
+        blob.Put(offsets + sizeof(u32) * index, blob.Append(record) - header.variableList);
+    }
+    header.packageChecks = header.specialControls = blob.Append(u32{0});
+    header.formSetList = blob.Append(u32{0});
+    blob.Put(0, header);
+    OwnSetupData() = TRY(SetupData::Parse(TRY(Buffer::CopyOf(Bytes(blob.Bytes())))));
+    return EFI_SUCCESS;
+}
+
+std::optional<EfiIfrFormSet> FormSetOf(const FormPackageEntry& entry)
+{
+    if (!entry.package)
+        return std::nullopt;
+    const auto op = IfrOp::At(entry.package->View().subspan(sizeof(EfiHiiPackageHeader)));
+    if (!op || !op->Is(IfrOpcode::FormSet))
+        return std::nullopt;
+    return op->Read<EfiIfrFormSet>().value_or(EfiIfrFormSet{});
+}
+
+// A ONE_OF of another driver, kept behind configuration routing, with another option to choose.
+struct Candidate {
+    const SetupControlRecord* control;
+    Guid formSet;
+    u64 value;
+    u64 other;
+};
+
+// What the driver itself says the question holds, asked afresh through configuration routing.
+Result<u64> DriverValue(const SetupControlRecord& control)
+{
+    const u16 width = std::min<u16>(GetControlStorageWidth(control), sizeof(u64));
+    const auto bytes =
+        TRY(ExtractVariableConfig(VariableRecord(control.variableIndex), GetControlVarOffset(control), width));
+    u64 value = 0;
+    std::memcpy(&value, bytes.data(), std::min<usize>(bytes.size(), width));
+    return value;
+}
+
+// The drivers' questions that answer, in page order.
+std::vector<Candidate> FindCandidates()
+{
+    std::vector<Candidate> found;
+    const SetupLists& lists = OwnSetupData().Current();
+    for (u32 index = 1; index < lists.pages.size(); ++index) {
+        const SetupPage page = lists.Page(index);
+        const SetupPageRecord& head = page.Record();
+        if (!head.package || head.formSetIndex >= lists.formSets.size())
+            continue;
+        const Guid formSet = lists.formSets[head.formSetIndex].guid;
+        for (u32 at = 0; at < page.ControlCount(); ++at) {
+            const SetupControlRecord& control = page.Control(at);
+            if (ControlTypeOf(control.controlType) != ControlType::OneOf || control.variableIndex < FixedVariables ||
+                control.variableIndex >= lists.variables.size() ||
+                IsDirectVariable(control.variableIndex, lists.variables[control.variableIndex]))
+                continue;
+            const auto options = GetOneOfOptions(control);
+            const auto value = DriverValue(control);
+            if (!options || options->values.size() < 2 || !value)
+                continue;
+            for (const u64 option : options->values) {
+                if (option != *value) {
+                    found.push_back({&control, formSet, *value, option});
+                    break;
+                }
+            }
+        }
+    }
+    return found;
+}
+
+EFI_STATUS SetAndSave(const SetupControlRecord& control, u64 value)
+{
+    const u16 width = std::min<u16>(GetControlStorageWidth(control), sizeof(u64));
+    TRY(VariableCache().WriteValue(control.variableIndex, GetControlVarOffset(control),
+                                   ::Bytes(reinterpret_cast<const u8*>(&value), width)));
+    return SaveAllChanges(nullptr) ? EFI_SUCCESS : EFI_DEVICE_ERROR;
+}
+
+EFI_STATUS Check()
+{
+    TRY(LocateHiiProtocols());
+    InstallQuestionCallbacks();
+    TRY(InstallFixedVariables());
+    TRY(VariableCache().Build());
+    const EFI_STATUS loaded = LoadAllForms();
+    Say("forms: loaded %r", loaded);
+    TRY(loaded);
+    for (const FormPackageEntry& entry : Forms().Packages()) {
+        if (const auto formSet = FormSetOf(entry); formSet && entry.handle && entry.package)
+            Say("forms: form set %g %S", formSet->guid, LoadHiiString(entry.handle, formSet->formSetTitle));
+    }
+    Say("forms: counted %ld, stored %ld", Forms().DynamicPages(), ReadVariable<u64>(DynamicPageCount).value_or(~0ull));
+    TRY(VariableCache().Build());
+
+    // Each question that its driver answers is changed and saved through the engine, and then put back.
+    bool routed = false;
+    for (const Candidate& candidate : FindCandidates()) {
+        const SetupControlRecord& control = *candidate.control;
+        const EFI_STATUS saved = SetAndSave(control, candidate.other);
+        Say("forms: question %d of %g read %ld, set to %ld: saved %r", u32(control.questionId), candidate.formSet,
+            candidate.value, candidate.other, saved);
+        routed |= Succeeded(saved);
+        SetAndSave(control, candidate.value);
+    }
+    if (routed)
+        return EFI_SUCCESS;
+    return EFI_NOT_FOUND;
+}
+
+}  // namespace
+
+extern "C" EFI_STATUS EFIAPI FormsCheckEntry(EfiHandle image, EfiSystemTable* systemTable)
+{
+    AttachToFirmware(image, systemTable);
+    BootServices().SetWatchdogTimer(0, 0, 0, nullptr);
+    ConnectAllControllers();
+    const EFI_STATUS status = Check();
+    Say("forms: done %r", status);
+    for (;;)
+        BootServices().Stall(1000000);
+}
