@@ -12,6 +12,7 @@
 #include "core/support/HiiStrings.h"
 #include "core/variables/ConfigRouting.h"
 #include "core/variables/NvarStore.h"
+#include "core/variables/OrderQuestions.h"
 #include "core/variables/VariableCache.h"
 #include "tests/firmware/Machine.h"
 
@@ -289,6 +290,7 @@ TEST(BoardForms, TheCompiledSetupDataIsBoundToTheFormsThatTheBoardPublishes)
         EXPECT_EQ(nameOf(15), u"TvxLegacyDeviceCount");
         EXPECT_TRUE(Has(lists.variables[15].flags, VariableFlags::CacheOnly));
         EXPECT_EQ(nameOf(22), u"DriverManager");
+        EXPECT_EQ(lists.variables[8].guid, LegacyOrderVariableGuid) << "the boot manager's LegacyDevOrder";
         EXPECT_EQ(nameOf(23), u"DriverOrder");
     }
     ResetFormData();
