@@ -12,12 +12,9 @@
 
 namespace {
 
-constexpr StringId NoString = 0xFFFF;
 // The hint wraps within its box, from the top left.
 constexpr TextFlags HintFlags = TextFlags::Left | TextFlags::Top | TextFlags::Wrap;
 constexpr u32 HintColour = 0xFFFFFF;
-// A box keeps this much of the screen free beside its margin.
-constexpr i32 ScreenMargin = 20;
 
 struct QrHintLayers {
     std::unique_ptr<Layer> image;
@@ -30,55 +27,7 @@ QrHintLayers& Hint()
     return layers;
 }
 
-bool HasText(StringId id)
-{
-    return id != 0 && id != NoString;
-}
-
 }  // namespace
-
-std::vector<StringView> MessageLines(StringView message)
-{
-    std::vector<StringView> lines;
-    usize start = 0;
-    while (start < message.size()) {
-        usize end = message.find_first_of(u"\r\n", start);
-        if (end == StringView::npos)
-            end = message.size();
-        lines.push_back(message.substr(start, end - start));
-        start = message.find_first_not_of(u"\r\n", end);
-        if (start == StringView::npos)
-            break;
-    }
-    return lines;
-}
-
-MessageBoxSize SizeMessageBox(const MessageBoxText& text, const std::function<i32(i32 bodyWidth)>& bodyHeight)
-{
-    const GraphicsContext* context = Graphics();
-    if (!context || !context->layout)
-        return {};
-    const MessageBoxLayout& layout = context->layout->messageBox;
-    i32 widest = 0;
-    if (HasText(text.title)) {
-        const String title = LoadHiiString(text.package, text.title);
-        widest = GetStringPixelWidth(title, text.fontWidth, text.fontHeight);
-    }
-    if (HasText(text.message)) {
-        const String message = LoadHiiString(text.package, text.message);
-        for (const StringView line : MessageLines(message))
-            widest = std::max(widest, GetStringPixelWidth(line, text.bodyFontWidth, text.bodyFontHeight));
-    }
-    MessageBoxSize size;
-    size.bodyWidth = widest;
-    size.bodyHeight = bodyHeight ? bodyHeight(widest) : 0;
-    size.width = layout.leftMargin + layout.rightMargin + size.bodyWidth;
-    size.height =
-        layout.extraHeight + layout.bottom + layout.bodyGap + layout.top + context->lineHeight + size.bodyHeight;
-    size.width = std::min(size.width, context->width - layout.rightMargin - ScreenMargin);
-    size.width = std::max<i32>(size.width, layout.minimumWidth);
-    return size;
-}
 
 EFI_STATUS ShowQrCodeHint()
 {

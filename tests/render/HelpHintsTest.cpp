@@ -7,13 +7,6 @@
 
 namespace {
 
-TEST(MessageLines, ARunOfLineBreaksEndsOneLine)
-{
-    EXPECT_EQ(MessageLines(u"first\r\nsecond\n\nthird\r"), (std::vector<StringView>{u"first", u"second", u"third"}));
-    EXPECT_EQ(MessageLines(u"one"), (std::vector<StringView>{u"one"}));
-    EXPECT_TRUE(MessageLines(u"").empty());
-}
-
 class HelpHints : public testing::Test {
 protected:
     HelpHints()
@@ -25,15 +18,6 @@ protected:
 
     Machine machine_;
 };
-
-TEST_F(HelpHints, AShortMessageBoxTakesTheLeastWidthAndTheMarginsAroundItsBody)
-{
-    ASSERT_EQ(Graphics()->layout, &LayoutTable1024);
-    const MessageBoxSize size = SizeMessageBox({}, [](i32) { return 50; });
-    EXPECT_EQ(size.width, 372);
-    EXPECT_EQ(size.bodyHeight, 50);
-    EXPECT_EQ(size.height, 38 + 16 + 8 + 8 + Graphics()->lineHeight + 50);
-}
 
 TEST_F(HelpHints, ASecondHintReusesBothLayers)
 {

@@ -1,0 +1,589 @@
+#include "ui/dialogs/MessageBox.h"
+
+#include <algorithm>
+#include <array>
+
+#include "ActionCode.h"
+#include "core/support/Event.h"
+#include "core/support/Firmware.h"
+#include "core/support/Format.h"
+#include "core/support/HiiStrings.h"
+#include "core/support/KeyMapping.h"
+#include "render/GraphicsContext.h"
+#include "render/layout/LayoutTable.h"
+#include "render/text/TextRendering.h"
+#include "strings/Dialogs.h"
+#include "ui/ActionObject.h"
+#include "ui/dialogs/BoxScreen.h"
+#include "ui/dialogs/ModalLoop.h"
+#include "ui/widgets/Button.h"
+#include "ui/widgets/ProgressBar.h"
+
+namespace {
+
+constexpr StringId NoString = 0xFFFF;
+constexpr u32 BodyColour = 0xFFFFFF;
+constexpr u32 LegendColour = 0xC8C8C8;
+constexpr TextFlags BodyFlags = TextFlags::Left | TextFlags::Top | TextFlags::Wrap;
+// A box keeps this much of the screen free beside its right margin.
+constexpr i32 ScreenMargin = 20;
+// The progress bar is centred in its row as if the row held a line of this height.
+constexpr i32 ProgressLineHeight = 19;
+constexpr usize MaximumOptions = 4;
+constexpr u8 TextScreenAttribute = 0x07;
+constexpr Duration FlushRetry = Milliseconds(10);
+
+const TextScreenAccess* textScreen = nullptr;
+
+const MessageBoxLayout* Metrics()
+{
+    const GraphicsContext* context = Graphics();
+    return context && context->layout ? &context->layout->messageBox : nullptr;
+}
+
+bool HasText(StringId id)
+{
+    return id != 0 && id != NoString;
+}
+
+bool HasTwoButtons(MessageBoxType type)
+{
+    return type == MessageBoxType::OkCancel || type == MessageBoxType::YesNo || type == MessageBoxType::NoYes;
+}
+
+bool DrawsNoButtons(MessageBoxType type)
+{
+    return type == MessageBoxType::Plain || type == MessageBoxType::Choice || type == MessageBoxType::Progress ||
+           type == MessageBoxType::Silent;
+}
+
+// The Left and Right keys of a type choose between two answers.
+bool ChoosesBetweenTwo(MessageBoxType type)
+{
+    return HasTwoButtons(type) || type == MessageBoxType::Progress || type == MessageBoxType::Silent;
+}
+
+bool MatchesBinding(const KeyData& key, const KeyBinding& binding)
+{
+    return key.scanCode == binding.scanCode && key.character == binding.character &&
+           MatchKeyShiftState(u32(key.shiftState), u32(binding.shiftState));
+}
+
+Result<u8> RunBox(MessageBoxWindow& box)
+{
+    u8 result = NoResult;
+    box.SetCallback([&result](MessageBoxWindow&, u8 answer) { result = answer; });
+    TRY(RunModalLoop({.window = box, .done = [&result] { return result != NoResult; }}));
+    return result;
+}
+
+// Creates, runs and destroys a box of those texts over whatever screen there is.
+Result<u8> ShowBox(StringView title, StringView message, u8 type)
+{
+    const BoxScreen screen;
+    TRY(screen.Status());
+    auto box = TRY(TryMake<MessageBoxWindow>());
+    TRY(box->Initialize(title, message));
+    TRY(box->SetType(type));
+    return RunBox(*box);
+}
+
+String LoadOwnText(StringId id)
+{
+    return HasText(id) ? LoadHiiString(id) : String();
+}
+
+}  // namespace
+
+std::vector<StringView> MessageLines(StringView message)
+{
+    std::vector<StringView> lines;
+    usize start = 0;
+    while (start < message.size()) {
+        usize end = message.find_first_of(u"\r\n", start);
+        if (end == StringView::npos)
+            end = message.size();
+        lines.push_back(message.substr(start, end - start));
+        start = message.find_first_not_of(u"\r\n", end);
+        if (start == StringView::npos)
+            break;
+    }
+    return lines;
+}
+
+MessageBoxWindow::~MessageBoxWindow() = default;
+
+EFI_STATUS MessageBoxWindow::Initialize(const MessageBoxTemplate& box)
+{
+    String boxTitle;
+    if (HasText(box.title)) {
+        boxTitle = LoadHiiString(box.package, box.title);
+        if (boxTitle.empty())
+            boxTitle.push_back(u' ');
+    }
+    const String boxMessage = HasText(box.message) ? LoadHiiString(box.package, box.message) : String();
+    return Initialize(boxTitle, boxMessage);
+}
+
+EFI_STATUS MessageBoxWindow::Initialize(StringView boxTitle, StringView boxMessage)
+{
+    TRY(WindowBase::Initialize(nullptr));
+    title = String(boxTitle);
+    message_ = String(boxMessage);
+    return Size();
+}
+
+// The body is as wide as the title or the widest line of the message; the box adds the layout's margins, is never
+// wider than the screen allows nor narrower than the layout's least width, and the message wraps to the body that
+// is left inside it then.
+EFI_STATUS MessageBoxWindow::Size()
+{
+    const GraphicsContext* context = Graphics();
+    const MessageBoxLayout* layout = Metrics();
+    if (!layout)
+        return EFI_NOT_READY;
+    i32 widest = title.empty() ? 0 : GetStringPixelWidth(title, titleFontWidth, titleFontHeight);
+    for (const StringView line : MessageLines(message_))
+        widest = std::max(widest, GetStringPixelWidth(line, context->fontWidth, context->fontHeight));
+    const i32 margins = layout->leftMargin + layout->rightMargin;
+    i32 boxWidth = std::min(margins + widest, context->width - layout->rightMargin - ScreenMargin);
+    boxWidth = std::max<i32>(boxWidth, layout->minimumWidth);
+    const i32 bodyWidth = std::max(1, boxWidth - margins);
+    const i32 lines = message_.empty()
+                          ? 1
+                          : std::max<i32>(1, CountPixelWrappedLines(message_, context->fontWidth, context->fontHeight,
+                                                                    u64(bodyWidth)));
+    body_.width = bodyWidth;
+    body_.height = lines * context->lineHeight;
+    const i32 boxHeight = layout->extraHeight + layout->bottom + layout->bodyGap + layout->top + context->lineHeight +
+                          body_.height;
+    SetDimensions(static_cast<u16>(std::min(boxWidth, 0xFFFF)), static_cast<u16>(std::min(boxHeight, 0xFFFF)));
+    CentreOnScreen();
+    return EFI_SUCCESS;
+}
+
+void MessageBoxWindow::CentreOnScreen()
+{
+    const GraphicsContext* context = Graphics();
+    SetPosition(static_cast<u16>(std::max(0, (context->width - width) / 2)),
+                static_cast<u16>(std::max(0, (context->height - height) / 2)));
+}
+
+EFI_STATUS MessageBoxWindow::SetType(u8 typeWord)
+{
+    type_ = BoxTypeOf(typeWord);
+    if (type_ == MessageBoxType::Plain)
+        return EFI_SUCCESS;
+    const MessageBoxLayout* layout = Metrics();
+    if (!layout)
+        return EFI_NOT_READY;
+    SetDimensions(width, static_cast<u16>(height + layout->buttonRowHeight));
+    CentreOnScreen();
+    if (type_ == MessageBoxType::Progress && !progressBar_) {
+        auto bar = TRY(TryMake<ProgressBarControl>());
+        TRY(bar->Initialize(nullptr));
+        progressBar_ = std::move(bar);
+    }
+    if (type_ == MessageBoxType::NoYes)
+        choice_ = SecondButton;
+    const bool yesNo = type_ == MessageBoxType::YesNo || type_ == MessageBoxType::NoYes;
+    firstLabel_ = LoadHiiString(yesNo ? Str::Yes : Str::Ok);
+    secondLabel_ = LoadHiiString(yesNo ? Str::No : Str::Cancel);
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS MessageBoxWindow::SetProgress(u32 total, u32 done)
+{
+    if (!progressBar_)
+        return EFI_UNSUPPORTED;
+    return progressBar_->SetProgress(total, done);
+}
+
+void MessageBoxWindow::SetMessage(StringView text)
+{
+    message_ = String(text);
+}
+
+u16 MessageBoxWindow::ButtonCount() const
+{
+    if (DrawsNoButtons(type_))
+        return 0;
+    return HasTwoButtons(type_) ? 2 : 1;
+}
+
+EFI_STATUS MessageBoxWindow::Draw()
+{
+    TRY(WindowBase::Draw());
+    const GraphicsContext& context = *Graphics();
+    const MessageBoxLayout& layout = *Metrics();
+    body_.x = x + layout.bodyX;
+    body_.y = y + layout.top + context.lineHeight;
+    if (ButtonCount() > 0)
+        TRY(DrawButtons());
+    if (type_ == MessageBoxType::Progress)
+        TRY(DrawProgressBar());
+    TRY(DrawText(body_.x, body_.y, body_.width, body_.height, message_, context.fontWidth, context.fontHeight,
+                 BodyFlags, BodyColour, KeyColour));
+    if (type_ == MessageBoxType::Plain && !legend.empty())
+        TRY(DrawLegend());
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS MessageBoxWindow::DrawButtons()
+{
+    const GraphicsContext& context = *Graphics();
+    const MessageBoxLayout& layout = *Metrics();
+    const i32 rowY = body_.y + body_.height +
+                     (height - layout.buttonRowHeight - layout.bottom - layout.top - context.lineHeight - body_.height) /
+                         2;
+    const bool two = ButtonCount() == 2;
+    const i32 half = width / 2;
+    const i32 firstX = two ? x + (half - layout.buttonWidth) / 2 : x + (width - layout.buttonWidth) / 2;
+    const std::array images{context.layout->images.dialogButton, context.layout->images.dialogButtonFocused};
+    auto make = [&](std::unique_ptr<ButtonControl>& button, u8 answer) -> EFI_STATUS {
+        if (button)
+            return EFI_SUCCESS;
+        auto created = TRY(CreateButton([this, answer](ButtonControl&, ActionObject&) {
+            choice_ = answer;
+            Report(answer);
+        }, 0, 0));
+        TRY(created->SetImage(ButtonImageMode::TwoStates, images));
+        button = std::move(created);
+        return EFI_SUCCESS;
+    };
+    TRY(make(firstButton_, FirstButton));
+    firstButton_->SetPosition(static_cast<u16>(firstX), static_cast<u16>(rowY));
+    firstButton_->SetText(firstLabel_.c_str());
+    static_cast<void>(firstButton_->SetFocus(!two || choice_ == FirstButton));
+    TRY(firstButton_->Draw());
+    if (!two)
+        return EFI_SUCCESS;
+    TRY(make(secondButton_, SecondButton));
+    secondButton_->SetPosition(static_cast<u16>(firstX + half), static_cast<u16>(rowY));
+    secondButton_->SetText(secondLabel_.c_str());
+    static_cast<void>(secondButton_->SetFocus(choice_ == SecondButton));
+    return secondButton_->Draw();
+}
+
+EFI_STATUS MessageBoxWindow::DrawProgressBar()
+{
+    const MessageBoxLayout& layout = *Metrics();
+    const i32 barY = body_.y + body_.height +
+                     (height - layout.progressBarHeight - layout.bottom - layout.top - body_.height -
+                      ProgressLineHeight) /
+                         2;
+    progressBar_->SetPosition(static_cast<u16>(x + layout.bodyX), static_cast<u16>(barY));
+    progressBar_->SetDimensions(static_cast<u16>(std::max(0, width - 2 * layout.bodyX)), layout.progressBarHeight);
+    if (progressBar_->Total() == 0)
+        return EFI_SUCCESS;
+    const EFI_STATUS drawn = progressBar_->Draw();
+    return drawn == EFI_ABORTED ? EFI_SUCCESS : drawn;  // Nothing changed since the last repaint.
+}
+
+// Along the bottom edge of the box, cut with "..." when it is wider than the box.
+EFI_STATUS MessageBoxWindow::DrawLegend()
+{
+    const GraphicsContext& context = *Graphics();
+    const MessageBoxLayout& layout = *Metrics();
+    const String text = FormatString(u" %s ", legend.c_str());
+    const i32 legendY = y + height - layout.extraHeight - context.lineHeight;
+    return DrawTextLine(x + layout.bodyX, legendY, width - 2 * layout.bodyX, context.lineHeight, text,
+                        context.fontWidth, context.fontHeight, TextFlags::Centred | TextFlags::SingleLine,
+                        LegendColour, KeyColour);
+}
+
+void MessageBoxWindow::Report(u8 answer)
+{
+    if (result_)
+        result_(*this, answer);
+}
+
+EFI_STATUS MessageBoxWindow::HandleAction(ActionObject& action)
+{
+    if (action.IsTicks())
+        return EFI_UNSUPPORTED;
+    const EFI_STATUS window = WindowBase::HandleAction(action);
+    if (window == EFI_ABORTED) {
+        choice_ = SecondButton;
+        Report(SecondButton);
+        action.ClearAction();
+        return EFI_SUCCESS;
+    }
+    if (Succeeded(window))
+        return window;
+    if (firstButton_ && Succeeded(firstButton_->HandleAction(action))) {
+        choice_ = FirstButton;
+        return EFI_SUCCESS;
+    }
+    if (secondButton_ && Succeeded(secondButton_->HandleAction(action))) {
+        choice_ = SecondButton;
+        return EFI_SUCCESS;
+    }
+    const ActionCode code = action.Code();
+    if (!action.IsKey()) {
+        if (action.IsPointer() && code == ActionCode::Escape) {
+            choice_ = SecondButton;
+            Report(SecondButton);
+            action.ClearAction();
+            return EFI_SUCCESS;
+        }
+        return window;
+    }
+    switch (code) {
+    case ActionCode::Left:
+        if (ChoosesBetweenTwo(type_))
+            choice_ = FirstButton;
+        else if (type_ == MessageBoxType::Choice && choice_ > 0)
+            --choice_;
+        break;
+    case ActionCode::Right:
+        if (ChoosesBetweenTwo(type_))
+            choice_ = SecondButton;
+        else if (type_ == MessageBoxType::Choice && choice_ + 1u < options.size())
+            ++choice_;
+        break;
+    case ActionCode::Enter:
+        if (type_ != MessageBoxType::Plain)
+            Report(choice_);
+        break;
+    case ActionCode::Escape:
+        choice_ = SecondButton;
+        Report(SecondButton);
+        action.ClearAction();
+        break;
+    default:
+        break;
+    }
+    return EFI_SUCCESS;  // A box takes every key.
+}
+
+u8 RunMessageBoxModal(MessageBoxWindow& box)
+{
+    return RunBox(box).value_or(NoResult);
+}
+
+u8 ShowMessageBoxFromTemplate(const MessageBoxTemplate& box, u8 type)
+{
+    const BoxScreen screen;
+    if (Failed(screen.Status()))
+        return NoResult;
+    auto window = TryMake<MessageBoxWindow>();
+    if (!window || Failed((*window)->Initialize(box)) || Failed((*window)->SetType(type)))
+        return NoResult;
+    return RunMessageBoxModal(**window);
+}
+
+EFI_STATUS ShowMessageBox(StringView title, StringView message, u8 type, u8* result)
+{
+    const auto answer = ShowBox(title, message, type);
+    if (result)
+        *result = answer.value_or(NoResult);
+    return answer ? EFI_SUCCESS : answer.error();
+}
+
+EFI_STATUS ShowMessageBoxByIds(StringId title, StringId message, u8 type, u8* result)
+{
+    return ShowMessageBox(LoadOwnText(title), LoadOwnText(message), type, result);
+}
+
+EFI_STATUS ShowMessageBoxEx(const char16_t* title, const char16_t* message, const char16_t* legend, u32 style, u8 type,
+                            const StringId* options, u16 optionCount, const KeyBinding* keys, u16 keyCount, u8* result,
+                            KeyBinding* pressedKey)
+{
+    if (!SystemTable().conIn)
+        return EFI_NOT_READY;
+    if (!title || !message)
+        return EFI_INVALID_PARAMETER;
+    const MessageBoxType kind = BoxTypeOf(type);
+    if ((kind == MessageBoxType::Choice && (!options || optionCount == 0)) || (optionCount != 0 && !options) ||
+        (keyCount != 0 && !keys))
+        return EFI_INVALID_PARAMETER;
+    if (kind == MessageBoxType::Choice && optionCount > MaximumOptions)
+        return EFI_UNSUPPORTED;
+    const BoxScreen screen;
+    TRY(screen.Status());
+    auto box = TRY(TryMake<MessageBoxWindow>());
+    box->bodyStyle = style & ~MessageBoxClearsTextScreen;
+    if (legend)
+        box->legend = String(legend);
+    if (options)
+        box->options.assign(options, options + optionCount);
+    TRY(box->Initialize(title, message));
+    TRY(box->SetType(type));
+    if ((style & MessageBoxClearsTextScreen) != 0 && textScreen)
+        textScreen->clear(TextScreenAttribute);
+    u8 answer = NoResult;
+    bool ended = false;
+    box->SetCallback([&answer](MessageBoxWindow&, u8 chosen) { answer = chosen; });
+    const std::span bindings(keys, keys ? keyCount : 0);
+    TRY(RunModalLoop({
+        .window = *box,
+        .done = [&] { return ended || answer != NoResult; },
+        .afterAction =
+            [&](ActionObject& action, EFI_STATUS) {
+                if (textScreen)
+                    textScreen->flush();
+                if (!action.IsKey())
+                    return false;
+                if (bindings.empty()) {
+                    // A box without buttons or keys of its own is a notice that any key ends.
+                    ended = kind == MessageBoxType::Plain;
+                    return ended;
+                }
+                for (const KeyBinding& binding : bindings) {
+                    if (!MatchesBinding(action.key, binding))
+                        continue;
+                    if (pressedKey)
+                        *pressedKey = {action.key.scanCode, action.key.character, action.key.shiftState};
+                    ended = true;
+                    return true;
+                }
+                return false;
+            },
+    }));
+    if (answer != NoResult && result)
+        *result = answer;
+    return EFI_SUCCESS;
+}
+
+namespace {
+
+// The progress box and the timed information box outlive the call that opened them, with the screen under them.
+struct HeldBox {
+    std::unique_ptr<BoxScreen> screen;
+    std::unique_ptr<MessageBoxWindow> box;
+    Event timer;
+
+    void Close()
+    {
+        box.reset();
+        screen.reset();
+    }
+};
+
+HeldBox& ProgressBox()
+{
+    static HeldBox held;
+    return held;
+}
+
+HeldBox& InfoBox()
+{
+    static HeldBox held;
+    return held;
+}
+
+EFI_STATUS OpenHeldBox(HeldBox& held, StringView title, StringView message, u8 type)
+{
+    held.Close();
+    held.screen = TRY(TryMake<BoxScreen>());
+    if (Failed(held.screen->Status())) {
+        const EFI_STATUS status = held.screen->Status();
+        held.Close();
+        return status;
+    }
+    auto box = TRY(TryMake<MessageBoxWindow>());
+    if (const EFI_STATUS status = box->Initialize(title, message); Failed(status)) {
+        held.Close();
+        return status;
+    }
+    TRY(box->SetType(type));
+    held.box = std::move(box);
+    return EFI_SUCCESS;
+}
+
+// At the timer's priority: a box is never taken off the screen in the middle of a flush, so the timer comes back
+// a moment later then.
+void CloseInfoBoxFromTimer()
+{
+    HeldBox& held = InfoBox();
+    if (const GraphicsContext* context = Graphics(); context && context->Flushing()) {
+        static_cast<void>(held.timer.SetTimer(TimerType::Relative, FlushRetry));
+        return;
+    }
+    held.timer.Close();
+    held.Close();
+}
+
+}  // namespace
+
+EFI_STATUS ShowProgressBox(u8 action, const char16_t* title, const char16_t* message, usize legendOrValue,
+                           usize percent, MessageBoxWindow** box, KeyBinding* pressedKey)
+{
+    HeldBox& held = ProgressBox();
+    switch (static_cast<ProgressBoxAction>(action)) {
+    case ProgressBoxAction::Open: {
+        if (!box)
+            return EFI_INVALID_PARAMETER;
+        TRY(OpenHeldBox(held, title ? title : u"", message ? message : u"", u8(MessageBoxType::Progress)));
+        if (legendOrValue)
+            held.box->legend = String(reinterpret_cast<const char16_t*>(legendOrValue));
+        held.box->progressValue = 0;
+        TRY(held.box->SetProgress(100, 0));
+        *box = held.box.get();
+        TRY(held.box->Draw());
+        FlushLayers();
+        return EFI_SUCCESS;
+    }
+    case ProgressBoxAction::Update: {
+        if (!box || !*box || *box != held.box.get())
+            return EFI_UNSUPPORTED;
+        MessageBoxWindow& shown = **box;
+        shown.progressValue = percent;
+        if (message)
+            shown.SetMessage(message);
+        TRY(shown.SetProgress(100, static_cast<u32>(std::min<usize>(percent, 100))));
+        TRY(shown.Draw());
+        FlushLayers();
+        auto poll = ActionObject::Create();
+        if (!poll)
+            return EFI_SUCCESS;
+        if (Succeeded((*poll)->GetAction()) && (*poll)->IsKey() && pressedKey)
+            *pressedKey = {(*poll)->key.scanCode, (*poll)->key.character, (*poll)->key.shiftState};
+        return EFI_SUCCESS;
+    }
+    case ProgressBoxAction::Close:
+        if (box && *box == held.box.get()) {
+            held.Close();
+            *box = nullptr;
+        }
+        return EFI_SUCCESS;
+    }
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS ShowTimedInfoBox(const char16_t* title, const char16_t* message, usize seconds, EfiEvent* timer)
+{
+    CloseTimedInfoBox();
+    HeldBox& held = InfoBox();
+    TRY(OpenHeldBox(held, title ? title : u"", message ? message : u"", u8(MessageBoxType::Plain)));
+    TRY(held.box->Draw());
+    FlushLayers();
+    if (seconds == 0)
+        return EFI_SUCCESS;
+    held.timer = TRY(Event::CreateTimer(CloseInfoBoxFromTimer));
+    if (const EFI_STATUS status = held.timer.SetTimer(TimerType::Relative, Seconds(seconds)); Failed(status)) {
+        held.timer.Close();
+        return status;
+    }
+    if (timer)
+        *timer = held.timer.Handle();
+    return EFI_SUCCESS;
+}
+
+void CloseTimedInfoBox()
+{
+    HeldBox& held = InfoBox();
+    held.timer.Close();
+    held.Close();
+}
+
+bool TimedInfoBoxShown()
+{
+    return InfoBox().box != nullptr;
+}
+
+void SetTextScreenAccess(const TextScreenAccess* access)
+{
+    textScreen = access;
+}
