@@ -57,22 +57,25 @@ void DrawBoxOutline(Surface pixels, TextFlags flags, u32 colour)
 
 // The lines of a text as RenderTextBuffer lays them out.
 struct Lines {
-    String wrapped;   // A wrap of the text, or empty.
-    StringView list;  // The lines, each ended by NUL or LF.
+    String wrapped;    // A wrap of the text, or empty.
+    StringView given;  // A line list of the caller's.
     usize count = 0;
     std::optional<TextImage> single;  // The one line, rendered at once.
+
+    // The lines, each ended by NUL or LF. Taken from `wrapped` when asked for, as a short wrap lives inside the
+    // string itself, which moves with the record.
+    StringView List() const { return wrapped.empty() ? given : StringView(wrapped); }
 };
 
 Result<Lines> PrepareLines(StringView text, u16 fontWidth, u16 fontHeight, TextFlags flags, u32 colour, i32 width)
 {
     Lines lines;
     if (Has(flags, TextFlags::LineList)) {
-        lines.list = text;
+        lines.given = text;
         lines.count = CountLines(text);
     } else if (Has(flags, TextFlags::Wrap) && width != 0) {
         LineList wrap = WrapTextByPixels(text, fontWidth, fontHeight, u64(std::max(width, 0)));
         lines.wrapped = std::move(wrap.text);
-        lines.list = lines.wrapped;
         lines.count = wrap.count;
     } else {
         lines.count = 1;
@@ -97,7 +100,7 @@ EFI_STATUS LayOut(Lines& lines, u16 fontWidth, u16 fontHeight, TextFlags flags, 
         if (lines.single) {
             image = std::move(*lines.single);
         } else {
-            const StringView line = LineAt(lines.list, at);
+            const StringView line = LineAt(lines.List(), at);
             at += line.size() + 1;
             image = TRY(RenderString(line, fontWidth, fontHeight, colour));
         }

@@ -45,8 +45,8 @@ EFI_STATUS BoxScreen::Open()
         return EFI_NOT_READY;
     const EfiGraphicsOutputModeInformation& mode = *display->mode->info;
     display_ = TRY(PixelImage::Allocate(i32(mode.horizontalResolution), i32(mode.verticalResolution), 0));
-    TRY(display->Blt(display, BltPixels(display_), BltOperation::VideoToBltBuffer, 0, 0, 0, 0,
-                     usize(display_.Width()), usize(display_.Height()), 0));
+    TRY(display->Blt(display, BltPixels(display_), BltOperation::VideoToBltBuffer, 0, 0, 0, 0, usize(display_.Width()),
+                     usize(display_.Height()), 0));
     TRY(CreateGraphicsContext(*display, GraphicsContext::Shape::AtLeast1024x768));
     GraphicsContext& context = *Graphics();
     opened_ = &context;

@@ -63,8 +63,8 @@ u16 Width(StringView text, u16 fontWidth, u16 fontHeight)
 }
 
 // A field's text in its colours: selected on a box of its own, hovered brighter.
-EFI_STATUS DrawField(i32 x, i32 y, i32 width, i32 height, StringView text, u16 fontWidth, u16 fontHeight,
-                     bool selected, bool hovered)
+EFI_STATUS DrawField(i32 x, i32 y, i32 width, i32 height, StringView text, u16 fontWidth, u16 fontHeight, bool selected,
+                     bool hovered)
 {
     if (selected)
         return CreateTextLayer(x, y, width, height, text, fontWidth, fontHeight, SelectedFieldBox, SelectedFieldText,
@@ -79,7 +79,7 @@ struct HandSpread {
     std::array<HandPoint, 4> offsets;
 };
 constexpr std::array HandSpreads{
-    HandSpread{9, {{{-2, 2}, {-1, 1}, {1, 1}, {2, 2}}}},     HandSpread{20, {{{-3, -2}, {-2, -1}, {-2, 1}, {-3, 2}}}},
+    HandSpread{9, {{{-2, 2}, {-1, 1}, {1, 1}, {2, 2}}}},      HandSpread{20, {{{-3, -2}, {-2, -1}, {-2, 1}, {-3, 2}}}},
     HandSpread{39, {{{-2, -3}, {-1, -2}, {1, -2}, {2, -3}}}}, HandSpread{50, {{{2, -2}, {1, -1}, {1, 1}, {2, 2}}}},
     HandSpread{59, {{{-2, 2}, {-1, 1}, {1, 1}, {2, 2}}}},
 };
@@ -168,9 +168,8 @@ EFI_STATUS DateTimeDialog::OpenDialog()
     clock.hourWidth = Width(TwoDigits(time.hour), clock.fontWidth, clock.fontHeight);
     clock.minuteWidth = Width(TwoDigits(time.minute), clock.fontWidth, clock.fontHeight);
     clock.secondWidth = Width(TwoDigits(time.second), clock.fontWidth, clock.fontHeight);
-    clock.digitalWidth =
-        static_cast<u16>(2 * (layout.digitalInset + clock.colonWidth + 4) + clock.hourWidth + clock.minuteWidth +
-                         clock.secondWidth);
+    clock.digitalWidth = static_cast<u16>(2 * (layout.digitalInset + clock.colonWidth + 4) + clock.hourWidth +
+                                          clock.minuteWidth + clock.secondWidth);
 
     const i32 partHeight = std::max<i32>(calendar.rect.height, LineHeight() + DigitalPadding);
     const i32 dialogWidth = (layout.paddingX + DialogEdge) * 2 + calendar.rect.width + clock.digitalWidth +
@@ -260,9 +259,10 @@ EFI_STATUS DateTimeDialog::DrawCalendar()
         const i32 textWidth = GetStringPixelWidth(everyDay, part.fontWidth, part.fontHeight);
         part.everyDayRect = {r.x + layout.calendarPaddingX / 2, r.y + part.fontHeight, textWidth, part.fontHeight};
         const bool selected = chosen && (part.flags & CalendarFlags::DaysSelected) != CalendarFlags::None;
-        const u32 colour = selected ? SelectedFieldText : chosen ? ChosenDayText
-                                                          : part.hoverDay == EveryDay ? HoveredColour
-                                                                                      : DayColour;
+        const u32 colour = selected                    ? SelectedFieldText
+                           : chosen                    ? ChosenDayText
+                           : part.hoverDay == EveryDay ? HoveredColour
+                                                       : DayColour;
         const u32 box = selected ? SelectedFieldBox : chosen ? ChosenDayBox : KeyColour;
         TRY(CreateTextLayer(part.everyDayRect.x, part.everyDayRect.y, textWidth + 2, part.fontHeight, everyDay,
                             part.fontWidth, part.fontHeight, box, colour,
@@ -314,8 +314,7 @@ EFI_STATUS DateTimeDialog::DrawCalendarTitle()
     const String month = TwoDigits(time.month);
     part.yearWidth = Width(year, part.fontWidth, part.fontHeight);
     part.monthWidth = Width(month, part.fontWidth, part.fontHeight);
-    part.titleX =
-        static_cast<u16>(r.x + (r.width - part.separatorWidth - part.yearWidth - part.monthWidth - 4) / 2);
+    part.titleX = static_cast<u16>(r.x + (r.width - part.separatorWidth - part.yearWidth - part.monthWidth - 4) / 2);
     const i32 titleY = r.y + layout.calendarPaddingY / 4;
     TRY(DrawField(part.titleX, titleY, part.yearWidth, part.fontHeight, year, part.fontWidth, part.fontHeight,
                   (part.flags & CalendarFlags::YearSelected) != CalendarFlags::None,
@@ -343,9 +342,9 @@ EFI_STATUS DateTimeDialog::DrawDays()
                          (part.cellWidth - part.dayNumberWidth) / 2;
         const i32 dayY = r.y + part.gridTop + row * (layout.calendarRowGap + part.fontHeight);
         const bool chosen = day == time.day;
-        const u32 colour = chosen ? (gridSelected ? SelectedFieldText : ChosenDayText)
-                                  : day == part.hoverDay ? HoveredColour
-                                                         : DayColour;
+        const u32 colour = chosen                 ? (gridSelected ? SelectedFieldText : ChosenDayText)
+                           : day == part.hoverDay ? HoveredColour
+                                                  : DayColour;
         const u32 box = chosen ? (gridSelected ? SelectedFieldBox : ChosenDayBox) : KeyColour;
         TRY(CreateTextLayer(dayX - 1, dayY, part.dayNumberWidth + 2, part.fontHeight, TwoDigits(day), part.fontWidth,
                             part.fontHeight, box, colour,
@@ -396,8 +395,7 @@ EFI_STATUS DateTimeDialog::DrawDigitalClock()
     TRY(CreateBoxLayer(box.x, box.y, box.width, box.height, PartBox, 0, PartBoxStyle));
     const i32 fieldY = box.y + 4;
     part.hourRect = {box.x + layout.digitalInset, fieldY, part.hourWidth, LineHeight()};
-    part.minuteRect = {part.hourRect.x + part.hourWidth + part.colonWidth + 4, fieldY, part.minuteWidth,
-                       LineHeight()};
+    part.minuteRect = {part.hourRect.x + part.hourWidth + part.colonWidth + 4, fieldY, part.minuteWidth, LineHeight()};
     part.secondRect = {part.minuteRect.x + part.minuteWidth + part.colonWidth + 4, fieldY, part.secondWidth,
                        LineHeight()};
     const struct {
@@ -415,8 +413,8 @@ EFI_STATUS DateTimeDialog::DrawDigitalClock()
                       part.fontWidth, part.fontHeight, (part.flags & field.selected) != ClockFlags::None,
                       (part.flags & field.hover) != ClockFlags::None));
     for (const Rect* before : {&part.hourRect, &part.minuteRect})
-        TRY(CreateTextLayer(before->x + before->width + 2, fieldY, part.colonWidth, LineHeight(), u":",
-                            part.fontWidth, part.fontHeight, KeyColour, FieldColour, TextFlags::Centred));
+        TRY(CreateTextLayer(before->x + before->width + 2, fieldY, part.colonWidth, LineHeight(), u":", part.fontWidth,
+                            part.fontHeight, KeyColour, FieldColour, TextFlags::Centred));
 
     if (!part.up) {
         TRY(MakeButton(part.up, [this] { ClockStep(1); }));
@@ -594,8 +592,8 @@ EFI_STATUS DateTimeDialog::HandleCalendarAction(ActionObject& action)
         if (!alarmMode) {
             const i32 titleY = part.rect.y + Metrics().calendarPaddingY / 4;
             const Rect year{part.titleX, titleY, part.yearWidth, part.fontHeight};
-            const Rect month{part.titleX + part.yearWidth + part.separatorWidth + 2 * TitleGap, titleY,
-                             part.monthWidth, part.fontHeight};
+            const Rect month{part.titleX + part.yearWidth + part.separatorWidth + 2 * TitleGap, titleY, part.monthWidth,
+                             part.fontHeight};
             const struct {
                 Rect rect;
                 CalendarFlags select;
@@ -830,8 +828,8 @@ EFI_STATUS DateTimeDialog::HandleAction(ActionObject& action)
     }
     if (Failed(result)) {
         for (const auto& [button, focus] :
-             {std::pair{applyButton_.get(), DateTimeFocus::Apply}, std::pair{cancelButton_.get(), DateTimeFocus::Cancel},
-              std::pair{okButton_.get(), DateTimeFocus::Ok}}) {
+             {std::pair{applyButton_.get(), DateTimeFocus::Apply},
+              std::pair{cancelButton_.get(), DateTimeFocus::Cancel}, std::pair{okButton_.get(), DateTimeFocus::Ok}}) {
             if (!button || !expanded || (alarmMode && focus == DateTimeFocus::Apply))
                 continue;
             if (Succeeded(button->HandleAction(action))) {

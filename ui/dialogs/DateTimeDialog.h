@@ -14,8 +14,6 @@
 #include "render/GraphicsContext.h"
 #include "ui/dialogs/Window.h"
 
-class ButtonControl;
-
 // The part of the dialog that has the keys, in the order that Tab goes through them.
 enum class DateTimeFocus : u8 {
     Days = 0,

@@ -68,7 +68,8 @@ EFI_STATUS ListBoxBase::Initialize(const SetupControlRecord* question)
     u16 units = static_cast<u16>(std::min<i32>(widest / UnitWidth, 0xFFFF));
     units = std::max<u16>(units, static_cast<u16>(MeasureTextWidth(title) / TextColumnWidth + TitleUnitsExtra));
     units = std::max(units, LeastWidthUnits);
-    units = std::max<u16>(units, static_cast<u16>(GetStringPixelWidth(title, titleFontWidth, titleFontHeight) / UnitWidth));
+    units =
+        std::max<u16>(units, static_cast<u16>(GetStringPixelWidth(title, titleFontWidth, titleFontHeight) / UnitWidth));
     return ComputeListGeometry(units);
 }
 
@@ -90,8 +91,8 @@ EFI_STATUS ListBoxBase::ComputeListGeometry(u16 widthUnits)
     rowWidth = static_cast<u16>(UnitWidth * (units - (scrollShown ? ScrollBarUnits : 0)));
     rowHeight = static_cast<u16>(layout.controls.rowPadding + lineHeight);
     const i32 listWidth = UnitWidth * units + 2 * layout.popup.insetX;
-    const i32 listHeight = visibleRows * rowHeight + layout.popup.bottomMargin + layout.popup.titleHeight +
-                           context->lineHeight;
+    const i32 listHeight =
+        visibleRows * rowHeight + layout.popup.bottomMargin + layout.popup.titleHeight + context->lineHeight;
     const i32 left = std::max(0, (context->width - listWidth) / 2);
     const i32 top = std::max((context->height - listHeight) / 2, layout.popup.minimumTop + LeastTopGap);
     SetPosition(static_cast<u16>(left), static_cast<u16>(top));
@@ -255,7 +256,8 @@ EFI_STATUS ListBoxBase::HandlePointer(ActionObject& action)
         FollowSelection();
         if (MousePointerProtocol* pointer = RunningPointer()) {
             const Rect rect = RowRect(selected);
-            pointer->MoveTo(pointer, static_cast<u32>(rect.x + rect.width / 2), static_cast<u32>(rect.y + rect.height / 2));
+            pointer->MoveTo(pointer, static_cast<u32>(rect.x + rect.width / 2),
+                            static_cast<u32>(rect.y + rect.height / 2));
         }
         handled = true;
     }
@@ -295,8 +297,8 @@ void ListBoxBase::OnScroll(const ScrollReport& report)
             selected = first;
         break;
     case ScrollCode::Down:
-        first = static_cast<u16>(
-            std::min<i32>(std::max(0, i32{report.value} - thumb) * i32{Count()} / track + 1, topMost));
+        first =
+            static_cast<u16>(std::min<i32>(std::max(0, i32{report.value} - thumb) * i32{Count()} / track + 1, topMost));
         last = static_cast<u16>(first + visibleRows - 1);
         if (selected < first)
             selected = last;

@@ -10,9 +10,7 @@
 
 #include "core/support/Strings.h"
 #include "ui/dialogs/Window.h"
-
-class ScrollBarControl;
-struct ScrollReport;
+#include "ui/widgets/ScrollBar.h"
 
 // Rows that a list shows at most at once.
 inline constexpr u16 ListVisibleRows = 15;

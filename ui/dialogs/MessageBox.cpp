@@ -149,14 +149,13 @@ EFI_STATUS MessageBoxWindow::Size()
     i32 boxWidth = std::min(margins + widest, context->width - layout->rightMargin - ScreenMargin);
     boxWidth = std::max<i32>(boxWidth, layout->minimumWidth);
     const i32 bodyWidth = std::max(1, boxWidth - margins);
-    const i32 lines = message_.empty()
-                          ? 1
-                          : std::max<i32>(1, CountPixelWrappedLines(message_, context->fontWidth, context->fontHeight,
-                                                                    u64(bodyWidth)));
+    const i32 lines = message_.empty() ? 1
+                                       : std::max<i32>(1, CountPixelWrappedLines(message_, context->fontWidth,
+                                                                                 context->fontHeight, u64(bodyWidth)));
     body_.width = bodyWidth;
     body_.height = lines * context->lineHeight;
-    const i32 boxHeight = layout->extraHeight + layout->bottom + layout->bodyGap + layout->top + context->lineHeight +
-                          body_.height;
+    const i32 boxHeight =
+        layout->extraHeight + layout->bottom + layout->bodyGap + layout->top + context->lineHeight + body_.height;
     SetDimensions(static_cast<u16>(std::min(boxWidth, 0xFFFF)), static_cast<u16>(std::min(boxHeight, 0xFFFF)));
     CentreOnScreen();
     return EFI_SUCCESS;
@@ -233,9 +232,9 @@ EFI_STATUS MessageBoxWindow::DrawButtons()
 {
     const GraphicsContext& context = *Graphics();
     const MessageBoxLayout& layout = *Metrics();
-    const i32 rowY = body_.y + body_.height +
-                     (height - layout.buttonRowHeight - layout.bottom - layout.top - context.lineHeight - body_.height) /
-                         2;
+    const i32 rowY =
+        body_.y + body_.height +
+        (height - layout.buttonRowHeight - layout.bottom - layout.top - context.lineHeight - body_.height) / 2;
     const bool two = ButtonCount() == 2;
     const i32 half = width / 2;
     const i32 firstX = two ? x + (half - layout.buttonWidth) / 2 : x + (width - layout.buttonWidth) / 2;
@@ -243,10 +242,12 @@ EFI_STATUS MessageBoxWindow::DrawButtons()
     auto make = [&](std::unique_ptr<ButtonControl>& button, u8 answer) -> EFI_STATUS {
         if (button)
             return EFI_SUCCESS;
-        auto created = TRY(CreateButton([this, answer](ButtonControl&, ActionObject&) {
-            choice_ = answer;
-            Report(answer);
-        }, 0, 0));
+        auto created = TRY(CreateButton(
+            [this, answer](ButtonControl&, ActionObject&) {
+                choice_ = answer;
+                Report(answer);
+            },
+            0, 0));
         TRY(created->SetImage(ButtonImageMode::TwoStates, images));
         button = std::move(created);
         return EFI_SUCCESS;
@@ -268,10 +269,9 @@ EFI_STATUS MessageBoxWindow::DrawButtons()
 EFI_STATUS MessageBoxWindow::DrawProgressBar()
 {
     const MessageBoxLayout& layout = *Metrics();
-    const i32 barY = body_.y + body_.height +
-                     (height - layout.progressBarHeight - layout.bottom - layout.top - body_.height -
-                      ProgressLineHeight) /
-                         2;
+    const i32 barY =
+        body_.y + body_.height +
+        (height - layout.progressBarHeight - layout.bottom - layout.top - body_.height - ProgressLineHeight) / 2;
     progressBar_->SetPosition(static_cast<u16>(x + layout.bodyX), static_cast<u16>(barY));
     progressBar_->SetDimensions(static_cast<u16>(std::max(0, width - 2 * layout.bodyX)), layout.progressBarHeight);
     if (progressBar_->Total() == 0)
@@ -288,8 +288,8 @@ EFI_STATUS MessageBoxWindow::DrawLegend()
     const String text = FormatString(u" %s ", legend.c_str());
     const i32 legendY = y + height - layout.extraHeight - context.lineHeight;
     return DrawTextLine(x + layout.bodyX, legendY, width - 2 * layout.bodyX, context.lineHeight, text,
-                        context.fontWidth, context.fontHeight, TextFlags::Centred | TextFlags::SingleLine,
-                        LegendColour, KeyColour);
+                        context.fontWidth, context.fontHeight, TextFlags::Centred | TextFlags::SingleLine, LegendColour,
+                        KeyColour);
 }
 
 void MessageBoxWindow::Report(u8 answer)

@@ -14,9 +14,7 @@
 #include "core/variables/SetupLinks.h"
 #include "uefi/SimpleTextInEx.h"
 #include "ui/dialogs/Window.h"
-
-class ButtonControl;
-class ProgressBarControl;
+#include "ui/widgets/ProgressBar.h"
 
 // Only the low four bits of a type word matter to the box.
 enum class MessageBoxType : u8 {

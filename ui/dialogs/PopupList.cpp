@@ -124,8 +124,8 @@ EFI_STATUS PopupListWindow::HandleAction(ActionObject& action)
         return EFI_SUCCESS;
     }
     const EFI_STATUS status = WindowBase::HandleAction(action);
-    const bool cancelled = status == EFI_ABORTED || ((action.IsKey() || action.IsPointer()) &&
-                                                     action.Code() == ActionCode::Escape);
+    const bool cancelled =
+        status == EFI_ABORTED || ((action.IsKey() || action.IsPointer()) && action.Code() == ActionCode::Escape);
     if (!cancelled)
         return status;
     chosen.reset();

@@ -11,14 +11,13 @@
 #include "core/support/Strings.h"
 #include "render/Layer.h"
 #include "ui/ControlBase.h"
-
-class ButtonControl;
+#include "ui/widgets/Button.h"
 
 enum class WindowStyle : u32 {
     None = 0,
-    Glass = 0x01,        // The body is the screen under the window, blurred.
-    Title = 0x02,        // With Glass.
-    CloseButton = 0x08,  // With Glass.
+    Glass = 0x01,         // The body is the screen under the window, blurred.
+    Title = 0x02,         // With Glass.
+    CloseButton = 0x08,   // With Glass.
     CloseAtPoint = 0x10,  // The close button stands at (closeX, closeY), not in the top-right corner.
     Tint = 0x20,          // The body is tinted in the tint colour.
     Panel = 0x40,         // A solid panel inside the body.

@@ -122,6 +122,11 @@ TEST_F(Text, BufferLinesAreAlignedAndPitchedByTheFontHeight)
     EXPECT_EQ(wrapped->Height(), 3 * Pitch);
     const TextImage one = *RenderString(u"one", Size, Size, White);
     EXPECT_EQ(wrapped->View().At(0, Size - one.ascent), one.pixels.View().At(0, 0));
+    // A wrap short enough to live inside its string is read where the string is now, not where it was made.
+    const auto shortWrap =
+        RenderTextBuffer(u"one", Size, Size, TextFlags::Wrap | TextFlags::Top, KeyColour, White, width, 0);
+    ASSERT_TRUE(shortWrap);
+    EXPECT_EQ(shortWrap->View().At(0, Size - one.ascent), one.pixels.View().At(0, 0));
 
     // At the bottom, the last line's box ends at the buffer's edge.
     const auto bottom = RenderTextBuffer(u"one", Size, Size, TextFlags::Bottom, KeyColour, White, 100, 100);
