@@ -10,6 +10,7 @@
 #include "post/PostFlow.h"
 #include "post/PostServices.h"
 #include "uefi/FormBrowser2.h"
+#include "ui/dialogs/MessageBox.h"
 
 namespace {
 
@@ -35,7 +36,7 @@ constexpr PostServicesProtocol PostServices{
     .PrintPostMessageLine = PrintPostMessageLine,
     .PrintPostMessageLineEx = PrintPostMessageLineEx,
     .DrawPostString = DrawPostString,
-    .ShowPostMessageBox = Unavailable<const char16_t*, const char16_t*, u8, u8*>,
+    .ShowPostMessageBox = ShowPostMessageBox,
     .SwitchLogoToTextScreen = SwitchLogoToTextScreen,
     .SetPostCursor = SetPostCursor,
     .GetPostCursor = GetPostCursor,

@@ -58,6 +58,7 @@ public:
     u16 fontHeight = 0;
 
     u16 Count() const { return static_cast<u16>(stringIds.size()); }
+    ScrollBarControl* ScrollBar() { return scrollBar.get(); }
 
 protected:
     // Sizes and centres the window for its rows, `widthUnits` of 8 pixels wide before the list's own margin, and

@@ -142,6 +142,19 @@ TEST_F(MessageBox, WithoutAScreenABoxOpensOneAndPutsBackWhatTheDisplayShowed)
     EXPECT_EQ(Shown(3, 3), before);
 }
 
+TEST_F(MessageBox, ThePostServicesBoxIsTheMessageBoxOnATextConsole)
+{
+    u8 result = 0x55;
+    Open([&] { ShowPostMessageBox(u"POST", u"Continue?", u8(MessageBoxType::YesNo), &result); });
+    Press({k::Right, k::Enter});
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(result, SecondButton);
+
+    auto* console = std::exchange(machine_.SystemTable().conOut, nullptr);
+    EXPECT_EQ(ShowPostMessageBox(u"POST", u"Continue?", u8(MessageBoxType::YesNo), &result), EFI_NOT_READY);
+    machine_.SystemTable().conOut = console;
+}
+
 TEST_F(MessageBox, TheExtendedBoxChecksItsArgumentsFirst)
 {
     const StringId options[5] = {1, 1, 1, 1, 1};
@@ -156,8 +169,9 @@ TEST_F(MessageBox, TheExtendedBoxChecksItsArgumentsFirst)
     EXPECT_EQ(ShowMessageBoxEx(u"t", u"m", nullptr, 0, 1, nullptr, 0, nullptr, 1, nullptr, nullptr),
               EFI_INVALID_PARAMETER);
     EXPECT_EQ(ShowMessageBoxEx(u"t", u"m", nullptr, 0, choice, options, 5, &f10, 1, nullptr, nullptr), EFI_UNSUPPORTED);
-    machine_.SystemTable().conIn = nullptr;
+    auto* input = std::exchange(machine_.SystemTable().conIn, nullptr);
     EXPECT_EQ(ShowMessageBoxEx(u"t", u"m", nullptr, 0, 1, nullptr, 0, nullptr, 0, nullptr, nullptr), EFI_NOT_READY);
+    machine_.SystemTable().conIn = input;
 }
 
 TEST_F(MessageBox, ABoundKeyEndsTheExtendedBoxWithoutAResult)
