@@ -76,3 +76,7 @@ add_dependencies(theme_check_image setup_volume board_image forms_check_image)
 # The widgets of every screen on the real firmware, for tests/emulated.
 torvex_image(widget_check_image widget-check DEPENDS ${CMAKE_BINARY_DIR}/setup.fv)
 add_dependencies(widget_check_image setup_volume theme_check_image)
+
+# The windows, boxes and dialogs on the real firmware, for tests/emulated.
+torvex_image(dialog_check_image dialog-check DEPENDS ${CMAKE_BINARY_DIR}/setup.fv)
+add_dependencies(dialog_check_image widget_check_image)

@@ -24,6 +24,10 @@ namespace {
 constexpr StringId NoString = 0xFFFF;
 constexpr u32 BodyColour = 0xFFFFFF;
 constexpr u32 LegendColour = 0xC8C8C8;
+constexpr u32 OptionColour = 0xC8C8C8;
+constexpr u32 OptionBox = 0x2A2A2A;
+constexpr u32 ChosenOptionBox = 0x1897A3;
+constexpr i32 OptionPadding = 12;
 constexpr TextFlags BodyFlags = TextFlags::Left | TextFlags::Top | TextFlags::Wrap;
 // A box keeps this much of the screen free beside its right margin.
 constexpr i32 ScreenMargin = 20;
@@ -221,6 +225,8 @@ EFI_STATUS MessageBoxWindow::Draw()
         TRY(DrawButtons());
     if (type_ == MessageBoxType::Progress)
         TRY(DrawProgressBar());
+    if (type_ == MessageBoxType::Choice)
+        TRY(DrawOptions());
     TRY(DrawText(body_.x, body_.y, body_.width, body_.height, message_, context.fontWidth, context.fontHeight,
                  BodyFlags, BodyColour, KeyColour));
     if (type_ == MessageBoxType::Plain && !legend.empty())
@@ -264,6 +270,36 @@ EFI_STATUS MessageBoxWindow::DrawButtons()
     secondButton_->SetText(secondLabel_.c_str());
     static_cast<void>(secondButton_->SetFocus(choice_ == SecondButton));
     return secondButton_->Draw();
+}
+
+// The options stand side by side in the row that the buttons would take, the chosen one on the focus bar, so that
+// Left and Right show what they choose.
+EFI_STATUS MessageBoxWindow::DrawOptions()
+{
+    const GraphicsContext& context = *Graphics();
+    const MessageBoxLayout& layout = *Metrics();
+    std::vector<String> texts;
+    i32 cell = layout.buttonWidth;
+    for (const StringId id : options) {
+        texts.push_back(LoadHiiString(id));
+        cell = std::max(cell,
+                        GetStringPixelWidth(texts.back(), context.fontWidth, context.fontHeight) + 2 * OptionPadding);
+    }
+    const i32 count = i32(texts.size());
+    const i32 gap = OptionPadding;
+    const i32 cellWidth = std::min(cell, count > 0 ? (width - 2 * layout.bodyX - (count - 1) * gap) / count : cell);
+    const i32 rowY =
+        body_.y + body_.height +
+        (height - layout.buttonRowHeight - layout.bottom - layout.top - context.lineHeight - body_.height) / 2;
+    const i32 rowHeight = std::min<i32>(layout.buttonRowHeight, context.lineHeight + OptionPadding);
+    i32 cellX = x + (width - count * cellWidth - (count - 1) * gap) / 2;
+    for (i32 i = 0; i < count; ++i, cellX += cellWidth + gap) {
+        const bool chosen = i == choice_;
+        TRY(CreateTextLayer(cellX, rowY, cellWidth, rowHeight, texts[usize(i)], context.fontWidth, context.fontHeight,
+                            chosen ? ChosenOptionBox : OptionBox, chosen ? BodyColour : OptionColour,
+                            TextFlags::Centred | TextFlags::SingleLine | TextFlags::BoxRect));
+    }
+    return EFI_SUCCESS;
 }
 
 EFI_STATUS MessageBoxWindow::DrawProgressBar()
@@ -494,6 +530,8 @@ EFI_STATUS OpenHeldBox(HeldBox& held, StringView title, StringView message, u8 t
         held.Close();
         return status;
     }
+    // No loop offers these boxes the pointer: a close button would be dead.
+    box->SetStyle(box->style & ~WindowStyle::CloseButton);
     TRY(box->SetType(type));
     held.box = std::move(box);
     return EFI_SUCCESS;

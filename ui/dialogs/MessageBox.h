@@ -86,6 +86,7 @@ private:
     EFI_STATUS Size();
     EFI_STATUS DrawButtons();
     EFI_STATUS DrawProgressBar();
+    EFI_STATUS DrawOptions();
     EFI_STATUS DrawLegend();
     void Report(u8 result);
     void CentreOnScreen();
