@@ -13,6 +13,7 @@
 #include "runtime/Hardware.h"
 #include "strings/Common.h"
 #include "strings/Dialogs.h"
+#include "strings/PostScreen.h"
 #include "uefi/DxeServices.h"
 #include "uefi/SimpleTextOut.h"
 #include "ui/ActionObject.h"

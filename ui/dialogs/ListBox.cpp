@@ -252,7 +252,7 @@ EFI_STATUS ListBoxBase::HandlePointer(ActionObject& action)
     }
     const i32 wheel = static_cast<i32>(action.pointer.wheel);
     if ((code == ActionCode::WheelUp || code == ActionCode::WheelDown) && wheel != 0) {
-        MoveSelection(wheel);
+        MoveSelection(-wheel);  // A step away from the user moves up.
         FollowSelection();
         if (MousePointerProtocol* pointer = RunningPointer()) {
             const Rect rect = RowRect(selected);

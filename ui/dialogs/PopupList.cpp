@@ -9,6 +9,7 @@
 #include "render/layout/LayoutTable.h"
 #include "render/text/TextRendering.h"
 #include "strings/Dialogs.h"
+#include "strings/PostScreen.h"
 #include "ui/ActionObject.h"
 #include "ui/dialogs/BoxScreen.h"
 #include "ui/dialogs/ModalLoop.h"

@@ -3,6 +3,7 @@
 #include "render/text/TextMeasure.h"
 #include "strings/Common.h"
 #include "strings/Dialogs.h"
+#include "strings/PostScreen.h"
 #include "tests/ui/dialogs/DialogFixture.h"
 #include "ui/dialogs/PopupList.h"
 
