@@ -19,6 +19,7 @@
 #include "post/PostScreen.h"
 #include "post/TextShadowScreen.h"
 #include "uefi/SimpleTextOut.h"
+#include "ui/dialogs/MessageBox.h"
 
 namespace {
 
@@ -72,6 +73,8 @@ EFI_STATUS Start(EfiHandle image, Published& published)
     TRY(LocateHiiProtocols());
     // Without them the text console stays as it is: nothing is drawn there.
     static_cast<void>(CreateShadowScreens());
+    static constexpr TextScreenAccess ShadowScreenAccess{.clear = ClearTextScreen, .flush = FlushShadowScreen};
+    SetTextScreenAccess(&ShadowScreenAccess);
     if (const EFI_STATUS status = LoadSetupData(image); Failed(status))
         return CleanupEngine(status);
     published.setupData = true;

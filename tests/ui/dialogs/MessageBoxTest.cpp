@@ -209,6 +209,32 @@ TEST_F(MessageBox, ABoundKeyEndsTheExtendedBoxWithoutAResult)
     EXPECT_EQ(result, 0x55);
 }
 
+TEST_F(MessageBox, TheExtendedBoxClearsTheTextConsoleWhenAskedAndFlushesItAfterEachAction)
+{
+    static int clears = 0;
+    static int flushes = 0;
+    static u8 attribute = 0;
+    static constexpr TextScreenAccess counting{
+        .clear =
+            [](u8 with) {
+                ++clears;
+                attribute = with;
+            },
+        .flush = [] { ++flushes; },
+    };
+    SetTextScreenAccess(&counting);
+    Open([&] {
+        ShowMessageBoxEx(u"Note", u"Any key", nullptr, MessageBoxClearsTextScreen | 1, u8(MessageBoxType::Plain),
+                         nullptr, 0, nullptr, 0, nullptr, nullptr);
+    });
+    Press({k::Enter});
+    SetTextScreenAccess(nullptr);
+    EXPECT_TRUE(Finished());
+    EXPECT_EQ(clears, 1);
+    EXPECT_EQ(attribute, 0x07);
+    EXPECT_GE(flushes, 1);
+}
+
 TEST_F(MessageBox, ATimedBoxClosesItselfAndASecondOneClosesTheFirst)
 {
     FlushLayers();
