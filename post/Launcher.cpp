@@ -12,9 +12,12 @@
 #include "post/BootOptions.h"
 #include "post/LegacyBoot.h"
 #include "uefi/BlockIo.h"
+#include "uefi/DiskIo.h"
+#include "uefi/FirmwareVolume2.h"
 #include "uefi/LoadedImage.h"
 #include "uefi/SimpleFileSystem.h"
 #include "uefi/SimpleTextOut.h"
+#include "uefi/UsbIo.h"
 
 namespace {
 
@@ -82,18 +85,72 @@ Result<EfiHandle> LoadImage(const DevicePath& path)
     return image;
 }
 
-// The removable-media default on the file system that the path leads to, when nothing is behind it.
-Result<EfiHandle> LoadRemovableMediaDefault(const DevicePath& path)
+// The file system that a path leads to when nothing is behind it: a USB device that the path names by its class or
+// its serial number, or the volume at the path's end.
+std::optional<EfiHandle> RemovableMediaVolume(const DevicePath& path)
 {
+    if (const auto usb = FindRemovableMediaBootHandle(path))
+        return usb;
     const auto volume = LocateDevicePath(EfiSimpleFileSystemProtocol::Id, path);
     if (!volume || !volume->remaining.Empty())
+        return std::nullopt;
+    return volume->handle;
+}
+
+// The removable-media default on the file system that the path leads to.
+Result<EfiHandle> LoadRemovableMediaDefault(const DevicePath& path)
+{
+    const auto volume = RemovableMediaVolume(path);
+    if (!volume)
         return Error(EFI_NOT_FOUND);
     // Reading the first block wakes a medium that was changed since its driver last looked.
-    if (auto* blocks = FindProtocol<EfiBlockIoProtocol>(volume->handle)) {
+    if (auto* blocks = FindProtocol<EfiBlockIoProtocol>(*volume)) {
         if (auto block = Buffer::Allocate(blocks->media->blockSize))
             blocks->ReadBlocks(blocks, blocks->media->mediaId, 0, block->size(), block->data());
     }
-    return LoadImage(BuildFileDevicePath(volume->handle, String(RemovableMediaBootFile)));
+    return LoadImage(BuildFileDevicePath(*volume, String(RemovableMediaBootFile)));
+}
+
+std::optional<String> SerialNumberOf(EfiUsbIoProtocol& usb, const EfiUsbDeviceDescriptor& device)
+{
+    if (device.strSerialNumber == 0)
+        return std::nullopt;
+    u16* languages = nullptr;
+    u16 tableSize = 0;
+    if (Failed(usb.UsbGetSupportedLanguages(&usb, &languages, &tableSize)) || !languages || tableSize < 2)
+        return std::nullopt;
+    char16_t* text = nullptr;
+    if (Failed(usb.UsbGetStringDescriptor(&usb, languages[0], device.strSerialNumber, &text)) || !text)
+        return std::nullopt;
+    String serial(text);
+    FreePool(text);
+    return serial;
+}
+
+// Each of the node's ids names the device's, or any (all ones).
+bool ClassMatches(const UsbClassNode& node, u8 deviceClass, u8 subclass, u8 protocol, u16 vendor, u16 product)
+{
+    const auto same = [](auto wanted, auto actual, auto any) { return wanted == any || wanted == actual; };
+    return same(node.vendor, vendor, u16{0xFFFF}) && same(node.product, product, u16{0xFFFF}) &&
+           same(node.deviceClass, deviceClass, u8{0xFF}) && same(node.deviceSubclass, subclass, u8{0xFF}) &&
+           same(node.deviceProtocol, protocol, u8{0xFF});
+}
+
+// The file systems that the drivers of the device's disk made on it.
+std::vector<EfiHandle> VolumesOnDevice(EfiHandle device)
+{
+    std::vector<EfiHandle> volumes;
+    EfiOpenProtocolInformation* entries = nullptr;
+    usize count = 0;
+    if (Failed(BootServices().OpenProtocolInformation(device, &EfiDiskIoProtocol::Id, &entries, &count)))
+        return volumes;
+    const auto owned = PoolArray<EfiOpenProtocolInformation>::Adopt(entries, count);
+    for (const EfiOpenProtocolInformation& entry : owned) {
+        if (entry.controller && FindProtocol<EfiSimpleFileSystemProtocol>(entry.controller) &&
+            std::ranges::find(volumes, entry.controller) == volumes.end())
+            volumes.push_back(entry.controller);
+    }
+    return volumes;
 }
 
 Result<EfiHandle> LoadWithFallbacks(const DevicePath& path)
@@ -261,6 +318,81 @@ EFI_STATUS BootFileFromAnyVolume(const String& filePath)
             return EFI_SUCCESS;
     }
     return EFI_UNSUPPORTED;
+}
+
+EFI_STATUS BootFvFile(const Guid& fileName)
+{
+    // The list is taken anew for each attempt: a launch that returns may have changed it.
+    for (usize next = 0;; ++next) {
+        const auto volumes = HandlesWith<EfiFirmwareVolume2Protocol>();
+        usize index = next;
+        while (index < volumes.size() && !FindProtocol<EfiDevicePath>(volumes[index]))
+            ++index;
+        if (index >= volumes.size())
+            return EFI_UNSUPPORTED;
+        next = index;
+        DevicePath path = DevicePath::Clone(FindProtocol<EfiDevicePath>(volumes[index]));
+        path.AddNode(FirmwareFileNode{fileName});
+        if (Succeeded(LaunchLoadOption(path, {}, false)))
+            return EFI_SUCCESS;
+    }
+}
+
+bool UsbDeviceMatches(const DevicePathNode& node, EfiUsbIoProtocol& usb)
+{
+    EfiUsbDeviceDescriptor device{};
+    if (Failed(usb.UsbGetDeviceDescriptor(&usb, &device)))
+        return false;
+    if (const auto usbClass = node.As<UsbClassNode>()) {
+        if (ClassMatches(*usbClass, device.deviceClass, device.deviceSubClass, device.deviceProtocol, device.idVendor,
+                         device.idProduct))
+            return true;
+        // A device of class 0 leaves its class to each interface, where a mass-storage stick says what it is.
+        EfiUsbInterfaceDescriptor interface{};
+        return device.deviceClass == 0 && Succeeded(usb.UsbGetInterfaceDescriptor(&usb, &interface)) &&
+               ClassMatches(*usbClass, interface.interfaceClass, interface.interfaceSubClass,
+                            interface.interfaceProtocol, device.idVendor, device.idProduct);
+    }
+    if (node.kind != NodeKind::UsbWwid)
+        return false;
+    // Interface, vendor and product, then the serial number's characters.
+    ByteReader in(node.data);
+    const auto interfaceNumber = in.Read<u16>();
+    const auto vendor = in.Read<u16>();
+    const auto product = in.Read<u16>();
+    if (!interfaceNumber || !vendor || !product || *vendor != device.idVendor || *product != device.idProduct)
+        return false;
+    String wanted;
+    while (const auto character = in.Read<char16_t>()) {
+        if (*character == u'\0')
+            break;
+        wanted.push_back(*character);
+    }
+    const auto serial = SerialNumberOf(usb, device);
+    // A serial number on one side only names another device.
+    if (wanted.empty() != (!serial || serial->empty()))
+        return false;
+    return !serial || *serial == wanted;
+}
+
+std::optional<EfiHandle> FindRemovableMediaBootHandle(const DevicePath& path)
+{
+    const auto nodes = path.Nodes();
+    if (nodes.empty() || (nodes.front().kind != NodeKind::UsbClass && nodes.front().kind != NodeKind::UsbWwid))
+        return std::nullopt;
+    for (const EfiHandle device : HandlesWith<EfiUsbIoProtocol>()) {
+        auto* usb = FindProtocol<EfiUsbIoProtocol>(device);
+        if (!usb || !UsbDeviceMatches(nodes.front(), *usb))
+            continue;
+        for (const EfiHandle volume : VolumesOnDevice(device)) {
+            // The loader is loaded only to see that it is there; the boot loads it again.
+            if (const auto probe = LoadImage(BuildFileDevicePath(volume, String(RemovableMediaBootFile)))) {
+                BootServices().UnloadImage(*probe);
+                return volume;
+            }
+        }
+    }
+    return std::nullopt;
 }
 
 Result<DevicePath> ExpandShortFormHdPath(const DevicePath& path)

@@ -3,6 +3,7 @@
 // it, and events that tell other drivers that an image starts and has come back.
 #pragma once
 
+#include <optional>
 #include <span>
 
 #include "core/support/DevicePath.h"
@@ -29,6 +30,18 @@ EFI_STATUS LaunchBootMenuEntry(u16 index, bool expandLegacyGroups);
 
 // Tries the file on each volume in turn until one boots it.
 EFI_STATUS BootFileFromAnyVolume(const String& filePath);
+
+// Launches the firmware file of that name from the first firmware volume from which it starts. EFI_UNSUPPORTED when
+// none does.
+EFI_STATUS BootFvFile(const Guid& fileName);
+
+// For a path that begins with a USB class or USB WWID node: the file system on a matching USB device from which the
+// removable-media default loads. Nothing for any other path.
+std::optional<EfiHandle> FindRemovableMediaBootHandle(const DevicePath& path);
+
+struct EfiUsbIoProtocol;
+// Whether the device behind `usb` is the one that a USB class or WWID node names.
+bool UsbDeviceMatches(const DevicePathNode& node, EfiUsbIoProtocol& usb);
 
 // A short-form path names a partition by its number and signature alone: the full path of the partition that
 // matches, with the rest of the given path behind it. EFI_NOT_FOUND when no partition matches.
