@@ -36,3 +36,15 @@ def test_setups_keys_during_the_wait_keep_the_machine_from_booting(machine_folde
         machine.press(key)
         time.sleep(WAIT + 5)
         assert BOOTED not in machine.log()
+
+
+@pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
+def test_f11_shows_the_boot_menu_and_boots_the_choice(machine_folder, screenshots, width, height):
+    with Board(machine_folder, (width, height)) as machine:
+        machine.wait_for_log(HANDED_OVER)
+        machine.press("f11")
+        time.sleep(WAIT + 3)
+        assert BOOTED not in machine.log()
+        machine.screenshot(screenshots / f"post-boot-menu-{width}x{height}.png")
+        machine.press("ret")
+        machine.wait_for_log(rf"^{BOOTED}$", timeout=30)

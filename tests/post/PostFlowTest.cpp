@@ -71,7 +71,7 @@ struct PostMachine {
     void AddOption(u16 number, u32 attributes, std::u16string_view file)
     {
         machine.Nvram().Write(FormatString(u"Boot%04X", number),
-                              BuildLoadOption({attributes, u"option", FileOn(disk, file)}));
+                              BuildLoadOption({attributes, FormatString(u"Option %d", number), FileOn(disk, file)}));
     }
 
     // The board hands the machine to the POST flow, which runs until it waits; an image that boots takes the
@@ -467,6 +467,29 @@ TEST(PostFlow, TheHandOffFlowRefusesWhileAPasswordIsSetAndNobodyHasLoggedIn)
     EXPECT_TRUE(post.FlowReturned("EFI_UNSUPPORTED"));
     EXPECT_FALSE(post.machine.HandedOverTo());
     EXPECT_EQ(Post().flowNestingCount, 0u);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(BootMenu, F11ShowsTheMenuAndEnterBootsTheChoice)
+{
+    PostMachine post(5);
+    post.AddOption(1, load_option::Active, u"\\EFI\\one.efi");
+    post.AddOption(2, load_option::Active, u"\\EFI\\two.efi");
+    post.machine.Nvram().Write(u"BootOrder", Order({1, 2}));
+    post.Start();
+    post.machine.Press(hosted::keys::F11);
+    post.Wait(200ms);
+    EXPECT_EQ(Post().state.load(), PostState::BootMenu);
+    EXPECT_TRUE(post.machine.Shows(u"Option 2"));
+    EXPECT_FALSE(post.machine.HandedOverTo());
+#if __has_feature(address_sanitizer)
+    const __lsan::ScopedDisabler abandoned;
+#endif
+    post.machine.Press({hosted::keys::Down, hosted::keys::Enter});
+    EXPECT_EQ(post.BootedFile(), u"\\EFI\\two.efi");
 }
 
 }  // namespace
