@@ -45,7 +45,8 @@ struct [[gnu::packed]] SetupVariable {
     u8 aboveFourGDecoding;
     u8 wakeOnLan;
     std::array<char16_t, 16> assetTag;  // The owner's label for the machine, NUL-terminated.
-    std::array<u8, 1211> reserved1;
+    u8 ledLighting;
+    std::array<u8, 1210> reserved1;
     u8 memoryGearDown;  // Cleared by the memory speed map above 2133.
     std::array<u8, 173> reserved2;
     // Read by the management engine's drivers through "Ep".
@@ -99,6 +100,7 @@ struct [[gnu::packed]] SetupVariable {
 };
 static_assert(sizeof(SetupVariable) == 4327);
 static_assert(offsetof(SetupVariable, wakeOnLan) == 20 && offsetof(SetupVariable, assetTag) == 21);
+static_assert(offsetof(SetupVariable, ledLighting) == 53);
 static_assert(offsetof(SetupVariable, memoryGearDown) == 1264);
 static_assert(offsetof(SetupVariable, epEnable) == 1438 && offsetof(SetupVariable, epMode) == 1439);
 static_assert(offsetof(SetupVariable, epPolicy) == 1441 && offsetof(SetupVariable, epKeyA) == 1445);

@@ -191,7 +191,7 @@ public:
         return id;
     }
 
-    QuestionId Checkbox(IfrText prompt, IfrText help, usize offset)
+    QuestionId Checkbox(IfrText prompt, IfrText help, usize offset, IfrBody more = {})
     {
         const QuestionId id = Next();
         IfrCheckboxFlags flags = IfrCheckboxFlags::None;
@@ -199,7 +199,7 @@ public:
             flags = flags | IfrCheckboxFlags::Default;
         if (Byte(*manufacturing_, offset))
             flags = flags | IfrCheckboxFlags::DefaultManufacturing;
-        ifr_.Checkbox(Question(prompt, help, id, offset), flags);
+        ifr_.Checkbox(Question(prompt, help, id, offset), flags, more);
         return id;
     }
 
@@ -355,6 +355,9 @@ void WriteAdvancedPages(IfrBuilder& ifr, SetupForms& setup)
                           setup.Checkbox(u"Wake on LAN", u"Lets a packet from the network switch the machine on.",
                                          SETUP_OFFSET(wakeOnLan));
                       });
+        // Shown as a switch rather than a box.
+        setup.Checkbox(u"Onboard LED Lighting", u"The lights on the board and its headers.", SETUP_OFFSET(ledLighting),
+                       [&] { ifr.CheckboxVariant(); });
         setup.Switch(u"Legacy USB Support", u"Lets programs without USB drivers use USB keyboards.",
                      SETUP_OFFSET(usbLegacy));
         setup.Switch(u"Serial Port", u"The serial port on the rear panel.", SETUP_OFFSET(serialPort));
@@ -768,6 +771,7 @@ void FillStandardSetupDefaults(SetupVariable& setup)
     for (FanSettings& fan : setup.fans)
         fan.mode = 2;
     setup.rstEnable = 1;
+    setup.ledLighting = 1;
     setup.bootPickerSeconds = 5;
     setup.logo = 1;
     setup.startPage = 9;

@@ -129,7 +129,7 @@ TEST(BoardForms, EightTabsInTheirOrderUnderOneFormSetOfClassOne)
     }
     using enum ControlType;
     for (const ControlType type : {Reference, Text, Date, Time, OneOf, Subtitle, InconsistentIf, Checkbox, Numeric,
-                                   Password, OrderedList, String, NoSubmitIf, Action, ResetButton})
+                                   Password, OrderedList, String, NoSubmitIf, Action, ResetButton, CheckboxVariant})
         EXPECT_TRUE(types.contains(type)) << "no control of type " << std::to_underlying(type);
 }
 
