@@ -26,9 +26,14 @@ struct PostServicesProtocol {
     EFI_STATUS(EFIAPI* SetPostMessageAttribute)(u8 attribute);
     EFI_STATUS(EFIAPI* RunPostPopupList)(HiiHandle package, StringId title, usize reserved, const void* items,
                                          u16 count, u16* selection);
-    // These two pass their arguments on to the message box and the progress box of the screen objects.
-    EFI_STATUS(EFIAPI* ShowPostMessageBoxEx)(...);
-    EFI_STATUS(EFIAPI* ShowPostProgressBox)(...);
+    // These two pass their arguments on to the message box and the progress box of the screen objects. A key binding
+    // is 8 bytes: scan code (u16), character (u16), shift state pattern (u32). The progress box is the caller's to
+    // hold from opening (action 1) to closing (action 3).
+    EFI_STATUS(EFIAPI* ShowPostMessageBoxEx)(const char16_t* title, const char16_t* message, const char16_t* legend,
+                                             u32 style, u8 type, const StringId* options, u16 optionCount,
+                                             const void* keys, u16 keyCount, u8* result, void* pressedKey);
+    EFI_STATUS(EFIAPI* ShowPostProgressBox)(u8 action, const char16_t* title, const char16_t* message,
+                                            usize legendOrValue, usize percent, void** box, void* pressedKey);
     EFI_STATUS(EFIAPI* GetPostMessageAttribute)(u8* attribute);
     EFI_STATUS(EFIAPI* ReservedPostService)();
 };

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "core/support/Firmware.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/Hooks.h"
 #include "core/support/PostState.h"
@@ -19,6 +20,8 @@
 #include "post/TextBootMenu.h"
 #include "post/TextShadowScreen.h"
 #include "render/Pointer.h"
+#include "uefi/SimpleTextOut.h"
+#include "ui/dialogs/MessageBox.h"
 
 namespace {
 
@@ -108,12 +111,23 @@ void OpenPage(const BootFlowRow& row)
     Post().setupRequested = true;
 }
 
+// The flow's message stands alone on the cleared text screen until its time is up.
 void ShowFlowMessage(const BootFlowRow& row)
 {
     if (auto* screenMode = FindProtocol<ConsoleScreenModeProtocol>())
         screenMode->SetMode(screenMode, ScreenMode::Text);
-    // The timed message box of the screen objects will show the row's message here, on the cleared text screen.
-    static_cast<void>(row);
+    if (EfiSimpleTextOutputProtocol* out = SystemTable().conOut) {
+        out->Reset(out, false);
+        usize columns = 80;
+        usize rows = 24;
+        if (!out->mode || Failed(out->QueryMode(out, static_cast<usize>(out->mode->mode), &columns, &rows))) {
+            columns = 80;
+            rows = 24;
+        }
+        SetTextSize(rows, columns);
+        ClearTextScreen(0x07);
+    }
+    ShowTimedInfoBox(u"", LoadHiiString(row.messageId).c_str(), row.messageSeconds, nullptr);
 }
 
 }  // namespace

@@ -22,6 +22,7 @@
 #include "strings/Controls.h"
 #include "strings/PostFlow.h"
 #include "uefi/SimpleTextIn.h"
+#include "ui/dialogs/MessageBox.h"
 
 FLAG_ENUM(EmptyAllowed);
 
@@ -115,10 +116,9 @@ Result<String> AskForPassword()
 
 void ShowInvalidPassword(StringView message, bool retry)
 {
-    // The message box will show Str::InvalidPassword over the message here, with an OK button when the user may
-    // retry.
-    static_cast<void>(message);
-    static_cast<void>(retry);
+    constexpr u8 WithoutButtons = 0;
+    constexpr u8 WithOk = 1;
+    ShowMessageBox(LoadHiiString(Str::InvalidPassword), message, retry ? WithOk : WithoutButtons);
 }
 
 }  // namespace

@@ -8,6 +8,8 @@
 #include "post/PostScreen.h"
 #include "post/TextShadowScreen.h"
 #include "uefi/SimpleTextOut.h"
+#include "ui/dialogs/MessageBox.h"
+#include "ui/dialogs/PopupList.h"
 
 namespace {
 
@@ -171,6 +173,41 @@ EFI_STATUS EFIAPI StepPostProgressBar()
     if (PostProgressBar().configured)
         DrawPostProgressBar();
     return EFI_UNSUPPORTED;
+}
+
+EFI_STATUS EFIAPI ShowPostInfoBox(const char16_t* title, const char16_t* message, usize seconds, EfiEvent* closeTimer)
+{
+    if (!HasTextOutput())
+        return EFI_NOT_READY;
+    return ShowTimedInfoBox(title, message, seconds, closeTimer);
+}
+
+EFI_STATUS EFIAPI RunPostPopupList(HiiHandle package, StringId title, usize, const void* items, u16 count,
+                                   u16* selection)
+{
+    if (!HasTextOutput() || Post().state.load() < PostState::WaitingForKeys)
+        return EFI_NOT_READY;
+    return RunPopupList(package, title, static_cast<const PopupItem*>(items), count, selection);
+}
+
+EFI_STATUS EFIAPI ShowPostMessageBoxEx(const char16_t* title, const char16_t* message, const char16_t* legend,
+                                       u32 style, u8 type, const StringId* options, u16 optionCount, const void* keys,
+                                       u16 keyCount, u8* result, void* pressedKey)
+{
+    if (!HasTextOutput())
+        return EFI_NOT_READY;
+    return ShowMessageBoxEx(title, message, legend, style, type, options, optionCount,
+                            static_cast<const KeyBinding*>(keys), keyCount, result,
+                            static_cast<KeyBinding*>(pressedKey));
+}
+
+EFI_STATUS EFIAPI ShowPostProgressBox(u8 action, const char16_t* title, const char16_t* message, usize legendOrValue,
+                                      usize percent, void** box, void* pressedKey)
+{
+    if (!HasTextOutput())
+        return EFI_NOT_READY;
+    return ShowProgressBox(action, title, message, legendOrValue, percent, reinterpret_cast<MessageBoxWindow**>(box),
+                           static_cast<KeyBinding*>(pressedKey));
 }
 
 EFI_STATUS EFIAPI SetPostMessageAttribute(u8 attribute)

@@ -22,7 +22,16 @@ EFI_STATUS EFIAPI GetPostCursor(usize* column, usize* row);
 // Both answer EFI_UNSUPPORTED, as callers in the field expect, though they work.
 EFI_STATUS EFIAPI ConfigurePostProgressBar(usize x, usize y, usize width, usize height, usize steps);
 EFI_STATUS EFIAPI StepPostProgressBar();
+EFI_STATUS EFIAPI ShowPostInfoBox(const char16_t* title, const char16_t* message, usize seconds, EfiEvent* closeTimer);
 EFI_STATUS EFIAPI SetPostMessageAttribute(u8 attribute);
+// Not before the POST wait: the popup needs the screen that POST has set up by then.
+EFI_STATUS EFIAPI RunPostPopupList(HiiHandle package, StringId title, usize reserved, const void* items, u16 count,
+                                   u16* selection);
+EFI_STATUS EFIAPI ShowPostMessageBoxEx(const char16_t* title, const char16_t* message, const char16_t* legend,
+                                       u32 style, u8 type, const StringId* options, u16 optionCount, const void* keys,
+                                       u16 keyCount, u8* result, void* pressedKey);
+EFI_STATUS EFIAPI ShowPostProgressBox(u8 action, const char16_t* title, const char16_t* message, usize legendOrValue,
+                                      usize percent, void** box, void* pressedKey);
 EFI_STATUS EFIAPI GetPostMessageAttribute(u8* attribute);
 EFI_STATUS EFIAPI ReservedPostService();
 

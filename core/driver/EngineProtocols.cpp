@@ -14,18 +14,6 @@
 
 namespace {
 
-// For the services whose screens this build does not show yet: they say so instead of pretending to work.
-template <typename... Arguments>
-EFI_STATUS EFIAPI Unavailable(Arguments...)
-{
-    return EFI_UNSUPPORTED;
-}
-
-EFI_STATUS EFIAPI UnavailableForwarder(...)
-{
-    return EFI_UNSUPPORTED;
-}
-
 u64 EFIAPI GetPostState(usize, usize, usize, usize)
 {
     return std::to_underlying(Post().state.load());
@@ -43,11 +31,11 @@ constexpr PostServicesProtocol PostServices{
     .ConfigurePostProgressBar = ConfigurePostProgressBar,
     .StepPostProgressBar = StepPostProgressBar,
     .GetPostState = GetPostState,
-    .ShowPostInfoBox = Unavailable<const char16_t*, const char16_t*, usize, EfiEvent*>,
+    .ShowPostInfoBox = ShowPostInfoBox,
     .SetPostMessageAttribute = SetPostMessageAttribute,
-    .RunPostPopupList = Unavailable<HiiHandle, StringId, usize, const void*, u16, u16*>,
-    .ShowPostMessageBoxEx = UnavailableForwarder,
-    .ShowPostProgressBox = UnavailableForwarder,
+    .RunPostPopupList = RunPostPopupList,
+    .ShowPostMessageBoxEx = ShowPostMessageBoxEx,
+    .ShowPostProgressBox = ShowPostProgressBox,
     .GetPostMessageAttribute = GetPostMessageAttribute,
     .ReservedPostService = ReservedPostService,
 };

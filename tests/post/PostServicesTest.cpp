@@ -8,6 +8,7 @@
 #include "post/TextShadowScreen.h"
 #include "tests/firmware/GraphicsOutput.h"
 #include "tests/firmware/Machine.h"
+#include "ui/dialogs/MessageBox.h"
 
 namespace {
 
@@ -123,6 +124,27 @@ TEST(PostServices, AStringIsDrawnOnTheLogoScreenOnly)
     EXPECT_EQ(post.Call([](auto& s) { return s.DrawPostString(u"POST", 20, 100, 0, 0xFFFFFF, 0x000080); }),
               EFI_UNSUPPORTED);
     EXPECT_EQ(post.Call([](auto& s) { return s.SwitchLogoToTextScreen(); }), EFI_UNSUPPORTED);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(PostServices, BoxesAndPopupsOfOtherDriversGoToTheScreenObjects)
+{
+    PostServicesMachine post;
+    EXPECT_EQ(post.Call([](auto& s) { return s.ShowPostInfoBox(u"Fans", u"Checking the fans", 2, nullptr); }),
+              EFI_SUCCESS);
+    EXPECT_TRUE(TimedInfoBoxShown());
+    post.machine.Advance(std::chrono::seconds(3));
+    EXPECT_FALSE(TimedInfoBoxShown());
+
+    // Before the POST wait the screen is not ready for a popup list.
+    Post().state = PostState::LogoScreen;
+    u16 selection = 0;
+    EXPECT_EQ(post.Call([&](auto& s) { return s.RunPostPopupList(nullptr, 1, 0, nullptr, 0, &selection); }),
+              EFI_NOT_READY);
+    Post().state = PostState::WaitingForKeys;
 }
 
 }  // namespace
