@@ -7,10 +7,10 @@
 #include "core/support/KeyMapping.h"
 #include "core/support/PasswordEncoding.h"
 #include "core/variables/Saving.h"
+#include "post/BootMenuPopup.h"
 #include "post/BootMenuState.h"
 #include "post/BootPassword.h"
 #include "post/PostLogo.h"
-#include "post/TextBootMenu.h"
 
 constinit const HookPoint<void()> HookDrawPostLogo = Attach<ShowPostLogo>();
 
@@ -64,7 +64,7 @@ constinit const HookPoint<void()> HookAfterDiscardChanges = Attach<EmptyCallback
 
 constinit const HookPoint<void()> HookAfterVariableWrite = Attach<EmptyCallback>();
 
-constinit const HookPoint<void()> HookShowBootMenu = Attach<ShowTextBootMenu>();
+constinit const HookPoint<void()> HookShowBootMenu = Attach<ShowBootMenuPopup>();
 
 constinit const HookPoint<void()> HookBootMenuChoice = Attach<BootPopupMenuChoice>();
 

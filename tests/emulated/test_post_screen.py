@@ -73,3 +73,21 @@ def test_an_animated_logo_runs_until_delete_is_pressed(machine_folder, screensho
 
         machine.wait_for_screen(settled, timeout=30, what="the animation to stop")
         assert ImageChops.difference(still[-1], first).getbbox() is not None, "the logo is gone"
+
+
+def test_f11_shows_the_boot_menu_window_and_boots_the_choice(machine_folder, screenshots):
+    for width, height in ((1024, 768), (1920, 1080)):
+        with Board(machine_folder, resolution=(width, height)) as machine:
+            machine.wait_for_screen(lambda screen: screen.width == width and screen.colours() - {(0, 0, 0)},
+                                    what="the logo")
+            machine.press("f11")
+
+            def window_shown(screen):
+                # The window's panel stands in the middle of the screen, where the logo was not.
+                return screen.pixel(width // 2, height // 2) != (0, 0, 0) and screen.pixel(width // 2,
+                                                                                            height // 2 + 40) != (0, 0, 0)
+
+            machine.wait_for_screen(window_shown, what="the boot menu's window")
+            machine.screenshot(screenshots / f"post-boot-menu-{width}x{height}.png")
+            machine.press("ret")
+            machine.wait_for_log(r"^os-loader: the system disk was booted$")

@@ -1,0 +1,245 @@
+#include "post/BootMenuPopup.h"
+
+#include <algorithm>
+
+#include "ActionCode.h"
+#include "core/support/Firmware.h"
+#include "core/support/HiiStrings.h"
+#include "core/support/PostState.h"
+#include "post/BootMenuState.h"
+#include "post/PostScreen.h"
+#include "render/GraphicsContext.h"
+#include "render/layout/LayoutTable.h"
+#include "render/text/LayerHelpers.h"
+#include "render/text/TextMeasure.h"
+#include "strings/PostScreen.h"
+#include "ui/ActionObject.h"
+#include "ui/dialogs/BoxScreen.h"
+#include "ui/dialogs/ModalLoop.h"
+
+namespace {
+
+constexpr i32 LeastListWidth = 272;
+constexpr i32 ListMargin = 32;
+constexpr i32 ScrolledListMargin = 56;
+constexpr i32 ScrollBarRoom = 24;
+constexpr i32 LeastLineHeight = 19;
+constexpr i32 ButtonTextMargin = 16;
+constexpr i32 ButtonGap = 16;
+constexpr i32 ButtonBottomGap = 16;
+constexpr i32 RuleGap = 32;
+constexpr u32 RuleColour = 0xACADB1;
+constexpr i32 MessageInsetX = 8;
+constexpr i32 MessageInsetY = 24;
+constexpr u8 MessageAttribute = 0xFF;
+
+// A text cut to the characters that fit, its last three replaced by dots.
+String FitText(const String& text, i32 width, u16 fontWidth, u16 fontHeight)
+{
+    if (GetStringPixelWidth(text, fontWidth, fontHeight) <= width)
+        return text;
+    String cut = text;
+    while (!cut.empty() && GetStringPixelWidth(cut, fontWidth, fontHeight) > width)
+        cut.pop_back();
+    cut.resize(cut.size() > 3 ? cut.size() - 3 : 0);
+    return cut + u"...";
+}
+
+}  // namespace
+
+BootMenuPopup::BootMenuPopup() = default;
+BootMenuPopup::~BootMenuPopup() = default;
+
+EFI_STATUS BootMenuPopup::Initialize()
+{
+    const GraphicsContext* context = Graphics();
+    if (!context || !context->layout)
+        return EFI_NOT_READY;
+    fontWidth = context->fontWidth;
+    fontHeight = context->fontHeight;
+    TRY(WindowBase::Initialize(nullptr));
+    focus = true;
+    package = OwnStrings();
+    stringIds.clear();
+    rowIndex_.clear();
+    i32 widest = LeastListWidth;
+    const auto& names = BootMenu().names;
+    for (usize index = 0; index < names.size(); ++index) {
+        if (!names[index])
+            continue;
+        stringIds.push_back(TRY(NewStringAllLanguages(package, *names[index])));
+        optionIndex.push_back(static_cast<u16>(rowIndex_.size()));
+        rowIndex_.push_back(static_cast<u16>(index));
+        widest = std::max(widest, GetStringPixelWidth(*names[index], fontWidth, fontHeight));
+    }
+    if (Empty()) {
+        title = LoadHiiString(Str::Information);
+        message_ = LoadHiiString(Str::NoBootDevice);
+        if (title.empty() || message_.empty())
+            return EFI_OUT_OF_RESOURCES;
+        widest = GetStringPixelWidth(message_, fontWidth, fontHeight);
+    } else {
+        title = LoadHiiString(Str::BootMenuTitle);
+        if (title.empty())
+            return EFI_OUT_OF_RESOURCES;
+    }
+    return Layout(widest);
+}
+
+EFI_STATUS BootMenuPopup::Layout(i32 widest)
+{
+    const GraphicsContext& context = *Graphics();
+    const LayoutTable& layout = *context.layout;
+    const i32 lineHeight = std::max<i32>(context.lineHeight, LeastLineHeight);
+    const u16 rows = Empty() ? u16{2} : Count();
+    visibleRows = std::min<u16>(rows, ListVisibleRows);
+    scrollShown = rows > ListVisibleRows;
+    i32 width = widest + (scrollShown ? ScrolledListMargin : ListMargin);
+    i32 listWidth = scrollShown ? -ScrollBarRoom : 0;
+    first = 0;
+    last = static_cast<u16>(visibleRows - 1);
+    selected = 0;
+
+    const i32 blockWidth = TRY(InitializeButtons(width));
+    width = std::max(width, blockWidth);
+    listWidth += width;
+    rowWidth = static_cast<u16>(listWidth);
+    rowHeight = static_cast<u16>(layout.controls.rowPadding + lineHeight);
+    width += 2 * layout.popup.insetX;
+    const i32 height = rowHeight * visibleRows + layout.popup.titleHeight + lineHeight + layout.popup.bottomMargin +
+                       buttonHeight_ + ButtonBottomGap + RuleGap;
+    const i32 left = std::max(0, (context.width - width) / 2);
+    const i32 top = std::max(0, (context.height - height) / 2);
+    SetPosition(static_cast<u16>(left), static_cast<u16>(top));
+    SetDimensions(static_cast<u16>(width), static_cast<u16>(height));
+    listX = static_cast<u16>(left + layout.popup.insetX);
+    listY = static_cast<u16>(top + layout.popup.titleHeight + lineHeight);
+
+    // Both buttons side by side in the middle, their bottom a little above the window's.
+    const i32 buttonsTop = top + height - layout.popup.bottomMargin - buttonHeight_ - ButtonBottomGap;
+    const i32 buttonWidth = enterSetup_->width;
+    const i32 firstX = left + (width - (2 * buttonWidth + ButtonGap)) / 2;
+    enterSetup_->SetPosition(static_cast<u16>(std::max(0, firstX)), static_cast<u16>(buttonsTop));
+    second_->SetPosition(static_cast<u16>(std::max(0, firstX + buttonWidth + ButtonGap)), static_cast<u16>(buttonsTop));
+
+    if (!scrollShown)
+        return EFI_SUCCESS;
+    scrollBar = TRY(ScrollBarControl::Create());
+    TRY(scrollBar->Initialize(nullptr));
+    scrollBar->SetCallback([this](ScrollBarControl&, const ScrollReport& report) { OnScroll(report); });
+    scrollBar->SetPosition(static_cast<u16>(listX + rowWidth - layout.popup.scrollBarWidth + ScrollBarRoom + 4), listY);
+    scrollBar->SetDimensions(layout.popup.scrollBarWidth, static_cast<u16>(rowHeight * ListVisibleRows));
+    return EFI_SUCCESS;
+}
+
+// Both buttons are as wide as the wider label; when two of them would not fit below the list, they share what
+// there is and their labels are cut. The width of the block that they take.
+Result<i32> BootMenuPopup::InitializeButtons(i32 width)
+{
+    const LayoutTable& layout = *Graphics()->layout;
+    enterSetupText_ = LoadHiiString(Str::EnterSetup);
+    secondText_ = LoadHiiString(Empty() ? Str::Reboot : Str::BootDefault);
+    enterSetup_ = TRY(CreateButton(
+        [this](ButtonControl&, ActionObject&) {
+            Post().setupRequested = true;
+            closed = true;
+        },
+        0, 0));
+    second_ = TRY(CreateButton(
+        [this](ButtonControl&, ActionObject&) {
+            if (Empty())
+                ResetSystem(ResetType::Cold);
+            closed = true;  // No choice: the boot goes on with the boot order.
+        },
+        0, 0));
+    buttonHeight_ = layout.button.height;
+    const i32 textMargin = std::max<i32>(ButtonTextMargin, 2 * layout.button.textMarginX);
+    i32 buttonWidth = std::max(GetStringPixelWidth(enterSetupText_, fontWidth, fontHeight),
+                               GetStringPixelWidth(secondText_, fontWidth, fontHeight)) +
+                      textMargin;
+    i32 block = 2 * (buttonWidth + ButtonGap / 2);
+    // The window may grow by this many columns of 8 pixels for its buttons, and no more.
+    const i32 growth = 8 * layout.bootMenu.columnUnit;
+    if (block > width + growth + ButtonGap) {
+        buttonWidth = (width + growth) / 2;
+        enterSetupText_ = FitText(enterSetupText_, buttonWidth - textMargin, fontWidth, fontHeight);
+        secondText_ = FitText(secondText_, buttonWidth - textMargin, fontWidth, fontHeight);
+        block = (layout.bootMenu.columnUnit + 2) * 8 + width;
+    }
+    enterSetup_->SetText(enterSetupText_.c_str());
+    second_->SetText(secondText_.c_str());
+    enterSetup_->SetDimensions(static_cast<u16>(buttonWidth), static_cast<u16>(buttonHeight_));
+    second_->SetDimensions(static_cast<u16>(buttonWidth), static_cast<u16>(buttonHeight_));
+    return block;
+}
+
+EFI_STATUS BootMenuPopup::Draw()
+{
+    if (Empty()) {
+        TRY(WindowBase::Draw());
+        TRY(DrawTextWithAttribute(listX + MessageInsetX, listY + MessageInsetY, message_, fontWidth, fontHeight,
+                                  MessageAttribute));
+    } else {
+        TRY(ListBoxBase::Draw());
+    }
+    TRY(enterSetup_->Draw());
+    TRY(second_->Draw());
+    // The read-only clock of the boot menu stands at the layout's clock place once the clock widget is built.
+    const i32 ruleY = enterSetup_->y - RuleGap / 2;
+    return CreateLineLayer(x + 24, ruleY, x + width - 32, ruleY, RuleColour);
+}
+
+void BootMenuPopup::MoveFocus()
+{
+    focusCycle_ = static_cast<u8>((focusCycle_ + 1) % 3);
+    focus = focusCycle_ == 0;
+    enterSetup_->SetFocus(focusCycle_ == 1);
+    second_->SetFocus(focusCycle_ == 2);
+}
+
+EFI_STATUS BootMenuPopup::HandleAction(ActionObject& action)
+{
+    for (ButtonControl* button : {enterSetup_.get(), second_.get()}) {
+        if (const EFI_STATUS status = button->HandleAction(action); status != EFI_UNSUPPORTED)
+            return status;
+    }
+    if (action.IsKey() && action.Code() == ActionCode::Tab) {
+        MoveFocus();
+        return EFI_SUCCESS;
+    }
+    if (action.IsKey() && action.Code() == ActionCode::Escape) {
+        closed = true;
+        return EFI_SUCCESS;
+    }
+    // The buttons keep their own keys while one of them has the focus.
+    if (focusCycle_ != 0)
+        return EFI_UNSUPPORTED;
+    const EFI_STATUS status = Empty() ? WindowBase::HandleAction(action) : ListBoxBase::HandleAction(action);
+    if (status == EFI_ABORTED) {
+        closed = true;
+        return EFI_SUCCESS;
+    }
+    if (Succeeded(status) && focus) {
+        enterSetup_->SetFocus(false);
+        second_->SetFocus(false);
+    }
+    return status;
+}
+
+EFI_STATUS ShowBootMenuPopup()
+{
+    const BoxScreen screen;
+    if (Failed(screen.Status()))
+        return EFI_SUCCESS;
+    auto window = TryMake<BootMenuPopup>();
+    if (!window || Failed((*window)->Initialize()))
+        return EFI_SUCCESS;
+    BootMenuPopup& popup = **window;
+    popup.SetCallback([&popup](ListBoxBase&, std::optional<u16> row) {
+        if (row)
+            BootMenu().selection = popup.IndexOfRow(*row);
+        popup.closed = true;
+    });
+    RunModalLoop({.window = popup, .done = [&popup] { return popup.closed; }});
+    return EFI_SUCCESS;
+}

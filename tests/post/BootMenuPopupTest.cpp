@@ -1,0 +1,90 @@
+#include "core/support/Format.h"
+#include "core/support/PostState.h"
+#include "post/BootMenuPopup.h"
+#include "post/BootMenuState.h"
+#include "render/GraphicsContext.h"
+#include "tests/ui/dialogs/DialogFixture.h"
+
+namespace {
+
+namespace k = hosted::keys;
+
+// The boot menu's entries as the boot-menu flow leaves them, on the setup screen that the dialogs run on.
+class BootMenuPopupTest : public DialogFixture {
+protected:
+    BootMenuPopupTest() { BootMenu() = {}; }
+    ~BootMenuPopupTest() override
+    {
+        BootMenu() = {};
+        Post().setupRequested = false;
+    }
+
+    void Entries(usize count)
+    {
+        for (usize i = 0; i < count; ++i)
+            BootMenu().names.push_back(FormatString(u"Disk %d", i));
+    }
+
+    void Run(std::initializer_list<hosted::Key> keys)
+    {
+        Open([] { ShowBootMenuPopup(); });
+        EXPECT_FALSE(Finished());
+        Press(keys);
+        EXPECT_TRUE(Finished());
+    }
+};
+
+TEST_F(BootMenuPopupTest, TheChoiceIsTheRowsBootMenuIndexPastHiddenEntries)
+{
+    BootMenu().names = {String(u"Disk 0"), std::nullopt, String(u"Disk 2"), String(u"Disk 3")};
+    Run({k::Down, k::Down, k::Enter});
+    EXPECT_EQ(BootMenu().selection, 3);
+    EXPECT_FALSE(Post().setupRequested);
+}
+
+TEST_F(BootMenuPopupTest, TabReachesTheButtons)
+{
+    Entries(2);
+    Run({k::Tab, k::Enter});
+    EXPECT_TRUE(Post().setupRequested) << "Enter Setup";
+    EXPECT_EQ(BootMenu().selection, NoBootMenuSelection);
+
+    Post().setupRequested = false;
+    Run({k::Tab, k::Tab, k::Enter});
+    EXPECT_FALSE(Post().setupRequested) << "Boot Default";
+    EXPECT_EQ(BootMenu().selection, NoBootMenuSelection) << "no choice: the boot order goes on";
+
+    Run({k::Escape});
+    EXPECT_EQ(BootMenu().selection, NoBootMenuSelection);
+}
+
+TEST_F(BootMenuPopupTest, SixteenEntriesShowFifteenRowsAndAScrollBar)
+{
+    Entries(16);
+    BootMenuPopup popup;
+    ASSERT_EQ(popup.Initialize(), EFI_SUCCESS);
+    EXPECT_EQ(popup.visibleRows, 15);
+    EXPECT_TRUE(popup.scrollShown);
+    EXPECT_NE(popup.ScrollBar(), nullptr);
+    Entries(0);
+    BootMenu().names.resize(15);
+    BootMenuPopup fifteen;
+    ASSERT_EQ(fifteen.Initialize(), EFI_SUCCESS);
+    EXPECT_FALSE(fifteen.scrollShown);
+    EXPECT_EQ(popup.width - fifteen.width, 24) << "room for the scroll bar";
+}
+
+TEST_F(BootMenuPopupTest, WithNothingToBootItSaysSoAndRebootsOnItsSecondButton)
+{
+    BootMenuPopup popup;
+    ASSERT_EQ(popup.Initialize(), EFI_SUCCESS);
+    EXPECT_TRUE(popup.Empty());
+    EXPECT_EQ(popup.title, u"Information");
+    EXPECT_EQ(String(popup.SecondButton().Text()), u"Reboot");
+    Open([] { ShowBootMenuPopup(); });
+    Press({k::Tab, k::Tab, k::Enter});
+    EXPECT_TRUE(machine_.WasReset());
+    EXPECT_EQ(machine_.Reset()->type, ResetType::Cold);
+}
+
+}  // namespace
