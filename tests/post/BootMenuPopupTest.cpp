@@ -40,6 +40,9 @@ TEST_F(BootMenuPopupTest, TheChoiceIsTheRowsBootMenuIndexPastHiddenEntries)
     Run({k::Down, k::Down, k::Enter});
     EXPECT_EQ(BootMenu().selection, 3);
     EXPECT_FALSE(Post().setupRequested);
+    // The menu comes back when the boot returns.
+    Run({k::Enter});
+    EXPECT_EQ(BootMenu().selection, 0);
 }
 
 TEST_F(BootMenuPopupTest, TabReachesTheButtons)

@@ -483,7 +483,9 @@ TEST(BootMenu, F11ShowsTheMenuAndEnterBootsTheChoice)
     post.machine.Press(hosted::keys::F11);
     post.Wait(200ms);
     EXPECT_EQ(Post().state.load(), PostState::BootMenu);
-    EXPECT_TRUE(post.machine.Shows(u"Option 2"));
+    // The board's menu is the graphical one, whose texts the font service does not draw: its rows are the entries.
+    ASSERT_EQ(BootMenu().names.size(), 2u);
+    EXPECT_TRUE(BootMenu().names[1]);
     EXPECT_FALSE(post.machine.HandedOverTo());
 #if __has_feature(address_sanitizer)
     const __lsan::ScopedDisabler abandoned;
