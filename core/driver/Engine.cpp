@@ -6,6 +6,7 @@
 #include "core/driver/EngineStatus.h"
 #include "core/forms/ConditionChecks.h"
 #include "core/setup/BrowserActions.h"
+#include "core/setup/SetupLoop.h"
 #include "core/support/Cleanup.h"
 #include "core/support/Firmware.h"
 #include "core/support/HiiStrings.h"
@@ -64,6 +65,7 @@ void ForgetEarlierLoad()
     std::construct_at(&BootMenu());
     ForgetConsoleArrivals();
     ForgetPostScreen();
+    ForgetSetupSession();
 }
 
 EFI_STATUS Start(EfiHandle image, Published& published)

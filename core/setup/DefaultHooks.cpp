@@ -124,10 +124,7 @@ bool PageMatches(const SetupPageRecord& page, const PageTableRow& row, const Set
 {
     if (page.formId != row.formId || (row.package && row.package != page.package))
         return false;
-    // Form-set index 0 is no form set.
-    if (page.formSetIndex == 0 || page.formSetIndex > lists.formSets.size())
-        return false;
-    return lists.formSets[page.formSetIndex - 1].guid == row.formSet;
+    return page.formSetIndex < lists.formSets.size() && lists.formSets[page.formSetIndex].guid == row.formSet;
 }
 
 template <typename Visit>

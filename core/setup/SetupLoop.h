@@ -22,5 +22,14 @@ EFI_STATUS RunSetupLoop();
 // Whether setup's loop is running now (the refusal of a nested SendForm asks this).
 bool SetupLoopRunning();
 
+struct SendFormRequest;
+// Setup for a driver's SendForm: only the request's forms, and Esc returns once nothing is pending.
+EFI_STATUS RunSetupLoopForSendForm(const SendFormRequest& request);
+// Whether the setup that runs was opened by SendForm.
+bool InSendForm();
+
+// At a load of the image: whatever a run of setup of an earlier load left is dropped.
+void ForgetSetupSession();
+
 // The graphical boot menu that the show-boot-menu hook point runs; always EFI_SUCCESS.
 EFI_STATUS ShowGraphicalBootMenu();

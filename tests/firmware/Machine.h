@@ -5,6 +5,7 @@
 //
 //     Machine machine;                   // powered off: NVRAM with the firmware's own variables
 //     machine.Boot();                    // a fresh boot that runs the board, until it waits for something
+//     machine.EnterSetup().Choose(u"Quiet Boot", u"Disabled");  // a boot into setup, and a question answered there
 //     machine.Boot(DriverEntry);         // ... or runs one entry of ours, with an image handle of its own
 //     machine.Attach();                  // ... or runs nothing: the test calls the driver's code itself
 //     machine.Run([&] { ... });          // code of the test's, on the boot's own stack (it may wait or reset)
@@ -75,6 +76,10 @@ public:
 
     // Boots: each ends the boot before it and starts from fresh boot services.
     void Boot();
+    // Boots and asks for setup at POST, until setup shows its pages.
+    Machine& EnterSetup();
+    // On the setup screen: moves to the question of that prompt, opens its options and picks the one of that text.
+    Machine& Choose(std::u16string_view prompt, std::u16string_view option);
     void Boot(EntryPoint entry);
     void Attach();
     // Runs `code` on the boot's stack, until it returns, waits with nothing ready, or ends the boot.

@@ -1,0 +1,150 @@
+#include <gtest/gtest.h>
+
+#include "SetupVariable.h"
+#include "core/support/PostState.h"
+#include "core/variables/SetupData.h"
+#include "core/variables/VariableCache.h"
+#include "tests/firmware/Machine.h"
+#include "ui/ApplicationObject.h"
+
+namespace {
+
+using namespace hosted::keys;
+
+constexpr usize FastBoot = offsetof(SetupVariable, fastBoot);
+
+std::vector<u8> StoredSetup(Machine& machine)
+{
+    return machine.Nvram().Read(u"Setup", SetupVariableGuid).value_or(std::vector<u8>{});
+}
+
+u8 CachedSetupByte(usize offset)
+{
+    u8 value = 0;
+    VariableCache().ReadValue(Variable::Setup, static_cast<u32>(offset), MutableBytesOf(value));
+    return value;
+}
+
+// What a control does when the user picks a value: the cache alone changes.
+void Edit(Machine& machine, usize offset, u8 value)
+{
+    machine.Run([=] { VariableCache().WriteValue(Variable::Setup, static_cast<u32>(offset), BytesOf(value)); });
+}
+
+u16 ShownFormId()
+{
+    return OwnSetupData().Current().pages[Application()->currentPage].formId;
+}
+
+TEST(SetupLoop, AnEditStaysInTheCacheUntilF10ThenOnlyThatFieldIsStoredAndTheMachineResetsCold)
+{
+    Machine machine;
+    machine.EnterSetup();
+    ASSERT_TRUE(Application());
+    const std::vector<u8> before = StoredSetup(machine);
+    ASSERT_EQ(before.size(), sizeof(SetupVariable));
+    const u8 edited = static_cast<u8>(before[FastBoot] ^ 1);
+    Edit(machine, FastBoot, edited);
+    EXPECT_EQ(StoredSetup(machine), before);
+
+    // A write that fails keeps setup open with the edit pending.
+    machine.Nvram().FailWrites(EFI_DEVICE_ERROR);
+    machine.Press({F10, Enter});
+    EXPECT_FALSE(machine.WasReset());
+    ASSERT_TRUE(Application());
+    EXPECT_EQ(CachedSetupByte(FastBoot), edited);
+    machine.Press(Enter);  // The report of what could not be saved.
+
+    machine.Nvram().StopFailing();
+    machine.Press({F10, Enter});
+    ASSERT_TRUE(machine.WasReset());
+    EXPECT_EQ(machine.Reset()->type, ResetType::Cold);
+    std::vector<u8> expected = before;
+    expected[FastBoot] = edited;
+    EXPECT_EQ(StoredSetup(machine), expected);
+}
+
+TEST(SetupLoop, F7DiscardsAndF9LoadsTheDefaultsIntoTheCache)
+{
+    Machine machine;
+    machine.EnterSetup();
+    const std::vector<u8> stored = StoredSetup(machine);
+    Edit(machine, FastBoot, static_cast<u8>(stored[FastBoot] ^ 1));
+    machine.Press({F7, Enter});
+    EXPECT_EQ(CachedSetupByte(FastBoot), stored[FastBoot]);
+    EXPECT_FALSE(VariableCache().changesPending);
+
+    u8 standard = 0;
+    VariableCache().ReadValue(Variable::Setup, FastBoot, MutableBytesOf(standard), true);
+    Edit(machine, FastBoot, static_cast<u8>(standard ^ 1));
+    machine.Press({F9, Enter});
+    EXPECT_EQ(CachedSetupByte(FastBoot), standard);
+    EXPECT_TRUE(VariableCache().changesPending);
+    EXPECT_FALSE(machine.WasReset());
+}
+
+TEST(SetupLoop, EscapeAsksToDiscardAndLeavesWithAColdReset)
+{
+    Machine machine;
+    machine.EnterSetup();
+    const std::vector<u8> stored = StoredSetup(machine);
+    Edit(machine, FastBoot, static_cast<u8>(stored[FastBoot] ^ 1));
+    machine.Press({Escape, Right, Enter});  // "No": setup stays.
+    EXPECT_FALSE(machine.WasReset());
+    machine.Press({Escape, Enter});
+    ASSERT_TRUE(machine.WasReset());
+    EXPECT_EQ(machine.Reset()->type, ResetType::Cold);
+    EXPECT_EQ(StoredSetup(machine), stored);
+}
+
+TEST(SetupLoop, OnAPageThatKeepsTheKeysOnlyEscapeReachesTheFunctionKeys)
+{
+    Machine machine;
+    machine.EnterSetup();
+    machine.Run([] {
+        constexpr auto keepsKeys = static_cast<PageFlags>(0x04);
+        ApplicationObject& application = *Application();
+        application.CurrentPage()->pageData.flags |= keepsKeys;
+        OwnSetupData().Current().pages[application.currentPage].flags |= keepsKeys;
+    });
+    machine.Press({F10, Enter});
+    EXPECT_FALSE(machine.WasReset());
+    machine.Press({Escape, Enter});
+    EXPECT_TRUE(machine.WasReset());
+}
+
+TEST(SetupLoop, F12SavesTheScreenOnTheUsbStick)
+{
+    Machine machine;
+    hosted::FileTree& stick = machine.AddUsbStick();
+    machine.EnterSetup();
+    machine.Press(F12);
+    const std::vector<std::u16string> files = stick.List(u"\\");
+    ASSERT_EQ(files.size(), 1u);
+    EXPECT_TRUE(files[0].ends_with(u".BMP"));
+    EXPECT_FALSE(machine.WasReset());
+}
+
+struct StartPage {
+    u8 setting;
+    u16 form;
+};
+
+class SetupStartPage : public testing::TestWithParam<StartPage> {};
+
+TEST_P(SetupStartPage, TheSettingChoosesWhereSetupOpens)
+{
+    Machine machine;
+    auto settings = std::make_unique<SetupVariable>();
+    settings->startPage = GetParam().setting;
+    machine.Nvram().Write(u"Setup", SetupVariableGuid, VariableAttributes::StoredForAll, BytesOf(*settings));
+    machine.EnterSetup();
+    ASSERT_TRUE(Application());
+    EXPECT_EQ(ShownFormId(), GetParam().form);
+}
+
+INSTANTIATE_TEST_SUITE_P(Settings, SetupStartPage,
+                         testing::Values(StartPage{1, 0x29B4}, StartPage{7, 0x29CF},
+                                         StartPage{9, 0x29B4}));  // 9: none, the first top-level page.
+
+}  // namespace
