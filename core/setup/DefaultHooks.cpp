@@ -11,6 +11,7 @@
 #include "core/support/Protocols.h"
 #include "core/support/StatusCodes.h"
 #include "core/variables/SetupData.h"
+#include "post/ConsoleArrival.h"
 #include "post/KeyOptions.h"
 #include "post/PostScreen.h"
 #include "post/TextShadowScreen.h"
@@ -208,7 +209,7 @@ bool CheckPostKeyList(const KeyData& key)
 
 void DefaultBeforeEfiBoot()
 {
-    // The POST timer stops here too, once the POST flow owns it.
+    StopPostTimer();
     StopPointer();
 }
 

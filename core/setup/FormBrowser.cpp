@@ -2,27 +2,90 @@
 
 #include <cstring>
 
+#include "PostServicesProtocol.h"
 #include "core/forms/CallbackContext.h"
+#include "core/forms/Loading.h"
+#include "core/forms/Notifications.h"
+#include "core/setup/SetupLoop.h"
+#include "core/support/Firmware.h"
 #include "core/support/HiiStrings.h"
+#include "core/support/PostState.h"
 #include "core/support/Protocols.h"
+#include "core/support/TitleStrings.h"
 #include "core/variables/ConfigRouting.h"
 #include "core/variables/LoadOptions.h"
 #include "core/variables/OrderQuestions.h"
 #include "core/variables/VariableCache.h"
+#include "post/ConsoleArrival.h"
+#include "post/PostScreen.h"
 #include "uefi/HiiConfigRouting.h"
+#include "uefi/SimpleTextIn.h"
+#include "ui/ApplicationObject.h"
 
 namespace {
 
 // What the engine's own tools put before the results, which carry no header of their own.
 constexpr StringView ClientHeader = u"GUID=00000000000000000000000000000000&NAME=0000&PATH=00&";
 
-EFI_STATUS EFIAPI SendFormUnavailable(const EfiFormBrowser2Protocol*, HiiHandle*, usize, const Guid*, FormId,
-                                      const EfiScreenDescriptor*, BrowserActionRequest*)
+// Setup shows one set of forms at a time: a driver that asks from inside it, or while the POST flow runs setup, is
+// told so.
+EFI_STATUS RefuseNestedSendForm()
 {
+    if (PostServicesProtocol* post = FindProtocol<PostServicesProtocol>())
+        post->ShowPostMessageBox(u"SendForm Unsupported",
+                                 u"SendForm Not suppored Nestedly or from Valid Setup Context!", 1, nullptr);
     return EFI_UNSUPPORTED;
 }
 
-constexpr EfiFormBrowser2Protocol Instance{.SendForm = SendFormUnavailable, .BrowserCallback = BrowserCallback};
+EFI_STATUS ShowSentForms(std::span<const HiiHandle> given, const Guid* formSetGuid)
+{
+    std::vector<HiiHandle> withForms;
+    for (const HiiHandle handle : given)
+        if (handle && GetFormPackage(handle))
+            withForms.push_back(handle);
+    if (withForms.empty())
+        return EFI_NOT_FOUND;
+    const SendFormRequest request{.handles = withForms,
+                                  .formSet = formSetGuid ? std::optional(*formSetGuid) : std::nullopt};
+    SetupVariableCache& cache = VariableCache();
+    if (!cache.Built()) {
+        cache.FreeSnapshot();
+        TRY(cache.Build());
+    }
+    // The forms' drivers run their timers and notifications while the user looks at their forms.
+    BootServices().RaiseTpl(Tpl::HighLevel);
+    BootServices().RestoreTpl(Tpl::Application);
+    UpdateTitleStrings();
+    if (EfiSimpleTextInputProtocol* in = SystemTable().conIn)
+        in->Reset(in, false);
+    Post().hotkeyPoll.Close();
+    StopPostTimer();
+    const bool setupRequested = Post().setupRequested;
+    const EFI_STATUS status = RunSetupLoopForSendForm(request);
+    Post().setupRequested = setupRequested;
+    return status;
+}
+
+EFI_STATUS EFIAPI SendForm(const EfiFormBrowser2Protocol*, HiiHandle* handles, usize handleCount,
+                           const Guid* formSetGuid, FormId, const EfiScreenDescriptor*, BrowserActionRequest*)
+{
+    if (Application() || SetupLoopRunning() || Post().inSetupForFlow)
+        return RefuseNestedSendForm();
+    EFI_STATUS status = EFI_INVALID_PARAMETER;
+    if (handles && handleCount != 0) {
+        if (!PostScreen().initialized) {
+            InitPostScreen();
+            StartPostHotkeys();
+        }
+        status = ShowSentForms(std::span<const HiiHandle>(handles, handleCount), formSetGuid);
+    }
+    // What drivers changed meanwhile belongs to the forms that were shown, which are gone now.
+    DiscardHiiNotifications();
+    VariableCache().FreeSnapshot();
+    return status;
+}
+
+constexpr EfiFormBrowser2Protocol Instance{.SendForm = SendForm, .BrowserCallback = BrowserCallback};
 
 String NameOf(const SetupVariableRecord& variable)
 {
