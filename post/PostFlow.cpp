@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "core/setup/BrowserActions.h"
+#include "core/setup/SetupLoop.h"
 #include "core/support/ByteReader.h"
 #include "core/support/Event.h"
 #include "core/support/Firmware.h"
@@ -128,16 +129,7 @@ EFI_STATUS RunSetupForFlow()
     if (EfiSimpleTextInputProtocol* in = SystemTable().conIn)
         in->Reset(in, false);
     StopPostTimer();
-    // The setup loop (RunSetupLoop) will run here and give its status. Until it does, the request is taken and the
-    // flow waits for a key, so that it does not spin through the boot order.
-    post.setupRequested = false;
-    if (EfiSimpleTextInputProtocol* in = SystemTable().conIn) {
-        usize index = 0;
-        BootServices().WaitForEvent(1, &in->waitForKey, &index);
-        EfiInputKey key{};
-        in->ReadKeyStroke(in, &key);
-    }
-    const EFI_STATUS status = EFI_SUCCESS;
+    const EFI_STATUS status = RunSetupLoop();
     post.inSetupForFlow = false;
     post.postMessagesOn = true;
     return status;

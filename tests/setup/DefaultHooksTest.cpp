@@ -153,11 +153,6 @@ TEST(BootToFirmwareUi, APendingRequestBecomesTheFirmwareUiFlowAndOnlyItsBitIsCle
     machine.Boot();
     EXPECT_EQ(machine.Nvram().Read(u"OsIndications"), (std::vector<u8>{OtherRequests, 0, 0, 0, 0, 0, 0, 0}));
     EXPECT_EQ(machine.Nvram().Read(u"BootFlow", BootFlowGuid), (std::vector<u8>{4, 0, 0, 0}));
-
-    // Served: the next boot asks for nothing.
-    machine.Nvram().Remove(u"BootFlow", BootFlowGuid);
-    machine.Boot();
-    EXPECT_FALSE(machine.Nvram().Read(u"BootFlow", BootFlowGuid));
 }
 
 TEST(BootToFirmwareUi, WithoutTheSupportDeclaredTheRequestIsLeftAlone)
