@@ -306,8 +306,10 @@ void RunAllQuestionCallbacks(QuestionCallback action)
 {
     QuestionHandOver().snapshot = Buffer();
     const DriverCallFlag allowed(DriverCalls().callbackAllowed);
-    // By position, looked up anew each time: a driver's callback may replace the forms being walked.
-    for (u32 page = 0; page < OwnSetupData().Current().pages.size(); ++page) {
+    // By position, looked up anew each time: a driver's callback may replace the forms being walked. The pages that
+    // its updates bring are not walked: a driver that updates its forms at each call would keep the walk going.
+    const u32 pageCount = OwnSetupData().Current().pages.size();
+    for (u32 page = 0; page < pageCount; ++page) {
         for (u32 index = 0;; ++index) {
             const SetupLists& now = OwnSetupData().Current();
             if (page >= now.pages.size() || !now.pages[page].package || index >= now.Page(page).ControlCount())

@@ -256,7 +256,8 @@ EFI_STATUS RunSetup()
     RunLoop(*application);
     StopPointer();
 
-    if (SetupExit().resetRequired && !nested) {
+    // A reset ends every run of setup at once, the outer ones too.
+    if (SetupExit().resetRequired) {
         LeaveSetup(initialized, std::move(application));
         CallHook(HookBeforeSetupReset);
         RuntimeServices().ResetSystem(ResetType::Cold, EFI_SUCCESS, 0, nullptr);

@@ -1,6 +1,10 @@
 #include <gtest/gtest.h>
 
 #include "SetupVariable.h"
+#include "core/forms/Loading.h"
+#include "core/setup/FormBrowser.h"
+#include "core/setup/FunctionKeys.h"
+#include "core/setup/SetupLoop.h"
 #include "core/support/PostState.h"
 #include "core/variables/SetupData.h"
 #include "core/variables/VariableCache.h"
@@ -122,6 +126,90 @@ TEST(SetupLoop, F12SavesTheScreenOnTheUsbStick)
     const std::vector<std::u16string> files = stick.List(u"\\");
     ASSERT_EQ(files.size(), 1u);
     EXPECT_TRUE(files[0].ends_with(u".BMP"));
+    EXPECT_FALSE(machine.WasReset());
+}
+
+TEST(SetupLoop, ASetupEnteredFromInsideSetupLeavesTheOuterOneItsFormsValuesAndScreen)
+{
+    // A driver that setup calls may enter setup again, on setup's own stack: F11 does so here, and F5 leaves.
+    const std::span<HotkeyRow> rows = FunctionKeyTable();
+    const std::vector<HotkeyRow> saved(rows.begin(), rows.end());
+    rows[7].handler = [](ApplicationObject&, HotkeyObject&) { RunSetupLoop(); };
+    rows[9].handler = [](ApplicationObject& application, HotkeyObject&) { application.quit = true; };
+
+    Machine machine;
+    machine.EnterSetup();
+    ApplicationObject* outer = Application();
+    const std::vector<u8> stored = StoredSetup(machine);
+    machine.Press(F11);
+    ASSERT_TRUE(Application());
+    EXPECT_NE(Application(), outer);
+    machine.Press(F5);
+    EXPECT_EQ(Application(), outer);
+    EXPECT_FALSE(machine.WasReset());
+
+    // The outer setup still has its values to edit and to save.
+    const u8 edited = static_cast<u8>(stored[FastBoot] ^ 1);
+    Edit(machine, FastBoot, edited);
+    machine.Press({F10, Enter});
+    ASSERT_TRUE(machine.WasReset());
+    EXPECT_EQ(StoredSetup(machine)[FastBoot], edited);
+    std::ranges::copy(saved, rows.begin());
+}
+
+// A row of the function keys that the test sets for one machine: a driver that setup calls does the same from
+// setup's own stack.
+class FunctionKeyOverride {
+public:
+    FunctionKeyOverride(usize row, void (*handler)(ApplicationObject&, HotkeyObject&))
+        : row_(row), saved_(FunctionKeyTable()[row])
+    {
+        FunctionKeyTable()[row].handler = handler;
+    }
+    ~FunctionKeyOverride() { FunctionKeyTable()[row_] = saved_; }
+
+private:
+    usize row_;
+    HotkeyRow saved_;
+};
+
+constinit EFI_STATUS sendFormStatus = EFI_SUCCESS;
+
+TEST(SendForm, FromInsideSetupItIsRefused)
+{
+    const FunctionKeyOverride f11(7, [](ApplicationObject&, HotkeyObject&) {
+        HiiHandle handle = Forms().Packages().front().handle;
+        const EfiFormBrowser2Protocol& browser = FormBrowser2();
+        sendFormStatus = browser.SendForm(&browser, &handle, 1, nullptr, 0, nullptr, nullptr);
+    });
+    Machine machine;
+    machine.EnterSetup();
+    ApplicationObject* shown = Application();
+    machine.Press({F11, Enter});  // The refusal's box.
+    EXPECT_EQ(sendFormStatus, EFI_UNSUPPORTED);
+    EXPECT_EQ(Application(), shown);
+}
+
+TEST(SendForm, EscapeWarnsWhileChangesArePendingAndOtherwiseReturnsWithoutAReset)
+{
+    const FunctionKeyOverride f11(7, [](ApplicationObject&, HotkeyObject&) {
+        const SendFormRequest request{.handles = {}, .formSet = std::nullopt};
+        sendFormStatus = RunSetupLoopForSendForm(request);
+    });
+    Machine machine;
+    machine.EnterSetup();
+    ApplicationObject* outer = Application();
+    sendFormStatus = EFI_NOT_STARTED;
+    machine.Press(F11);
+    ASSERT_NE(Application(), outer);
+    const u8 fastBoot = CachedSetupByte(FastBoot);
+    Edit(machine, FastBoot, static_cast<u8>(fastBoot ^ 1));
+    machine.Press({Escape, Enter});  // The warning, which leaves the forms up.
+    EXPECT_NE(Application(), outer);
+    machine.Press({F7, Enter});
+    machine.Press(Escape);
+    EXPECT_EQ(Application(), outer);
+    EXPECT_EQ(sendFormStatus, EFI_SUCCESS);
     EXPECT_FALSE(machine.WasReset());
 }
 

@@ -1,0 +1,52 @@
+"""Setup on the real firmware: it opens at the display's size when there is nothing to boot, and its function keys
+answer."""
+
+import time
+
+import pytest
+
+from board import Board
+
+
+def is_setup_background(screen) -> bool:
+    # The theme's background is a dark teal, darker than the POST logo's surroundings are bright.
+    red, green, blue = screen.pixel(screen.width // 8, screen.height // 2)
+    return 0 < green < 90 and red < green and blue >= red
+
+
+def enter_setup(machine):
+    """The stock firmware gives POST no time for DEL; a machine with nothing to boot opens setup by itself."""
+    return machine.wait_for_screen(is_setup_background, 180, "the setup screen")
+
+
+@pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
+def test_del_opens_setup_and_its_keys_answer(machine_folder, screenshots, width, height):
+    # A system disk without a file system: its boot option fails, and with it the boot order.
+    machine_folder.mkdir(parents=True, exist_ok=True)
+    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    with Board(machine_folder, (width, height)) as machine:
+        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        screen = enter_setup(machine)
+        assert (screen.width, screen.height) == (width, height)
+        time.sleep(1)
+        machine.screenshot(screenshots / f"setup-{width}x{height}.png")
+
+        # F1 shows the key help in a box over the page; Enter closes it and the page is back.
+        before = machine.screen()
+        machine.press("f1")
+        box = machine.wait_for_screen(lambda shown: shown.pixel(width // 2, height // 2) !=
+                                      before.pixel(width // 2, height // 2), 20, "the help box")
+        machine.screenshot(screenshots / f"setup-{width}x{height}-help.png")
+        machine.press("ret")
+        machine.wait_for_screen(lambda shown: shown.pixel(width // 2, height // 2) ==
+                                before.pixel(width // 2, height // 2), 20, "the page again")
+
+        # F10 asks, Enter saves, and the machine resets cold.
+        resets = machine.resets()
+        machine.press("f10")
+        machine.wait_for_screen(lambda shown: shown.pixel(width // 2, height // 2) !=
+                                before.pixel(width // 2, height // 2), 20, "the save question")
+        machine.screenshot(screenshots / f"setup-{width}x{height}-save.png")
+        machine.press("ret")
+        machine.wait_for_reset(resets)
+        assert box.width == width
