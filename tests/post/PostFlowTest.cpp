@@ -15,6 +15,7 @@
 #include "post/PostFlow.h"
 #include "tests/firmware/Machine.h"
 #include "tests/firmware/MachineHardware.h"
+#include "ui/ApplicationObject.h"
 
 namespace {
 
@@ -211,30 +212,35 @@ TEST(PostFlow, TheHandOffFlowReturnsInsteadOfBootingBootNext)
     EXPECT_EQ(Post().flowNestingCount, 0u);
 }
 
-TEST(PostFlow, AFlowThatAnotherDriverStoredOpensItsPage)
+struct StoredFlow {
+    const char* what;
+    const char16_t* variable;
+    Guid vendor;
+    u32 flow;
+    bool setup;
+};
+
+// One machine to a test: a boot that enters setup leaves state of the driver's screens behind it.
+class PostFlowStored : public testing::TestWithParam<StoredFlow> {};
+
+TEST_P(PostFlowStored, AFlowThatAnotherDriverStoredOpensItsPage)
 {
-    struct Case {
-        const char* what;
-        const char16_t* variable;
-        Guid vendor;
-        u32 flow;
-        bool setup;
-    };
-    const Case cases[] = {
-        {"the firmware user interface, through the TPM's flow", u"TPMBootFlow", Nv::TpmBootFlow.guid, 4, true},
-        {"a flow that the table does not know", u"BootFlow", Nv::BootFlowGuid, 0x1234, false},
-    };
-    for (const Case& test : cases) {
-        SCOPED_TRACE(test.what);
-        PostMachine post;
-        post.AddOption(1, load_option::Active, u"\\EFI\\one.efi");
-        post.machine.Nvram().Write(u"BootOrder", Order({1}));
-        post.machine.Nvram().Write(test.variable, test.vendor, VariableAttributes::StoredForFirmware, U32(test.flow));
-        post.Start();
-        EXPECT_EQ(post.InSetup(), test.setup);
-        EXPECT_EQ(post.machine.HandedOverTo().has_value(), !test.setup);
-    }
+    const StoredFlow& test = GetParam();
+    SCOPED_TRACE(test.what);
+    PostMachine post;
+    post.AddOption(1, load_option::Active, u"\\EFI\\one.efi");
+    post.machine.Nvram().Write(u"BootOrder", Order({1}));
+    post.machine.Nvram().Write(test.variable, test.vendor, VariableAttributes::StoredForFirmware, U32(test.flow));
+    post.Start();
+    EXPECT_EQ(post.InSetup(), test.setup);
+    EXPECT_EQ(post.machine.HandedOverTo().has_value(), !test.setup);
 }
+
+INSTANTIATE_TEST_SUITE_P(Flows, PostFlowStored,
+                         testing::Values(StoredFlow{"the firmware user interface, through the TPM's flow",
+                                                    u"TPMBootFlow", Nv::TpmBootFlow.guid, 4, true},
+                                         StoredFlow{"a flow that the table does not know", u"BootFlow",
+                                                    Nv::BootFlowGuid, 0x1234, false}));
 
 TEST(PostFlow, TheSetupOnlyFlowNeverBoots)
 {
@@ -255,8 +261,10 @@ TEST(PostFlow, ACallWhileTheFlowRunsOnlyRunsSetupAndReturnsItsStatus)
     std::optional<EFI_STATUS> returned;
     post.machine.Run([&] { returned = RunPostToBoot(); });
     EXPECT_TRUE(post.InSetup());
-    // Setup is left without a reset: the caller gets its status, and only the first call goes on.
-    post.machine.Press(hosted::keys::Escape);
+    // Setup is left without a reset, as its exit page's "Save and Exit" leaves it: the caller gets its status, and
+    // only the first call goes on.
+    post.machine.Run([] { Application()->quit = true; });
+    post.Wait(200ms);
     EXPECT_EQ(returned, EFI_SUCCESS);
     EXPECT_EQ(Post().flowNestingCount, 1u);
 }
@@ -265,19 +273,21 @@ TEST(PostFlow, ACallWhileTheFlowRunsOnlyRunsSetupAndReturnsItsStatus)
 
 namespace {
 
-TEST(PostFlow, DeleteOrF2DuringTheWaitOpenSetupInsteadOfBooting)
+class PostFlowSetupKey : public testing::TestWithParam<hosted::Key> {};
+
+TEST_P(PostFlowSetupKey, DeleteOrF2DuringTheWaitOpenSetupInsteadOfBooting)
 {
-    for (const hosted::Key key : {hosted::keys::Delete, hosted::keys::F2}) {
-        PostMachine post(5);
-        post.AddOption(1, load_option::Active, u"\\EFI\\one.efi");
-        post.machine.Nvram().Write(u"BootOrder", Order({1}));
-        post.Start();
-        post.machine.Press(key);
-        post.Wait(200ms);
-        EXPECT_TRUE(post.InSetup());
-        EXPECT_FALSE(post.machine.HandedOverTo());
-    }
+    PostMachine post(5);
+    post.AddOption(1, load_option::Active, u"\\EFI\\one.efi");
+    post.machine.Nvram().Write(u"BootOrder", Order({1}));
+    post.Start();
+    post.machine.Press(GetParam());
+    post.Wait(200ms);
+    EXPECT_TRUE(post.InSetup());
+    EXPECT_FALSE(post.machine.HandedOverTo());
 }
+
+INSTANTIATE_TEST_SUITE_P(Keys, PostFlowSetupKey, testing::Values(hosted::keys::Delete, hosted::keys::F2));
 
 }  // namespace
 
