@@ -76,6 +76,30 @@ const SetupLists& Lists()
     return OwnSetupData().Current();
 }
 
+// The texts that the lists make, each kept as one string of its package list: a page built again, or setup entered
+// again, finds the string that it made before instead of adding one more to the database.
+struct MadeString {
+    HiiHandle package;
+    String text;
+    StringId id;
+};
+
+std::vector<MadeString>& MadeStrings()
+{
+    static constinit std::vector<MadeString> made;
+    return made;
+}
+
+Result<StringId> StringFor(HiiHandle package, const String& text)
+{
+    for (const MadeString& string : MadeStrings())
+        if (string.package == package && string.text == text && FindHiiString(package, string.id) == text)
+            return string.id;
+    const StringId id = TRY(NewStringAllLanguages(package, text));
+    MadeStrings().push_back({package, text, id});
+    return id;
+}
+
 u16 ReadU16(Bytes bytes, usize at)
 {
     u16 value = 0;
@@ -215,7 +239,7 @@ void BuildLoadOrderOptions(SetupControlRecord& copy, u16 defaultIndex, LoadOptio
                                                            : GetDriverOptionStringId(copy.package, index);
         options.push_back({text, option.number, index == defaultIndex});
     }
-    const StringId disabled = NewStringAllLanguages(copy.package, LoadHiiString(Str::Disabled)).value_or(0);
+    const StringId disabled = StringFor(copy.package, LoadHiiString(Str::Disabled)).value_or(0);
     options.push_back({disabled, list.DisabledMarker(), false});
     WriteOptions(copy, options);
 }
@@ -239,10 +263,10 @@ void BuildLegacyOrderOptions(SetupControlRecord& copy, u16 defaultIndex)
     std::vector<NewOption> options;
     for (u16 index = 0; index < group->devices.size(); ++index) {
         const BbsDevice& device = group->devices[index];
-        const StringId text = NewStringAllLanguages(copy.package, device.name).value_or(0);
+        const StringId text = StringFor(copy.package, device.name).value_or(0);
         options.push_back({text, device.bbsIndex, index == defaultIndex});
     }
-    const StringId disabled = NewStringAllLanguages(copy.package, LoadHiiString(Str::Disabled)).value_or(0);
+    const StringId disabled = StringFor(copy.package, LoadHiiString(Str::Disabled)).value_or(0);
     options.push_back({disabled, BootOptionList().DisabledMarker(), false});
     WriteOptions(copy, options);
 }
@@ -270,8 +294,8 @@ void BuildLanguageOptions(SetupControlRecord& copy)
     if (!grown)
         return;
     auto* head = const_cast<u8*>(grown->Address());
-    const StringId ownPrompt = NewStringAllLanguages(OwnStrings(), prompt).value_or(0);
-    const StringId ownHelp = NewStringAllLanguages(OwnStrings(), help).value_or(0);
+    const StringId ownPrompt = StringFor(OwnStrings(), prompt).value_or(0);
+    const StringId ownHelp = StringFor(OwnStrings(), help).value_or(0);
     std::memcpy(head + offsetof(EfiIfrNumericHead, question) + offsetof(EfiIfrQuestionHeader, statement) +
                     offsetof(EfiIfrStatementHeader, prompt),
                 &ownPrompt, sizeof(ownPrompt));
@@ -326,7 +350,7 @@ void NumberOneOf(SetupControlRecord& copy, u32 number, u16 compareValue)
     auto* head = const_cast<u8*>(question->Address());
     const StringId promptId = GetPromptStringId(*question);
     const String prompt = promptId ? LoadHiiString(copy.package, promptId) : String(u" ");
-    if (const auto id = NewStringAllLanguages(copy.package, NumberedPrompt(prompt, number))) {
+    if (const auto id = StringFor(copy.package, NumberedPrompt(prompt, number))) {
         std::memcpy(head + offsetof(EfiIfrNumericHead, question) + offsetof(EfiIfrQuestionHeader, statement) +
                         offsetof(EfiIfrStatementHeader, prompt),
                     &*id, sizeof(*id));
@@ -459,7 +483,7 @@ u16 BbsDeviceType(const LoadOptionRecord& option)
 
 void SetPrompt(ControlBase& control, const String& text)
 {
-    if (const auto id = NewStringAllLanguages(control.record.package, text))
+    if (const auto id = StringFor(control.record.package, text))
         control.record.prompt = *id;
     control.drawn = false;
 }
@@ -614,7 +638,7 @@ StringId GetBootOptionStringId(HiiHandle package, u32 optionIndex)
     if (package != names.package) {
         // Strings of another package list are made anew each time: the cache belongs to one.
         if (names.package)
-            return NewStringAllLanguages(package, name).value_or(0);
+            return StringFor(package, String(name)).value_or(0);
         names.package = package;
     }
     if (names.ids.size() < list.size())
@@ -639,7 +663,7 @@ StringId GetDriverOptionStringId(HiiHandle package, u32 optionIndex)
     const String& name = list.Options()[optionIndex].description;
     if (package != names.package) {
         if (names.package)
-            return NewStringAllLanguages(package, name).value_or(0);
+            return StringFor(package, String(name)).value_or(0);
         names.package = package;
     }
     if (names.ids.size() < list.size())
@@ -774,6 +798,4 @@ void FreeExpandedCopies()
 {
     Copies().retired.clear();
     Copies().current.clear();
-    BootNames() = {};
-    DriverNames() = {};
 }

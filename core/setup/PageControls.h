@@ -41,5 +41,5 @@ bool HandleSpecialControlAction(ControlBase& control);
 // The copies of expanded templates that no control refers to any more are freed; the setup loop calls this where no
 // control is on the stack.
 void ReleaseExpandedCopies();
-// Setup ends: every copy goes.
+// Setup ends: every copy goes. The strings that the lists made stay with their package lists, for the next entry.
 void FreeExpandedCopies();

@@ -2,10 +2,12 @@
 
 #include "SetupVariable.h"
 #include "core/forms/Loading.h"
+#include "core/forms/TopTabs.h"
 #include "core/setup/FormBrowser.h"
 #include "core/setup/FunctionKeys.h"
 #include "core/setup/SetupLoop.h"
 #include "core/support/PostState.h"
+#include "core/variables/Saving.h"
 #include "core/variables/SetupData.h"
 #include "core/variables/VariableCache.h"
 #include "tests/firmware/Machine.h"
@@ -211,6 +213,35 @@ TEST(SendForm, EscapeWarnsWhileChangesArePendingAndOtherwiseReturnsWithoutAReset
     EXPECT_EQ(Application(), outer);
     EXPECT_EQ(sendFormStatus, EFI_SUCCESS);
     EXPECT_FALSE(machine.WasReset());
+}
+
+usize SetupEntries(Machine& machine)
+{
+    constexpr u32 InputWait = 0x03050006;  // Reported as the loop starts.
+    return std::ranges::count_if(machine.StatusCodes(),
+                                 [](const hosted::ReportedStatusCode& code) { return code.value == InputWait; });
+}
+
+TEST(SetupLoop, EnteredAHundredTimesAndLeftBySaveAndExitItKeepsItsTabsAndItsPool)
+{
+    // F5 stands in for the exit page's "Save and Exit Setup": the POST flow, with nothing to boot, opens setup again.
+    const FunctionKeyOverride f5(
+        9, [](ApplicationObject&, HotkeyObject&) { RunExitAction(std::to_underlying(ExitAction::SaveAndExit)); });
+    Machine machine;
+    machine.EnterSetup();
+    usize settled = 0;
+    for (usize entry = 1; entry <= 100; ++entry) {
+        ASSERT_TRUE(Application()) << entry;
+        ASSERT_EQ(SetupEntries(machine), entry);
+        EXPECT_EQ(TopTabList().size(), 8u) << entry;
+        if (entry == 3)
+            settled = machine.Pool().OutstandingBytes();
+        else if (entry > 3)
+            EXPECT_LE(machine.Pool().OutstandingBytes(), settled) << entry;
+        machine.Press({F5, Enter});
+        ASSERT_FALSE(machine.WasReset()) << entry;
+        machine.RunUntil([&] { return SetupEntries(machine) > entry; }, std::chrono::seconds(20));
+    }
 }
 
 struct StartPage {
