@@ -5,6 +5,7 @@
 #include "Flags.h"
 #include "SetupVariable.h"
 #include "core/setup/BrowserActions.h"
+#include "core/setup/FunctionKeys.h"
 #include "core/support/ByteReader.h"
 #include "core/support/Event.h"
 #include "core/support/Firmware.h"
@@ -215,8 +216,9 @@ void RestrictSetupForUser()
 {
     const u32 installed = GetPasswordInstalledMask();
     const AccessLevel level = CurrentAccessLevel();
-    // The setup loop's function-key table will lose its F9 row here while the level is below the administrator's
-    // and a password is installed.
     if (level == AccessLevel::Undecided && (installed & 2) == 0)
         SetAccessLevel(AccessLevel::Administrator);
+    // A user who logged in below the administrator may not load the defaults.
+    if (CurrentAccessLevel() == AccessLevel::User && installed != 0)
+        DisableFunctionKey(ScanCode::F9);
 }

@@ -10,13 +10,16 @@
 #include "core/support/PostState.h"
 #include "core/support/Protocols.h"
 #include "core/support/StatusCodes.h"
+#include "core/variables/PasswordRecord.h"
 #include "core/variables/SetupData.h"
+#include "post/BootPassword.h"
 #include "post/ConsoleArrival.h"
 #include "post/KeyOptions.h"
 #include "post/PostScreen.h"
 #include "post/TextShadowScreen.h"
 #include "render/Pointer.h"
 #include "strings/SetupLoop.h"
+#include "uefi/SimpleTextIn.h"
 #include "uefi/SystemTable.h"
 
 namespace {
@@ -231,8 +234,27 @@ void DefaultBeforeUserInterface()
 {
     if (CurrentAccessLevel() != AccessLevel::Undecided)
         return;
-    // With a password installed the POST flow's prompt decides the level; without one the user is the administrator.
-    SetAccessLevel(AccessLevel::Administrator);
+    constexpr u32 AdministratorInstalled = 2;
+    if ((GetPasswordInstalledMask() & AdministratorInstalled) == 0) {
+        SetAccessLevel(AccessLevel::Administrator);
+        return;
+    }
+    HidePointer();
+    ClearLogoScreen();
+    ShowPointer();
+    usize attempts = 3;
+    if (PromptPassword(EmptyAllowed::User, attempts) != AccessLevel::Undecided)
+        return;
+    // Nobody passed: the machine does nothing more until it is reset.
+    for (;;) {
+        EfiSimpleTextInputProtocol* in = SystemTable().conIn;
+        if (!in)
+            continue;
+        usize index = 0;
+        BootServices().WaitForEvent(1, &in->waitForKey, &index);
+        EfiInputKey key{};
+        in->ReadKeyStroke(in, &key);
+    }
 }
 
 void DefaultPointerService()
