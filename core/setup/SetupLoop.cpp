@@ -58,6 +58,8 @@ void RequestStartPage()
     if (!settings || (*settings)->startPage >= StartPageForms.size())
         return;
     JumpToPage(BoardFormSetClass, BoardFormSetSubclass, StartPageForms[(*settings)->startPage]);
+    // Setup is running already: the jump's request for it would only bring setup back after it ends.
+    Post().setupRequested = false;
 }
 
 void SwitchConsoleToText()
@@ -115,9 +117,10 @@ EFI_STATUS LeaveSetup(EFI_STATUS status, std::unique_ptr<ApplicationObject> appl
 {
     const bool nested = session.depth > 1;
     application.reset();
+    // The questions and boxes go to the screen that shows again, if there is one.
+    SetSetupScreenApplication(Application());
     if (nested)
         return status;
-    SetSetupScreenApplication(nullptr);
     StopPointer();
     FreeExpandedCopies();
     QuestionRefreshEvents().Clear();
@@ -247,7 +250,9 @@ EFI_STATUS RunSetup()
         return LeaveSetup(made.error(), nullptr);
     std::unique_ptr<ApplicationObject> application = *std::move(made);
     const EFI_STATUS initialized = application->Initialize(OwnSetupData().Current(), FunctionKeyTable());
-    if (Failed(initialized) && initialized != EFI_OUT_OF_RESOURCES)
+    // Setup data without pages leaves the loop at once; anything else that failed ends setup here.
+    const bool withoutPages = application->action && application->PageCount() == 0;
+    if (Failed(initialized) && !withoutPages)
         return LeaveSetup(initialized, std::move(application));
     SetSetupScreenApplication(application.get());
     ClearResetFlagVariable();
