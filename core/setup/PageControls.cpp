@@ -136,8 +136,8 @@ String NumberText(u32 number, u32 base)
     return digits;
 }
 
-// The template's prompt with the entry's number in place of its first number conversion. The text is another
-// driver's, so it is never handed to a formatter: only that one conversion is replaced, and "%%" stands for '%'.
+}  // namespace
+
 String NumberedPrompt(StringView prompt, u32 number)
 {
     String text;
@@ -168,6 +168,8 @@ String NumberedPrompt(StringView prompt, u32 number)
     }
     return text;
 }
+
+namespace {
 
 // The first option behind a one-of's opcode, whose form every new option takes.
 std::optional<Buffer> FirstOptionOf(const IfrOp& question)

@@ -29,6 +29,10 @@ void BuildPageControls(u32 pageIndex);
 // Adds one control in the frame's colours; the first that takes the focus gets it while `focusPending` is set.
 EFI_STATUS AddPageControl(FrameObject& frame, const SetupControlRecord& record, bool& focusPending);
 
+// A template's prompt with an entry's number in place of its first number conversion. The text is another driver's,
+// so it is never handed to a formatter: only that one conversion is replaced, and "%%" stands for '%'.
+String NumberedPrompt(StringView prompt, u32 number);
+
 // The name of a boot or driver option as a string of the package list.
 StringId GetBootOptionStringId(HiiHandle package, u32 optionIndex);
 StringId GetDriverOptionStringId(HiiHandle package, u32 optionIndex);
