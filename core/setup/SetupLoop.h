@@ -30,6 +30,3 @@ bool InSendForm();
 
 // At a load of the image: whatever a run of setup of an earlier load left is dropped.
 void ForgetSetupSession();
-
-// The graphical boot menu that the show-boot-menu hook point runs; always EFI_SUCCESS.
-EFI_STATUS ShowGraphicalBootMenu();
