@@ -14,6 +14,7 @@
 #include "post/BgrtTable.h"
 #include "post/PostLogo.h"
 #include "post/PostScreen.h"
+#include "post/TextShadowScreen.h"
 #include "render/images/GifAnimation.h"
 #include "tests/firmware-tests/VolumeBuilder.h"
 #include "tests/firmware/Machine.h"
@@ -371,6 +372,31 @@ TEST(BootGraphicsTableBuild, SumsToZeroAndSaysWhetherThePictureIsShown)
     EXPECT_EQ(static_cast<u8>(animated.checksum - shown.checksum), 1);
     EXPECT_EQ(std::string(shown.oemTableId, 8), std::string("Z O R \0\0", 8));
     EXPECT_EQ(std::string(shown.creatorId, 4), "ZOR ");
+}
+
+TEST_F(PostScreenTest, TheLogoScreenIsPutBackAfterTheConsolesReadyHookAndTheTextScreenIsRepainted)
+{
+    PostScreen().quietBoot = true;
+    machine.Screen().Fill(100, 100, 20, 20, {9, 8, 7, 0});
+    ScreenCopy copy = SaveGraphicsScreen();
+    ASSERT_EQ(copy.width, 1024u);
+    machine.Screen().Fill(0, 0, 1024, 768, {0, 0, 255, 0});  // A member of the hook drew over the logo.
+    machine.Run([&] { RestoreGraphicsScreen(std::move(copy)); });
+    EXPECT_EQ(machine.Screen().Pixel(105, 105), (Pixel{9, 8, 7, 0}));
+    EXPECT_EQ(machine.Screen().Pixel(0, 0), (Pixel{0, 0, 0, 0}));
+
+    // On the text POST screen nothing is kept: the text screen is written anew instead.
+    PostScreen().quietBoot = false;
+    EXPECT_TRUE(SaveGraphicsScreen().pixels.empty());
+    SetTextSize(machine.Text().Rows(), machine.Text().Columns());
+    ASSERT_EQ(CreateShadowScreens(), EFI_SUCCESS);
+    PrintPostMessage(u"Memory test passed", true);
+    machine.Text().Protocol()->ClearScreen(machine.Text().Protocol());
+    ASSERT_FALSE(machine.Text().Shows(u"Memory test passed"));
+    machine.Run([] { RestoreGraphicsScreen({}); });
+    EXPECT_TRUE(machine.Text().Shows(u"Memory test passed"));
+    ShadowScreen().drawn.reset();
+    ShadowScreen().onScreen.reset();
 }
 
 }  // namespace
