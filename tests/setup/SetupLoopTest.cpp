@@ -115,6 +115,7 @@ TEST(SetupLoop, OnAPageThatKeepsTheKeysOnlyEscapeReachesTheFunctionKeys)
     });
     machine.Press({F10, Enter});
     EXPECT_FALSE(machine.WasReset());
+    machine.Press({Escape});  // The Enter opened the focused option's list, which Esc closes again.
     machine.Press({Escape, Enter});
     EXPECT_TRUE(machine.WasReset());
 }
