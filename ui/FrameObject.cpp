@@ -642,13 +642,15 @@ EFI_STATUS FrameObject::HandleAction(ActionObject& action)
 
     if (scrollBar_)
         scrollBar_->EndDrag();
+    // Mapped before the control sees it: a box that the control opens shares the action object.
+    const ActionCode code = MapKeyToAction(action.key);
+    const bool functionKey = IsFunctionKey(action.key);
     if (ControlBase* control = FocusedControl()) {
         const EFI_STATUS status = control->HandleAction(action);
         if (status == EFI_SUCCESS || control->Retired())
             return status;
     }
-    const ActionCode code = MapKeyToAction(action.key);
-    if ((code != ActionCode::None || IsFunctionKey(action.key)) && CurrentPageInconsistent())
+    if ((code != ActionCode::None || functionKey) && CurrentPageInconsistent())
         action.ClearAction();  // No hotkey may act on it: the user stays on the page. The move below still happens.
     switch (code) {
     case ActionCode::Up:

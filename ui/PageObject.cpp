@@ -193,6 +193,8 @@ EFI_STATUS PageObject::HandleAction(ActionObject& action)
     if (action.IsKey() && action.key.scanCode == ScanCode::F12)
         return EFI_UNSUPPORTED;
     ApplicationObject* application = Application();
+    // Mapped before anything can open a box, which shares the action object.
+    const ActionCode code = action.Code();
 
     EFI_STATUS status = EFI_UNSUPPORTED;
     bool decided = false;
@@ -203,7 +205,7 @@ EFI_STATUS PageObject::HandleAction(ActionObject& action)
     }
 
     if (!decided && action.IsKey() && application) {
-        switch (MapKeyToAction(action.key)) {
+        switch (code) {
         case ActionCode::Tab:
             // The help text takes the Tab when it has more lines than it shows; its scroll key answers that.
             application->activeHeaderArea = NextHeaderArea(application->activeHeaderArea, false);
@@ -262,7 +264,7 @@ EFI_STATUS PageObject::HandleAction(ActionObject& action)
             }
         }
     }
-    if (!decided && application && action.Code() == ActionCode::Escape)
+    if (!decided && application && code == ActionCode::Escape && action.kind != ActionKind::None)
         status = LeaveForParent(*application, *this) ? EFI_SUCCESS : EFI_UNSUPPORTED;
 
     if (HiiNotificationsPending() && !HasExpandedControl())
