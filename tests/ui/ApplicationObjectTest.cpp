@@ -105,6 +105,27 @@ TEST_F(ApplicationTest, EscOnANestedPageGoesToItsParentAndOnATopLevelPageToTheAp
     EXPECT_EQ(application_.currentPage, 1u);
 }
 
+TEST_F(ApplicationTest, AModalPageLetsNoKeyPastItself)
+{
+    SetupPageRecord modal = PageRecord(1, 0);
+    modal.flags = PageFlags::Modal;
+    const fixtures::PageList pages({PageRecord(0, 0), modal});
+    ASSERT_EQ(application_.Initialize(pages.Lists(), FunctionKeys), EFI_SUCCESS);
+    application_.currentPage = 1;
+    EXPECT_EQ(Offer(*application_.CurrentPage(), ScanCode::Escape), EFI_UNSUPPORTED);
+    EXPECT_EQ(application_.action->kind, ActionKind::None);
+    EXPECT_EQ(escapes, 0);
+}
+
+TEST_F(ApplicationTest, F12IsLeftToTheApplicationsCapture)
+{
+    const fixtures::PageList pages({PageRecord(0, 0), PageRecord(1, 0)});
+    ASSERT_EQ(application_.Initialize(pages.Lists(), FunctionKeys), EFI_SUCCESS);
+    application_.currentPage = 1;
+    EXPECT_EQ(Offer(*application_.CurrentPage(), ScanCode::F12), EFI_UNSUPPORTED);
+    EXPECT_TRUE(application_.action->IsKey());
+}
+
 TEST_F(ApplicationTest, TabWalksTheHeaderAndComesBackToTheFrames)
 {
     const fixtures::PageList pages({PageRecord(0, 0), PageRecord(1, 0)});
