@@ -11,6 +11,7 @@
 #include "ui/ActionObject.h"
 #include "ui/ApplicationObject.h"
 #include "ui/StaticStatements.h"
+#include "ui/dialogs/HelpBubble.h"
 
 namespace {
 
@@ -184,7 +185,8 @@ EFI_STATUS PageObject::Draw()
                 frame->Draw();
         }
     }
-    // The help bubble is drawn here over the frames while it is open.
+    if (HelpBubble* bubble = ShownHelpBubble())
+        bubble->Draw();
     return EFI_SUCCESS;
 }
 
@@ -269,7 +271,8 @@ EFI_STATUS PageObject::HandleAction(ActionObject& action)
 
     if (HiiNotificationsPending() && !HasExpandedControl())
         status = ProcessHiiPackageNotifications();
-    // An open help bubble that takes the action makes it used here.
+    if (HelpBubble* bubble = ShownHelpBubble(); bubble && bubble->HandleAction(action) == EFI_SUCCESS)
+        status = EFI_SUCCESS;
     return status;
 }
 
