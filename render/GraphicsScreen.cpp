@@ -21,6 +21,9 @@ constexpr usize TextAttribute = 0x07;  // Light grey on black.
 // Enough for the parts above the screen that keep what they drew.
 constexpr usize CloseHandlerCount = 4;
 constinit std::array<void (*)(), CloseHandlerCount> closeHandlers{};
+// Draws the help frame's text of the focused control again, over a blurred backdrop.
+using HelpTextRedraw = void (*)();
+constinit HelpTextRedraw helpTextRedraw = nullptr;
 
 struct ScreenLayers {
     std::unique_ptr<Layer> background;
@@ -97,6 +100,7 @@ EFI_STATUS OpenGraphicsScreen()
     }
     context.lineHeight = u16(context.fontHeight + 6);
     ApplyPlatformLang();
+    // The favourites buttons' block and the easy-mode state are made here once those features are built.
     // Without fonts the pages show no text, and still work.
     static_cast<void>(LoadFonts());
     return EFI_SUCCESS;
@@ -243,6 +247,7 @@ EFI_STATUS ShowMainFrameBackground(const Rect& frame)
         screen.mainFrameCapture->callback = LayerCallback::ClearDirtyAfterBlit;
         screen.mainFrameCapture->dirty = true;
     }
+    // The favourites buttons and the easy-mode switch are drawn here, beside the frame, once those features exist.
     return ShowBottomStripLayer();
 }
 
@@ -313,8 +318,11 @@ std::unique_ptr<Layer> ShowBlurredBackdrop()
         return nullptr;
     Layer& backdrop = *screen.backdrop;
     GetBufferRect(context->screenCopy.View(), 0, 0, backdrop.Pixels());
-    if (screen.helpPanel && screen.helpPanel->Width() > 0 && screen.helpPanelEnabled) {
-        // The help panel is put back as it is under the page's text, whose layers above the backdrop stay sharp.
+    // The easy-mode screen has no help panel to keep: its state is tested here once easy mode is built.
+    const bool keepsHelp = screen.helpPanel && screen.helpPanel->Width() > 0 && screen.helpPanelEnabled;
+    if (keepsHelp) {
+        // The help panel is put back unblurred, and its texts are drawn again as layers above the backdrop, so
+        // that the help stays sharp and legible behind the popup.
         const Layer& panel = *screen.helpPanel;
         PutBufferRect(screen.helpCapture->Pixels(), backdrop.Pixels(), panel.x, panel.y);
         BlendBufferRect(panel.Pixels(), panel.composition.perPixelAlpha, backdrop.Pixels(), panel.x, panel.y);
@@ -322,8 +330,19 @@ std::unique_ptr<Layer> ShowBlurredBackdrop()
     if (Failed(BoxBlur(backdrop.Pixels(), BackdropBlur, BackdropBlur)))
         return std::move(*saved);  // The popup goes on over the screen as it is.
     backdrop.dirty = true;
+    if (keepsHelp) {
+        static_cast<void>(ShowQrCodeHint());  // Without its image the help goes without the code.
+        if (helpTextRedraw)
+            helpTextRedraw();
+        static_cast<void>(DrawHelpTitle(context->fontWidth, context->fontHeight));
+    }
     FlushLayers();
     return std::move(*saved);
+}
+
+void SetBackdropHelpTextRedraw(void (*redraw)())
+{
+    helpTextRedraw = redraw;
 }
 
 void ReleaseBlurredBackdrop()

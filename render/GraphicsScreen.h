@@ -37,6 +37,9 @@ EFI_STATUS DrawHelpTitle(u16 fontWidth, u16 fontHeight);
 // calls ReleaseBlurredBackdrop when it goes.
 std::unique_ptr<Layer> ShowBlurredBackdrop();
 void ReleaseBlurredBackdrop();
+// The pages' help frame registers what draws its focused control's help text again as a layer; the blurred backdrop
+// calls it after the help panel, with the help hint and the title, so that the help stays sharp behind a popup.
+void SetBackdropHelpTextRedraw(void (*redraw)());
 // The board tools hide the setup help panel from the backdrops over their own full-screen pages.
 void SetHelpPanelEnabled(bool enabled);
 bool HelpPanelEnabled();

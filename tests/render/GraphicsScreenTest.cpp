@@ -2,6 +2,7 @@
 
 #include "render/GraphicsScreen.h"
 #include "render/layout/LayoutTable.h"
+#include "render/layout/ThemeImages.h"
 #include "tests/firmware-tests/VolumeBuilder.h"
 #include "tests/firmware/Machine.h"
 #include "tests/render/images/ImageFixtures.h"
@@ -235,6 +236,62 @@ TEST_F(HelpPanelUnderBackdrop, TheBackdropShowsThePanelWithoutThePagesText)
     const u32 bare = BlurredPanel(false, true);
     EXPECT_EQ(BlurredPanel(true, true), bare);
     EXPECT_NE(BlurredPanel(true, false), bare) << "a board tool's page keeps its own look behind the popup";
+}
+
+}  // namespace
+
+namespace {
+
+// The page's help text of the focused control, as the help frame draws it again over a backdrop.
+void QueueHelpText()
+{
+    std::unique_ptr<Layer> text;
+    ASSERT_EQ(CreateLayer(text), EFI_SUCCESS);
+    text->SetPixels(*PixelImage::Allocate(5, 5, 0xFFFFFF));
+    text->x = 104;
+    text->y = 203;
+    text->callback = LayerCallback::FreeLayerAfterBlit;
+    QueueLayer(std::move(text));
+}
+
+class HelpOverBackdrop : public GraphicsScreen {
+protected:
+    HelpOverBackdrop()
+    {
+        qrVolume_ = VolumeBuilder()
+                        .File(ThemeQrCode, FvFileType::Freeform,
+                              {VolumeBuilder::Section(SectionType::Raw, ReadFixture("bmp-24.bmp"))})
+                        .Build();
+        EfiHandle handle = nullptr;
+        EXPECT_EQ(Dxe().ProcessFirmwareVolume(qrVolume_.data(), qrVolume_.size(), &handle), EFI_SUCCESS);
+    }
+    ~HelpOverBackdrop() override { SetBackdropHelpTextRedraw(nullptr); }
+
+    std::vector<u8> qrVolume_;
+};
+
+TEST_F(HelpOverBackdrop, TheHelpTextAndTheQrCodeStaySharpBehindAPopup)
+{
+    OpenWithLayout();
+    SetBackdropHelpTextRedraw(&QueueHelpText);
+    ASSERT_EQ(ShowBackgroundLayer(), EFI_SUCCESS);
+    ASSERT_EQ(ShowHelpFrameBackground(), EFI_SUCCESS);
+    FlushLayers();
+
+    auto saved = ShowBlurredBackdrop();
+    ASSERT_NE(saved, nullptr);
+    EXPECT_EQ(Shown(104, 203), 0xFFFFFFu) << "the focused control's help text is drawn again, unblurred";
+    EXPECT_EQ(Shown(108, 207), 0xFFFFFFu);
+    // The code is an image without alpha: each of its pixels shows as it is.
+    const ExpectedImage qr = ReadExpectedPixels("bmp-24.bmp");
+    const QrHintLayout& hint = layout_.qrHint;
+    for (u32 y = 0; y < qr.height; ++y) {
+        for (u32 x = 0; x < qr.width; ++x)
+            EXPECT_EQ(Shown(hint.imageX + x, hint.imageY + y), Expected(qr, x, y)) << x << "," << y;
+    }
+    ReleaseBlurredBackdrop();
+    QueueLayer(std::move(saved));
+    FlushLayers();
 }
 
 }  // namespace
