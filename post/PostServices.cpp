@@ -175,6 +175,19 @@ EFI_STATUS EFIAPI StepPostProgressBar()
     return EFI_UNSUPPORTED;
 }
 
+EFI_STATUS EFIAPI ShowPostMessageBox(const char16_t* title, const char16_t* message, u8 type, u8* result)
+{
+    if (!HasTextOutput())
+        return EFI_NOT_READY;
+    const bool textScreen = Post().state.load() == PostState::TextScreen;
+    if (textScreen)
+        SavePostScreenImage();
+    const EFI_STATUS status = ShowMessageBox(title ? title : u"", message ? message : u"", type, result);
+    if (textScreen)
+        RestorePostScreenImage();
+    return status;
+}
+
 EFI_STATUS EFIAPI ShowPostInfoBox(const char16_t* title, const char16_t* message, usize seconds, EfiEvent* closeTimer)
 {
     if (!HasTextOutput())

@@ -22,6 +22,8 @@ EFI_STATUS EFIAPI GetPostCursor(usize* column, usize* row);
 // Both answer EFI_UNSUPPORTED, as callers in the field expect, though they work.
 EFI_STATUS EFIAPI ConfigurePostProgressBar(usize x, usize y, usize width, usize height, usize steps);
 EFI_STATUS EFIAPI StepPostProgressBar();
+// Over the text POST screen the box stands on a copy of the whole screen, which comes back afterwards.
+EFI_STATUS EFIAPI ShowPostMessageBox(const char16_t* title, const char16_t* message, u8 type, u8* result);
 EFI_STATUS EFIAPI ShowPostInfoBox(const char16_t* title, const char16_t* message, usize seconds, EfiEvent* closeTimer);
 EFI_STATUS EFIAPI SetPostMessageAttribute(u8 attribute);
 // Not before the POST wait: the popup needs the screen that POST has set up by then.

@@ -10,7 +10,6 @@
 #include "post/PostFlow.h"
 #include "post/PostServices.h"
 #include "uefi/FormBrowser2.h"
-#include "ui/dialogs/MessageBox.h"
 
 namespace {
 

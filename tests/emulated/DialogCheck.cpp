@@ -8,6 +8,7 @@
 #include "core/support/Format.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/Pool.h"
+#include "post/PostServices.h"
 #include "render/GraphicsScreen.h"
 #include "render/Layer.h"
 #include "runtime/Hardware.h"

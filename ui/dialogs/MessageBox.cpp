@@ -417,13 +417,6 @@ EFI_STATUS ShowMessageBox(StringView title, StringView message, u8 type, u8* res
     return answer ? EFI_SUCCESS : answer.error();
 }
 
-EFI_STATUS EFIAPI ShowPostMessageBox(const char16_t* title, const char16_t* message, u8 type, u8* result)
-{
-    if (!SystemTable().conOut)
-        return EFI_NOT_READY;
-    return ShowMessageBox(title ? title : u"", message ? message : u"", type, result);
-}
-
 EFI_STATUS ShowMessageBoxByIds(StringId title, StringId message, u8 type, u8* result)
 {
     return ShowMessageBox(LoadOwnText(title), LoadOwnText(message), type, result);

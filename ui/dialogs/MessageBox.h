@@ -114,8 +114,6 @@ u8 RunMessageBoxModal(MessageBoxWindow& box);
 u8 ShowMessageBoxFromTemplate(const MessageBoxTemplate& box, u8 type);
 // The error when the box could not be shown; `result` is then NoResult.
 EFI_STATUS ShowMessageBox(StringView title, StringView message, u8 type, u8* result = nullptr);
-// The message box of the POST services, which other drivers call: EFI_NOT_READY without a text console.
-EFI_STATUS EFIAPI ShowPostMessageBox(const char16_t* title, const char16_t* message, u8 type, u8* result);
 // Both texts of our own package; 0xFFFF for none.
 EFI_STATUS ShowMessageBoxByIds(StringId title, StringId message, u8 type, u8* result = nullptr);
 

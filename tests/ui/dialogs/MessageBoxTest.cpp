@@ -1,4 +1,6 @@
 #include "core/support/Event.h"
+#include "core/support/PostState.h"
+#include "post/PostServices.h"
 #include "render/GraphicsScreen.h"
 #include "render/layout/LayoutTable.h"
 #include "render/text/TextMeasure.h"
@@ -149,6 +151,14 @@ TEST_F(MessageBox, ThePostServicesBoxIsTheMessageBoxOnATextConsole)
     Press({k::Right, k::Enter});
     ASSERT_TRUE(Finished());
     EXPECT_EQ(result, SecondButton);
+
+    // Over the text POST screen, as over any other.
+    Post().state = PostState::TextScreen;
+    Open([&] { ShowPostMessageBox(u"POST", u"Continue?", u8(MessageBoxType::YesNo), &result); });
+    Press({k::Enter});
+    Post().state = PostState::DriverStart;
+    ASSERT_TRUE(Finished());
+    EXPECT_EQ(result, FirstButton);
 
     auto* console = std::exchange(machine_.SystemTable().conOut, nullptr);
     EXPECT_EQ(ShowPostMessageBox(u"POST", u"Continue?", u8(MessageBoxType::YesNo), &result), EFI_NOT_READY);
