@@ -184,6 +184,25 @@ EFI_STATUS RemoveFirmwareOptions()
     return EFI_SUCCESS;
 }
 
+namespace {
+
+// A partition is named by its hard-drive node alone, as a board's boot manager stores it: the option still boots when
+// the disk moves to another port.
+DevicePath ShortFormOf(const DevicePath& full)
+{
+    const auto nodes = full.Nodes();
+    const auto partition =
+        std::ranges::find_if(nodes, [](const DevicePathNode& node) { return node.kind == NodeKind::HardDrive; });
+    if (partition == nodes.end())
+        return full;
+    DevicePath path;
+    for (auto node = partition; node != nodes.end(); ++node)
+        path.AddNode(node->kind, node->data);
+    return path;
+}
+
+}  // namespace
+
 EFI_STATUS AddOptionsForDisks()
 {
     std::vector<LoadOption> existing;
@@ -203,14 +222,16 @@ EFI_STATUS AddOptionsForDisks()
         const auto root = File::OpenVolume(volume);
         if (!root || !root->Exists(RemovableMediaPath))
             continue;
-        const DevicePath path = BuildFileDevicePath(volume, RemovableMediaPath);
-        if (PointsIntoFirmware(path) ||
-            std::ranges::any_of(existing, [&](const LoadOption& option) { return option.path == path; }))
+        const DevicePath full = BuildFileDevicePath(volume, RemovableMediaPath);
+        const DevicePath path = ShortFormOf(full);
+        if (PointsIntoFirmware(full) || std::ranges::any_of(existing, [&](const LoadOption& option) {
+                return option.path == path || option.path == full;
+            }))
             continue;
         u16 number = 0;
         while (Contains(numbers, number))
             ++number;
-        const LoadOption option{LoadOptionActive, DiskDescription(path), path};
+        const LoadOption option{LoadOptionActive, DiskDescription(full), path};
         const String name = OptionName(OptionKind::Boot, number);
         TRY(WriteVariableBytes(OptionVariable(name), BuildLoadOption(option)));
         numbers.push_back(number);

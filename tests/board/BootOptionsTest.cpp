@@ -88,4 +88,24 @@ TEST(BootOptions, TheFirmwaresOptionsAndTheirHotkeysGoAndTheUsersStayInTheirOrde
     EXPECT_EQ(nvram.Read(u"BootOrder"), Order({4, 3}));
 }
 
+TEST(BootOptions, ADiskWithTheRemovableMediaLoaderGetsAShortFormOptionOnce)
+{
+    Machine machine;
+    machine.AddDisk().Write(u"\\EFI\\BOOT\\BOOTX64.EFI", std::vector<u8>{'M', 'Z'});
+    machine.Attach();
+    ASSERT_EQ(AddOptionsForDisks(), EFI_SUCCESS);
+    const auto stored = machine.Nvram().Read(u"Boot0000");
+    ASSERT_TRUE(stored);
+    const auto option = ParseLoadOption(*stored);
+    ASSERT_TRUE(option);
+    const auto nodes = option->path.Nodes();
+    ASSERT_EQ(nodes.size(), 2u);
+    EXPECT_EQ(nodes[0].kind, NodeKind::HardDrive) << "the partition alone, wherever its disk is attached";
+    EXPECT_EQ(nodes[1].kind, NodeKind::FilePath);
+    EXPECT_FALSE(option->description.empty());
+
+    ASSERT_EQ(AddOptionsForDisks(), EFI_SUCCESS);
+    EXPECT_FALSE(machine.Nvram().Read(u"Boot0001")) << "made once";
+}
+
 }  // namespace
