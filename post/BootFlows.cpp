@@ -183,8 +183,8 @@ EFI_STATUS RunBootFlowFallback()
         // A boot that succeeds does not come back, so what these answer is of no use here.
         BootFileFromAnyVolume(String(RemovableMediaBootFile));
         SignalProtocolEvent(Events::BootFallback);
-        // The launcher's boot of a firmware-volume file will start application C57AD6B7-0515-40A8-9D21-551652854E37
-        // here.
+        constexpr Guid FallbackApplication = "C57AD6B7-0515-40A8-9D21-551652854E37"_guid;
+        BootFvFile(FallbackApplication);
     }
     return status;
 }
