@@ -1,7 +1,8 @@
 #include "core/support/ByteReader.h"
 #include "post/OptionRecords.h"
+#include "post/UsbKeys.h"
 
-// The same bytes as a load option, a key option and an order; what is read must lie inside them.
+// The same bytes as a load option, a key option, an order and USB key records; what is read must lie inside them.
 extern "C" int LLVMFuzzerTestOneInput(const u8* data, usize size)
 {
     const Bytes value(data, size);
@@ -15,6 +16,12 @@ extern "C" int LLVMFuzzerTestOneInput(const u8* data, usize size)
     }
     if (const auto key = ReadKeyOption(value)) {
         if (10 + key->keys.size() * 4 != size || key->keys.size() != key->KeyCount())
+            __builtin_trap();
+    }
+    // The USB keys that stand in for the password: every serial number lies inside the value and is not empty.
+    for (const UsbKeyRecord& key : ReadUsbKeyRecords(value)) {
+        if (key.serialNumber.empty() || key.serialNumber.data() < data ||
+            key.serialNumber.data() + key.serialNumber.size() > data + size)
             __builtin_trap();
     }
     ByteReader order(value);
