@@ -11,6 +11,7 @@
 #include "ui/ActionObject.h"
 #include "ui/ApplicationObject.h"
 #include "ui/StaticStatements.h"
+#include "ui/controls/TextBlock.h"
 #include "ui/dialogs/HelpBubble.h"
 
 namespace {
@@ -39,6 +40,13 @@ HeaderArea NextHeaderArea(HeaderArea area, bool helpTakesTab)
         break;
     }
     return HeaderArea::Frames;
+}
+
+// The help frame's text: the frame makes it of the class that shows statements, a text block.
+TextBlockControl* HelpTextBlock(const PageObject& page)
+{
+    const FrameObject* help = page.FrameOfType(FrameType::Help);
+    return help && help->Count() == 1 ? static_cast<TextBlockControl*>(help->Control(0)) : nullptr;
 }
 
 // The page's list starts again from its top, focused on its first control that takes the focus.
@@ -208,18 +216,23 @@ EFI_STATUS PageObject::HandleAction(ActionObject& action)
 
     if (!decided && action.IsKey() && application) {
         switch (code) {
-        case ActionCode::Tab:
-            // The help text takes the Tab when it has more lines than it shows; its scroll key answers that.
-            application->activeHeaderArea = NextHeaderArea(application->activeHeaderArea, false);
+        case ActionCode::Tab: {
+            // The help text takes the Tab when it has more lines than it shows.
+            TextBlockControl* help = HelpTextBlock(*this);
+            const bool helpTakesTab = help && help->ScrollKey(action) == EFI_SUCCESS;
+            application->activeHeaderArea = NextHeaderArea(application->activeHeaderArea, helpTakesTab);
             status = EFI_SUCCESS;
             decided = true;
             break;
+        }
         case ActionCode::Up:
         case ActionCode::Down:
         case ActionCode::Enter:
             switch (application->activeHeaderArea) {
             case HeaderArea::HelpText:
-                // The help text block's scroll key takes the key here; when it does, the page is done at once.
+                // The help text scrolls by a line, and nothing else sees the key.
+                if (TextBlockControl* help = HelpTextBlock(*this); help && help->ScrollKey(action) == EFI_SUCCESS)
+                    return EFI_SUCCESS;
                 break;
             case HeaderArea::LanguageSelector:
             case HeaderArea::Clock: {
