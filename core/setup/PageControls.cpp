@@ -483,10 +483,29 @@ u16 BbsDeviceType(const LoadOptionRecord& option)
     return option.devicePath.size() >= 6 ? static_cast<u16>(option.devicePath[4] | (option.devicePath[5] << 8)) : 0;
 }
 
+// Whether the bytes lie in a copy that an expanded template made, which is ours to change.
+bool InExpandedCopy(u64 address)
+{
+    return std::ranges::any_of(Copies().current, [address](const std::shared_ptr<IfrSource>& copy) {
+        const Bytes view = copy->View();
+        return address >= reinterpret_cast<u64>(view.data()) &&
+               address < reinterpret_cast<u64>(view.data()) + view.size();
+    });
+}
+
+// The prompt of an entry of a list: in its head, and in its copy of the opcode, which the control reads.
 void SetPrompt(ControlBase& control, const String& text)
 {
-    if (const auto id = StringFor(control.record.package, text))
-        control.record.prompt = *id;
+    const Result<StringId> id = StringFor(control.record.package, text);
+    if (!id)
+        return;
+    control.record.prompt = *id;
+    if (const auto question = QuestionOpcodeOf(control.record);
+        question && InExpandedCopy(control.record.question) &&
+        question->Length() >= sizeof(EfiIfrOpHeader) + sizeof(EfiIfrStatementHeader))
+        std::memcpy(
+            const_cast<u8*>(question->Address()) + sizeof(EfiIfrOpHeader) + offsetof(EfiIfrStatementHeader, prompt),
+            &*id, sizeof(*id));
     control.drawn = false;
 }
 

@@ -30,6 +30,7 @@
 #include "render/Pointer.h"
 #include "uefi/SimpleTextOut.h"
 #include "ui/ApplicationObject.h"
+#include "ui/controls/Submenu.h"
 
 namespace {
 
@@ -255,6 +256,7 @@ EFI_STATUS RunSetup()
     if (Failed(initialized) && !withoutPages)
         return LeaveSetup(initialized, std::move(application));
     SetSetupScreenApplication(application.get());
+    SetSpecialRowAction(HandleSpecialControlAction);
     ClearResetFlagVariable();
     if (application->PageCount() == 0)
         application->quit = true;

@@ -80,6 +80,8 @@ public:
     Machine& EnterSetup();
     // On the setup screen: moves to the question of that prompt, opens its options and picks the one of that text.
     Machine& Choose(std::u16string_view prompt, std::u16string_view option);
+    // On the setup screen: moves to the row of that prompt and presses Enter on it.
+    Machine& Select(std::u16string_view prompt);
     void Boot(EntryPoint entry);
     void Attach();
     // Runs `code` on the boot's stack, until it returns, waits with nothing ready, or ends the boot.

@@ -64,27 +64,50 @@ Machine& Machine::EnterSetup()
     return *this;
 }
 
-Machine& Machine::Choose(std::u16string_view prompt, std::u16string_view option)
+namespace {
+
+// To the question's page, as its tab or its parent's entry would lead there, and the focus down to it.
+FrameObject* FocusQuestion(Machine& machine, std::u16string_view prompt)
 {
     const std::optional<Found> found = FindQuestion(prompt);
     if (!found) {
-        ReportMisuse("Machine::Choose", "no page of setup holds the question " + UnicodeToAscii(prompt));
-        return *this;
+        ReportMisuse("Machine", "no page of setup holds the question " + UnicodeToAscii(prompt));
+        return nullptr;
     }
-    // To the question's page, as its tab or its parent's entry would lead there.
-    Run([page = found->page] { Application()->currentPage = page; });
-    Advance(std::chrono::milliseconds(200));
+    machine.Run([page = found->page] {
+        Application()->currentPage = page;
+        Application()->rebuildPage = true;
+    });
+    machine.Advance(std::chrono::milliseconds(200));
     FrameObject* frame = ShownControlList();
-    for (u32 step = 0;
-         frame && step < frame->Count() && frame->FocusedControl() && PromptOf(*frame->FocusedControl()) != prompt;
-         ++step) {
-        Press(frame->focused > found->index ? keys::Up : keys::Down);
+    const auto focusedOn = [&] {
+        return frame && frame->FocusedControl() && PromptOf(*frame->FocusedControl()) == prompt;
+    };
+    for (u32 step = 0; frame && step < frame->Count() && !focusedOn(); ++step) {
+        machine.Press(frame->focused > found->index ? keys::Up : keys::Down);
         frame = ShownControlList();
     }
-    if (!frame || !frame->FocusedControl() || PromptOf(*frame->FocusedControl()) != prompt) {
-        ReportMisuse("Machine::Choose", "the focus does not reach " + UnicodeToAscii(prompt));
-        return *this;
+    if (!focusedOn()) {
+        ReportMisuse("Machine", "the focus does not reach " + UnicodeToAscii(prompt));
+        return nullptr;
     }
+    return frame;
+}
+
+}  // namespace
+
+Machine& Machine::Select(std::u16string_view prompt)
+{
+    if (FocusQuestion(*this, prompt))
+        Press(keys::Enter);
+    return *this;
+}
+
+Machine& Machine::Choose(std::u16string_view prompt, std::u16string_view option)
+{
+    FrameObject* frame = FocusQuestion(*this, prompt);
+    if (!frame)
+        return *this;
     const Result<OneOfOptions> options = GetOneOfOptions(frame->FocusedControl()->record);
     std::optional<usize> wanted;
     for (usize index = 0; options && index < options->texts.size(); ++index)

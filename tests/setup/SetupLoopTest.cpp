@@ -1,17 +1,21 @@
 #include <gtest/gtest.h>
 
 #include "SetupVariable.h"
+#include "core/forms/IfrQuestions.h"
 #include "core/forms/Loading.h"
 #include "core/forms/TopTabs.h"
 #include "core/setup/FormBrowser.h"
 #include "core/setup/FunctionKeys.h"
 #include "core/setup/SetupLoop.h"
+#include "core/support/HiiStrings.h"
 #include "core/support/PostState.h"
 #include "core/variables/Saving.h"
 #include "core/variables/SetupData.h"
 #include "core/variables/VariableCache.h"
 #include "tests/firmware/Machine.h"
 #include "ui/ApplicationObject.h"
+#include "ui/FrameObject.h"
+#include "ui/PageObject.h"
 
 namespace {
 
@@ -70,6 +74,23 @@ TEST(SetupLoop, AnEditStaysInTheCacheUntilF10ThenOnlyThatFieldIsStoredAndTheMach
     EXPECT_EQ(StoredSetup(machine), expected);
 }
 
+TEST(SetupLoop, AnOptionChosenOnItsPageIsStoredByF10AndNothingElseChanges)
+{
+    Machine machine;
+    machine.EnterSetup();
+    const std::vector<u8> before = StoredSetup(machine);
+    ASSERT_EQ(before.size(), sizeof(SetupVariable));
+    machine.Choose(u"Fast Boot", before[FastBoot] != 0 ? u"Disabled" : u"Enabled");
+    EXPECT_EQ(CachedSetupByte(FastBoot), before[FastBoot] != 0 ? 0 : 1);
+    EXPECT_EQ(StoredSetup(machine), before);
+    machine.Press({F10, Enter});
+    ASSERT_TRUE(machine.WasReset());
+    EXPECT_EQ(machine.Reset()->type, ResetType::Cold);
+    std::vector<u8> expected = before;
+    expected[FastBoot] = before[FastBoot] != 0 ? 0 : 1;
+    EXPECT_EQ(StoredSetup(machine), expected);
+}
+
 TEST(SetupLoop, F7DiscardsAndF9LoadsTheDefaultsIntoTheCache)
 {
     Machine machine;
@@ -113,9 +134,8 @@ TEST(SetupLoop, OnAPageThatKeepsTheKeysOnlyEscapeReachesTheFunctionKeys)
         application.CurrentPage()->pageData.flags |= keepsKeys;
         OwnSetupData().Current().pages[application.currentPage].flags |= keepsKeys;
     });
-    machine.Press({F10, Enter});
-    EXPECT_FALSE(machine.WasReset());
-    machine.Press({Escape});  // The Enter opened the focused option's list, which Esc closes again.
+    // Had F10 asked its question, Esc would only answer it.
+    machine.Press(F10);
     machine.Press({Escape, Enter});
     EXPECT_TRUE(machine.WasReset());
 }
@@ -225,9 +245,8 @@ usize SetupEntries(Machine& machine)
 
 TEST(SetupLoop, EnteredAHundredTimesAndLeftBySaveAndExitItKeepsItsTabsAndItsPool)
 {
-    // F5 stands in for the exit page's "Save and Exit Setup": the POST flow, with nothing to boot, opens setup again.
-    const FunctionKeyOverride f5(
-        9, [](ApplicationObject&, HotkeyObject&) { RunExitAction(std::to_underlying(ExitAction::SaveAndExit)); });
+    // Each time the exit page's entry saves and leaves without a reset; the POST flow, with nothing to boot, opens
+    // setup again.
     Machine machine;
     machine.EnterSetup();
     usize settled = 0;
@@ -239,10 +258,46 @@ TEST(SetupLoop, EnteredAHundredTimesAndLeftBySaveAndExitItKeepsItsTabsAndItsPool
             settled = machine.Pool().OutstandingBytes();
         else if (entry > 3)
             EXPECT_LE(machine.Pool().OutstandingBytes(), settled) << entry;
-        machine.Press({F5, Enter});
+        machine.Select(u"Save Changes and Exit").Press(Enter);
         ASSERT_FALSE(machine.WasReset()) << entry;
         machine.RunUntil([&] { return SetupEntries(machine) > entry; }, std::chrono::seconds(20));
     }
+}
+
+TEST(SetupLoop, TheBootPageHasARowForEachBootOptionWithTheOptionsAndDisabled)
+{
+    Machine machine;
+    const std::vector<u8> loader{'M', 'Z'};
+    machine.AddDisk().Write(u"\\EFI\\BOOT\\BOOTX64.EFI", loader);
+    machine.EnterSetup();
+    machine.Run([] {
+        ApplicationObject& application = *Application();
+        for (u32 page = 0; page < application.PageCount(); ++page)
+            if (OwnSetupData().Current().pages[page].formId == 0x29C9)  // Boot, as its tab opens it.
+                application.currentPage = page;
+        application.rebuildPage = true;
+    });
+    machine.Advance(std::chrono::milliseconds(300));
+    const PageObject* page = Application()->CurrentPage();
+    ASSERT_TRUE(page);
+    const FrameObject* list = page->FrameOfType(FrameType::ControlList);
+    ASSERT_TRUE(list);
+    std::vector<std::u16string> rows;
+    std::vector<std::u16string> options;
+    for (u32 index = 0; index < list->Count(); ++index) {
+        const ControlBase& control = *list->Control(index);
+        const auto op = QuestionOpcodeOf(control.record);
+        const std::u16string prompt = op ? LoadHiiString(control.record.package, GetPromptStringId(*op)) : u"";
+        if (!prompt.starts_with(u"Boot Option #"))
+            continue;
+        rows.push_back(prompt);
+        if (const Result<OneOfOptions> choices = GetOneOfOptions(control.record))
+            for (const StringId text : choices->texts)
+                options.push_back(LoadHiiString(choices->package, text));
+    }
+    EXPECT_EQ(rows, (std::vector<std::u16string>{u"Boot Option #1"}));
+    ASSERT_EQ(options.size(), 2u);
+    EXPECT_EQ(options.back(), u"Disabled");
 }
 
 struct StartPage {

@@ -5,6 +5,17 @@
 #include "ui/ActionObject.h"
 #include "ui/controls/PageHeader.h"
 
+namespace {
+
+constinit SpecialRowAction specialRowAction = nullptr;
+
+}  // namespace
+
+void SetSpecialRowAction(SpecialRowAction action)
+{
+    specialRowAction = action;
+}
+
 EFI_STATUS SetupSubmenuControl::Draw()
 {
     drawn = true;
@@ -31,6 +42,9 @@ EFI_STATUS SetupSubmenuControl::HandleAction(ActionObject& action)
     } else if (!action.IsKey() || action.Code() != ActionCode::Enter) {
         return EFI_UNSUPPORTED;
     }
+    // The action may end setup or rebuild the page: nothing of this control is read after it.
+    if (specialRowAction && specialRowAction(*this))
+        return EFI_SUCCESS;
 
     // The driver may replace its forms, and with them this control: from here on only the copy is read.
     const SetupControlRecord head = record;

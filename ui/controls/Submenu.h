@@ -4,6 +4,11 @@
 
 #include "ui/controls/SetupControl.h"
 
+// What selecting a row of a special control does (an exit action, a boot override, a legacy group, a driver's
+// repair), as the setup loop installs it; true when that was all that the row does.
+using SpecialRowAction = bool (*)(ControlBase& control);
+void SetSpecialRowAction(SpecialRowAction action);
+
 class SetupSubmenuControl : public SetupControl {
 public:
     EFI_STATUS Draw() override;
