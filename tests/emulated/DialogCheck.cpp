@@ -23,6 +23,7 @@
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/ModalLoop.h"
 #include "ui/dialogs/PopupList.h"
+#include "ui/dialogs/StringPopup.h"
 
 namespace {
 
@@ -145,6 +146,11 @@ extern "C" EFI_STATUS EFIAPI DialogCheckEntry(EfiHandle image, EfiSystemTable* s
     ShowMessageBoxEx(u"Boot mode", u"Choose with Left and Right, then Enter.", u"Esc: leave as it is", 0,
                      u8(MessageBoxType::Choice), options, 3, nullptr, 0, &result, nullptr);
     Say("dialogs: choice %d", result);
+
+    String name = u"Disk";
+    Say("dialogs: string");
+    const EFI_STATUS named = RunPopupString(Str::Apply, 20, false, name);
+    Say("dialogs: string %r %s", named, name.c_str());
 
     ShowPopupLists();
     ShowDateTimeDialog(false);

@@ -56,6 +56,12 @@ def test_each_box_and_dialog_shows_and_answers_its_keys(machine_folder, screensh
         keys(machine, "right", "ret")
         machine.wait_for_log(r"^dialogs: choice 2$")
 
+        machine.wait_for_log(r"^dialogs: string$")
+        keys(machine, "right", "spc", "2")
+        shot("string")
+        keys(machine, "ret")
+        machine.wait_for_log(r"^dialogs: string EFI_SUCCESS Disk 2$")
+
         machine.wait_for_log(r"^dialogs: popup list$")
         shot("popup-list")
         keys(machine, "down", "down")
