@@ -546,6 +546,8 @@ EFI_STATUS SetupStringControl::HandleAction(ActionObject& action)
         return edit_.Editing() ? EditBoxControl::HandleAction(action) : EFI_UNSUPPORTED;
     case ActionCode::Left:
     case ActionCode::Right:
+        // Only inside an edit: otherwise they are the page's, which moves between its tabs with them.
+        return edit_.Editing() ? EditBoxControl::HandleAction(action) : EFI_UNSUPPORTED;
     case ActionCode::Enter:
     case ActionCode::Backspace:
     case ActionCode::Letter:

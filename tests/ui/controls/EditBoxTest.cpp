@@ -196,6 +196,16 @@ TEST_F(StringField, LeavingWithDownCommitsAndLetsTheFrameMoveOn)
     EXPECT_EQ(CachedName(), u"abc");
 }
 
+TEST_F(StringField, LeftAndRightMoveTheCaretOnlyWhileEditing)
+{
+    SetupStringControl& field = ShowName();
+    EXPECT_EQ(Press(field, Left), EFI_UNSUPPORTED);  // The page's: to the next tab.
+    Type(field, u"ab");
+    EXPECT_EQ(Press(field, Left), EFI_SUCCESS);
+    Type(field, u"x");
+    EXPECT_EQ(field.Text(), u"axb");
+}
+
 TEST_F(StringField, ADriverThatChecksTheNameCanRefuseIt)
 {
     SetupStringControl& field = ShowName(u"Initiator Name", IfrQuestionFlags::Callback);
