@@ -21,8 +21,9 @@ sys.path.insert(0, str(ROOT / "tests" / "emulated"))
 import board  # noqa: E402
 
 GLOBAL_VARIABLE = uuid.UUID("8be4df61-93ca-11d2-aa0d-00e098032b8c")
-# The board keeps the timeout that setup wrote here, since the stock firmware sets its own "Timeout" at every boot.
-BOARD_VARIABLE = uuid.UUID("8f132913-6907-4192-a227-6cbcd7a50e6c")
+# The board keeps the timeout that setup wrote under its own GUID, since the stock firmware sets its own "Timeout" at
+# every boot.
+KEPT_TIMEOUT_GUID = uuid.UUID("c811fa38-42c8-4579-a9bb-60e94eddfb34")
 NON_VOLATILE_BOOT_RUNTIME = 7
 LIMIT = 0.10
 
@@ -59,7 +60,7 @@ def main() -> None:
         machine = board.Board(Path(folder) / "machine")
         machine.state.prepare(board.OS_LOADER)
         store_variable(machine.state.nvram, "Timeout", GLOBAL_VARIABLE, NON_VOLATILE_BOOT_RUNTIME, bytes(2))
-        store_variable(machine.state.nvram, "TvxBootTimeout", BOARD_VARIABLE, NON_VOLATILE_BOOT_RUNTIME, bytes(2))
+        store_variable(machine.state.nvram, "TvxBootTimeout", KEPT_TIMEOUT_GUID, NON_VOLATILE_BOOT_RUNTIME, bytes(2))
         seen = {}
         with machine:
             started = time.monotonic()
