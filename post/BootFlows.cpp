@@ -2,6 +2,8 @@
 
 #include <array>
 
+#include "core/setup/PageControls.h"
+#include "core/setup/SetupLoop.h"
 #include "core/support/Firmware.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/Hooks.h"
@@ -105,9 +107,8 @@ BootFlowRow* FindRow(u32 flow)
 
 void OpenPage(const BootFlowRow& row)
 {
-    // The page jump of the setup loop's page lists will be called here with the row's page target; it also asks for
-    // setup.
-    static_cast<void>(row);
+    JumpToPage(row.pageClass, row.pageSubclass, row.pageFormId);
+    // Setup opens at its first page when its forms have no such page yet: the flow asks for setup either way.
     Post().setupRequested = true;
 }
 
@@ -200,7 +201,7 @@ EFI_STATUS RunBootMenu()
     PostContext& post = Post();
     post.state = PostState::BootMenu;
     CheckBootPassword(true);
-    // The setup loop's once-per-boot step before the first user interface (EnterUserInterfaceOnce) will run here.
+    EnterUserInterfaceOnce();
 
     HidePointer();
     ClearLogoScreen();

@@ -5,6 +5,7 @@
 #include "core/setup/BrowserActions.h"
 #include "core/setup/SetupLoop.h"
 #include "core/support/ByteReader.h"
+#include "core/support/Cleanup.h"
 #include "core/support/Event.h"
 #include "core/support/Firmware.h"
 #include "core/support/HiiStrings.h"
@@ -299,8 +300,9 @@ EFI_STATUS RunMainLoop(EFI_STATUS status)
             post.setupRequested = true;
             continue;
         }
-        // A password record of the wrong size is rebuilt by loading setup's state (LoadSetupState) and cleaning up
-        // the engine with its status here.
+        // A fresh or damaged store: loading setup's state rebuilds the password record at its full size.
+        if (const auto record = GetVariableCopy(Variable::Passwords); !record || record->size() < PasswordRecordSize)
+            CleanupEngine(status = LoadSetupState());
         post.state = PostState::Booting;
         CallHook(HookBeforeBootOptions);
 
