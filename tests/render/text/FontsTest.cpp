@@ -81,6 +81,27 @@ TEST_F(Fonts, EachScriptHasAFaceAndWhatNoRangeHoldsTakesFontZero)
     }
 }
 
+// The key help draws its arrows at both layouts' sizes; a font whose hinting drops the thin shafts leaves only the
+// heads, which read as angle brackets.
+TEST_F(Fonts, HorizontalArrowsKeepTheirShaftsAtTheLayoutsSizes)
+{
+    for (const u16 size : {u16(16), u16(26)}) {
+        for (const char16_t arrow : {u'←', u'→'}) {
+            const TextImage image = *RenderString(StringView(&arrow, 1), size, size, 0xFFFFFF);
+            ASSERT_GT(image.Width(), 0);
+            i32 longestRun = 0;
+            for (i32 y = 0; y < image.Height(); ++y) {
+                i32 run = 0;
+                for (i32 x = 0; x < image.Width(); ++x) {
+                    run = AlphaOf(image.pixels.View().At(x, y)) > 128 ? run + 1 : 0;
+                    longestRun = std::max(longestRun, run);
+                }
+            }
+            EXPECT_GE(longestRun, size / 2) << "size " << size << ", U+" << std::hex << int(arrow);
+        }
+    }
+}
+
 TEST_F(Fonts, ClosingTwiceAndMeasuringWithoutFontsIsHarmless)
 {
     FreeFonts();
