@@ -21,6 +21,8 @@
 #include "ui/ApplicationObject.h"
 #include "ui/ControlTypeRegistry.h"
 #include "ui/StaticStatements.h"
+#include "ui/controls/Clock.h"
+#include "ui/controls/LanguageSelector.h"
 #include "ui/widgets/ScrollBar.h"
 
 namespace {
@@ -207,11 +209,9 @@ EFI_STATUS FrameObject::FillByType(const SetupPage& page)
         return EFI_SUCCESS;
     }
     case FrameType::Clock:
-        // The clock display sets itself up in the frame here, with the page.
-        return EFI_SUCCESS;
+        return AddClockToFrame(*this);
     case FrameType::LanguageSelector:
-        // The language selector sets itself up in the frame here.
-        return EFI_SUCCESS;
+        return AddLanguageSelectorToFrame(*this);
     }
     return EFI_INVALID_PARAMETER;
 }

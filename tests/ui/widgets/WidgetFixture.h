@@ -2,13 +2,18 @@
 // tests of widgets: actions are made here as a modal loop would hand them over.
 #pragma once
 
+#include <fstream>
 #include <gtest/gtest.h>
+#include <iterator>
 
 #include "ActionCode.h"
 #include "board/EmbeddedVolume.h"
+#include "core/support/HiiStrings.h"
+#include "core/support/Protocols.h"
 #include "render/GraphicsContext.h"
 #include "render/GraphicsScreen.h"
 #include "tests/firmware/Machine.h"
+#include "uefi/HiiDatabase.h"
 #include "ui/ActionObject.h"
 
 class WidgetFixture : public testing::Test {
@@ -31,6 +36,17 @@ protected:
     {
         action_.reset();
         CloseGraphicsScreen();
+        if (!ownStrings_.empty())
+            UnregisterOwnStrings();
+    }
+
+    // Our string package, registered as the driver's entry registers it.
+    void UseOwnStrings()
+    {
+        std::ifstream file(TORVEX_STRING_PACKAGE_PATH, std::ios::binary);
+        ownStrings_.assign(std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>());
+        EXPECT_TRUE(InstallInterface(EfiHiiPackageListProtocol::Id, ownStrings_.data(), machine_.ImageHandle()));
+        EXPECT_EQ(RegisterOwnStrings(), EFI_SUCCESS);
     }
 
     ActionObject& Pointer(u32 x, u32 y, PointerEvent event = PointerEvent::None, bool moved = false)
@@ -67,5 +83,6 @@ protected:
     }
 
     Machine machine_;
+    std::vector<u8> ownStrings_;
     std::unique_ptr<ActionObject> action_;
 };
