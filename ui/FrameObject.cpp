@@ -23,6 +23,7 @@
 #include "ui/StaticStatements.h"
 #include "ui/controls/Clock.h"
 #include "ui/controls/LanguageSelector.h"
+#include "ui/controls/RtcAlarm.h"
 #include "ui/widgets/ScrollBar.h"
 
 namespace {
@@ -127,7 +128,15 @@ EFI_STATUS FrameObject::AddControl(const SetupControlRecord& record)
             application->languageQuestion = record;
         return EFI_UNSUPPORTED;
     }
-    // The questions of the RTC alarm group go to the alarm item here, which takes them over.
+    // The questions of the RTC alarm go to its one line, which takes them over.
+    switch (TRY(AddRtcAlarmControl(*this, record))) {
+    case AlarmRecord::Added:
+        return EFI_SUCCESS;
+    case AlarmRecord::Absorbed:
+        return EFI_UNSUPPORTED;
+    case AlarmRecord::Other:
+        break;
+    }
 
     const ControlType type = ControlTypeOf(record.controlType);
     const ControlTypeRow* row = FindControlType(type);
