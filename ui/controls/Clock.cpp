@@ -177,7 +177,8 @@ EFI_STATUS ClockDisplay::HandleAction(ActionObject& action)
             return EFI_UNSUPPORTED;
         }
     }
-    if (action.IsKey() && code == ActionCode::Enter)
+    // Enter is the clock's only while it has the focus, which Tab gives it: the rows of the page take it otherwise.
+    if (action.IsKey() && code == ActionCode::Enter && focus)
         return OpenDialog();
     return EFI_UNSUPPORTED;
 }

@@ -85,6 +85,7 @@ TEST_F(ClockButton, TheDialogOpensOnEnterOrAClickAndOkSetsTheClock)
     ASSERT_EQ(clock->CloseDialog(), EFI_SUCCESS);
     EXPECT_EQ(Now().hour, 9) << "closing without Ok changes nothing";
 
+    EXPECT_EQ(clock->HandleAction(Enter()), EFI_UNSUPPORTED) << "not the clock's while it has no focus";
     clock->SetFocus(true);
     EXPECT_EQ(clock->HandleAction(Enter()), EFI_SUCCESS);
     ASSERT_TRUE(clock->expanded);
