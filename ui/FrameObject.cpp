@@ -97,6 +97,8 @@ SetupControlRecord OwnRecord(ControlType type, const u8* statement)
     return record;
 }
 
+}  // namespace
+
 bool IsLanguageQuestion(const SetupControlRecord& record)
 {
     const auto op = QuestionOpcodeOf(record);
@@ -106,8 +108,6 @@ bool IsLanguageQuestion(const SetupControlRecord& record)
     const auto text = FindHiiStringIn(record.package, prompt, EnglishLanguage);
     return text && *text == u"System Language";
 }
-
-}  // namespace
 
 FrameObject::FrameObject() = default;
 

@@ -87,6 +87,9 @@ private:
     std::unique_ptr<ScrollBarControl> scrollBar_;  // Made when the list first needs it.
 };
 
+// The question whose options the header's language selector shows, rather than a row of its page.
+bool IsLanguageQuestion(const SetupControlRecord& record);
+
 // The index of the first frame of that type in the current layout's frame list; the list's length when there is
 // none.
 u32 FindFrameIndexByType(FrameType type);

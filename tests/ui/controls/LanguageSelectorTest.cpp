@@ -137,3 +137,25 @@ TEST_F(LanguageSelection, AUserWithASetupPasswordCannotOpenTheList)
 }
 
 }  // namespace
+
+namespace {
+
+TEST(LanguageButton, EveryPageOfSetupHasItWhereverTheLanguageQuestionStands)
+{
+    Machine machine;
+    machine.EnterSetup();
+    machine.Run([] {
+        const ApplicationObject& application = *Application();
+        ASSERT_TRUE(application.languageQuestion.has_value());
+        for (u32 index = 0; index < application.PageCount(); ++index) {
+            const PageObject* page = application.Page(index);
+            if (!page)
+                continue;
+            const FrameObject* frame = page->FrameOfType(FrameType::LanguageSelector);
+            ASSERT_NE(frame, nullptr);
+            EXPECT_EQ(frame->Count(), 1u) << "page " << index;
+        }
+    });
+}
+
+}  // namespace
