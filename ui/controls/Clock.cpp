@@ -10,6 +10,7 @@
 #include "core/support/PostState.h"
 #include "render/layout/LayoutTable.h"
 #include "render/text/TextMeasure.h"
+#include "render/text/TextRendering.h"
 #include "strings/Clock.h"
 #include "strings/Dialogs.h"
 #include "ui/ActionObject.h"
@@ -126,6 +127,9 @@ EFI_STATUS ClockDisplay::DrawClock(u16 clockX, u16 clockY, u16 clockWidth, u16 c
         button->SetTextColors(ButtonStyle::Normal | ButtonStyle::TextAtOrigin,
                               ButtonStyle::Highlighted | ButtonStyle::TextAtOrigin,
                               ButtonStyle::Normal | ButtonStyle::TextAtOrigin);
+        // Every glyph that the coming seconds and days show goes into the font's cache now, so that a running clock
+        // does not take pool memory bit by bit as new digits appear.
+        static_cast<void>(RenderStringImage(u"0123456789/:, ", button->fontWidth, button->fontHeight, KeyColour, 0));
         summaryButton_ = std::move(button);
     }
     ButtonControl& button = *summaryButton_;
