@@ -500,8 +500,10 @@ EFI_STATUS LoadedForms::LoadAll(const SendFormRequest* request)
     u64 parsed = 0;
     for (usize index = 0; index + 1 < packages_.size(); ++index) {
         FormPackageEntry& entry = packages_[index];
-        if (entry.handle && !entry.parsed && Succeeded(ParseEntry(entry)))
+        if (entry.handle && !entry.parsed && Succeeded(ParseEntry(entry))) {
+            entry.counted = true;
             ++parsed;
+        }
     }
     SetDynamicPages(parsed);
     return Close();
@@ -574,6 +576,7 @@ Result<usize> LoadedForms::AddEntry(HiiHandle handle, std::shared_ptr<IfrSource>
     entry.handle = handle;
     entry.listSize = listSize;
     entry.parsed = false;
+    entry.counted = false;
     ScanClassSubclass(entry);
     packages_.push_back(std::move(entry));
     return packages_.size() - 1;

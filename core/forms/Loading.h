@@ -27,7 +27,8 @@ struct FormPackageEntry {
     u16 formSetClass = 0;
     u16 subclass = 0;
     usize listSize = 0;
-    bool parsed = false;  // Parsed, or bound to compiled pages.
+    bool parsed = false;   // Parsed, or bound to compiled pages.
+    bool counted = false;  // Parsed with success, and so counted in "DynamicPageCount".
 };
 
 // The package list's first forms package, copied; null when it has none or it does not start with a form set.

@@ -203,6 +203,7 @@ EFI_STATUS AddHiiPackageList(HiiHandle handle, std::shared_ptr<IfrSource> packag
     const u32 firstNew = VariableCount();
     const EFI_STATUS parsed = forms.ParseAdded(entry);
     TakeIntoCache(handle, firstNew);
+    forms.Packages()[entry].counted = Succeeded(parsed);
     forms.SetDynamicPages(forms.DynamicPages() + (Succeeded(parsed) ? 1 : 0));
     return parsed;
 }
@@ -213,13 +214,10 @@ void RemoveHiiPackageList(HiiHandle handle)
     if (!forms.Loaded() || !handle)
         return;
     SetupLists& lists = OwnSetupData().Current();
-    std::optional<Guid> formSet;
     for (u32 index = 1; index < lists.pages.size(); ++index) {
         SetupPageRecord& page = lists.pages[index];
         if (page.package != handle)
             continue;
-        if (!formSet && page.formSetIndex < lists.formSets.size())
-            formSet = lists.formSets[page.formSetIndex].guid;
         const SetupPage view = lists.Page(index);
         for (u32 control = 0; control < view.ControlCount(); ++control) {
             SetupControlRecord& record = view.Control(control);
@@ -229,15 +227,20 @@ void RemoveHiiPackageList(HiiHandle handle)
         }
         page.package = PlaceholderPage;
     }
+    // Only a list that was counted leaves the count: our own form sets, driver health and forms that failed to
+    // parse never entered it.
+    bool counted = false;
     if (const auto entry = forms.EntryOf(handle)) {
         FormPackageEntry& emptied = forms.Packages()[*entry];
+        counted = emptied.counted;
         emptied.package.reset();
         emptied.formSetClass = 0;
         emptied.subclass = 0;
         emptied.listSize = 0;
         emptied.parsed = false;
+        emptied.counted = false;
     }
-    if (formSet && forms.DynamicPages() > 0 && !forms.IsCompiledFormSet(*formSet))
+    if (counted && forms.DynamicPages() > 0)
         forms.SetDynamicPages(forms.DynamicPages() - 1);
 }
 
@@ -269,6 +272,7 @@ EFI_STATUS UpdateHiiPackageList(HiiHandle handle, std::shared_ptr<IfrSource> pac
     const u32 firstNew = VariableCount();
     const EFI_STATUS parsed = forms.ParseAdded(*entry);
     TakeIntoCache(handle, firstNew);
+    forms.Packages()[*entry].counted = Succeeded(parsed);
     forms.SetDynamicPages(forms.DynamicPages() + (Succeeded(parsed) ? 1 : 0));
     return parsed;
 }

@@ -167,6 +167,25 @@ TEST(HiiNotifications, OfTheChangesToOneListTheLastWins)
     EXPECT_EQ(board.DynamicPageCount(), 0u);
 }
 
+TEST(HiiNotifications, OnlyCountedListsLeaveTheCount)
+{
+    // Driver health's forms never count as another driver's form set: replacing or removing them leaves the count.
+    MachineWithForms board;
+    board.Publish(DriverForms(StorageForms, u"RAID Configuration"));
+    const HiiHandle health = board.Publish(DriverForms(DriverHealthFormSetGuid, u"Driver Health"));
+    ASSERT_EQ(LoadAllForms(), EFI_SUCCESS);
+    ASSERT_EQ(board.DynamicPageCount(), 1u);
+
+    for (int round = 0; round < 3; ++round) {
+        board.Replace(health, DriverForms(DriverHealthFormSetGuid, u"Driver Health"));
+        ProcessHiiPackageNotifications();
+        EXPECT_EQ(board.DynamicPageCount(), 1u);
+    }
+    board.Remove(health);
+    ProcessHiiPackageNotifications();
+    EXPECT_EQ(board.DynamicPageCount(), 1u);
+}
+
 TEST(HiiNotifications, ListsThatAreNotSetupsOrNeverLoadedChangeNothing)
 {
     MachineWithForms board;
