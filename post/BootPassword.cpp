@@ -24,6 +24,7 @@
 #include "strings/PostFlow.h"
 #include "uefi/SimpleTextIn.h"
 #include "ui/dialogs/MessageBox.h"
+#include "ui/dialogs/StringPopup.h"
 
 FLAG_ENUM(EmptyAllowed);
 
@@ -108,11 +109,12 @@ bool ShouldAsk(bool force)
 }
 
 // The user's entry, or an error when the user left the box.
+// Esc, like a window that cannot be shown, ends the prompt: the caller then stops the machine.
 Result<String> AskForPassword()
 {
-    // The string popup will ask here for at most MaxTypedCharacters, masked, under Str::EnterPassword.
-    static_cast<void>(MaxTypedCharacters);
-    return Error(EFI_NOT_READY);
+    String typed;
+    TRY(RunPopupString(Str::EnterPassword, MaxTypedCharacters, true, typed));
+    return typed;
 }
 
 void ShowInvalidPassword(StringView message, bool retry)

@@ -189,3 +189,33 @@ TEST(UsbKeys, ARegisteredKeyIsFoundByItsMakeModelAndSerialNumber)
 }
 
 }  // namespace
+
+TEST(BootPassword, ThePromptAsksAgainAfterAWrongPasswordAndEscStopsTheMachine)
+{
+    {
+        PasswordMachine passwords(u"user1", u"admin1");
+        std::optional<AccessLevel> level;
+        usize attemptsLeft = 3;
+        passwords.machine.Run([&] { level = PromptPassword(EmptyAllowed::None, attemptsLeft); });
+        passwords.machine.Type(u"guess");
+        passwords.machine.Press(hosted::keys::Enter);
+        EXPECT_FALSE(level.has_value());
+        passwords.machine.Press(hosted::keys::Enter);  // Closes "Invalid Password".
+        passwords.machine.Type(u"USER1");
+        passwords.machine.Press(hosted::keys::Enter);
+        ASSERT_TRUE(level.has_value());
+        EXPECT_EQ(*level, AccessLevel::User);
+        EXPECT_EQ(attemptsLeft, 1u);
+    }
+    {
+        PasswordMachine passwords(u"user1", u"admin1");
+        std::optional<AccessLevel> level;
+        usize attemptsLeft = 3;
+        passwords.machine.Run([&] { level = PromptPassword(EmptyAllowed::None, attemptsLeft); });
+        passwords.machine.Press(hosted::keys::Escape);
+        // The prompt is over: the right password typed now lets nobody in.
+        passwords.machine.Type(u"user1");
+        passwords.machine.Press(hosted::keys::Enter);
+        EXPECT_TRUE(!level.has_value() || *level == AccessLevel::Undecided);
+    }
+}
