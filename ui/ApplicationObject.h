@@ -55,6 +55,8 @@ public:
     bool rebuildPage = true;  // Rebuild the current page's controls before the next draw.
     bool repaintScreen = false;
     bool quit = false;
+    // A control led to a page that has no page object; a SendForm call ends on it with EFI_NOT_FOUND.
+    bool pageMissing = false;
     // The language question, which the header's language selector shows in place of the list.
     std::optional<SetupControlRecord> languageQuestion;
 

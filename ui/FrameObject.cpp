@@ -800,8 +800,10 @@ void GoToPageCallback(FrameObject&, ControlBase& control, const ControlEvent& ev
     if (event.kind != ControlEventKind::GoToPage || !application)
         return;
     PageObject* target = application->Page(event.pageIndex);
-    if (!target)
+    if (!target) {
+        application->pageMissing = true;
         return;
+    }
     application->currentPage = event.pageIndex;
     if (const QuestionId question = control.record.refQuestionId; question != 0) {
         if (FrameObject* list = target->FrameOfType(FrameType::ControlList)) {

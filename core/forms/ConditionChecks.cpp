@@ -93,7 +93,14 @@ public:
             return EFI_UNSUPPORTED;
         return RunQuestionCallback(control, control.questionId, IfrValueType::Number64, mapped);
     }
-    bool RefusesSubmit() override { return CheckNoSubmitIf(); }
+    bool RefusesSubmit() override
+    {
+        if (CheckNoSubmitIf())
+            return true;
+        const SetupScreen* screen = CurrentSetupScreen();
+        const auto page = screen ? screen->ShownPage() : std::nullopt;
+        return page && CheckInconsistentIf(*page);
+    }
     void RetrieveAll() override { RunAllQuestionCallbacks(QuestionCallback::Retrieve); }
     Result<Buffer> EvaluateDefault(const SetupControlRecord& control) override { return EvaluateDefaultValue(control); }
 };

@@ -223,6 +223,11 @@ EFI_STATUS RunLoop(ApplicationObject& application)
         if (Failed(application.action->GetAction()))
             continue;
         redraw = OfferAction(application, *page);
+        // The forms that a driver sent lead somewhere that is not among them: its call ends, outside one nothing.
+        if (application.pageMissing && InSendForm())
+            application.quit = true;
+        else
+            application.pageMissing = false;
     }
     return EFI_SUCCESS;
 }
@@ -269,7 +274,8 @@ EFI_STATUS RunSetup()
         CallHook(HookBeforeSetupReset);
         RuntimeServices().ResetSystem(ResetType::Cold, EFI_SUCCESS, 0, nullptr);
     }
-    return LeaveSetup(EFI_SUCCESS, std::move(application));
+    const EFI_STATUS status = application->pageMissing ? EFI_NOT_FOUND : EFI_SUCCESS;
+    return LeaveSetup(status, std::move(application));
 }
 
 }  // namespace

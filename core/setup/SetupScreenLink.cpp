@@ -47,6 +47,11 @@ public:
             application_->rebuildPage = true;
     }
 
+    std::optional<u32> ShownPage() const override
+    {
+        return application_ ? std::optional<u32>(application_->currentPage) : std::nullopt;
+    }
+
     ApplicationObject* application_ = nullptr;
 };
 

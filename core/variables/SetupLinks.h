@@ -3,6 +3,8 @@
 // driver is called and no form refuses a save, while a question's place in its variable is read from its IFR.
 #pragma once
 
+#include <optional>
+
 #include "core/support/Pool.h"
 #include "core/variables/SetupDataRecords.h"
 #include "uefi/HiiConfigAccess.h"
@@ -33,6 +35,8 @@ public:
     // A package list's forms were parsed anew while setup runs: the pages of that list and the placeholders are
     // built again. The cache already holds the new variables and the pages' defaults.
     virtual void PackageListChanged(HiiHandle /*package*/) {}
+    // The index of the page on screen, whose own checks must hold before a save; none while no page is shown.
+    virtual std::optional<u32> ShownPage() const { return std::nullopt; }
 
 protected:
     ~SetupScreen() = default;

@@ -12,6 +12,7 @@
 #include "core/forms/IfrWalk.h"
 #include "core/forms/builder/IfrBuilder.h"
 #include "core/support/Protocols.h"
+#include "core/variables/Saving.h"
 #include "tests/forms/ConfigDriver.h"
 #include "tests/variables/SetupVariables.h"
 
@@ -118,6 +119,24 @@ TEST_F(Checks, AnInconsistentValueIsRefusedWithTheFormsMessage)
     EXPECT_EQ(Shown()[0].first, u"Inconsistency error");
     EXPECT_EQ(Shown()[0].second, u"The fan must not be off.");
     EXPECT_FALSE(CheckNoSubmitIf()) << "an INCONSISTENT_IF is no NO_SUBMIT_IF";
+}
+
+TEST_F(Checks, AnInconsistentValueOnTheShownPageKeepsItFromBeingSaved)
+{
+    ScriptedScreen screen;
+    InstallQuestionCallbacks();
+    SetFan(0);
+    EXPECT_TRUE(SaveAllChanges(nullptr)) << "the check belongs to a page that is not on screen";
+    SetFan(0);
+    screen.shownPage = 0;
+    Shown().clear();
+    EXPECT_FALSE(SaveAllChanges(nullptr));
+    ASSERT_EQ(Shown().size(), 1u);
+    EXPECT_EQ(Shown()[0].second, u"The fan must not be off.");
+    EXPECT_TRUE(VariableCache().changesPending);
+    SetFan(1);
+    EXPECT_TRUE(SaveAllChanges(nullptr));
+    EXPECT_FALSE(VariableCache().changesPending);
 }
 
 TEST_F(Checks, AnOptionIsHiddenByTheConditionAroundIt)

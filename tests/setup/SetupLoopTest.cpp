@@ -236,6 +236,32 @@ TEST(SendForm, EscapeWarnsWhileChangesArePendingAndOtherwiseReturnsWithoutAReset
     EXPECT_FALSE(machine.WasReset());
 }
 
+TEST(SendForm, ASubmenuToAPageThatIsNotAmongTheFormsEndsTheCallWithNotFound)
+{
+    const FunctionKeyOverride f11(7, [](ApplicationObject&, HotkeyObject&) {
+        const SendFormRequest request{.handles = {}, .formSet = std::nullopt};
+        sendFormStatus = RunSetupLoopForSendForm(request);
+    });
+    // F5 stands in for a submenu whose page the sent forms do not hold.
+    const FunctionKeyOverride f5(9, [](ApplicationObject& application, HotkeyObject&) {
+        FrameObject* list = application.CurrentPage()->FrameOfType(FrameType::ControlList);
+        ASSERT_TRUE(list && list->Count() > 0);
+        GoToPageCallback(*list, *list->Control(0), {.kind = ControlEventKind::GoToPage, .pageIndex = 0xFFFF});
+    });
+    Machine machine;
+    machine.EnterSetup();
+    ApplicationObject* outer = Application();
+    machine.Press(F5);
+    EXPECT_EQ(Application(), outer) << "outside a SendForm call a missing page changes nothing";
+    sendFormStatus = EFI_NOT_STARTED;
+    machine.Press(F11);
+    ASSERT_NE(Application(), outer);
+    machine.Press(F5);
+    EXPECT_EQ(Application(), outer);
+    EXPECT_EQ(sendFormStatus, EFI_NOT_FOUND);
+    EXPECT_FALSE(machine.WasReset());
+}
+
 usize SetupEntries(Machine& machine)
 {
     constexpr u32 InputWait = 0x03050006;  // Reported as the loop starts.

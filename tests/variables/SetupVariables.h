@@ -84,8 +84,10 @@ public:
     void Quit() override { quit = true; }
     void GoToParentPage() override { ++parentPages; }
     void PackageListChanged(HiiHandle package) override { changedLists.push_back(package); }
+    std::optional<u32> ShownPage() const override { return shownPage; }
 
     bool answer = true;
+    std::optional<u32> shownPage;
     std::vector<StringId> asked;
     std::vector<StringId> reported;
     usize refreshes = 0;
