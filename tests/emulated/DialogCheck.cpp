@@ -15,6 +15,7 @@
 #include "strings/Common.h"
 #include "strings/Dialogs.h"
 #include "strings/PostScreen.h"
+#include "tests/emulated/CheckSupport.h"
 #include "uefi/DxeServices.h"
 #include "uefi/SimpleTextOut.h"
 #include "ui/ActionObject.h"
@@ -27,29 +28,8 @@
 
 namespace {
 
-constexpr u16 DebugConsolePort = 0x402;
-
-template <typename... Args>
-void Say(std::string_view format, const Args&... arguments)
-{
-    const auto line = FormatAsciiString(format, arguments...);
-    for (const char c : line)
-        Hardware::OutPort<u8>(DebugConsolePort, static_cast<u8>(c));
-    Hardware::OutPort<u8>(DebugConsolePort, '\n');
-}
-
-EFI_STATUS AddThemeVolume()
-{
-    auto* dxe = static_cast<EfiDxeServices*>(FindConfigurationTable(EfiDxeServices::Id));
-    if (!dxe || dxe->header.signature != EfiDxeServices::Signature)
-        return EFI_UNSUPPORTED;
-    // The firmware reads the volume where it lies for as long as the check runs.
-    auto volume = TRY(Buffer::CopyOf(EmbeddedSetupVolume()));
-    EfiHandle handle = nullptr;
-    TRY(dxe->ProcessFirmwareVolume(volume.data(), volume.size(), &handle));
-    static_cast<void>(volume.Release());
-    return EFI_SUCCESS;
-}
+using check::AddThemeVolume;
+using check::Say;
 
 // Waits for Enter, so that the test can look at what shows.
 void WaitForEnter()

@@ -18,24 +18,17 @@
 #include "core/variables/Saving.h"
 #include "core/variables/VariableCache.h"
 #include "runtime/Hardware.h"
+#include "tests/emulated/CheckSupport.h"
 #include "uefi/HiiConfigRouting.h"
 #include "uefi/HiiDatabase.h"
 
 namespace {
 
-constexpr u16 DebugConsolePort = 0x402;
+using check::Say;
+
 // Indexes up to here are the engine's own, read from NVRAM whatever their records say.
 constexpr u32 FixedVariables = 26;
 constexpr Guid CheckGuid = "0C4F7A2E-9D31-4B68-A5E0-7F13C2D9B846"_guid;
-
-template <typename... Args>
-void Say(std::string_view format, const Args&... arguments)
-{
-    const auto line = FormatAsciiString(format, arguments...);
-    for (const char c : line)
-        Hardware::OutPort<u8>(DebugConsolePort, static_cast<u8>(c));
-    Hardware::OutPort<u8>(DebugConsolePort, '\n');
-}
 
 void ConnectAllControllers()
 {

@@ -13,20 +13,12 @@
 #include "render/GraphicsScreen.h"
 #include "render/Pointer.h"
 #include "runtime/Hardware.h"
+#include "tests/emulated/CheckSupport.h"
 #include "uefi/SimpleTextIn.h"
 
 namespace {
 
-constexpr u16 DebugConsolePort = 0x402;
-
-template <typename... Args>
-void Say(std::string_view format, const Args&... arguments)
-{
-    const auto line = FormatAsciiString(format, arguments...);
-    for (const char c : line)
-        Hardware::OutPort<u8>(DebugConsolePort, static_cast<u8>(c));
-    Hardware::OutPort<u8>(DebugConsolePort, '\n');
-}
+using check::Say;
 
 void ConnectAllControllers()
 {

@@ -8,21 +8,14 @@
 #include "render/GraphicsScreen.h"
 #include "render/Shapes.h"
 #include "runtime/Hardware.h"
+#include "tests/emulated/CheckSupport.h"
 #include "uefi/SimpleTextIn.h"
 
 namespace {
 
-constexpr u16 DebugConsolePort = 0x402;
-constexpr i32 MarkerSize = 48;
+using check::Say;
 
-template <typename... Args>
-void Say(std::string_view format, const Args&... arguments)
-{
-    const auto line = FormatAsciiString(format, arguments...);
-    for (const char c : line)
-        Hardware::OutPort<u8>(DebugConsolePort, static_cast<u8>(c));
-    Hardware::OutPort<u8>(DebugConsolePort, '\n');
-}
+constexpr i32 MarkerSize = 48;
 
 // The screen's layers, kept for as long as the check runs.
 struct Scene {

@@ -7,6 +7,7 @@
 #include "render/text/Fonts.h"
 #include "render/text/LayerHelpers.h"
 #include "runtime/Hardware.h"
+#include "tests/emulated/CheckSupport.h"
 #include "uefi/SimpleTextIn.h"
 
 // Laid down by TextCheckFonts.s.
@@ -15,17 +16,9 @@ extern "C" const u8 textCheckFontsEnd[];
 
 namespace {
 
-constexpr u16 DebugConsolePort = 0x402;
-constexpr u32 Background = 0x101C24;
+using check::Say;
 
-template <typename... Args>
-void Say(std::string_view format, const Args&... arguments)
-{
-    const auto line = FormatAsciiString(format, arguments...);
-    for (const char c : line)
-        Hardware::OutPort<u8>(DebugConsolePort, static_cast<u8>(c));
-    Hardware::OutPort<u8>(DebugConsolePort, '\n');
-}
+constexpr u32 Background = 0x101C24;
 
 // Texts of the string package in each of its languages, whose characters the font package must hold.
 constexpr StringView Lines[] = {

@@ -8,34 +8,14 @@
 #include "render/GraphicsScreen.h"
 #include "render/Layer.h"
 #include "runtime/Hardware.h"
+#include "tests/emulated/CheckSupport.h"
 #include "uefi/DxeServices.h"
 #include "uefi/SimpleTextIn.h"
 
 namespace {
 
-constexpr u16 DebugConsolePort = 0x402;
-
-template <typename... Args>
-void Say(std::string_view format, const Args&... arguments)
-{
-    const auto line = FormatAsciiString(format, arguments...);
-    for (const char c : line)
-        Hardware::OutPort<u8>(DebugConsolePort, static_cast<u8>(c));
-    Hardware::OutPort<u8>(DebugConsolePort, '\n');
-}
-
-EFI_STATUS AddThemeVolume()
-{
-    auto* dxe = static_cast<EfiDxeServices*>(FindConfigurationTable(EfiDxeServices::Id));
-    if (!dxe || dxe->header.signature != EfiDxeServices::Signature)
-        return EFI_UNSUPPORTED;
-    // The firmware reads the volume where it lies for as long as the check runs.
-    auto volume = TRY(Buffer::CopyOf(EmbeddedSetupVolume()));
-    EfiHandle handle = nullptr;
-    TRY(dxe->ProcessFirmwareVolume(volume.data(), volume.size(), &handle));
-    static_cast<void>(volume.Release());
-    return EFI_SUCCESS;
-}
+using check::AddThemeVolume;
+using check::Say;
 
 }  // namespace
 
