@@ -13,10 +13,12 @@
 #include "core/support/Hooks.h"
 #include "core/support/PostState.h"
 #include "core/support/TextColumns.h"
+#include "core/variables/OrderQuestions.h"
 #include "core/variables/SetupData.h"
 #include "core/variables/VariableCache.h"
 #include "post/BootMenuState.h"
 #include "post/ConsoleArrival.h"
+#include "post/LegacyOrder.h"
 #include "post/PostScreen.h"
 #include "post/TextShadowScreen.h"
 #include "uefi/SimpleTextOut.h"
@@ -77,6 +79,7 @@ EFI_STATUS Start(EfiHandle image, Published& published)
     static_cast<void>(CreateShadowScreens());
     static constexpr TextScreenAccess ShadowScreenAccess{.clear = ClearTextScreen, .flush = FlushShadowScreen};
     SetTextScreenAccess(&ShadowScreenAccess);
+    SetLegacyOrderRebuild(RebuildLegacyDevOrder);
     if (const EFI_STATUS status = LoadSetupData(image); Failed(status))
         return CleanupEngine(status);
     published.setupData = true;

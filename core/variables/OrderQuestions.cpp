@@ -163,6 +163,8 @@ EFI_STATUS SaveOrder(LoadOptionList& list, Bytes cachedOrder, bool signalWhenCha
     return failure;
 }
 
+LegacyOrderRebuild installedLegacyOrderRebuild = nullptr;
+
 }  // namespace
 
 Result<Buffer> FitOrder(Bytes order, const LoadOptionList& list)
@@ -376,4 +378,15 @@ EFI_STATUS SaveLegacyDevOrder(Buffer& cachedOrder)
     if (const EFI_STATUS status = DeleteVariable(Nv::DisabledDevs); Failed(status) && Succeeded(failure))
         failure = status;
     return failure;
+}
+
+void SetLegacyOrderRebuild(LegacyOrderRebuild rebuild)
+{
+    installedLegacyOrderRebuild = rebuild;
+}
+
+void RebuildCachedLegacyOrder(Buffer& current, Bytes source)
+{
+    if (installedLegacyOrderRebuild)
+        installedLegacyOrderRebuild(current, source);
 }

@@ -53,6 +53,13 @@ u16 GetLegacyOrderNeighbour(u32 questionOffset, bool previous);
 // The name that the option's group shows: the device that leads it, or the option's own description.
 std::optional<String> GetLegacyGroupName(const LoadOptionRecord& option);
 
+// Rebuilding a cached LegacyDevOrder from another order (the loaded defaults) needs the compatibility module's
+// devices, which only the boot manager knows: it installs its side when the driver starts. Until then the cached
+// order stays as it is.
+using LegacyOrderRebuild = void (*)(Buffer& current, Bytes source);
+void SetLegacyOrderRebuild(LegacyOrderRebuild rebuild);
+void RebuildCachedLegacyOrder(Buffer& current, Bytes source);
+
 // The save steps of the three orders. Each reports a write that failed, of an order or a load option that changed.
 EFI_STATUS SaveBootOrder(Bytes cachedOrder);
 EFI_STATUS SaveDriverOrder(Bytes cachedOrder);

@@ -115,8 +115,7 @@ void LoadControlDefault(const SetupControlRecord& control, const VariableCopy& d
                 return;
             current[index] = *std::move(fitted);
         } else if (index == Variable::LegacyDevOrder) {
-            // Rebuilding the legacy groups belongs to the boot manager, which does not keep any on this platform.
-            return;
+            RebuildCachedLegacyOrder(current[index], source);
         } else if (Failed(current.Write(index, offset, source.subspan(offset, width)))) {
             return;
         }

@@ -2,7 +2,9 @@
 
 #include "core/support/DeviceNames.h"
 #include "core/support/Format.h"
+#include "core/variables/Defaults.h"
 #include "core/variables/OrderQuestions.h"
+#include "core/variables/Saving.h"
 #include "core/variables/VariableCache.h"
 #include "post/BootOptions.h"
 #include "post/Launcher.h"
@@ -165,6 +167,26 @@ TEST_F(LegacyOrder, DefaultsRebuildTheCachedOrderInBootOrdersOrder)
     const auto defaults = Groups({Group(Usb, {3}), Group(Hdd, {1, 0, 2}), Group(Cd, {4})});
     RebuildLegacyDevOrder(current, defaults);
     EXPECT_EQ(std::vector<u8>(current.begin(), current.end()),
+              Groups({Group(Cd, {4}), Group(Hdd, {1, 0, 2}), Group(Usb, {3})}));
+    EXPECT_EQ(FindBootOption(0)->groupOffset, 8u);
+}
+
+TEST_F(LegacyOrder, LoadingDefaultsRebuildsTheCachedOrderFromTheDefaultOne)
+{
+    machine.Nvram().Write(u"BootOrder", Order({2, 0, 1}));
+    machine.Nvram().Write(Nv::DefaultLegacyDevOrder.name, Nv::DefaultLegacyDevOrder.guid, VariableAttributes(7),
+                          Groups({Group(Usb, {3}), Group(Hdd, {1, 0, 2}), Group(Cd, {4})}));
+    testing_variables::SetupVariables variables(
+        testing_variables::BoardVariables(),
+        {{.variable = Variable::LegacyDevOrder, .offset = 0, .manufacturing = {0, 0}, .standard = {0, 0}}});
+    ASSERT_EQ(CollectLoadOptions(), EFI_SUCCESS);
+    SetLegacyOrderRebuild(RebuildLegacyDevOrder);  // As the driver does when it starts.
+    ASSERT_EQ(LoadDefaultCopies(), EFI_SUCCESS);
+    ASSERT_EQ(VariableCache().Build(), EFI_SUCCESS);
+
+    ASSERT_TRUE(LoadDefaults(VariableCache().StandardDefaults(), nullptr));
+    const Buffer& cached = VariableCache().Current()[Variable::LegacyDevOrder];
+    EXPECT_EQ(std::vector<u8>(cached.begin(), cached.end()),
               Groups({Group(Cd, {4}), Group(Hdd, {1, 0, 2}), Group(Usb, {3})}));
     EXPECT_EQ(FindBootOption(0)->groupOffset, 8u);
 }
