@@ -264,6 +264,17 @@ void SetConsoleTextMode()
     if (mode < 0 || Failed(console->SetMode(console, static_cast<usize>(mode)))) {
         shadow.size = {24, 80};
         console->SetMode(console, 0);
+        return;
+    }
+    // A console without the wanted size gets a standard one in its place: the shadow screen takes its size, or rows
+    // and columns past the console's would be drawn where nothing shows.
+    usize columns = 0;
+    usize rows = 0;
+    if (Failed(console->QueryMode(console, static_cast<usize>(mode), &columns, &rows)) || rows == 0 || columns == 0)
+        return;
+    if (rows < Rows() || columns < Columns()) {
+        ShrinkShadowScreenWidth(std::min(columns, Columns()));
+        SetTextSize(std::min(rows, Rows()), std::min(columns, Columns()));
     }
 }
 

@@ -197,4 +197,21 @@ TEST_F(ShadowScreenTest, StartingTheAreaMovesEarlierMessagesBelowTheSignOn)
     EXPECT_EQ(area.cursorRow, 6u);
 }
 
+// A console that lacks the wanted size is switched to a standard one; the shadow screen then takes that size, so that
+// nothing is drawn below or right of what the console shows.
+TEST(ShadowScreenModes, TheStandardModeInPlaceOfTheWantedSizeBecomesTheTextSize)
+{
+    Machine machine({.monitorWidth = 800, .monitorHeight = 600});
+    machine.Attach();
+    SetTextSize(40, 128);
+    ASSERT_EQ(CreateShadowScreens(), EFI_SUCCESS);
+    SetConsoleTextMode();
+    EXPECT_EQ(machine.Text().Columns(), 100u);
+    EXPECT_EQ(TextSize().rows, 31u);
+    EXPECT_EQ(TextSize().columns, 100u);
+    ShadowScreen().drawn.reset();
+    ShadowScreen().onScreen.reset();
+    SetTextSize(40, 128);
+}
+
 }  // namespace
