@@ -1,6 +1,7 @@
 #include "ui/dialogs/HelpBubble.h"
 
 #include "render/GraphicsContext.h"
+#include "render/GraphicsScreen.h"
 #include "render/layout/LayoutTable.h"
 #include "render/text/TextRendering.h"
 #include "ui/ActionObject.h"
@@ -164,6 +165,8 @@ EFI_STATUS ShowHelpBubble(StringView text)
         TRY(bubble->Initialize(nullptr));
         held.bubble = std::move(bubble);
         held.screen = context;
+        // Its layers go with the screen that they are queued on.
+        AtGraphicsScreenClose(&ReleaseHelpBubble);
     }
     held.bubble->SetText(text);
     return EFI_SUCCESS;

@@ -73,10 +73,13 @@ TEST_F(HelpBubbleTest, ItWaitsThenFadesAndGoesAndThePointerOverItStopsTheFade)
 
 TEST_F(HelpBubbleTest, ANewScreenGetsABubbleOfItsOwn)
 {
+    const usize withoutBubble = machine_.Pool().Outstanding();
     Show(u"First");
     CloseGraphicsScreen();
     EXPECT_EQ(ShownHelpBubble(), nullptr);
     ASSERT_EQ(OpenGraphicsScreen(), EFI_SUCCESS);
+    // The closing took the first bubble and its layers with its screen.
+    EXPECT_EQ(machine_.Pool().Outstanding(), withoutBubble);
     EXPECT_EQ(ShowHelpBubble(u"Second"), EFI_SUCCESS);
     ASSERT_NE(ShownHelpBubble(), nullptr);
     EXPECT_TRUE(ShownHelpBubble()->BoxLayer()->Queued());
