@@ -28,6 +28,16 @@
 
 namespace {
 
+// Over a blurred backdrop the help text of the page on screen is drawn again, above it, so that it stays sharp.
+void RedrawShownHelpText()
+{
+    const ApplicationObject* application = Application();
+    PageObject* page = application ? application->CurrentPage() : nullptr;
+    FrameObject* help = page ? page->FrameOfType(FrameType::Help) : nullptr;
+    if (ControlBase* text = help ? help->Control(0) : nullptr)
+        static_cast<void>(text->Draw());
+}
+
 constexpr FrameMetrics NoMetrics{};
 
 const FrameMetrics& Metrics()
@@ -215,6 +225,7 @@ EFI_STATUS FrameObject::FillByType(const SetupPage& page)
         text->SetAttributes(layout.firstTextAttribute, layout.secondTextAttribute);
         positions_.push_back({.y = text->y, .x = text->x});
         controls_.push_back(std::move(text));
+        SetBackdropHelpTextRedraw(&RedrawShownHelpText);
         return EFI_SUCCESS;
     }
     case FrameType::Clock:

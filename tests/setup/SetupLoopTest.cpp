@@ -12,6 +12,8 @@
 #include "core/variables/Saving.h"
 #include "core/variables/SetupData.h"
 #include "core/variables/VariableCache.h"
+#include "render/GraphicsScreen.h"
+#include "render/Layer.h"
 #include "tests/firmware/Machine.h"
 #include "ui/ApplicationObject.h"
 #include "ui/FrameObject.h"
@@ -197,6 +199,49 @@ private:
 };
 
 constinit EFI_STATUS sendFormStatus = EFI_SUCCESS;
+
+TEST(SetupLoop, TheHelpTextStaysSharpOverTheBlurredBackdropOfAPopup)
+{
+    Machine machine;
+    machine.EnterSetup();
+    const FrameObject* help = Application()->CurrentPage()->FrameOfType(FrameType::Help);
+    const ControlBase* text = help ? help->Control(0) : nullptr;
+    ASSERT_NE(text, nullptr);
+    const auto helpArea = [&] {
+        std::vector<EfiGraphicsOutputBltPixel> pixels;
+        for (u32 y = text->y; y < u32{text->y} + text->height; ++y)
+            for (u32 x = text->x; x < u32{text->x} + text->width; ++x)
+                pixels.push_back(machine.Screen().Pixel(x, y));
+        return pixels;
+    };
+    const auto behindPopup = [&] {
+        std::vector<EfiGraphicsOutputBltPixel> pixels;
+        machine.Run([&] {
+            std::unique_ptr<Layer> saved = ShowBlurredBackdrop();
+            ASSERT_NE(saved, nullptr);
+            pixels = helpArea();
+            ReleaseBlurredBackdrop();
+            QueueLayer(std::move(saved));
+            FlushLayers();
+        });
+        return pixels;
+    };
+    const auto shown = helpArea();
+    // The panel is composed again over the snapshot under it, which may round a step differently.
+    const auto differing = [&](const std::vector<EfiGraphicsOutputBltPixel>& pixels) {
+        usize count = 0;
+        for (usize at = 0; at < pixels.size(); ++at) {
+            const auto step = [](u8 a, u8 b) { return std::abs(int{a} - int{b}); };
+            count += std::max({step(pixels[at].red, shown[at].red), step(pixels[at].green, shown[at].green),
+                               step(pixels[at].blue, shown[at].blue)}) > 2;
+        }
+        return count;
+    };
+    EXPECT_EQ(differing(behindPopup()), 0u);
+    // Without the text drawn again the help panel behind the popup would be empty.
+    SetBackdropHelpTextRedraw(nullptr);
+    EXPECT_GT(differing(behindPopup()), 100u);
+}
 
 TEST(SendForm, FromInsideSetupItIsRefused)
 {
