@@ -181,6 +181,15 @@ void StoreFirstBytes(std::vector<u8>& to, const std::vector<u8>& from)
 
 }  // namespace
 
+ControlType CheckboxControlType(const IfrOp& checkbox)
+{
+    const bool variant = ScopeHolds(checkbox, [](const IfrOp& inner) {
+        const auto guid = inner.Read<EfiIfrGuid>();
+        return inner.Is(IfrOpcode::GuidOp) && guid && guid->guid == CheckboxVariantGuid;
+    });
+    return variant ? ControlType::CheckboxVariant : ControlType::Checkbox;
+}
+
 bool IsSetupFormSet(const IfrOp& formSet)
 {
     const auto head = formSet.Read<EfiIfrFormSet>();
@@ -623,11 +632,8 @@ bool FormParser::Body::MakeRecord(const IfrOp& op, ControlType type)
             return inner.Is(IfrOpcode::Map) || inner.Is(IfrOpcode::Read) || inner.Is(IfrOpcode::Write);
         }))
         head.flags = head.flags | ControlFlags::ValueFromFormMap;
-    if (op.Is(IfrOpcode::Checkbox) && ScopeHolds(op, [](const IfrOp& inner) {
-            const auto guid = inner.Read<EfiIfrGuid>();
-            return inner.Is(IfrOpcode::GuidOp) && guid && guid->guid == CheckboxVariantGuid;
-        }))
-        head.controlType = std::to_underlying(ControlType::CheckboxVariant);
+    if (op.Is(IfrOpcode::Checkbox))
+        head.controlType = std::to_underlying(CheckboxControlType(op));
 
     const u16 width = details.width;
     const u8 extras = static_cast<u8>(std::min<usize>(details.extras.size(), 0xFF));

@@ -9,12 +9,16 @@
 #include <span>
 #include <vector>
 
+#include "core/forms/ControlType.h"
 #include "core/forms/FormLists.h"
 #include "core/forms/IfrWalk.h"
 #include "core/support/Event.h"
 
 // Whether a form set belongs in setup: its first class GUID is the platform setup's or driver health's.
 bool IsSetupFormSet(const IfrOp& formSet);
+
+// A CHECKBOX is shown as the checkbox variant when its scope holds the variant's GUID opcode.
+ControlType CheckboxControlType(const IfrOp& checkbox);
 
 // What the engine around a parse decides.
 struct FormParseSettings {

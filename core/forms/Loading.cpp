@@ -3,6 +3,7 @@
 #include <algorithm>
 
 #include "core/forms/ControlType.h"
+#include "core/forms/ExpressionData.h"
 #include "core/forms/IfrQuestions.h"
 #include "core/forms/Notifications.h"
 #include "core/support/ByteReader.h"
@@ -315,6 +316,11 @@ Result<u32> LoadedForms::CopyCompiledControl(const SetupControlRecord& compiled,
         head.question = address(opcodeOffset);
         if (head.condition)
             head.condition = head.question ? address(opcodeOffset + head.condition) : address(head.condition);
+        // The forms decide whether a checkbox is shown as the variant, whatever the compiled record says.
+        if (head.question) {
+            if (const auto op = IfrOpAt(head.question); op && op->Is(IfrOpcode::Checkbox))
+                head.controlType = std::to_underlying(CheckboxControlType(*op));
+        }
         if (Has(head.flags, ControlFlags::Refreshed) && head.question) {
             if (const auto op = IfrOpAt(head.question)) {
                 WalkScope(*op, [&](const IfrOp& inner, usize depth) {
@@ -492,6 +498,10 @@ EFI_STATUS LoadedForms::LoadAll(const SendFormRequest* request)
         TRY(lists_->StoreVariable(compiled.variables[index]));
     for (const FormSetGuidEntry& entry : compiled.formSets)
         TRY(lists_->AddFormSet(entry));
+    // Every compiled top-level page counts as an entry of the root page, whether a driver provides it or not: the
+    // entries that follow take their places behind them.
+    for (u32 index = 1; index < compiled.pages.size(); ++index)
+        lists_->rootEntries += compiled.pages[index].parentPageId == 0;
     for (u32 index = 0; index < compiled.pages.size(); ++index)
         TRY(MergeCompiledPage(index));
     TRY(BindTopLevelPages());
@@ -540,6 +550,15 @@ EFI_STATUS LoadedForms::Close()
     current.controlArea = reinterpret_cast<u8*>(&lists.Control(0));
     current.variables = SetupList<SetupVariableRecord>(variableBlock_.data(), variableBlock_.data());
     current.formSets = std::span(reinterpret_cast<const FormSetGuidEntry*>(formSetBlock_.data()), lists.FormSetCount());
+    // The references that name another form set, a device or a stored target find their pages in the whole list.
+    for (u32 index = 0; index < current.pages.size(); ++index) {
+        const SetupPage page = current.Page(index);
+        for (u32 at = 0; at < page.ControlCount(); ++at) {
+            SetupControlRecord& control = page.Control(at);
+            if (const auto op = QuestionOpcodeOf(control); op && op->Is(IfrOpcode::Ref))
+                ResolveRefTarget(page.Record().pageId, control);
+        }
+    }
     // The cache keeps a value for every variable of the list.
     return VariableCache().Resize(lists.VariableCount());
 }

@@ -129,7 +129,7 @@ constexpr Guid CompiledFormSet = "7B59104A-C00D-4158-87FF-F04D6396A915"_guid;
 constexpr Guid StaticFormSet = "1E2D3C4B-5A69-4788-96A5-B4C3D2E1F0A9"_guid;
 constexpr FormId MainForm = 10675;
 
-IfrBuilder ProviderForms()
+IfrBuilder ProviderForms(bool variant = false)
 {
     IfrBuilder ifr;
     ifr.FormSet({.guid = CompiledFormSet, .title = u"Board Setup", .help = u"The board's settings."}, [&] {
@@ -137,7 +137,11 @@ IfrBuilder ProviderForms()
         ifr.Subclass(0);
         ifr.VarStore(1, CompiledFormSet, "Setup", 16);
         ifr.Form(MainForm, u"Main", [&] {
-            ifr.Checkbox({.prompt = u"Quiet Boot", .help = u"Hides the messages.", .id = 0x100, .varStore = 1});
+            ifr.Checkbox({.prompt = u"Quiet Boot", .help = u"Hides the messages.", .id = 0x100, .varStore = 1},
+                         IfrCheckboxFlags::None, [&] {
+                             if (variant)
+                                 ifr.CheckboxVariant();
+                         });
         });
     });
     return ifr;
@@ -280,6 +284,70 @@ TEST(FormLoading, ACompiledPageIsBoundToThePackageThatProvidesItsForm)
         EXPECT_EQ(checkboxes, 1u);
         ResetFormData();
     }
+}
+
+TEST(FormLoading, AReferenceToAnotherFormSetLeadsToItsPageAndBack)
+{
+    MachineWithForms board;
+    IfrBuilder network;
+    network.FormSet({.guid = NetworkForms, .title = u"Network", .help = u"Its settings"}, [&] {
+        network.Form(1, u"Network", [&] { network.RefFormSet({.prompt = u"Disks", .id = 0x20}, StorageForms, 1, 0); });
+    });
+    const HiiHandle from = board.Publish(network);
+    const HiiHandle to = board.Publish(DriverForms(StorageForms, u"Storage"));
+    ASSERT_EQ(LoadAllForms(), EFI_SUCCESS);
+
+    const SetupLists& lists = OwnSetupData().Current();
+    const auto pageOf = [&](HiiHandle package, std::u16string_view title) -> const SetupPageRecord* {
+        for (u32 index = 1; index < lists.pages.size(); ++index)
+            if (lists.pages[index].package == package && LoadHiiString(package, lists.pages[index].title) == title)
+                return &lists.pages[index];
+        return nullptr;
+    };
+    const SetupPageRecord* referring = pageOf(from, u"Network");
+    const SetupPageRecord* storage = pageOf(to, u"Storage");
+    ASSERT_TRUE(referring && storage);
+    const SetupPage page = lists.Page(referring->pageId);
+    ASSERT_EQ(page.ControlCount(), 1u);
+    EXPECT_EQ(page.Control(0).refPageIndex, storage->pageId);
+    EXPECT_EQ(storage->parentPageId, referring->pageId);
+    ResetFormData();
+}
+
+TEST(FormLoading, TheFormsDecideWhetherABoundCheckboxIsTheVariant)
+{
+    MachineWithForms board;
+    const IfrBuilder forms = ProviderForms(true);
+    const auto package = forms.FormsPackage().value();
+    board.Publish(forms);
+    CompiledData compiled(CompiledBlob(CheckboxOffset(package), static_cast<u32>(package.size())));
+    ASSERT_EQ(LoadAllForms(), EFI_SUCCESS);
+    const SetupPage main = OwnSetupData().Current().Page(1);
+    ASSERT_EQ(main.ControlCount(), 1u);
+    EXPECT_EQ(ControlTypeOf(main.Control(0).controlType), ControlType::CheckboxVariant);
+    ResetFormData();
+}
+
+TEST(FormLoading, CompiledTopLevelPagesCountTowardsTheRootPagesEighthEntry)
+{
+    MachineWithForms board;
+    const IfrBuilder forms = ProviderForms();
+    const auto package = forms.FormsPackage().value();
+    board.Publish(forms);
+    // The compiled top-level page and its entry come first, so the sixth driver's form set is the eighth entry.
+    for (u32 driver = 0; driver < 6; ++driver)
+        board.Publish(DriverForms({driver + 1, 0, 0, {}}, u"Driver"));
+    CompiledData compiled(CompiledBlob(CheckboxOffset(package), static_cast<u32>(package.size())));
+    ASSERT_EQ(LoadAllForms(), EFI_SUCCESS);
+    const SetupPageRecord& root = OwnSetupData().Current().pages[0];
+    const auto* offsets = reinterpret_cast<const u32*>(&root + 1);
+    std::vector<bool> gaps;
+    for (u32 index = 0; index < root.controlCount; ++index)
+        gaps.push_back(offsets[index] == 0);
+    ASSERT_GE(gaps.size(), 3u);
+    EXPECT_EQ(std::vector<bool>(gaps.end() - 3, gaps.end()), (std::vector<bool>{true, true, false}));
+    EXPECT_EQ(std::ranges::count(gaps, false), 7);
+    ResetFormData();
 }
 
 TEST(FormLoading, TheDefaultsOfADriversQuestionsAreWrittenIntoACopyOfTheValues)
