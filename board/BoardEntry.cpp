@@ -14,7 +14,9 @@
 #include "board/services/BoardInfo.h"
 #include "board/services/ConsoleScreenMode.h"
 #include "board/services/DisplayEdid.h"
+#include "board/services/FanInfo.h"
 #include "board/services/KeyCodeInput.h"
+#include "board/services/MemoryTweak.h"
 #include "board/services/MousePointer.h"
 #include "board/services/ProcessorMemory.h"
 #include "core/support/Firmware.h"
@@ -92,6 +94,8 @@ extern "C" EFI_STATUS EFIAPI BoardEntry(EfiHandle image, EfiSystemTable* systemT
     Step("board information", InstallBoardInfo());
     Step("processor and memory", InstallProcessorAndMemoryInfo());
     Step("pointer", InstallMousePointer());
+    Step("fans", InstallFanInfo());
+    Step("memory timings", InstallMemoryTweak());
     Step("setup forms", PublishBoardForms());
     Step("board volume", PublishBoardVolume());
     Step("firmware's logo", RemoveFirmwareLogo());

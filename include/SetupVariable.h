@@ -14,8 +14,11 @@ inline constexpr Guid SetupVariableGuid = "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"
 // The settings of one fan header, as the fan tuning keeps them.
 struct [[gnu::packed]] FanSettings {
     u8 mode;    // 0 Customize, 1 Silent, 2 Standard, 3 Performance, 4 Full Speed.
-    u8 source;  // The temperature that the fan follows.
-    std::array<u8, 12> curve;
+    u8 source;  // The temperature that the fan follows: 0 the processor's, 1 the board's.
+    // The Customize curve: five temperatures in °C, and the duties in percent at the first four.
+    std::array<u8, 5> temperatures;
+    std::array<u8, 4> duties;
+    std::array<u8, 3> reserved;  // The fan tuning leaves these as they are.
 };
 static_assert(sizeof(FanSettings) == 14);
 
@@ -59,7 +62,25 @@ struct [[gnu::packed]] SetupVariable {
     std::array<u8, 270> reserved4;
     u8 dramSpeedMapOverride;
     std::array<u8, 3> dramSpeedMap;
-    std::array<u8, 404> reserved5;
+    std::array<u8, 5> reserved5a;
+    // The memory timings that the DRAM tweaker sets, in clocks unless said otherwise.
+    u16 dramCasLatency;
+    u8 reserved5b;
+    u16 dramWriteRecoveryDdr4;
+    u16 dramRasActiveTime;
+    u16 dramRasPrecharge;  // Also the RAS to CAS delay: the two are set together.
+    std::array<u8, 2> reserved5c;
+    u16 dramRefreshCycle;
+    u8 dramRowToRowDdr3;
+    u8 reserved5d;
+    u16 dramWriteRecoveryDdr3;
+    u8 reserved5e;
+    u8 dramCommandRateDdr3;  // 1T or 2T.
+    u16 dramSpeed;           // In MT/s.
+    u8 reserved5f;
+    u16 dramRowToRowShort;  // Between banks of different groups.
+    u16 dramRowToRowLong;   // Within a bank group.
+    std::array<u8, 373> reserved5;
     u8 xmpProfile;  // 0 Auto, 1 Profile 1, 2 Profile 2.
     std::array<u8, 1814> reserved6;
     u8 sataMode;  // Restored from "TVXRSTConfigData" with the three below.
@@ -81,7 +102,9 @@ struct [[gnu::packed]] SetupVariable {
     u8 bootPicker;
     u8 bootPickerCountdown;
     u8 bootPickerSeconds;
-    std::array<u8, 21> reserved14;
+    std::array<u8, 6> reserved14a;
+    u16 dramVoltage;  // In mV.
+    std::array<u8, 13> reserved14;
     u8 caseOpenWarning;
     u8 reserved15;
     u8 cpuEzOverclock;
@@ -106,7 +129,15 @@ static_assert(offsetof(SetupVariable, epEnable) == 1438 && offsetof(SetupVariabl
 static_assert(offsetof(SetupVariable, epPolicy) == 1441 && offsetof(SetupVariable, epKeyA) == 1445);
 static_assert(offsetof(SetupVariable, epKeyB) == 1453);
 static_assert(offsetof(SetupVariable, dramSpeedMapOverride) == 1731 && offsetof(SetupVariable, dramSpeedMap) == 1732);
+static_assert(offsetof(SetupVariable, dramCasLatency) == 1740 &&
+              offsetof(SetupVariable, dramWriteRecoveryDdr4) == 1743);
+static_assert(offsetof(SetupVariable, dramRasActiveTime) == 1745 && offsetof(SetupVariable, dramRasPrecharge) == 1747);
+static_assert(offsetof(SetupVariable, dramRefreshCycle) == 1751 && offsetof(SetupVariable, dramRowToRowDdr3) == 1753);
+static_assert(offsetof(SetupVariable, dramWriteRecoveryDdr3) == 1755);
+static_assert(offsetof(SetupVariable, dramCommandRateDdr3) == 1758 && offsetof(SetupVariable, dramSpeed) == 1759);
+static_assert(offsetof(SetupVariable, dramRowToRowShort) == 1762 && offsetof(SetupVariable, dramRowToRowLong) == 1764);
 static_assert(offsetof(SetupVariable, xmpProfile) == 2139);
+static_assert(offsetof(SetupVariable, dramVoltage) == 4274);
 static_assert(offsetof(SetupVariable, sataMode) == 3954 && offsetof(SetupVariable, raidOptionRom) == 3962);
 static_assert(offsetof(SetupVariable, nvmeRaid) == 3966);
 static_assert(offsetof(SetupVariable, baseClock) == 4142 && offsetof(SetupVariable, spreadSpectrum) == 4144);

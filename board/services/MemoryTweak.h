@@ -1,0 +1,6 @@
+// The board's memory tweak service: the timing sets of the modules in its four slots, which the DRAM tweaker shows.
+#pragma once
+
+#include "uefi/Status.h"
+
+EFI_STATUS InstallMemoryTweak();
