@@ -41,6 +41,7 @@ Result<DirectoryEntry> ReadEntry(Bytes record)
         .size = head.fileSize,
         .isDirectory = Has(head.attributes, FileAttributes::Directory),
         .isReadOnly = Has(head.attributes, FileAttributes::ReadOnly),
+        .isHidden = Has(head.attributes, FileAttributes::Hidden),
         .modified = head.modificationTime,
     };
 }
@@ -238,6 +239,11 @@ void File::Close()
 
 EFI_STATUS SaveFile(const File& folder, const String& name, Bytes contents)
 {
+    return SaveFile(folder, name, [&](const File& file) { return file.Write(contents); });
+}
+
+EFI_STATUS SaveFile(const File& folder, const String& name, const std::function<EFI_STATUS(const File& file)>& write)
+{
     const String newName = name + u".new";
     const String oldName = name + u".old";
     // What an interrupted save left behind is of no use any more.
@@ -250,7 +256,7 @@ EFI_STATUS SaveFile(const File& folder, const String& name, Bytes contents)
     // A leftover that could not be deleted would keep its tail behind the new contents.
     const auto info = fresh.Info();
     const bool empty = info && info->size == 0;
-    EFI_STATUS status = empty ? fresh.Write(contents) : EFI_ACCESS_DENIED;
+    EFI_STATUS status = empty ? write(fresh) : EFI_ACCESS_DENIED;
     if (Succeeded(status))
         status = fresh.Flush();
     if (Failed(status)) {

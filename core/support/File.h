@@ -1,6 +1,7 @@
 // An open file or folder of a disk, closed by its owner.
 #pragma once
 
+#include <functional>
 #include <vector>
 
 #include "core/support/Pool.h"
@@ -13,6 +14,7 @@ struct DirectoryEntry {
     u64 size = 0;
     bool isDirectory = false;
     bool isReadOnly = false;
+    bool isHidden = false;
     EfiTime modified{};
 };
 
@@ -67,3 +69,5 @@ private:
 // Stores `contents` as the file `name` of `folder`. An older file of that name stays until the new one is whole on the
 // disk, and is put back when the new one cannot take its name.
 EFI_STATUS SaveFile(const File& folder, const String& name, Bytes contents);
+// The same for contents that `write` puts into the new file, open for writing and empty; its failure is returned.
+EFI_STATUS SaveFile(const File& folder, const String& name, const std::function<EFI_STATUS(const File& file)>& write);

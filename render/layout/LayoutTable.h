@@ -82,9 +82,10 @@ struct LayoutImages {
     Guid closeButtonFocused;
     Guid rowIcon;
     Guid bottomStrip;
-    Guid skinnedButton;
-    Guid skinnedButtonHighlighted;
-    Guid skinnedButtonSelected;
+    // The skinned buttons' label tag: its caps and the tile repeated between them.
+    Guid tagLeftCap;
+    Guid tagMiddle;
+    Guid tagRightCap;
     Guid firstOverlay;
     Guid secondOverlay;
     Guid scrollUp;

@@ -10,6 +10,9 @@
 // The QR code beside the help text, which leads to the board's support page; one size serves both layouts.
 inline constexpr Guid ThemeQrCode = "94BE4A0E-1292-44F6-9D0C-85F64E6D0FED"_guid;
 
+// The update dialog's background picture; one size serves both layouts.
+inline constexpr Guid UpdateDialogPicture = "DE63BC3C-4BCE-47BA-A8D0-0755FD9C2633"_guid;
+
 // The 1920-wide layout.
 namespace Theme1920 {
 // The full-screen background.
@@ -47,10 +50,20 @@ inline constexpr Guid CloseButtonFocused = "2F454816-F6B3-4BF4-81B4-37C83CF60486
 inline constexpr Guid RowIcon = "74664043-7801-4609-A889-4D89F0679F92"_guid;
 // The strip along the bottom of the screen.
 inline constexpr Guid BottomStrip = "2CB18CF3-267F-4909-ACE6-E72E673EB140"_guid;
-// The board maker's skinned buttons.
-inline constexpr Guid SkinnedButton = "A1BF576A-5950-47FE-B4B8-D6D03794E4A6"_guid;
-inline constexpr Guid SkinnedButtonHighlighted = "4CDC51F5-6DFF-472F-B418-30268F335608"_guid;
-inline constexpr Guid SkinnedButtonSelected = "579A8D0F-B8A5-4F11-B281-E079C5DE33DA"_guid;
+// The label tag of the board maker's skinned buttons: left cap, the tile between the caps, right cap.
+inline constexpr Guid TagLeftCap = "A1BF576A-5950-47FE-B4B8-D6D03794E4A6"_guid;
+inline constexpr Guid TagMiddle = "4CDC51F5-6DFF-472F-B418-30268F335608"_guid;
+inline constexpr Guid TagRightCap = "579A8D0F-B8A5-4F11-B281-E079C5DE33DA"_guid;
+// The file dialog: the disk bar's glyphs and the icons of its volumes and rows.
+inline constexpr Guid DiskBarRightGlyph = "1B1E8725-927F-48E5-9103-2FFC55512407"_guid;
+inline constexpr Guid DiskBarRightGlyphFocused = "32656F3A-64D7-4258-AA15-850796C6B298"_guid;
+inline constexpr Guid DiskBarLeftGlyph = "F479CAD6-9C45-4E62-8C19-C3FF792DF056"_guid;
+inline constexpr Guid DiskBarLeftGlyphFocused = "CDC1F44D-8595-4BA7-A9FF-9CF4558845C3"_guid;
+inline constexpr Guid DriveIcon = "76E71416-E1ED-47AD-B84A-542C8CFB1D2C"_guid;
+inline constexpr Guid ParentFolderIcon = "60C485D8-F768-48CE-A95C-E1BF7F88BB04"_guid;
+inline constexpr Guid FileIcon = "B2021A0F-B870-48C5-BE66-35AF0A189AE3"_guid;
+inline constexpr Guid FolderIcon = "B836DAFB-04DC-462D-8597-7CFFBB2AD0B1"_guid;
+inline constexpr Guid UsbDriveIcon = "0AB2DC9E-9E7F-48C8-A375-BDEF818F2090"_guid;
 // The two images drawn onto the background: the logo and its caption.
 inline constexpr Guid FirstOverlay = "1E6D781A-4220-492A-A71B-8354FA0E0587"_guid;
 inline constexpr Guid SecondOverlay = "C7A1B2D1-B9A3-4EE8-AE60-99F9F12A793B"_guid;
@@ -140,10 +153,20 @@ inline constexpr Guid CloseButtonFocused = "E331022F-4FFA-4C24-9477-69F5E4694251
 inline constexpr Guid RowIcon = "23AB1377-3879-46D2-957F-6CEEF3BAA48B"_guid;
 // The strip along the bottom of the screen.
 inline constexpr Guid BottomStrip = "9398219C-71C1-4F00-9A3C-8960B83A20AA"_guid;
-// The board maker's skinned buttons.
-inline constexpr Guid SkinnedButton = "298E5608-5AE7-4D37-ADC8-BAAF3D39987C"_guid;
-inline constexpr Guid SkinnedButtonHighlighted = "34C10E85-A815-4F64-B52C-AD5415ADFBEE"_guid;
-inline constexpr Guid SkinnedButtonSelected = "6377D6DF-B9BF-4DD4-BFB5-F934A7A47D4E"_guid;
+// The label tag of the board maker's skinned buttons: left cap, the tile between the caps, right cap.
+inline constexpr Guid TagLeftCap = "298E5608-5AE7-4D37-ADC8-BAAF3D39987C"_guid;
+inline constexpr Guid TagMiddle = "34C10E85-A815-4F64-B52C-AD5415ADFBEE"_guid;
+inline constexpr Guid TagRightCap = "6377D6DF-B9BF-4DD4-BFB5-F934A7A47D4E"_guid;
+// The file dialog: the disk bar's glyphs and the icons of its volumes and rows.
+inline constexpr Guid DiskBarRightGlyph = "944130C6-8564-48B0-B0F7-7C0E3011E17A"_guid;
+inline constexpr Guid DiskBarRightGlyphFocused = "285D8EE0-964D-4FB3-8E63-009FF3E9C546"_guid;
+inline constexpr Guid DiskBarLeftGlyph = "D5AC2D09-8308-4A5F-9411-A6BCFFAA1377"_guid;
+inline constexpr Guid DiskBarLeftGlyphFocused = "202C5E59-00F6-49F1-8223-484F9889F1BE"_guid;
+inline constexpr Guid DriveIcon = "1E58F36C-8F88-4704-B7C0-C97A009802DC"_guid;
+inline constexpr Guid ParentFolderIcon = "2AFDD1E4-DBEC-4193-B83A-ED8B15D7671E"_guid;
+inline constexpr Guid FileIcon = "AC49CC38-C0B1-4A39-BF15-DA9A21A0660A"_guid;
+inline constexpr Guid FolderIcon = "262D9B15-7A37-486E-B9FE-714600C2D647"_guid;
+inline constexpr Guid UsbDriveIcon = "04D4DD6D-B58C-4CF2-8517-3406F9D914A4"_guid;
 // The two images drawn onto the background: the logo and its caption.
 inline constexpr Guid FirstOverlay = "AC61BE41-5865-401F-8A0D-259D76384A69"_guid;
 inline constexpr Guid SecondOverlay = "B819379C-5143-4BAB-9498-B496D307E1C6"_guid;
