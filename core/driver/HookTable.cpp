@@ -11,12 +11,14 @@
 #include "post/BootMenuState.h"
 #include "post/BootPassword.h"
 #include "post/PostLogo.h"
+#include "tools/copydriver/CopyDriverTool.h"
+#include "tools/profiles/UserDefaultsTool.h"
 
 constinit const HookPoint<void()> HookDrawPostLogo = Attach<ShowPostLogo>();
 
 constinit const HookPoint<bool()> HookConsolesReady = Attach<CheckCompanionState, ShowPostBanner>();
 
-constinit const HookPoint<void()> HookBeforeUserInterface = Attach<RestrictSetupForUser>();
+constinit const HookPoint<void()> HookBeforeUserInterface = Attach<RestrictSetupForUser, InstallCopyDriverTool>();
 
 constinit const HookPoint<void()> HookBeforeBootOptions = Attach<EmptyCallback>();
 
@@ -79,7 +81,8 @@ constinit const HookPoint<void()> HookBeforeBootMenuEntry = Attach<EmptyCallback
 
 constinit const HookPoint<void()> HookPostScreenDone = Attach<EmptyCallback>();
 
-constinit const HookPoint<void()> HookEnterSetup = Attach<DefaultEnterSetup>();
+constinit const HookPoint<void()> HookEnterSetup =
+    Attach<DefaultEnterSetup, InstallUserDefaultsTool, AddProfileFileOperations>();
 
 constinit const HookPoint<void()> HookTextPostScreen = Attach<EmptyCallback>();
 

@@ -329,6 +329,21 @@ FileTree& Machine::AddUsbStick(std::u16string label, std::u16string model)
     return *disks_.back();
 }
 
+FileTree& Machine::AddDisc(std::u16string label, std::u16string model)
+{
+    const u16 port = static_cast<u16>(disks_.size());
+    const auto path =
+        PathBuilder()
+            .Node(NodeKind::Acpi, {{0xD0, 0x41, 0x03, 0x0A, 0, 0, 0, 0}})
+            .Add(PciNode{.function = 2, .device = 0x1F})
+            .Add(SataNode{.hbaPort = port, .multiplierPort = 0xFFFF, .lun = 0})
+            .Add(CdRomNode{.bootEntry = 0, .partitionStart = 0, .partitionSize = FileTree::VolumeSize / 2048})
+            .Build();
+    disks_.push_back(std::make_unique<FileTree>(std::move(label), path, true));
+    disks_.back()->model = std::move(model);
+    return *disks_.back();
+}
+
 std::vector<FileTree*> Machine::Disks() const
 {
     std::vector<FileTree*> disks;

@@ -146,6 +146,8 @@ public:
     // disk on the SATA controller, or a USB stick, which is removable.
     FileTree& AddDisk(std::u16string label = u"SYSTEM", std::u16string model = u"Hosted SATA Disk");
     FileTree& AddUsbStick(std::u16string label = u"USB", std::u16string model = u"Hosted USB Stick");
+    // A disc in the optical drive on the SATA controller: removable, and written only by tests.
+    FileTree& AddDisc(std::u16string label = u"DISC", std::u16string model = u"Hosted DVD Drive");
     std::vector<FileTree*> Disks() const;
 
     // What the earlier boot phases hand over: GUID extension HOBs, in the HOB list of every boot from the next on.

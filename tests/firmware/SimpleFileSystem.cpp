@@ -280,7 +280,8 @@ EFI_STATUS EFIAPI FileSystemService::Read(EfiFileProtocol* self, usize* size, vo
         const usize count = std::min<usize>(*size, node.data.size() - file->position);
         if (count > 0 && !buffer)
             return EFI_INVALID_PARAMETER;
-        std::memcpy(buffer, node.data.data() + file->position, count);
+        if (count > 0)
+            std::memcpy(buffer, node.data.data() + file->position, count);
         file->position += count;
         *size = count;
         return EFI_SUCCESS;

@@ -1,0 +1,92 @@
+#include "tools/profiles/ProfileFilePage.h"
+
+#include "core/support/Format.h"
+#include "core/support/HiiStrings.h"
+#include "core/support/Protocols.h"
+#include "platform/BoardInfo.h"
+#include "strings/Profiles.h"
+#include "tools/profiles/ProfileBlob.h"
+#include "tools/profiles/ProfileFile.h"
+#include "ui/dialogs/MessageBox.h"
+#include "ui/dialogs/StringPopup.h"
+
+namespace {
+
+// A profile file's head and the start of its name, which is all that the list and the description read.
+Result<UserProfileFileHead> ReadHead(const File& file)
+{
+    if (TRY(file.Info()).isDirectory)
+        return Error(EFI_UNSUPPORTED);
+    TRY(file.Seek(0));
+    UserProfileFileHead head{};
+    if (TRY(file.Read(MutableBytesOf(head))) != sizeof(head))
+        return Error(EFI_END_OF_FILE);
+    return head;
+}
+
+}  // namespace
+
+void RunProfileFilePage(bool save)
+{
+    // The file browser dialog's page runs here, with the four operations below as its hooks.
+    static_cast<void>(save);
+}
+
+bool IsListedProfileFile(const File& file)
+{
+    const auto* board = FindProtocol<BoardInfoProtocol>();
+    const auto head = ReadHead(file);
+    return board && head && IsProfileOfBoard(*head, *board, true);
+}
+
+Result<std::array<String, 3>> DescribeProfileFile(const File& file)
+{
+    const UserProfileFileHead head = TRY(ReadHead(file));
+    constexpr usize LineLimit = 65;
+    return std::array<String, 3>{
+        FormatString(LineLimit, u"%s : %a", LoadHiiString(Str::ProfileName), FieldText(head.profileName)),
+        FormatString(LineLimit, u"%s : %a", LoadHiiString(Str::ProfileModelName), FieldText(head.modelName)),
+        FormatString(LineLimit, u"%s : %a", LoadHiiString(Str::ProfileBiosVersion), FieldText(head.firmwareVersion)),
+    };
+}
+
+EFI_STATUS WriteProfileFile(const File& folder, const String& name)
+{
+    const auto* board = TRY(LocateProtocol<BoardInfoProtocol>());
+    const auto blob = TRY(BuildProfileBlob());
+    String profileName = u"User Default";
+    TRY(RunPopupString(Str::ProfileEnterName, ProfileNameLength, false, profileName));
+    const auto contents = TRY(BuildProfileFile(*board, UnicodeToAscii(profileName), blob.AsBytes()));
+    const EFI_STATUS status = SaveFile(folder, name, contents.AsBytes());
+    ShowMessageBoxByIds(Str::ProfileSaveTitle, Failed(status) ? Str::ProfileSaveFailed : Str::ProfileSaved, 1);
+    return status;
+}
+
+EFI_STATUS RestoreProfileFile(Bytes contents)
+{
+    const auto* board = TRY(LocateProtocol<BoardInfoProtocol>());
+    const auto file = ReadProfileFile(contents, *board);
+    if (!file)
+        return EFI_COMPROMISED_DATA;
+    return ApplyProfileBlob(file->blob);
+}
+
+EFI_STATUS ReadProfileFileAndRestore(const File& file, StringId messageTitle)
+{
+    const auto* board = TRY(LocateProtocol<BoardInfoProtocol>());
+    const auto contents = file.ReadAll();
+    if (!contents)
+        return EFI_INVALID_PARAMETER;
+    // A name typed into the dialog reaches here without the list's check: another board's file is refused too.
+    if (!ReadProfileFile(contents->AsBytes(), *board)) {
+        ShowMessageBoxByIds(messageTitle, Str::ProfileFileCorrupted, 1);
+        return EFI_INVALID_PARAMETER;
+    }
+    u8 answer = NoResult;
+    ShowMessageBoxByIds(messageTitle, Str::ProfileRestoreQuestion, 7, &answer);
+    if (answer != FirstButton)
+        return EFI_ABORTED;
+    const EFI_STATUS status = RestoreProfileFile(contents->AsBytes());
+    ShowMessageBoxByIds(messageTitle, Failed(status) ? Str::ProfileFileCorrupted : Str::ProfileRestored, 1);
+    return status;
+}
