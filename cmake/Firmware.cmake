@@ -41,7 +41,7 @@ target_precompile_headers(firmware_support PRIVATE ${TORVEX_STANDARD_HEADERS})
 set(driver_sources ${TORVEX_DRIVER_SOURCES})
 list(REMOVE_ITEM driver_sources ${TORVEX_SUPPORT_SOURCES})
 add_library(firmware_driver OBJECT ${driver_sources})
-target_link_libraries(firmware_driver PUBLIC firmware_options freetype_firmware)
+target_link_libraries(firmware_driver PUBLIC firmware_options freetype_firmware zlib_firmware)
 target_precompile_headers(firmware_driver REUSE_FROM firmware_support)
 
 # The driver's string package, as the resource of type HII from which the firmware installs its package list.
@@ -101,7 +101,7 @@ endfunction()
 
 torvex_firmware_image(setup DriverEntry 11
     $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support> ${string_resource})
-target_link_libraries(setup PRIVATE freetype_firmware)
+target_link_libraries(setup PRIVATE freetype_firmware zlib_firmware)
 torvex_firmware_image(board BoardEntry 10
     $<TARGET_OBJECTS:firmware_board> $<TARGET_OBJECTS:firmware_support> ${volume_object} ${board_volume_object})
 torvex_firmware_image(board-without-setup-data BoardEntry 10
@@ -122,19 +122,19 @@ torvex_firmware_image(runtime-check RuntimeCheckEntry 10
 # Opens the graphical screen on the real firmware for tests/emulated.
 torvex_firmware_image(screen-check ScreenCheckEntry 10
     ${TORVEX_ROOT}/tests/emulated/ScreenCheck.cpp $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support>)
-target_link_libraries(screen-check PRIVATE freetype_firmware)
+target_link_libraries(screen-check PRIVATE freetype_firmware zlib_firmware)
 
 # Opens the setup screen with the theme on the real firmware for tests/emulated, with the build's volume in the image.
 torvex_firmware_image(theme-check ThemeCheckEntry 10 ${TORVEX_ROOT}/tests/emulated/ThemeCheck.cpp
     ${TORVEX_ROOT}/runtime/board/EmbeddedVolume.cpp
     $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support> ${volume_object})
-target_link_libraries(theme-check PRIVATE freetype_firmware)
+target_link_libraries(theme-check PRIVATE freetype_firmware zlib_firmware)
 
 # Draws the widgets of every screen on the real firmware for tests/emulated, with the build's volume in the image.
 torvex_firmware_image(widget-check WidgetCheckEntry 10 ${TORVEX_ROOT}/tests/emulated/WidgetCheck.cpp
     ${TORVEX_ROOT}/runtime/board/EmbeddedVolume.cpp
     $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support> ${volume_object})
-target_link_libraries(widget-check PRIVATE freetype_firmware)
+target_link_libraries(widget-check PRIVATE freetype_firmware zlib_firmware)
 
 # Shows the windows, boxes and dialogs on the real firmware for tests/emulated, with the build's volume for the theme
 # and the driver's strings.
@@ -142,7 +142,7 @@ torvex_firmware_image(dialog-check DialogCheckEntry 10 ${TORVEX_ROOT}/tests/emul
     ${TORVEX_ROOT}/runtime/board/EmbeddedVolume.cpp ${TORVEX_ROOT}/board/services/KeyCodeInput.cpp
     ${TORVEX_ROOT}/board/DebugLog.cpp $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support>
     ${volume_object} ${string_resource})
-target_link_libraries(dialog-check PRIVATE freetype_firmware)
+target_link_libraries(dialog-check PRIVATE freetype_firmware zlib_firmware)
 
 # Draws text in every language on the real firmware for tests/emulated, with the build's font package in the image.
 set(text_fonts_object ${CMAKE_BINARY_DIR}/text-check-fonts.o)
@@ -154,15 +154,15 @@ add_custom_command(
     COMMENT "Adding the font package to the text check")
 torvex_firmware_image(text-check TextCheckEntry 10 ${TORVEX_ROOT}/tests/emulated/TextCheck.cpp
     $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support> ${text_fonts_object})
-target_link_libraries(text-check PRIVATE freetype_firmware)
+target_link_libraries(text-check PRIVATE freetype_firmware zlib_firmware)
 
 # The setup engine against the real firmware's own forms, for tests/emulated.
 torvex_firmware_image(forms-check FormsCheckEntry 10 ${TORVEX_ROOT}/tests/emulated/FormsCheck.cpp
     $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support>)
-target_link_libraries(forms-check PRIVATE freetype_firmware)
+target_link_libraries(forms-check PRIVATE freetype_firmware zlib_firmware)
 
 # The pointer and the screen capture on the real firmware for tests/emulated, with the board's pointer service.
 torvex_firmware_image(pointer-check PointerCheckEntry 10 ${TORVEX_ROOT}/tests/emulated/PointerCheck.cpp
     ${TORVEX_ROOT}/board/services/MousePointer.cpp ${TORVEX_ROOT}/board/DebugLog.cpp
     $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support>)
-target_link_libraries(pointer-check PRIVATE freetype_firmware)
+target_link_libraries(pointer-check PRIVATE freetype_firmware zlib_firmware)

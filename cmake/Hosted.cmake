@@ -15,7 +15,7 @@ endif()
 # Below the Hardware interface, the hosted machine's devices take the place of the real instructions.
 add_library(driver_objects OBJECT ${TORVEX_DRIVER_SOURCES} ${TORVEX_ROOT}/runtime/Hardware.cpp
     ${TORVEX_ROOT}/tests/firmware/MachineHardware.cpp)
-target_link_libraries(driver_objects PUBLIC hosted_options freetype_hosted)
+target_link_libraries(driver_objects PUBLIC hosted_options freetype_hosted zlib_hosted)
 target_compile_options(driver_objects PRIVATE -fno-exceptions -fno-rtti -fno-threadsafe-statics -fno-c++-static-destructors
     # Nothing runs static constructors in the firmware: global state is constant-initialised.
     -Wglobal-constructors)

@@ -19,6 +19,29 @@ endif()
 torvex_setting(TORVEX_SUPPORT_ADDRESS SupportAddress std::string_view "https://torvex.example/support"
     "The board's support page, which the QR code beside the help text leads to.")
 
+# The internet update and the support request. Documentation addresses and .example names until a board maker sets
+# their own; the emulated tests run their servers at these addresses.
+torvex_setting(TORVEX_UPDATE_INFO_ADDRESS UpdateInfoAddress std::string_view "192.0.2.80"
+    "The IPv4 address of the update-information server, reached on TCP port 80.")
+torvex_setting(TORVEX_UPDATE_INFO_HOST UpdateInfoHost std::string_view "update.torvex.example"
+    "The host name in the firmware information request.")
+torvex_setting(TORVEX_DOWNLOAD_ADDRESS DefaultDownloadAddress std::string_view "192.0.2.81"
+    "The IPv4 address of the download server used when the platform chooses none, reached on TCP port 80.")
+torvex_setting(TORVEX_DOWNLOAD_HOST DefaultDownloadHost std::string_view "download.torvex.example"
+    "The host name of that default download server.")
+torvex_setting(TORVEX_UPDATE_TEST_KEY UpdateTestKey std::string_view "T"
+    "The letter that, pressed as the internet update starts, lets it offer any version and show the server used.")
+torvex_setting(TORVEX_MAIL_SERVER_ADDRESS MailServerAddress std::string_view "192.0.2.25"
+    "The IPv4 address of the mail server through which the board's mail client sends, on TCP port 25.")
+torvex_setting(TORVEX_MAIL_DOMAIN MailDomain std::string_view "board.torvex.example"
+    "The name with which the board's mail client greets the mail server.")
+foreach(number RANGE 1 7)
+    torvex_setting(TORVEX_SUPPORT_MAILBOX_${number} SupportMailbox${number} std::string_view
+        "support${number}@torvex.example" "Support address ${number}, to which the support form sends by language or country.")
+endforeach()
+torvex_setting(TORVEX_SUPPORT_MAILBOX_DEFAULT DefaultSupportMailbox std::string_view "support1@torvex.example"
+    "Where the support form sends when neither the language nor the country names a support address.")
+
 file(CONFIGURE OUTPUT ${TORVEX_GENERATED}/BuildSettings.h @ONLY CONTENT [[
 // Generated from cmake/Settings.cmake.
 #pragma once

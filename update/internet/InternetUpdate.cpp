@@ -1,0 +1,352 @@
+#include "update/internet/InternetUpdate.h"
+
+#include <algorithm>
+#include <array>
+
+#include "BuildSettings.h"
+#include "core/forms/CallbackContext.h"
+#include "core/setup/FormBrowser.h"
+#include "core/support/DevicePath.h"
+#include "core/support/Event.h"
+#include "core/support/File.h"
+#include "core/support/Firmware.h"
+#include "core/support/Format.h"
+#include "core/support/HiiStrings.h"
+#include "core/support/Protocols.h"
+#include "core/variables/VariableCache.h"
+#include "render/GraphicsScreen.h"
+#include "render/Layer.h"
+#include "strings/InternetUpdate.h"
+#include "uefi/SimpleFileSystem.h"
+#include "uefi/SimpleTextIn.h"
+#include "ui/dialogs/MessageBox.h"
+#include "update/internet/FirmwareQuery.h"
+#include "update/internet/UpdateAddress.h"
+
+namespace {
+
+constexpr u16 HttpPort = 80;
+constexpr u32 UpdateInfoServer = ParseIpv4Address(BuildSettings::UpdateInfoAddress);
+constexpr u32 DefaultDownloadServer = ParseIpv4Address(BuildSettings::DefaultDownloadAddress);
+static_assert(UpdateInfoServer != 0 && DefaultDownloadServer != 0, "The update's server addresses are dotted IPv4");
+static_assert(BuildSettings::UpdateTestKey.size() == 1, "The test-mode key is one letter");
+
+// The progress popup of the update's steps; the box is the caller's from opening to closing.
+class ProgressPopup {
+public:
+    ~ProgressPopup() { Close(); }
+
+    void Show(StringView title, StringView message, u32 percent)
+    {
+        if (!box_) {
+            ShowProgressBox(static_cast<u8>(ProgressBoxAction::Open), String(title).c_str(), String(message).c_str(), 0,
+                            percent, &box_, nullptr);
+            return;
+        }
+        ShowProgressBox(static_cast<u8>(ProgressBoxAction::Update), nullptr, String(message).c_str(), 0, percent, &box_,
+                        nullptr);
+    }
+    void SetPercent(u32 percent)
+    {
+        if (box_)
+            ShowProgressBox(static_cast<u8>(ProgressBoxAction::Update), nullptr, nullptr, 0, percent, &box_, nullptr);
+    }
+    void Close()
+    {
+        if (box_)
+            ShowProgressBox(static_cast<u8>(ProgressBoxAction::Close), nullptr, nullptr, 0, 0, &box_, nullptr);
+        box_ = nullptr;
+    }
+
+private:
+    MessageBoxWindow* box_ = nullptr;
+};
+
+constinit ProgressPopup* shownPopup = nullptr;
+
+void ShowTransferPercent(u32 percent)
+{
+    if (shownPopup)
+        shownPopup->SetPercent(percent);
+}
+
+void ShowUpdateMessage(StringId message)
+{
+    ShowMessageBoxByIds(Str::InternetUpdateTitle, message, static_cast<u8>(MessageBoxType::Ok));
+}
+
+// A key pressed within 0.3 seconds of the start is read, whatever it is; the test-mode letter turns the test mode on.
+bool WaitForTestModeKey()
+{
+    EfiSimpleTextInputProtocol* in = SystemTable().conIn;
+    auto timer = StartTimerEvent(TimerType::Relative, Milliseconds(300));
+    if (!in || !timer)
+        return false;
+    std::array<EfiEvent, 2> events{in->waitForKey, timer->Handle()};
+    usize index = 0;
+    if (Failed(BootServices().WaitForEvent(events.size(), events.data(), &index)) || index != 0)
+        return false;
+    EfiInputKey key{};
+    if (Failed(in->ReadKeyStroke(in, &key)))
+        return false;
+    const char letter = BuildSettings::UpdateTestKey.front();
+    return key.unicodeChar == static_cast<char16_t>(letter);
+}
+
+// The settings with which the network client runs: those on a setup page when the user runs the update from setup,
+// so that a change not saved yet is tried, else those stored.
+Result<Buffer> ReadNetworkSettings(bool interactive)
+{
+    if (interactive) {
+        const DriverCallFlag open(DriverCalls().callbackAllowed);
+        if (auto working = ReadBrowserVariable(Nv::NetConfigData.guid, Nv::NetConfigData.name);
+            working && working->size() == NetConfigDataSize)
+            return working;
+    }
+    auto stored = TRY(ReadVariableAlloc(Nv::NetConfigData));
+    if (stored.size() != NetConfigDataSize)
+        return Error(EFI_BAD_BUFFER_SIZE);
+    return stored;
+}
+
+// The attributes that the settings are stored with: their own when they are stored, else those of the setup data.
+VariableAttributes NetworkSettingsAttributes()
+{
+    VariableAttributes attributes{};
+    if (ReadVariableAlloc(Nv::NetConfigData, &attributes) && attributes != VariableAttributes::None)
+        return attributes;
+    for (u32 index = 0; index < VariableCount(); ++index) {
+        const SetupVariableRecord& record = VariableRecord(index);
+        if (record.guid == Nv::NetConfigData.guid && FieldText(std::span(record.name)) == Nv::NetConfigData.name &&
+            record.attributes != VariableAttributes::None)
+            return record.attributes;
+    }
+    return VariableAttributes::StoredForAll;
+}
+
+// The connection's state: the client's context and socket are released on every way out, a connection is closed
+// when it was made.
+class UpdateConnection {
+public:
+    explicit UpdateConnection(NetworkClientProtocol& client) { connection_.client = &client; }
+    ~UpdateConnection()
+    {
+        Disconnect();
+        if (socketOpen_)
+            connection_.client->CloseSocket(connection_.context, connection_.socket);
+        if (initialised_)
+            connection_.client->Shutdown(connection_.context);
+    }
+
+    EFI_STATUS Initialise()
+    {
+        TRY(connection_.client->Initialize(&connection_.context));
+        initialised_ = true;
+        return EFI_SUCCESS;
+    }
+    EFI_STATUS OpenSocket()
+    {
+        TRY(connection_.client->OpenSocket(connection_.context, &connection_.socket));
+        socketOpen_ = true;
+        return EFI_SUCCESS;
+    }
+    EFI_STATUS Connect(u32 address)
+    {
+        TRY(connection_.client->Connect(connection_.context, connection_.socket, address, HttpPort));
+        // A connection that could not be completed still has to be taken down.
+        connected_ = true;
+        return connection_.client->CompleteConnection(connection_.context, connection_.socket);
+    }
+    void Disconnect()
+    {
+        if (connected_)
+            connection_.client->Disconnect(connection_.context, connection_.socket);
+        connected_ = false;
+    }
+    const NetworkConnection& Get() const { return connection_; }
+
+private:
+    NetworkConnection connection_{};
+    bool initialised_ = false;
+    bool socketOpen_ = false;
+    bool connected_ = false;
+};
+
+struct DownloadServer {
+    std::string host;
+    std::string pathPrefix;
+    u32 address = 0;
+    bool builtIn = false;
+};
+
+DownloadServer ChooseDownloadServer(DownloadServerProtocol& selector, const NetworkConnection& connection)
+{
+    std::array<char, 32> host{};
+    std::array<char, 32> prefix{};
+    u32 address = 0;
+    if (Succeeded(selector.ChooseServer(connection.client, connection.context, connection.socket, host.data(),
+                                        prefix.data(), &address))) {
+        // The selector is another driver's: its texts are taken up to their terminator or the buffer's end.
+        return {std::string(FieldText(std::span<const char>(host))),
+                std::string(FieldText(std::span<const char>(prefix))), address, false};
+    }
+    return {std::string(BuildSettings::DefaultDownloadHost), std::string(), DefaultDownloadServer, true};
+}
+
+std::string DownloadPath(const DownloadServer& server, std::string_view filePath)
+{
+    if (!server.pathPrefix.empty())
+        return server.pathPrefix + std::string(filePath);
+    if (server.builtIn)
+        return "/downloadsite" + std::string(filePath);
+    return std::string(filePath);
+}
+
+// What the run found: an image to program, or nothing.
+Result<Buffer> DownloadLatestFirmware(NetworkClientProtocol& client, bool interactive, bool testMode,
+                                      ProgressPopup& popup)
+{
+    const String title = LoadHiiString(Str::InternetUpdateTitle);
+    UpdateConnection connection(client);
+    popup.Show(title, LoadHiiString(Str::InternetUpdateInitializing), 10);
+    EFI_STATUS status = connection.Initialise();
+    if (Succeeded(status)) {
+        popup.SetPercent(20);
+        status = connection.OpenSocket();
+    }
+    if (Succeeded(status)) {
+        popup.SetPercent(40);
+        status = connection.Connect(UpdateInfoServer);
+    }
+    if (Failed(status)) {
+        popup.Close();
+        ShowUpdateMessage(Str::InternetUpdateCannotConnect);
+        return Error(status);
+    }
+    popup.SetPercent(80);
+
+    auto* selector = FindProtocol<DownloadServerProtocol>();
+    if (!selector)
+        return Error(EFI_NOT_FOUND);
+    const DownloadServer server = ChooseDownloadServer(*selector, connection.Get());
+
+    popup.Show(title, LoadHiiString(Str::InternetUpdateRetrieving), 100);
+    auto latest = QueryLatestFirmware(connection.Get(), testMode);
+    if (!latest) {
+        popup.Close();
+        if (latest.error() == EFI_UNSUPPORTED) {
+            if (interactive)
+                ShowUpdateMessage(Str::InternetUpdateUpToDate);
+        } else {
+            ShowUpdateMessage(Str::InternetUpdateNoneAvailable);
+        }
+        return Error(latest.error());
+    }
+    connection.Disconnect();
+
+    // The offer: the version line and the description from the server, with an Update and a Cancel button.
+    popup.Close();
+    const String versionLine =
+        FormatString(LoadHiiString(Str::InternetUpdateVersionLine), std::string_view(latest->offer.version));
+    const String offer = latest->description.empty()
+                             ? versionLine
+                             : FormatString(u"%s\n%a", versionLine, std::string_view(latest->description));
+    u8 answer = NoResult;
+    if (Failed(ShowMessageBox(title, offer, static_cast<u8>(MessageBoxType::OkCancel), &answer)) ||
+        answer != FirstButton)
+        return Error(EFI_ABORTED);
+
+    const std::string path = DownloadPath(server, latest->offer.filePath);
+    const String downloading = LoadHiiString(Str::InternetUpdateDownloading);
+    popup.Show(title,
+               testMode
+                   ? FormatString(u"%s (%d.%d.%d.%d)", downloading, server.address & 0xFF, (server.address >> 8) & 0xFF,
+                                  (server.address >> 16) & 0xFF, server.address >> 24)
+                   : downloading,
+               0);
+    if (Failed(connection.Connect(server.address))) {
+        popup.Close();
+        ShowUpdateMessage(Str::InternetUpdateConnectionError);
+        return Error(EFI_NOT_READY);
+    }
+    auto image = DownloadFirmwareArchive(connection.Get(), server.host, UrlEncodeAscii(path));
+    popup.Close();
+    if (!image) {
+        ShowUpdateMessage(Str::InternetUpdateDownloadIncomplete);
+        return Error(image.error());
+    }
+    return image;
+}
+
+}  // namespace
+
+EFI_STATUS EFIAPI RunInternetUpdate(HiiHandle, bool interactive)
+{
+    const bool testMode = WaitForTestModeKey();
+    auto* client = FindProtocol<NetworkClientProtocol>();
+    if (!client) {
+        ShowUpdateMessage(Str::InternetUpdateConnectionError);
+        return EFI_NOT_FOUND;
+    }
+    auto settings = TRY(ReadNetworkSettings(interactive));
+
+    ProgressPopup popup;
+    shownPopup = &popup;
+    SetTransferProgressDisplay(ShowTransferPercent);
+    auto image = DownloadLatestFirmware(*client, interactive, testMode, popup);
+    SetTransferProgressDisplay(nullptr);
+    shownPopup = nullptr;
+    popup.Close();
+    if (!image)
+        return image.error();
+
+    // The settings with which the download worked are kept for the next time.
+    WriteVariableBytes(Nv::NetConfigData.With(NetworkSettingsAttributes()), settings);
+    FlashDownloadedImage(std::move(*image));
+    return EFI_ABORTED;
+}
+
+void RunScheduledInternetUpdate()
+{
+    // The flash screen of the update's screens opens here once it is built; the graphical screen stands in for it.
+    if (Failed(OpenGraphicsScreen()))
+        return;
+    RunInternetUpdate(OwnStrings(), false);
+    CloseGraphicsScreen();
+}
+
+void InstallInternetUpdateTool()
+{
+    static constexpr InternetUpdateToolProtocol Tool{RunInternetUpdate};
+    InstallProtocolOnce(Tool);
+}
+
+void FlashDownloadedImage(Buffer image)
+{
+    // The image goes to the update engine's secure-flash check and programming once the engine's front end is
+    // built; until then no downloaded image is written, and the copy on a USB disk is made only after that check.
+    static_cast<void>(image);
+}
+
+Result<EfiHandle> FindUsbFileSystem()
+{
+    for (const EfiHandle handle : HandlesWith<EfiSimpleFileSystemProtocol>()) {
+        const auto path = DevicePath::OfHandle(handle);
+        if (path && path->Contains(NodeKind::Usb))
+            return handle;
+    }
+    return Error(EFI_NOT_FOUND);
+}
+
+EFI_STATUS SaveImageToUsbDisk(EfiHandle fileSystem, Bytes image, StringView fileName)
+{
+    // The copy is the image as it is, of whatever size.
+    const File root = TRY(File::OpenVolume(fileSystem));
+    std::unique_ptr<MessageBoxWindow> box(new (std::nothrow) MessageBoxWindow());
+    if (box && Succeeded(box->Initialize(LoadHiiString(Str::InternetUpdateTitle),
+                                         LoadHiiString(Str::InternetUpdateSavingCopy)))) {
+        box->Draw();
+        FlushLayers();
+    }
+    return SaveFile(root, String(fileName), image);
+}
