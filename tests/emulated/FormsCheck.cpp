@@ -1,11 +1,14 @@
 // A check of the setup engine against the forms that the real firmware's own drivers publish, which nobody here
 // wrote. It loads every form set of the HII database as setup does and says on the debug console what it parsed and
 // how many it counted; then, for each question that another driver keeps behind configuration routing and answers,
-// it changes the value, saves it through the engine and puts it back. test_forms.py reads that.
+// it changes the value, saves it through the engine and puts it back. It also types an iSCSI initiator name as the
+// string field would, saves it, resets the machine and reads the name back at the next start. test_forms.py reads
+// that.
 // Our own compiled data is left out: the check gives the engine variables of its own for the fixed indexes only, so
 // that the drivers' stores come after them, as they do behind the board's.
 #include <vector>
 
+#include "core/forms/Callback.h"
 #include "core/forms/ConditionChecks.h"
 #include "core/forms/ControlType.h"
 #include "core/forms/IfrQuestions.h"
@@ -29,6 +32,10 @@ using check::Say;
 // Indexes up to here are the engine's own, read from NVRAM whatever their records say.
 constexpr u32 FixedVariables = 26;
 constexpr Guid CheckGuid = "0C4F7A2E-9D31-4B68-A5E0-7F13C2D9B846"_guid;
+// Set before the reset, so that the next start reads the name back instead of typing it.
+constexpr NvVariable TypedBeforeReset{u"FormsCheckTyped", CheckGuid};
+constexpr StringView InitiatorPrompt = u"iSCSI Initiator Name";
+constexpr StringView InitiatorName = u"iqn.2026-12.example.torvex:forms-check";
 
 void ConnectAllControllers()
 {
@@ -152,6 +159,69 @@ std::vector<Candidate> FindCandidates()
     return found;
 }
 
+// The first question of another driver with that prompt.
+const SetupControlRecord* FindQuestion(StringView prompt)
+{
+    const SetupLists& lists = OwnSetupData().Current();
+    for (u32 index = 1; index < lists.pages.size(); ++index) {
+        const SetupPage page = lists.Page(index);
+        for (u32 at = 0; page.Record().package && at < page.ControlCount(); ++at) {
+            const SetupControlRecord& control = page.Control(at);
+            const auto op = QuestionOpcodeOf(control);
+            if (op && control.variableIndex >= FixedVariables &&
+                LoadHiiString(control.package, GetPromptStringId(*op)) == prompt)
+                return &control;
+        }
+    }
+    return nullptr;
+}
+
+// The text that the driver says a string question holds.
+String DriverText(const SetupControlRecord& control)
+{
+    const auto bytes = ExtractVariableConfig(VariableRecord(control.variableIndex), GetControlVarOffset(control),
+                                             GetControlStorageWidth(control));
+    if (!bytes)
+        return FormatString(u"(%r)", bytes.error());
+    String text(bytes->size() / 2, u'\0');
+    std::memcpy(text.data(), bytes->data(), text.size() * 2);
+    return text.substr(0, text.find(u'\0'));
+}
+
+// What the string field does with a typed text: the value as it was goes to the driver's CHANGING, the new one into
+// the cache; then F10.
+EFI_STATUS TypeAndSave(const SetupControlRecord& control, StringView text)
+{
+    auto value = TRY(Buffer::Allocate(GetControlStorageWidth(control)));
+    CopyBytes(value.AsBytes(), ::Bytes(reinterpret_cast<const u8*>(text.data()),
+                                       std::min(text.size() * 2, value.size() - sizeof(char16_t))));
+    SnapshotControlValue(&control);
+    TRY(VariableCache().WriteValue(control.variableIndex, GetControlVarOffset(control), value.AsBytes()));
+    TRY(RunQuestionCallback(control, control.questionId, IfrValueType::Number8, QuestionCallback::Change));
+    return SaveAllChanges(nullptr) ? EFI_SUCCESS : EFI_DEVICE_ERROR;
+}
+
+// Before the reset the name is typed and saved; after it, the driver must still hold it.
+void CheckTypedNameSurvivesAReset()
+{
+    const SetupControlRecord* initiator = FindQuestion(InitiatorPrompt);
+    if (!initiator) {
+        Say("forms: no initiator name question");
+        return;
+    }
+    if (VariableExists(TypedBeforeReset)) {
+        Say("forms: after the reset the initiator name is %S", DriverText(*initiator));
+        DeleteVariable(TypedBeforeReset);
+        return;
+    }
+    Say("forms: the initiator name was %S", DriverText(*initiator));
+    const EFI_STATUS saved = TypeAndSave(*initiator, InitiatorName);
+    Say("forms: initiator name typed as %S: saved %r, the driver holds %S", String(InitiatorName), saved,
+        DriverText(*initiator));
+    if (Succeeded(saved) && Succeeded(WriteVariable(TypedBeforeReset, u8{1})))
+        RuntimeServices().ResetSystem(ResetType::Warm, EFI_SUCCESS, 0, nullptr);
+}
+
 EFI_STATUS SetAndSave(const SetupControlRecord& control, u64 value)
 {
     const u16 width = std::min<u16>(GetControlStorageWidth(control), sizeof(u64));
@@ -175,6 +245,7 @@ EFI_STATUS Check()
     }
     Say("forms: counted %ld, stored %ld", Forms().DynamicPages(), ReadVariable<u64>(DynamicPageCount).value_or(~0ull));
     TRY(VariableCache().Build());
+    CheckTypedNameSurvivesAReset();
 
     // Each question that its driver answers is changed and saved through the engine, and then put back.
     bool routed = false;
