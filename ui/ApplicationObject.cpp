@@ -122,6 +122,17 @@ EFI_STATUS ApplicationObject::AddPage(const SetupPage& page)
     return pages.back() || !page.Record().package ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
 }
 
+void ApplicationObject::RetirePage(u32 index)
+{
+    if (index < pages.size() && pages[index])
+        retiredPages_.push_back(std::move(pages[index]));
+}
+
+void ApplicationObject::ReleaseRetiredPages()
+{
+    retiredPages_.clear();
+}
+
 EFI_STATUS ApplicationObject::HandleAction(ActionObject& input)
 {
     EFI_STATUS status = EFI_UNSUPPORTED;

@@ -40,6 +40,10 @@ public:
     EFI_STATUS HandleAction(ActionObject& action) override;
     // A slot for the next page of the list: its page object, or null for a page without a package list.
     EFI_STATUS AddPage(const SetupPage& page);
+    // Takes the page object out of its slot, which becomes empty. It is kept, not destroyed: one of its controls may
+    // be on the stack (a driver's callback changed its forms); ReleaseRetiredPages frees it.
+    void RetirePage(u32 index);
+    void ReleaseRetiredPages();
 
     u32 PageCount() const { return u32(pages.size()); }
     PageObject* Page(u32 index) const { return index < pages.size() ? pages[index].get() : nullptr; }
@@ -62,6 +66,7 @@ public:
 
 private:
     ApplicationObject* outer_;
+    std::vector<std::unique_ptr<PageObject>> retiredPages_;
     std::span<const HotkeyRow> functionKeys_;
 };
 

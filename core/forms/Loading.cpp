@@ -206,8 +206,8 @@ std::optional<usize> LoadedForms::EntryOf(HiiHandle handle) const
 {
     if (!handle || packages_.empty())
         return std::nullopt;
-    for (usize index = 0; index + 1 < packages_.size(); ++index) {
-        if (packages_[index].handle == handle)
+    for (usize index = 0; index < packages_.size(); ++index) {
+        if (index != ownEntry_ && packages_[index].handle == handle)
             return index;
     }
     return std::nullopt;
@@ -489,6 +489,7 @@ EFI_STATUS LoadedForms::LoadAll(const SendFormRequest* request)
     std::memcpy(own.data() + sizeof(EfiHiiPackageHeader), &ownFormSet, sizeof(ownFormSet));
     auto ownSource = TRY(TryMake<IfrSource>(std::move(own)));
     packages_.push_back({.package = std::shared_ptr<IfrSource>(std::move(ownSource))});
+    ownEntry_ = packages_.size() - 1;
 
     // The first control of the area stands at offset 0, which no page refers to.
     if (compiled.pages.empty() || compiled.Page(0).ControlCount() == 0)
@@ -617,6 +618,7 @@ void LoadedForms::Reset()
     lists_.reset();
     rootRefs_ = Buffer();
     nextRootRef_ = 0;
+    ownEntry_ = NoEntry;
     pageBlock_ = Buffer();
     variableBlock_ = Buffer();
     formSetBlock_ = Buffer();

@@ -92,6 +92,10 @@ private:
 
     std::unique_ptr<FormLists> lists_;
     std::vector<FormPackageEntry> packages_;
+    // The entry of our own form set, which stands behind the lists that the load found and before those added
+    // later; it carries the first list's handle, but is not that list.
+    static constexpr usize NoEntry = ~usize{0};
+    usize ownEntry_ = NoEntry;
     std::vector<Guid> compiledFormSets_;
     FormParseSettings settings_;
     // The synthetic REFs of the root page's entries, and the package that stands for our own form set.

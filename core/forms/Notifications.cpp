@@ -186,6 +186,10 @@ EFI_STATUS ProcessHiiPackageNotifications()
         }
     }
     state.pending = !state.queue.empty();
+    // Outside a driver's call nothing else ends a removal that no new forms followed, and the screen would go on
+    // showing the pages of a package list that is gone.
+    if (state.updating && !DriverCalls().driverCallInProgress)
+        FinishHiiUpdate();
     return EFI_SUCCESS;
 }
 

@@ -187,7 +187,8 @@ EFI_STATUS RunLoop(ApplicationObject& application)
     Post().state = PostState::InSetup;
     bool redraw = true;
     while (!application.quit) {
-        // Controls that a driver's callback retired are freed here, where none of them can be on the stack.
+        // Pages and controls that a driver's callback retired are freed here, where none of them can be on the stack.
+        application.ReleaseRetiredPages();
         ReleaseRetiredControls();
         ReleaseExpandedCopies();
         // Easy mode takes the screen here once it is built.

@@ -56,6 +56,26 @@ TEST(HiiNotifications, ANewListIsAddedAtTheNextPageAction)
     EXPECT_EQ(ProcessHiiPackageNotifications(), EFI_NOT_FOUND);
 }
 
+TEST(HiiNotifications, AListAddedAfterTheLoadCanBeReplacedAndRemoved)
+{
+    MachineWithForms board;
+    ASSERT_EQ(LoadAllForms(), EFI_SUCCESS);
+    const HiiHandle network = board.Publish(DriverForms(NetworkForms, u"Network Stack"));
+    ASSERT_EQ(ProcessHiiPackageNotifications(), EFI_SUCCESS);
+
+    board.Replace(network, NetworkFormsWithAThirdPage());
+    ASSERT_EQ(ProcessHiiPackageNotifications(), EFI_SUCCESS);
+    // A form with as many controls as before keeps its slot; the others come at the end.
+    EXPECT_EQ(MachineWithForms::Titles(network),
+              (std::vector<std::u16string>{u"More", u"Network Stack 3", u"Even More"}));
+    EXPECT_EQ(board.DynamicPageCount(), 1u);
+
+    board.Remove(network);
+    ASSERT_EQ(ProcessHiiPackageNotifications(), EFI_SUCCESS);
+    EXPECT_TRUE(MachineWithForms::Titles(network).empty());
+    EXPECT_EQ(board.DynamicPageCount(), 0u);
+}
+
 TEST(HiiNotifications, AReplacedListKeepsItsPagesWhereTheyWere)
 {
     MachineWithForms board;

@@ -3,7 +3,9 @@
 #include "SetupVariable.h"
 #include "core/forms/IfrQuestions.h"
 #include "core/forms/Loading.h"
+#include "core/forms/Notifications.h"
 #include "core/forms/TopTabs.h"
+#include "core/forms/builder/IfrBuilder.h"
 #include "core/setup/FormBrowser.h"
 #include "core/setup/FunctionKeys.h"
 #include "core/setup/SetupLoop.h"
@@ -241,6 +243,88 @@ TEST(SetupLoop, TheHelpTextStaysSharpOverTheBlurredBackdropOfAPopup)
     // Without the text drawn again the help panel behind the popup would be empty.
     SetBackdropHelpTextRedraw(nullptr);
     EXPECT_GT(differing(behindPopup()), 100u);
+}
+
+// A driver's forms, in versions that differ by their second form's title.
+IfrBuilder ArrivingForms(std::u16string_view secondTitle)
+{
+    constexpr Guid ArrivingFormSet = "2B3C4D5E-6F70-4182-93A4-B5C6D7E8F901"_guid;
+    IfrBuilder ifr;
+    ifr.FormSet({.guid = ArrivingFormSet, .title = u"Arriving Driver", .help = u"Its settings"}, [&] {
+        ifr.VarStore(1, ArrivingFormSet, "Config", 8);
+        ifr.Form(1, u"Arriving Driver", [&] {
+            ifr.Checkbox({.prompt = u"Enable", .help = u"Turns it on.", .id = 0x10, .varStore = 1, .offset = 0});
+            ifr.Ref({.prompt = u"More", .id = 0x11}, 2);
+        });
+        ifr.Form(2, IfrText(secondTitle), [&] { ifr.Text(u"Version", u"Of the driver", u"2"); });
+    });
+    return ifr;
+}
+
+std::optional<u32> PageOfForm(HiiHandle package, FormId form)
+{
+    const SetupLists& lists = OwnSetupData().Current();
+    for (u32 index = 1; index < lists.pages.size(); ++index)
+        if (lists.pages[index].package == package && lists.pages[index].formId == form)
+            return index;
+    return std::nullopt;
+}
+
+TEST(SetupLoop, PagesFollowADriversFormsThatArriveChangeAndGoWhileSetupShows)
+{
+    Machine machine;
+    machine.EnterSetup();
+    const u32 shownAtFirst = Application()->currentPage;
+    const Guid listGuid = "3C4D5E6F-7081-4293-A4B5-C6D7E8F90A12"_guid;
+    // The loop takes the notifications of the HII database in between the user's keys.
+    const auto settle = [&] {
+        machine.Advance(std::chrono::milliseconds(200));
+        machine.Settle();
+    };
+    HiiHandle driver = nullptr;
+    machine.Run([&] {
+        const auto list = ArrivingForms(u"More").PackageList(listGuid);
+        ASSERT_TRUE(list);
+        ASSERT_EQ(Hii().database->NewPackageList(
+                      Hii().database, reinterpret_cast<const EfiHiiPackageListHeader*>(list->data()), nullptr, &driver),
+                  EFI_SUCCESS);
+    });
+    settle();
+    // The new pages have page objects of their own, and the screen stays where it was.
+    const auto more = PageOfForm(driver, 2);
+    ASSERT_TRUE(more);
+    ASSERT_NE(Application()->Page(*more), nullptr);
+    EXPECT_EQ(Application()->Page(*more)->pageData.package, driver);
+    EXPECT_EQ(Application()->currentPage, shownAtFirst);
+
+    // Shown and then changed by its driver, the page is built again from the new forms in its place.
+    Application()->currentPage = *more;
+    settle();
+    const PageObject* old = Application()->Page(*more);
+    machine.Run([&] {
+        const auto list = ArrivingForms(u"Details").PackageList(listGuid);
+        ASSERT_EQ(Hii().database->UpdatePackageList(Hii().database, driver,
+                                                    reinterpret_cast<const EfiHiiPackageListHeader*>(list->data())),
+                  EFI_SUCCESS);
+    });
+    settle();
+    const auto again = PageOfForm(driver, 2);
+    ASSERT_TRUE(again);
+    EXPECT_EQ(Application()->currentPage, *again);
+    ASSERT_NE(Application()->Page(*again), nullptr);
+    EXPECT_NE(Application()->Page(*again), old);
+    EXPECT_EQ(LoadHiiString(driver, Application()->Page(*again)->pageData.title), u"Details");
+
+    // When its driver takes the forms away, the screen moves to a page that is still there.
+    machine.Run([&] { ASSERT_EQ(Hii().database->RemovePackageList(Hii().database, driver), EFI_SUCCESS); });
+    settle();
+    const PageObject* shown = Application()->CurrentPage();
+    ASSERT_NE(shown, nullptr);
+    EXPECT_NE(shown->pageData.package, driver);
+    EXPECT_FALSE(Has(shown->pageData.flags, PageFlags::Hidden));
+    for (u32 index = 0; index < Application()->PageCount(); ++index)
+        if (const PageObject* page = Application()->Page(index))
+            EXPECT_NE(page->pageData.package, driver) << index;
 }
 
 TEST(SendForm, FromInsideSetupItIsRefused)
