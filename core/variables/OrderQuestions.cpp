@@ -78,7 +78,7 @@ Result<Buffer> SetOrderEntry(const LoadOptionList& list, u16 chosen, u32 offset,
 {
     if (list.empty())
         return Error(EFI_NOT_FOUND);
-    std::vector<u16> order = EntriesOf(TRY(FitOrder(cachedOrder, list)).AsBytes());
+    std::vector<u16> order = EntriesOf(TRY(FitOrderEntries(cachedOrder, list)).AsBytes());
     const auto isHidden = [&](u16 number) {
         const LoadOptionRecord* option = list.Find(number);
         return option && option->IsHidden();
@@ -120,7 +120,7 @@ EFI_STATUS WriteIfNeeded(const NvVariable& variable, Bytes value, EFI_STATUS& fi
 
 EFI_STATUS SaveOrder(LoadOptionList& list, Bytes cachedOrder, bool signalWhenChanged)
 {
-    std::vector<u16> order = EntriesOf(TRY(FitOrder(cachedOrder, list)).AsBytes());
+    std::vector<u16> order = EntriesOf(TRY(FitOrderEntries(cachedOrder, list)).AsBytes());
     const u16 marker = list.DisabledMarker();
     for (LoadOptionRecord& option : list.Options()) {
         if (option.IsHidden())
@@ -169,6 +169,13 @@ LegacyOrderRebuild installedLegacyOrderRebuild = nullptr;
 
 Result<Buffer> FitOrder(Bytes order, const LoadOptionList& list)
 {
+    auto fitted = TRY(FitOrderEntries(order, list));
+    MarkDisabledOptions(fitted.AsBytes(), list);
+    return fitted;
+}
+
+Result<Buffer> FitOrderEntries(Bytes order, const LoadOptionList& list)
+{
     const u16 marker = list.DisabledMarker();
     std::vector<u16> fitted;
     usize markers = 0;
@@ -193,13 +200,11 @@ Result<Buffer> FitOrder(Bytes order, const LoadOptionList& list)
         if (lacking == 0)
             break;
         if (!Contains(fitted, option.number)) {
-            fitted.push_back(option.number);
+            fitted.push_back(option.IsActive() || option.IsHidden() ? option.number : marker);
             --lacking;
         }
     }
-    auto fittedBuffer = TRY(BufferOf(fitted));
-    MarkDisabledOptions(fittedBuffer.AsBytes(), list);
-    return fittedBuffer;
+    return BufferOf(fitted);
 }
 
 void MarkDisabledOptions(MutableBytes order, const LoadOptionList& list)

@@ -39,6 +39,9 @@ Result<Buffer> SetLegacyOrderEntry(u16 chosen, u32 offset, Bytes cachedOrder);
 // An order of exactly one entry per option of the list: its entries that name an option, once each, then the options
 // that it lacks, in list order. Options that are switched off stand as the list's disabled marker.
 Result<Buffer> FitOrder(Bytes order, const LoadOptionList& list);
+// The same for the cached order, whose markers already say which options are switched off: an option that the user
+// switched on stays on, whatever its record said when setup started. Only the options that it lacks are marked.
+Result<Buffer> FitOrderEntries(Bytes order, const LoadOptionList& list);
 // Puts the list's disabled marker in place of every option that is neither active nor hidden.
 void MarkDisabledOptions(MutableBytes order, const LoadOptionList& list);
 // Puts the boot disabled marker in place of every device that LegacyDevOrder stores as disabled.

@@ -119,6 +119,27 @@ TEST(OrderQuestions, ChoosingAndDisablingABootOptionIsSavedAroundAHiddenOne)
     EXPECT_EQ(ValueOf(Variable::BootOrder), Bytes16({2, 1, Marker, 9}));
 }
 
+TEST(OrderQuestions, AnOptionSwitchedOnInSetupIsSavedActive)
+{
+    Machine machine;
+    machine.Attach();
+    machine.Nvram().Write(u"Boot0001", LoadOption(load_option::Active, u"Disk"));
+    machine.Nvram().Write(u"Boot0002", LoadOption(0, u"Network"));
+    machine.Nvram().Write(u"BootOrder", Bytes16({1, 2}));
+    SetupVariables variables;
+    ASSERT_EQ(ReadLoadOptions(BootOptionList()), EFI_SUCCESS);
+    ASSERT_EQ(VariableCache().Build(), EFI_SUCCESS);
+    ASSERT_EQ(ValueOf(Variable::BootOrder), Bytes16({1, Marker}));
+
+    // The switched-off option chosen in its slot, then the first two swapped: the edit before stays.
+    ASSERT_EQ(VariableCache().WriteValue(Variable::BootOrder, 2, Bytes16({2})), EFI_SUCCESS);
+    ASSERT_EQ(VariableCache().WriteValue(Variable::BootOrder, 0, Bytes16({2})), EFI_SUCCESS);
+    EXPECT_EQ(ValueOf(Variable::BootOrder), Bytes16({2, 1}));
+    ASSERT_TRUE(SaveAllChanges(nullptr));
+    EXPECT_EQ(machine.Nvram().Read(u"BootOrder"), Bytes16({2, 1}));
+    EXPECT_EQ(AttributesOf(machine, u"Boot0002"), load_option::Active);
+}
+
 TEST(OrderQuestions, OnlyAFailedWriteOfAChangedOrderIsReported)
 {
     Machine machine;
