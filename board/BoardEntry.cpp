@@ -15,6 +15,7 @@
 #include "board/services/ConsoleScreenMode.h"
 #include "board/services/DisplayEdid.h"
 #include "board/services/FanInfo.h"
+#include "board/services/FavoriteSlots.h"
 #include "board/services/KeyCodeInput.h"
 #include "board/services/MemoryTweak.h"
 #include "board/services/MousePointer.h"
@@ -97,6 +98,7 @@ extern "C" EFI_STATUS EFIAPI BoardEntry(EfiHandle image, EfiSystemTable* systemT
     Step("fans", InstallFanInfo());
     Step("memory timings", InstallMemoryTweak());
     Step("setup forms", PublishBoardForms());
+    Step("favourite slots", InstallFavoriteSlotTable());
     Step("board volume", PublishBoardVolume());
     Step("firmware's logo", RemoveFirmwareLogo());
 

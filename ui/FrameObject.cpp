@@ -20,6 +20,7 @@
 #include "ui/ActionObject.h"
 #include "ui/ApplicationObject.h"
 #include "ui/ControlTypeRegistry.h"
+#include "ui/PageAddOns.h"
 #include "ui/StaticStatements.h"
 #include "ui/controls/Clock.h"
 #include "ui/controls/LanguageSelector.h"
@@ -490,9 +491,10 @@ EFI_STATUS FrameObject::Draw()
         }
     }
 
-    if (layout.type == FrameType::ControlList)
+    if (layout.type == FrameType::ControlList) {
         ShowMainFrameBackground(Bounds());
-    else if (layout.type == FrameType::Help)
+        DrawPageAddOns();
+    } else if (layout.type == FrameType::Help)
         ShowHelpFrameBackground();
 
     // Each control's conditions are evaluated once a draw: they are the slowest part of it.

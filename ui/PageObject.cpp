@@ -10,6 +10,7 @@
 #include "uefi/Ifr.h"
 #include "ui/ActionObject.h"
 #include "ui/ApplicationObject.h"
+#include "ui/PageAddOns.h"
 #include "ui/StaticStatements.h"
 #include "ui/controls/TextBlock.h"
 #include "ui/dialogs/HelpBubble.h"
@@ -263,6 +264,10 @@ EFI_STATUS PageObject::HandleAction(ActionObject& action)
                 break;
             }
         }
+    }
+    if (!decided && OfferActionToPageAddOns(action) == EFI_SUCCESS) {
+        status = EFI_SUCCESS;
+        decided = true;
     }
     if (!decided && action.IsKey() && IsModal()) {
         // A modal page lets no key past itself.

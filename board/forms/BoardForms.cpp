@@ -230,11 +230,75 @@ private:
 
 #define SETUP_OFFSET(field) offsetof(SetupVariable, field)
 
-// The questions that the user marks as favourites gather here; the page has none of its own.
-void WriteFavourites(IfrBuilder& ifr)
+// The questions that the user may mark as favourites. Each stands on its own page and again on the favourites page,
+// where setup shows only the marked ones: the slot table gives both copies, by their prompt, the same slot.
+void WriteSpreadSpectrum(SetupForms& setup)
 {
-    ifr.Form(BoardForm::Favourites, u"My Favorites",
-             [&] { ifr.Subtitle(u"My Favorites", u"The settings that you marked as favourites."); });
+    setup.OneOf(u"Spread Spectrum", u"Spreads the clock's frequency to lower its emissions.",
+                SETUP_OFFSET(spreadSpectrum),
+                {{u"Auto", 0}, {u"0.25%", 1}, {u"0.5%", 3}, {u"1.0%", 4}, {u"Disabled", 5}});
+}
+
+void WriteMemoryProfile(SetupForms& setup)
+{
+    setup.OneOf(u"Extreme Memory Profile", u"Runs the memory at a profile that its modules describe.",
+                SETUP_OFFSET(xmpProfile), {{u"Auto", 0}, {u"Profile 1", 1}, {u"Profile 2", 2}});
+}
+
+void WriteMemoryGearDown(SetupForms& setup)
+{
+    setup.Switch(u"Memory Gear Down", u"Lets the memory controller run at half the command rate.",
+                 SETUP_OFFSET(memoryGearDown));
+}
+
+void WriteHyperThreading(SetupForms& setup)
+{
+    setup.Switch(u"Hyper-Threading", u"Runs two threads on each core.", SETUP_OFFSET(hyperThreading));
+}
+
+void WriteVirtualization(SetupForms& setup)
+{
+    setup.Switch(u"Virtualization", u"Offers the processor's virtualization to a hypervisor.",
+                 SETUP_OFFSET(virtualization));
+}
+
+void WriteFullScreenLogo(SetupForms& setup)
+{
+    setup.Switch(u"Full Screen Logo", u"Shows the logo rather than the POST messages.", SETUP_OFFSET(logo));
+}
+
+void WriteFastBoot(SetupForms& setup)
+{
+    setup.Switch(u"Fast Boot", u"Skips the devices that the boot does not need.", SETUP_OFFSET(fastBoot));
+}
+
+struct FavouriteQuestion {
+    const char16_t* prompt;
+    void (*write)(SetupForms& setup);
+};
+
+constexpr std::array<FavouriteQuestion, BoardFavouriteSlotCount> FavouriteQuestions{{
+    {u"Spread Spectrum", WriteSpreadSpectrum},
+    {u"Extreme Memory Profile", WriteMemoryProfile},
+    {u"Memory Gear Down", WriteMemoryGearDown},
+    {u"Hyper-Threading", WriteHyperThreading},
+    {u"Virtualization", WriteVirtualization},
+    {u"Full Screen Logo", WriteFullScreenLogo},
+    {u"Fast Boot", WriteFastBoot},
+}};
+
+constinit std::array<FavoriteSlotRow, BoardFavouriteSlotCount> favouriteSlots{};
+
+void WriteFavourites(IfrBuilder& ifr, SetupForms& setup)
+{
+    ifr.Form(BoardForm::Favourites, u"My Favorites", [&] {
+        ifr.Subtitle(u"My Favorites", u"The settings that you marked as favourites.");
+        for (u16 slot = 0; slot < FavouriteQuestions.size(); ++slot) {
+            const FavouriteQuestion& question = FavouriteQuestions[slot];
+            question.write(setup);
+            favouriteSlots[slot] = {ifr.Intern(IfrText(std::u16string_view(question.prompt))), slot};
+        }
+    });
 }
 
 void WriteMain(IfrBuilder& ifr, SetupForms& setup)
@@ -288,14 +352,10 @@ void WriteTuning(IfrBuilder& ifr, SetupForms& setup)
                                            });
                                        });
                       });
-        setup.OneOf(u"Spread Spectrum", u"Spreads the clock's frequency to lower its emissions.",
-                    SETUP_OFFSET(spreadSpectrum),
-                    {{u"Auto", 0}, {u"0.25%", 1}, {u"0.5%", 3}, {u"1.0%", 4}, {u"Disabled", 5}});
+        WriteSpreadSpectrum(setup);
         ifr.Subtitle(u"Memory");
-        setup.OneOf(u"Extreme Memory Profile", u"Runs the memory at a profile that its modules describe.",
-                    SETUP_OFFSET(xmpProfile), {{u"Auto", 0}, {u"Profile 1", 1}, {u"Profile 2", 2}});
-        setup.Switch(u"Memory Gear Down", u"Lets the memory controller run at half the command rate.",
-                     SETUP_OFFSET(memoryGearDown));
+        WriteMemoryProfile(setup);
+        WriteMemoryGearDown(setup);
     });
 }
 
@@ -338,13 +398,12 @@ void WriteAdvancedPages(IfrBuilder& ifr, SetupForms& setup)
 {
     using namespace AdvancedForm;
     ifr.Form(Cpu, u"CPU Configuration", [&] {
-        setup.Switch(u"Hyper-Threading", u"Runs two threads on each core.", SETUP_OFFSET(hyperThreading));
+        WriteHyperThreading(setup);
         const QuestionId turbo =
             setup.Switch(u"Turbo Boost", u"Lets the cores run faster while they can.", SETUP_OFFSET(turboBoost));
         ifr.SuppressIf([&] { ifr.EqIdVal(turbo, 0); },
                        [&] { setup.Switch(u"C-States", u"Lets idle cores sleep.", SETUP_OFFSET(cpuCStates)); });
-        setup.Switch(u"Virtualization", u"Offers the processor's virtualization to a hypervisor.",
-                     SETUP_OFFSET(virtualization));
+        WriteVirtualization(setup);
     });
     ifr.Form(Devices, u"Onboard Devices", [&] {
         setup.Switch(u"Onboard Audio", u"The board's sound controller.", SETUP_OFFSET(onboardAudio));
@@ -516,8 +575,8 @@ void WriteBoot(IfrBuilder& ifr, SetupForms& setup)
                       .varStore = PasswordStore,
                       .offset = offsetof(PasswordRecord, quietBoot)},
                      IfrCheckboxFlags::Default);
-        setup.Switch(u"Full Screen Logo", u"Shows the logo rather than the POST messages.", SETUP_OFFSET(logo));
-        setup.Switch(u"Fast Boot", u"Skips the devices that the boot does not need.", SETUP_OFFSET(fastBoot));
+        WriteFullScreenLogo(setup);
+        WriteFastBoot(setup);
         setup.OneOf(u"Bootup NumLock State", u"The NumLock key's state at boot.", SETUP_OFFSET(bootUpNumLock),
                     {{u"Off", 0}, {u"On", 1}});
         setup.OneOf(u"Setup Start Page", u"The page that setup opens on.", SETUP_OFFSET(startPage),
@@ -831,7 +890,7 @@ void WriteBoardForms(IfrBuilder& ifr)
         });
         // Page 3 is the favourites page and page 5 the one that it returns to.
         WriteTuning(ifr, setup);
-        WriteFavourites(ifr);
+        WriteFavourites(ifr, setup);
         WriteAdvanced(ifr, setup);
         WriteMain(ifr, setup);
         WriteTools(ifr, setup);
@@ -912,4 +971,9 @@ EFI_STATUS PublishBoardForms()
     HiiHandle handle = nullptr;
     return Hii().database->NewPackageList(Hii().database, reinterpret_cast<const EfiHiiPackageListHeader*>(list.data()),
                                           driver, &handle);
+}
+
+std::span<const FavoriteSlotRow> BoardFavouriteSlots()
+{
+    return favouriteSlots;
 }

@@ -5,6 +5,7 @@
 
 #include "SetupVariable.h"
 #include "core/forms/builder/IfrBuilder.h"
+#include "platform/FavoriteSlotTable.h"
 
 inline constexpr Guid BoardFormSetGuid = "7B59104A-C00D-4158-87FF-F04D6396A915"_guid;
 inline constexpr u16 BoardFormSetClass = 1;
@@ -30,6 +31,10 @@ void FillManufacturingSetupDefaults(SetupVariable& setup);
 
 // The board's form set.
 void WriteBoardForms(IfrBuilder& ifr);
+// The slots of the questions that can be marked as favourites, by the prompts' ids in the board's string package:
+// filled when the forms are written.
+inline constexpr usize BoardFavouriteSlotCount = 7;
+std::span<const FavoriteSlotRow> BoardFavouriteSlots();
 // A text of the forms in one of setup's languages; empty for the English, and for a text that has no translation.
 std::u16string_view TranslateBoardText(std::u16string_view text, std::string_view language);
 

@@ -7,6 +7,7 @@
 #include "core/support/KeyMapping.h"
 #include "core/support/PasswordEncoding.h"
 #include "core/variables/Saving.h"
+#include "easymode/favorites/Favorites.h"
 #include "post/BootMenuPopup.h"
 #include "post/BootMenuState.h"
 #include "post/BootPassword.h"
@@ -18,7 +19,8 @@ constinit const HookPoint<void()> HookDrawPostLogo = Attach<ShowPostLogo>();
 
 constinit const HookPoint<bool()> HookConsolesReady = Attach<CheckCompanionState, ShowPostBanner>();
 
-constinit const HookPoint<void()> HookBeforeUserInterface = Attach<RestrictSetupForUser, InstallCopyDriverTool>();
+constinit const HookPoint<void()> HookBeforeUserInterface =
+    Attach<RestrictSetupForUser, InstallCopyDriverTool, StartFavorites>();
 
 constinit const HookPoint<void()> HookBeforeBootOptions = Attach<EmptyCallback>();
 
@@ -38,7 +40,7 @@ constinit const HookPoint<void()> HookBeforeEfiBoot = Attach<RestoreLogoCorner, 
 
 constinit const HookPoint<void()> HookAfterEfiBoot = Attach<EmptyCallback>();
 
-constinit const HookPoint<void()> HookAfterSaveChanges = Attach<EmptyCallback>();
+constinit const HookPoint<void()> HookAfterSaveChanges = Attach<SaveFavorites>();
 
 constinit const HookPoint<void()> HookAfterLoadDefaults = Attach<EmptyCallback>();
 

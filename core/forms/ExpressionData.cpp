@@ -294,10 +294,22 @@ ConditionState EvaluateOptionCondition(const SetupControlRecord& control, const 
     return EvaluateConditionChain(SetupEvaluator(), context, condition, option.Address());
 }
 
+namespace {
+
+constinit ControlStateFilter controlStateFilter = nullptr;
+
+}  // namespace
+
 ConditionState EvaluateControlCondition(const SetupControlRecord& control)
 {
     MapFormValues(control);
-    return EvaluateControlCondition(SetupEvaluator(), control, CurrentAccessLevel());
+    const ConditionState state = EvaluateControlCondition(SetupEvaluator(), control, CurrentAccessLevel());
+    return controlStateFilter ? controlStateFilter(state, control) : state;
+}
+
+void SetControlStateFilter(ControlStateFilter filter)
+{
+    controlStateFilter = filter;
 }
 
 namespace {

@@ -59,5 +59,9 @@ void MapFormValues(const SetupControlRecord& control);
 // The state of one option of a question under the chain of conditions that starts at `condition`.
 ConditionState EvaluateOptionCondition(const SetupControlRecord& control, const IfrOp& condition, const IfrOp& option);
 
-// A control's state at the access level of whoever is at the keyboard.
+// A control's state at the access level of whoever is at the keyboard, passed through the filter when one is set.
 ConditionState EvaluateControlCondition(const SetupControlRecord& control);
+// The last word on a control's state, from a feature beside the forms: the favourites hide unmarked questions on
+// their page.
+using ControlStateFilter = ConditionState (*)(ConditionState state, const SetupControlRecord& control);
+void SetControlStateFilter(ControlStateFilter filter);

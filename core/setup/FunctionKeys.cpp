@@ -37,9 +37,13 @@ void SwitchToEasyMode(ApplicationObject&, HotkeyObject&)
     // F6 hands the screen to the easy mode, once the easy mode is built.
 }
 
+using KeyAction = void (*)();
+constinit KeyAction favouriteKeyAction = nullptr;
+
 void ToggleFavourite(ApplicationObject&, HotkeyObject&)
 {
-    // F5 adds the focused question to the favourites or takes it off, once the favourites are built.
+    if (favouriteKeyAction)
+        favouriteKeyAction();
 }
 
 constexpr u32 UsedOnFormPagesOnly = 1;
@@ -69,6 +73,11 @@ void DisableFunctionKey(ScanCode key)
     for (HotkeyRow& row : rows)
         if (row.scanCode == key)
             row.scanCode = NoFunctionKey;
+}
+
+void SetFavouriteKeyAction(void (*action)())
+{
+    favouriteKeyAction = action;
 }
 
 void HandleSaveAndExitKey(ApplicationObject& application, HotkeyObject&)

@@ -14,6 +14,8 @@ inline constexpr ScanCode NoFunctionKey = static_cast<ScanCode>(0xFF);
 std::span<HotkeyRow> FunctionKeyTable();
 // Switches off the row of that key, so that the key reaches the unhandled-key hook point instead.
 void DisableFunctionKey(ScanCode key);
+// What F5 does: the favourites, which lie below the engine, say so when the driver starts.
+void SetFavouriteKeyAction(void (*action)());
 
 void HandleSaveAndExitKey(ApplicationObject& application, HotkeyObject& hotkey);
 void HandleDiscardKey(ApplicationObject& application, HotkeyObject& hotkey);

@@ -114,6 +114,12 @@ inline constexpr Guid ScrollThumb = "B9DE12AC-FF61-4ABC-B0D9-73F833F12E09"_guid;
 inline constexpr Guid ScrollThumbFocused = "67E6BBF3-46C9-4899-A841-DA3A6E3A241B"_guid;
 inline constexpr Guid ScrollThumbTopCap = "303EB156-AB0C-448D-A9C2-B7EDDE46F830"_guid;
 inline constexpr Guid ScrollThumbBottomCap = "D5D61788-1DE3-4E50-AD8B-ECA25217696E"_guid;
+// The favourites' button beside the control frame of the advanced screens, and the toggle on its left end.
+inline constexpr Guid MyFavoriteButton = "6786E853-E416-45D1-923B-C08364049CB8"_guid;
+inline constexpr Guid MyFavoriteButtonFocused = "08BCA761-A61B-4351-ABC3-2A4F52314582"_guid;
+inline constexpr Guid MyFavoriteButtonPressed = "4B413A55-CEEA-48A8-8D2B-1D3FB4ECF6F6"_guid;
+inline constexpr Guid FavoriteToggleOff = "60356837-9242-46F4-B5A4-E88D9D725193"_guid;
+inline constexpr Guid FavoriteToggleOn = "EE6D58E0-6E0E-42FD-BAC7-5390B0D19868"_guid;
 }  // namespace Theme1920
 
 // The 1024 x 768 layout, which serves every other size.
@@ -217,4 +223,9 @@ inline constexpr Guid ScrollThumb = "29998927-C226-4FDC-9D44-C51BD8C6FA3E"_guid;
 inline constexpr Guid ScrollThumbFocused = "0AF6966C-4215-42C3-9DBF-FA20103F3C29"_guid;
 inline constexpr Guid ScrollThumbTopCap = "5C5FE28A-69D6-4F89-8B41-90E65E2DC1D3"_guid;
 inline constexpr Guid ScrollThumbBottomCap = "71E1855D-FB91-4CBE-B223-92E15FC4FC53"_guid;
+inline constexpr Guid MyFavoriteButton = "5497C57F-FBD8-4880-9657-51ED66444BF0"_guid;
+inline constexpr Guid MyFavoriteButtonFocused = "D17BFB23-6A7A-427C-B85A-A684310B1C65"_guid;
+inline constexpr Guid MyFavoriteButtonPressed = "71206126-B944-4641-918A-C7501E474B26"_guid;
+inline constexpr Guid FavoriteToggleOff = "6B93512D-A5DD-4769-9259-13051D7BE476"_guid;
+inline constexpr Guid FavoriteToggleOn = "9D09E73E-A42A-4C97-AF38-7E55FB81DD03"_guid;
 }  // namespace Theme1024

@@ -1,5 +1,6 @@
 // How a test drives the setup screen as its user would: into setup at POST, then to a question and one of its
 // options by the keys that a person presses.
+#include "core/forms/ExpressionData.h"
 #include "core/forms/IfrQuestions.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/PostState.h"
@@ -34,8 +35,11 @@ std::optional<Found> FindQuestion(std::u16string_view prompt)
     for (u32 page = 0; application && page < application->PageCount(); ++page) {
         PageObject* object = application->Page(page);
         FrameObject* frame = object ? object->FrameOfType(FrameType::ControlList) : nullptr;
+        // A question that its page hides is not there for the user, as an unmarked favourite on their page.
         for (u32 index = 0; frame && index < frame->Count(); ++index)
-            if (const ControlBase* control = frame->Control(index); control && PromptOf(*control) == prompt)
+            if (const ControlBase* control = frame->Control(index);
+                control && PromptOf(*control) == prompt &&
+                EvaluateControlCondition(control->record) != ConditionState::Suppressed)
                 return Found{page, index};
     }
     return std::nullopt;
