@@ -13,9 +13,11 @@
 #include "core/support/Hooks.h"
 #include "core/support/PostState.h"
 #include "core/support/TextColumns.h"
+#include "core/variables/Defaults.h"
 #include "core/variables/OrderQuestions.h"
 #include "core/variables/SetupData.h"
 #include "core/variables/VariableCache.h"
+#include "easymode/favorites/Favorites.h"
 #include "post/BootMenuState.h"
 #include "post/ConsoleArrival.h"
 #include "post/LegacyOrder.h"
@@ -68,6 +70,8 @@ void ForgetEarlierLoad()
     ForgetConsoleArrivals();
     ForgetPostScreen();
     ForgetSetupSession();
+    ForgetFavorites();
+    ForgetLanguageToRestore();
 }
 
 EFI_STATUS Start(EfiHandle image, Published& published)
@@ -80,6 +84,7 @@ EFI_STATUS Start(EfiHandle image, Published& published)
     static constexpr TextScreenAccess ShadowScreenAccess{.clear = ClearTextScreen, .flush = FlushShadowScreen};
     SetTextScreenAccess(&ShadowScreenAccess);
     SetLegacyOrderRebuild(RebuildLegacyDevOrder);
+    InstallFavorites();
     if (const EFI_STATUS status = LoadSetupData(image); Failed(status))
         return CleanupEngine(status);
     published.setupData = true;

@@ -70,6 +70,11 @@ void RememberLanguage(Buffer language)
     RestoreLanguage() = std::move(language);
 }
 
+void ForgetLanguageToRestore()
+{
+    std::construct_at(&RestoreLanguage());
+}
+
 EFI_STATUS InitDefaultValues()
 {
     SetupVariableCache& cache = VariableCache();

@@ -31,3 +31,5 @@ Result<Buffer> ArrangeDefaultLegacyDevOrder(Bytes defaultOrder);
 // The language that was stored when setup began, or when it was last saved.
 const Buffer& LanguageToRestore();
 void RememberLanguage(Buffer language);
+// What an earlier load of the driver remembered was that load's pool: dropped, not freed.
+void ForgetLanguageToRestore();
