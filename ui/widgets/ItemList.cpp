@@ -82,7 +82,7 @@ EFI_STATUS ItemList::SetConfig(const ItemListConfig& newConfig)
     config = newConfig;
     window = {.selected = 0,
               .firstVisible = 1,
-              .lastVisible = std::min(config.itemCount, config.visibleRows),
+              .lastVisible = std::min(u16{config.itemCount}, u16{config.visibleRows}),
               .ignoreNextPointer = false};
     items.clear();
     items.resize(config.itemCount);
@@ -602,7 +602,7 @@ EFI_STATUS ItemList::HandleKey(ActionObject& action)
 bool ItemList::MoveWithPointer(u16 index, const ActionObject& action)
 {
     ButtonControl& button = *items[index].button;
-    const i32 shown = std::min(config.orderCount, config.visibleRows);
+    const i32 shown = std::min(u16{config.orderCount}, u16{config.visibleRows});
     const i32 bottom = config.firstRowY + shown * ItemHeight() + (shown - 1) * config.rowSpacing - 1;
     i32 top = static_cast<i32>(action.pointer.y) - items[index].dragOffset;
     if (top < config.firstRowY)
@@ -691,6 +691,12 @@ EFI_STATUS ItemList::HandlePointerOn(u16 index, ActionObject& action, bool& togg
 
     dragCounter = 0;
     if (index == window.selected) {
+        // A fixed item is never dragged, so its press does not arm it: a click on it counts as it comes.
+        if (code == ActionCode::Click && item.locked && inside && item.callback) {
+            const ItemListEntry::Callback callback = item.callback;
+            callback(*this, index);
+            return EFI_SUCCESS;
+        }
         if (!item.Dragged())
             return EFI_UNSUPPORTED;
         if (code == ActionCode::Click) {
