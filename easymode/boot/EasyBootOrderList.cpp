@@ -381,7 +381,7 @@ void EasyBootOrderList::LoadDisabledOptionOrder(ItemList& list)
     SetOrders(list, LeadingOrders(model_.Count(), model_.Disabled()), static_cast<u16>(model_.Disabled().size()));
     list.window.selected = model_.Disabled().empty() ? 0 : model_.Disabled().front();
     list.window.firstVisible = 1;
-    list.window.lastVisible = std::min(list.config.orderCount, list.config.visibleRows);
+    list.window.lastVisible = std::min(u16{list.config.orderCount}, u16{list.config.visibleRows});
     list.itemInitHook = [this](ItemList& owner, u16 index) {
         owner.items[index].dragOffset = 0;
         owner.items[index].locked = true;
@@ -414,7 +414,7 @@ void EasyBootOrderList::LoadDisabledDeviceOrder(u16 option, ItemList& list)
               static_cast<u16>(item.disabledDevices.size()));
     list.window.selected = item.disabledDevices.empty() ? 0 : item.disabledDevices.front();
     list.window.firstVisible = 1;
-    list.window.lastVisible = std::min(list.config.orderCount, list.config.visibleRows);
+    list.window.lastVisible = std::min(u16{list.config.orderCount}, u16{list.config.visibleRows});
     list.itemInitHook = [this, option](ItemList& owner, u16 index) {
         owner.items[index].dragOffset = 0;
         owner.items[index].locked = true;
