@@ -15,6 +15,8 @@
 #include "ui/dialogs/ListBox.h"
 #include "ui/dialogs/VolumeListing.h"
 
+class PanelRows;
+
 class FileBrowserDialog : public ControlBase {
 public:
     // Which element the keyboard works on.
@@ -55,7 +57,7 @@ public:
     bool HasVolume() const { return !directories_.empty(); }
     const File* CurrentFolder() const { return directories_.empty() ? nullptr : &directories_.back().folder; }
     Focus FocusState() const { return focusState_; }
-    ListBoxBase* FileList() { return fileList_.get(); }
+    ListBoxBase* FileList();
 
     bool isSave = false;
     String filter;
@@ -84,7 +86,7 @@ private:
     void ShowMessage(StringId message);
 
     std::unique_ptr<Parts> parts_;
-    std::unique_ptr<ListBoxBase> fileList_;
+    std::unique_ptr<PanelRows> fileList_;
     EditText name_;
     std::vector<String> description_;
     String volumeName_;

@@ -48,6 +48,8 @@ public:
 
     const String& Title() const { return title_; }
     Layer* WindowLayer() { return layer_.get(); }
+    Layer* TitleLayer() { return titleLayer_.get(); }
+    Layer* TitleLine() { return titleLine_.get(); }
     ButtonControl* CloseButton() { return closeButton_.get(); }
 
     PopupWindowStyle style = PopupWindowStyle::None;
@@ -73,6 +75,7 @@ private:
 
     String title_;
     bool titleBuilt_ = false;
+    bool countedAsPopup_ = false;
     std::unique_ptr<Layer> background_;
     std::unique_ptr<Layer> layer_;
     std::unique_ptr<Layer> titleLayer_;

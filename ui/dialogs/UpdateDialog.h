@@ -57,9 +57,12 @@ public:
     bool done = false;
 
 private:
+    // Keeps the window of lines inside the text.
+    void ClampLines();
     void LineUp();
     void LineDown();
     void OnScroll(const ScrollReport& report);
+    EFI_STATUS CreateButtons();
     EFI_STATUS DrawButtons();
     void Select(bool second);
 
@@ -70,7 +73,8 @@ private:
     std::unique_ptr<ButtonControl> first_;
     std::unique_ptr<ButtonControl> second_;
     std::unique_ptr<ScrollBarControl> scrollBar_;
-    std::vector<std::unique_ptr<Layer>> separators_;
+    String firstLabel_;
+    String secondLabel_;
 };
 
 // Runs the dialog in its own modal loop, with the setup header kept drawn under it while setup runs. `result` is 1

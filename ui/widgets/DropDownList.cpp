@@ -150,7 +150,7 @@ void DropDownList::DrawRows()
     if (rowLayers_.empty()) {
         firstVisible = 0;
         scrollable_ = itemCount_ > config.visibleRows;
-        lastVisible = static_cast<u16>(std::min(config.visibleRows, itemCount_) - 1);
+        lastVisible = static_cast<u16>(std::min(u16{config.visibleRows}, itemCount_) - 1);
         if (selected >= itemCount_)
             selected = 0;
         if (selected > lastVisible) {

@@ -17,7 +17,8 @@
 class DialogFixture : public WidgetFixture {
 protected:
     // Our string package in English, registered as the entry registers it.
-    explicit DialogFixture(u32 mode = 1) : WidgetFixture(mode)
+    explicit DialogFixture(u32 mode = 1, const std::function<void(Machine&)>& beforeBoot = {})
+        : WidgetFixture(mode, beforeBoot)
     {
         EXPECT_EQ(InstallKeyCodeInput(), EFI_SUCCESS);
         std::ifstream file(TORVEX_STRING_PACKAGE_PATH, std::ios::binary);

@@ -3,6 +3,7 @@
 #pragma once
 
 #include <fstream>
+#include <functional>
 #include <gtest/gtest.h>
 #include <iterator>
 
@@ -18,9 +19,11 @@
 
 class WidgetFixture : public testing::Test {
 protected:
-    // Display modes: 1 is 1024 x 768, 3 is 1920 x 1080.
-    explicit WidgetFixture(u32 mode = 1)
+    // Display modes: 1 is 1024 x 768, 3 is 1920 x 1080. `beforeBoot` adds what the boot is to find, such as disks.
+    explicit WidgetFixture(u32 mode = 1, const std::function<void(Machine&)>& beforeBoot = {})
     {
+        if (beforeBoot)
+            beforeBoot(machine_);
         machine_.Attach();
         const Bytes volume = EmbeddedSetupVolume();
         EfiHandle handle = nullptr;
