@@ -80,3 +80,7 @@ add_dependencies(widget_check_image setup_volume theme_check_image)
 # The windows, boxes and dialogs on the real firmware, for tests/emulated.
 torvex_image(dialog_check_image dialog-check DEPENDS ${CMAKE_BINARY_DIR}/setup.fv)
 add_dependencies(dialog_check_image widget_check_image)
+
+# The board maker's widgets and the file dialog on the real firmware, for tests/emulated.
+torvex_image(tool_widget_check_image tool-widget-check DEPENDS ${CMAKE_BINARY_DIR}/setup.fv)
+add_dependencies(tool_widget_check_image dialog_check_image)

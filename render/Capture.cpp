@@ -38,29 +38,6 @@ void PutLittleEndian(u8* at, u32 value, usize bytes)
         at[i] = u8(value >> (8 * i));
 }
 
-// The manufacturer's and the product's names of the USB device that carries the volume.
-String UsbDeviceName(EfiUsbIoProtocol& usb)
-{
-    EfiUsbDeviceDescriptor device{};
-    if (Failed(usb.UsbGetDeviceDescriptor(&usb, &device)))
-        return {};
-    u16* languages = nullptr;
-    u16 size = 0;
-    if (Failed(usb.UsbGetSupportedLanguages(&usb, &languages, &size)) || !languages || size < sizeof(u16))
-        return {};
-    const u16 language = languages[0];
-    const auto read = [&](u8 index) {
-        char16_t* text = nullptr;
-        if (index == 0 || Failed(usb.UsbGetStringDescriptor(&usb, language, index, &text)) || !text)
-            return PoolArray<char16_t>();
-        return PoolArray<char16_t>::Adopt(text, StringView(text).size() + 1);
-    };
-    const auto manufacturer = read(device.strManufacturer);
-    const auto product = read(device.strProduct);
-    return ConcatWithSpace(manufacturer.empty() ? nullptr : manufacturer.data(),
-                           product.empty() ? nullptr : product.data());
-}
-
 // The remembered volume's handle may be gone with its stick: it is looked for among the volumes, never opened.
 bool StillAVolume(EfiHandle volume)
 {
@@ -149,6 +126,28 @@ EFI_STATUS CaptureToFile(const File& file)
 }
 
 }  // namespace
+
+String UsbDeviceName(EfiUsbIoProtocol& usb)
+{
+    EfiUsbDeviceDescriptor device{};
+    if (Failed(usb.UsbGetDeviceDescriptor(&usb, &device)))
+        return {};
+    u16* languages = nullptr;
+    u16 size = 0;
+    if (Failed(usb.UsbGetSupportedLanguages(&usb, &languages, &size)) || !languages || size < sizeof(u16))
+        return {};
+    const u16 language = languages[0];
+    const auto read = [&](u8 index) {
+        char16_t* text = nullptr;
+        if (index == 0 || Failed(usb.UsbGetStringDescriptor(&usb, language, index, &text)) || !text)
+            return PoolArray<char16_t>();
+        return PoolArray<char16_t>::Adopt(text, StringView(text).size() + 1);
+    };
+    const auto manufacturer = read(device.strManufacturer);
+    const auto product = read(device.strProduct);
+    return ConcatWithSpace(manufacturer.empty() ? nullptr : manufacturer.data(),
+                           product.empty() ? nullptr : product.data());
+}
 
 Result<Buffer> EncodeCapturedBmp(std::span<const u32> pixels, u32 width, u32 height)
 {

@@ -2,6 +2,8 @@
 // the first USB stick's file system, and says in a message box where it went or why it could not.
 #pragma once
 
+struct EfiUsbIoProtocol;
+
 #include "core/support/File.h"
 
 // EFI_NOT_FOUND when no file could be opened; the status of what failed otherwise. The message box comes from the
@@ -14,3 +16,5 @@ Result<Buffer> EncodeCapturedBmp(std::span<const u32> pixels, u32 width, u32 hei
 
 // "a b"; only b when a is absent or empty, only a when b is absent.
 String ConcatWithSpace(const char16_t* a, const char16_t* b);
+// The manufacturer's and the product's names of a USB device, from its string descriptors; empty without them.
+String UsbDeviceName(EfiUsbIoProtocol& usb);

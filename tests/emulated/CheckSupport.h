@@ -37,4 +37,19 @@ inline EFI_STATUS AddThemeVolume()
     return EFI_SUCCESS;
 }
 
+// Connects every driver to every controller it can drive, twice, so that the disks' file systems are there: a check
+// starts before the firmware's boot manager has connected them.
+inline void ConnectAllControllers()
+{
+    for (int round = 0; round < 2; ++round) {
+        usize count = 0;
+        EfiHandle* handles = nullptr;
+        if (Failed(BootServices().LocateHandleBuffer(SearchType::AllHandles, nullptr, nullptr, &count, &handles)))
+            return;
+        const PoolArray<EfiHandle> owned = PoolArray<EfiHandle>::Adopt(handles, count);
+        for (const EfiHandle handle : owned)
+            BootServices().ConnectController(handle, nullptr, nullptr, true);
+    }
+}
+
 }  // namespace check

@@ -465,7 +465,7 @@ EFI_STATUS FileBrowserDialog::Draw()
     static_cast<void>(p.descriptionList->Draw());
 
     const EditField field{.focused = p.nameFocused,
-                          .plain = true,
+                          .plain = !p.nameFocused || name_.PlainText(),
                           .caret = static_cast<i32>(name_.Caret()),
                           .showCaret = p.nameFocused && p.caretShown};
     return CreateEditFieldLayer(p.nameBox.x, p.nameBox.y, p.nameBox.width, p.nameBox.height, name_.Text(),
@@ -794,6 +794,17 @@ EFI_STATUS FileBrowserDialog::HandlePointer(ActionObject& action)
     return EFI_UNSUPPORTED;
 }
 
+void FileBrowserDialog::TypeIntoName(char16_t character)
+{
+    if (!name_.PlainText()) {
+        static_cast<void>(name_.StartFreshEdit());
+        name_.SetPlainText(true);
+    } else {
+        static_cast<void>(name_.BeginEdit());
+    }
+    static_cast<void>(name_.Insert(character));
+}
+
 EFI_STATUS FileBrowserDialog::HandleKey(ActionObject& action)
 {
     Parts& p = *parts_;
@@ -811,6 +822,8 @@ EFI_STATUS FileBrowserDialog::HandleKey(ActionObject& action)
                 focusState_ = Focus::NameBox;
                 return EFI_SUCCESS;
             case ActionCode::Backspace:
+                name_.BeginEdit();
+                name_.SetPlainText(true);
                 name_.DeleteBackward();
                 return EFI_SUCCESS;
             case ActionCode::Delete:
@@ -830,7 +843,7 @@ EFI_STATUS FileBrowserDialog::HandleKey(ActionObject& action)
                 return EFI_SUCCESS;
             default:
                 if (c >= u' ' && c != 0x7F) {
-                    name_.Insert(c);
+                    TypeIntoName(c);
                     return EFI_SUCCESS;
                 }
                 return EFI_UNSUPPORTED;
@@ -870,12 +883,14 @@ EFI_STATUS FileBrowserDialog::HandleKey(ActionObject& action)
             p.okButton->SetState(ButtonState::All, ButtonState::Highlighted);
             return EFI_SUCCESS;
         }
-        // A key that writes, or Enter, starts editing the name.
+        // A key that writes, or Enter, starts editing the name; until the user types, the whole name shows
+        // selected and the first character replaces it.
         if (code == ActionCode::Enter || (action.key.character >= u' ' && action.key.character != 0x7F)) {
             p.nameFocused = true;
             p.caretShown = true;
+            name_.SetPlainText(false);
             if (code != ActionCode::Enter)
-                name_.Insert(action.key.character);
+                TypeIntoName(action.key.character);
             return EFI_SUCCESS;
         }
         return EFI_UNSUPPORTED;

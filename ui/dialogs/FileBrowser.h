@@ -84,6 +84,7 @@ private:
     EFI_STATUS HandleKey(ActionObject& action);
     EFI_STATUS HandlePointer(ActionObject& action);
     void ShowMessage(StringId message);
+    void TypeIntoName(char16_t character);
 
     std::unique_ptr<Parts> parts_;
     std::unique_ptr<PanelRows> fileList_;

@@ -4,9 +4,11 @@
 #include "core/support/DevicePath.h"
 #include "core/support/Format.h"
 #include "core/support/Protocols.h"
+#include "render/Capture.h"
 #include "uefi/BlockIo.h"
 #include "uefi/File.h"
 #include "uefi/SimpleFileSystem.h"
+#include "uefi/UsbIo.h"
 
 namespace {
 
@@ -107,6 +109,13 @@ String GetVolumeDisplayName(EfiHandle volume, const EfiDevicePath* raw)
 {
     const DevicePath path = DevicePath::Clone(raw);
     String disk = FindControllerName(WholeDisk(volume, path)).value_or(String());
+    // A stick whose drivers give no name is named by its own descriptors.
+    if (disk.empty() && path.Contains(NodeKind::Usb)) {
+        if (const auto usb = LocateDevicePath(EfiUsbIoProtocol::Id, path)) {
+            if (auto* io = FindProtocol<EfiUsbIoProtocol>(usb->handle))
+                disk = UsbDeviceName(*io);
+        }
+    }
     while (!disk.empty() && disk.back() == u' ')
         disk.pop_back();
     const u32 partition =

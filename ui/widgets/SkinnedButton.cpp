@@ -313,11 +313,13 @@ void SkinnedButton::ShowTag()
     Surface pixels = tag->Pixels();
 
     PutBufferRect(left->pixels.View(), pixels, 0, 0);
-    PutBufferRect(right->pixels.View(), pixels, tagWidth - rightWidth - 1, 0);
+    // The tiles cover the whole room between the caps, the last one cut by the right cap, so that no gap shows.
+    const Surface room = pixels.Sub({leftWidth, 0, tagWidth - rightWidth - 1 - leftWidth, tagRows});
     if (tileWidth > 0) {
-        for (i32 t = 0; t < std::max(between, 0) / tileWidth; ++t)
-            PutBufferRect(middle->pixels.View(), pixels, leftWidth + t * tileWidth, 0);
+        for (i32 t = 0; t * tileWidth < room.width; ++t)
+            PutBufferRect(middle->pixels.View(), room, t * tileWidth, 0);
     }
+    PutBufferRect(right->pixels.View(), pixels, tagWidth - rightWidth - 1, 0);
     tagLayer_ = std::move(tag);
     QueueLayer(*tagLayer_);
 

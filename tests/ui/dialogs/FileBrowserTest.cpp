@@ -194,4 +194,17 @@ TEST_F(FileDialog, TheDiskBarListsTheVolumesAndTabCyclesTheParts)
     EXPECT_EQ(dialog->HandleAction(Key(ScanCode::Escape)), EFI_ABORTED);
 }
 
+TEST_F(FileDialog, BrowsingAgainAndAgainReusesTheRowsStrings)
+{
+    auto dialog = Make(false, u"*.BIN");
+    ChooseStick(*dialog);
+    const std::vector<StringId> first = dialog->FileList()->stringIds;
+    for (int round = 0; round < 3; ++round) {
+        ASSERT_EQ(dialog->ChooseEntry(0), EFI_SUCCESS);
+        ASSERT_EQ(dialog->ChooseEntry(0), EFI_SUCCESS);
+    }
+    EXPECT_EQ(dialog->FileList()->stringIds, first);
+    EXPECT_EQ(LoadHiiString(OwnStrings(), first[1]), u"old.BIN");
+}
+
 }  // namespace

@@ -6,7 +6,7 @@
 namespace {
 
 // An id that our package does not have.
-constexpr StringId Missing = 700;
+constexpr StringId Missing = 0xFFFE;
 
 class DropDown : public WidgetFixture {
 protected:
