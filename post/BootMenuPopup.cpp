@@ -83,7 +83,15 @@ EFI_STATUS BootMenuPopup::Initialize()
         if (title.empty())
             return EFI_OUT_OF_RESOURCES;
     }
-    return Layout(widest);
+    TRY(Layout(widest));
+    // The clock only refreshes itself: the menu's own keys pass it by.
+    clock_ = TRY(TryMake<ClockDisplay>());
+    TRY(clock_->Initialize(nullptr));
+    clock_->readOnly = true;
+    const Rect& place = context->layout->bootMenu.clock;
+    clock_->SetPosition(static_cast<u16>(place.x), static_cast<u16>(place.y));
+    clock_->SetDimensions(static_cast<u16>(place.width), static_cast<u16>(place.height));
+    return EFI_SUCCESS;
 }
 
 EFI_STATUS BootMenuPopup::Layout(i32 widest)
@@ -184,7 +192,8 @@ EFI_STATUS BootMenuPopup::Draw()
     }
     TRY(enterSetup_->Draw());
     TRY(second_->Draw());
-    // The read-only clock of the boot menu stands at the layout's clock place once the clock widget is built.
+    if (clock_)
+        TRY(clock_->Draw());
     const i32 ruleY = enterSetup_->y - RuleGap / 2;
     return CreateLineLayer(x + 24, ruleY, x + width - 32, ruleY, RuleColour);
 }
@@ -212,17 +221,21 @@ EFI_STATUS BootMenuPopup::HandleAction(ActionObject& action)
         return EFI_SUCCESS;
     }
     // The buttons keep their own keys while one of them has the focus.
-    if (focusCycle_ != 0)
-        return EFI_UNSUPPORTED;
-    const EFI_STATUS status = Empty() ? WindowBase::HandleAction(action) : ListBoxBase::HandleAction(action);
-    if (status == EFI_ABORTED) {
-        closed = true;
-        return EFI_SUCCESS;
+    EFI_STATUS status = EFI_UNSUPPORTED;
+    if (focusCycle_ == 0) {
+        status = Empty() ? WindowBase::HandleAction(action) : ListBoxBase::HandleAction(action);
+        if (status == EFI_ABORTED) {
+            closed = true;
+            return EFI_SUCCESS;
+        }
+        if (Succeeded(status) && focus) {
+            enterSetup_->SetFocus(false);
+            second_->SetFocus(false);
+        }
     }
-    if (Succeeded(status) && focus) {
-        enterSetup_->SetFocus(false);
-        second_->SetFocus(false);
-    }
+    // What no one took goes to the clock, whose timer actions keep it running.
+    if (status == EFI_UNSUPPORTED && clock_)
+        return clock_->HandleAction(action);
     return status;
 }
 

@@ -1,12 +1,13 @@
 // The window of the graphical boot menu: the boot-menu entries in a list, a legacy group by its devices, with
-// "Enter Setup" and "Boot Default" below it ("Reboot" when there is nothing to boot). TAB moves the focus from the
-// list to the two buttons and back.
+// "Enter Setup" and "Boot Default" below it ("Reboot" when there is nothing to boot), and the clock, which shows the
+// time and takes no keys. TAB moves the focus from the list to the two buttons and back.
 #pragma once
 
 #include <memory>
 #include <optional>
 #include <vector>
 
+#include "ui/controls/Clock.h"
 #include "ui/dialogs/ListBox.h"
 #include "ui/widgets/Button.h"
 
@@ -39,6 +40,7 @@ private:
     std::vector<u16> rowIndex_;
     std::unique_ptr<ButtonControl> enterSetup_;
     std::unique_ptr<ButtonControl> second_;
+    std::unique_ptr<ClockDisplay> clock_;
     // The buttons show these; they keep only pointers.
     String enterSetupText_;
     String secondText_;

@@ -61,6 +61,29 @@ TEST_F(BootMenuPopupTest, TabReachesTheButtons)
     EXPECT_EQ(BootMenu().selection, NoBootMenuSelection);
 }
 
+TEST_F(BootMenuPopupTest, ItsClockRunsAndTakesNoKeys)
+{
+    Entries(2);
+    const Rect place = Graphics()->layout->bootMenu.clock;
+    const auto clockArea = [&] {
+        std::vector<u32> pixels;
+        for (i32 y = place.y; y < place.y + place.height; ++y)
+            for (i32 x = place.x; x < place.x + place.width; ++x)
+                pixels.push_back(Shown(u32(x), u32(y)));
+        return pixels;
+    };
+    const std::vector<u32> before = clockArea();
+    Open([] { ShowBootMenuPopup(); });
+    const std::vector<u32> shown = clockArea();
+    EXPECT_NE(shown, before) << "the clock is drawn";
+    machine_.Advance(std::chrono::seconds(2));
+    EXPECT_NE(clockArea(), shown) << "its seconds go on";
+    // Enter still chooses from the list: the clock opens no dialog.
+    Press({k::Enter});
+    EXPECT_TRUE(Finished());
+    EXPECT_EQ(BootMenu().selection, 0);
+}
+
 TEST_F(BootMenuPopupTest, SixteenEntriesShowFifteenRowsAndAScrollBar)
 {
     Entries(16);
