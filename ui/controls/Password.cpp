@@ -7,6 +7,7 @@
 #include "ActionCode.h"
 #include "core/forms/Callback.h"
 #include "core/forms/IfrQuestions.h"
+#include "core/support/Firmware.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/Hooks.h"
 #include "core/support/PasswordEncoding.h"
@@ -15,6 +16,7 @@
 #include "render/text/TextMeasure.h"
 #include "render/text/TextRendering.h"
 #include "strings/Controls.h"
+#include "uefi/SimpleTextOut.h"
 #include "ui/ActionObject.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/ModalLoop.h"
@@ -229,10 +231,16 @@ namespace {
 // Asks for one password in its own window; false when the user cancelled.
 bool AskPassword(StringId titleId, usize maxLength, Secret& entry)
 {
+    // The console's cursor is as visible afterwards as it was before, whatever the window did with it.
+    EfiSimpleTextOutputProtocol* console = SystemTable().conOut;
+    const bool cursorVisible = console && console->mode && console->mode->cursorVisible;
     auto dialog = TryMake<PasswordEntryDialog>();
     if (!dialog || Failed((*dialog)->Open(LoadHiiString(titleId), maxLength, true)))
         return false;
-    return (*dialog)->Run(entry.text);
+    const bool confirmed = (*dialog)->Run(entry.text);
+    if (console)
+        console->EnableCursor(console, cursorVisible);
+    return confirmed;
 }
 
 void Refuse(StringId message)
