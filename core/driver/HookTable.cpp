@@ -14,6 +14,8 @@
 #include "post/PostLogo.h"
 #include "tools/copydriver/CopyDriverTool.h"
 #include "tools/profiles/UserDefaultsTool.h"
+#include "update/flash/FlashScreens.h"
+#include "update/handoff/UpdateRequests.h"
 
 constinit const HookPoint<void()> HookDrawPostLogo = Attach<ShowPostLogo>();
 
@@ -26,7 +28,7 @@ constinit const HookPoint<void()> HookBeforeBootOptions = Attach<EmptyCallback>(
 
 constinit const HookPoint<void()> HookDriverEntry = Attach<DefaultBootToFirmwareUi, InstallEngineStatusProtocol>();
 
-constinit const HookPoint<void()> HookPostFlowStart = Attach<EmptyCallback>();
+constinit const HookPoint<void()> HookPostFlowStart = Attach<HandOffUpdateRequests>();
 
 constinit const HookPoint<ActionCode(KeyData)> HookMapKey = Attach<DefaultMapKeyToAction>();
 
@@ -91,3 +93,11 @@ constinit const HookPoint<void()> HookTextPostScreen = Attach<EmptyCallback>();
 constinit const HookPoint<void()> HookPointerService = Attach<DefaultPointerService>();
 
 constinit const HookPoint<void()> HookQuietBootTab = Attach<EmptyCallback>();
+
+namespace {
+
+constexpr std::array<PostKeyCheck, 1> PostKeyChecks{CheckFlashHotkey};
+
+}  // namespace
+
+constinit const std::span<const PostKeyCheck> BootFlowHandlerList = PostKeyChecks;

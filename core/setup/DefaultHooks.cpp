@@ -12,6 +12,7 @@
 #include "core/support/StatusCodes.h"
 #include "core/variables/PasswordRecord.h"
 #include "core/variables/SetupData.h"
+#include "post/BootFlows.h"
 #include "post/BootPassword.h"
 #include "post/ConsoleArrival.h"
 #include "post/KeyOptions.h"
@@ -205,8 +206,13 @@ void DefaultCheckPostHotkeys()
 
 bool CheckPostKeyList(const KeyData& key)
 {
-    // The firmware update's F6 check is the one entry of this list, once the update from a disk is built.
-    static_cast<void>(key);
+    for (const PostKeyCheck check : BootFlowHandlerList) {
+        EFI_STATUS (*handler)(const BootFlowRow&) = nullptr;
+        if (check(key.character, std::to_underlying(key.scanCode), std::to_underlying(key.shiftState), &handler)) {
+            SetUpdateFromDiskHandler(handler);
+            return true;
+        }
+    }
     return false;
 }
 

@@ -15,6 +15,12 @@
 EFI_STATUS DefaultBootToFirmwareUi();
 // The POST hotkey poll: DEL or F2 requests setup, F11 the boot menu, a Key#### hotkey its option, TAB leaves the logo.
 void DefaultCheckPostHotkeys();
+struct BootFlowRow;
+// A POST key check: true when it takes the key, with the handler that then serves the update-from-disk boot flow.
+using PostKeyCheck = bool (*)(char16_t character, u16 scanCode, u32 shiftState,
+                              EFI_STATUS (**handler)(const BootFlowRow& row));
+// The key checks, in order; the hook table lists them.
+extern const std::span<const PostKeyCheck> BootFlowHandlerList;
 // Whether one of the POST key checks takes the key; its handler then serves the update-from-disk boot flow.
 bool CheckPostKeyList(const KeyData& key);
 void DefaultBeforeEfiBoot();

@@ -42,6 +42,7 @@ Result<DirectoryEntry> ReadEntry(Bytes record)
         .isDirectory = Has(head.attributes, FileAttributes::Directory),
         .isReadOnly = Has(head.attributes, FileAttributes::ReadOnly),
         .isHidden = Has(head.attributes, FileAttributes::Hidden),
+        .isSystem = Has(head.attributes, FileAttributes::System),
         .modified = head.modificationTime,
     };
 }

@@ -15,6 +15,7 @@ struct DirectoryEntry {
     bool isDirectory = false;
     bool isReadOnly = false;
     bool isHidden = false;
+    bool isSystem = false;
     EfiTime modified{};
 };
 
