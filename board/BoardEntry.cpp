@@ -16,6 +16,7 @@
 #include "board/services/DisplayEdid.h"
 #include "board/services/FanInfo.h"
 #include "board/services/FavoriteSlots.h"
+#include "board/services/FlashEngine.h"
 #include "board/services/KeyCodeInput.h"
 #include "board/services/MemoryTweak.h"
 #include "board/services/MousePointer.h"
@@ -93,6 +94,7 @@ extern "C" EFI_STATUS EFIAPI BoardEntry(EfiHandle image, EfiSystemTable* systemT
     Step("console screen mode", InstallConsoleScreenMode());
     Step("display EDID", InstallDisplayEdid());
     Step("board information", InstallBoardInfo());
+    Step("flash engine", InstallFlashEngine());
     Step("processor and memory", InstallProcessorAndMemoryInfo());
     Step("pointer", InstallMousePointer());
     Step("fans", InstallFanInfo());

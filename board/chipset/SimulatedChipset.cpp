@@ -8,8 +8,8 @@
 
 namespace {
 
-// A range of addresses that belongs to the simulated chipset. No device of the chipset is simulated yet, so every
-// range answers as a bus with nothing on it: reads give all ones (MSRs zero), writes are dropped.
+// A range of addresses that belongs to the simulated chipset. Apart from the registers of SimulatedChipsetRegisters,
+// every range answers as a bus with nothing on it: reads give all ones (MSRs zero), writes are dropped.
 struct ChipsetRange {
     HardwareSpace space;
     u64 first;
@@ -35,6 +35,69 @@ constexpr std::array ChipsetRanges{
 // One line on the log for the first access to each range is enough to see what the driver looks for.
 constinit std::array<bool, ChipsetRanges.size()> reported{};
 
+constinit SimulatedChipsetRegisters registers{};
+
+constexpr u64 PciAddressPort = 0xCF8;
+constexpr u64 PciDataPort = 0xCFC;
+constexpr u64 Pm1StatusPort = 0x1800;
+constexpr u64 Pm1EnablePort = 0x1802;
+constexpr u64 PmTimerPort = 0x1808;
+constexpr u64 SmiEnablePort = 0x1830;
+constexpr u64 PowerManagementControl = 0xE00FA0AC;
+constexpr u64 ReFlashPad = 0xFDAE0820;
+constexpr u32 PmTicksPerRead = 358;
+constexpr u32 PmTimerMask = 0xFFFFFF;
+// Device 0:22:0, registers 0x40 to 0x43, as the address port selects them.
+constexpr u32 MeStatusDword = 0x80000000 | (22u << 11) | 0x40;
+
+u64 ReadRegister(HardwareSpace space, u64 address, u8 width, u64 nothing)
+{
+    if (space == HardwareSpace::Port) {
+        if (address == PciAddressPort && width == 4)
+            return registers.pciAddress;
+        if (address >= PciDataPort && address + width <= PciDataPort + 4) {
+            if ((registers.pciAddress & ~u32{3}) != MeStatusDword)
+                return nothing;
+            const u32 dword = (u32{registers.meStatusLow} << 16) | (u32{registers.meStatusHigh} << 8);
+            return (dword >> (8 * (address - PciDataPort))) & nothing;
+        }
+        if (address == Pm1StatusPort && width == 2)
+            return registers.pm1Status;
+        if (address == Pm1EnablePort && width == 2)
+            return registers.pm1Enable;
+        if (address == PmTimerPort && width == 4)
+            return registers.pmTimer = (registers.pmTimer + PmTicksPerRead) & PmTimerMask;
+        if (address == SmiEnablePort && width == 4)
+            return registers.smiEnable;
+    }
+    if (space == HardwareSpace::Memory && width == 4) {
+        if (address == PowerManagementControl)
+            return registers.powerManagementControl;
+        if (address == ReFlashPad)
+            return registers.reFlashPad;
+    }
+    return nothing;
+}
+
+void WriteRegister(HardwareSpace space, u64 address, u8 width, u64 value)
+{
+    if (space == HardwareSpace::Port) {
+        if (address == PciAddressPort && width == 4)
+            registers.pciAddress = static_cast<u32>(value);
+        else if (address == Pm1StatusPort && width == 2)
+            registers.pm1Status &= static_cast<u16>(~value);  // Written ones clear their bits.
+        else if (address == Pm1EnablePort && width == 2)
+            registers.pm1Enable = static_cast<u16>(value);
+        else if (address == SmiEnablePort && width == 4)
+            registers.smiEnable = static_cast<u32>(value);
+    } else if (space == HardwareSpace::Memory && width == 4) {
+        if (address == PowerManagementControl)
+            registers.powerManagementControl = static_cast<u32>(value);
+        else if (address == ReFlashPad)
+            registers.reFlashPad = static_cast<u32>(value);
+    }
+}
+
 const ChipsetRange* Claim(HardwareSpace space, u64 address, u8 width, bool write)
 {
     for (usize i = 0; i < ChipsetRanges.size(); ++i) {
@@ -58,15 +121,18 @@ EFI_STATUS EFIAPI Read(const SimulatedChipsetProtocol*, HardwareSpace space, u64
         return EFI_INVALID_PARAMETER;
     if (!Claim(space, address, width, false))
         return EFI_UNSUPPORTED;
-    *value = space == HardwareSpace::Msr ? 0 : ~u64{0} >> (64 - 8 * width);
+    *value = ReadRegister(space, address, width, space == HardwareSpace::Msr ? 0 : ~u64{0} >> (64 - 8 * width));
     return EFI_SUCCESS;
 }
 
-EFI_STATUS EFIAPI Write(const SimulatedChipsetProtocol*, HardwareSpace space, u64 address, u8 width, u64)
+EFI_STATUS EFIAPI Write(const SimulatedChipsetProtocol*, HardwareSpace space, u64 address, u8 width, u64 value)
 {
     if (width != 1 && width != 2 && width != 4 && width != 8)
         return EFI_INVALID_PARAMETER;
-    return Claim(space, address, width, true) ? EFI_SUCCESS : EFI_UNSUPPORTED;
+    if (!Claim(space, address, width, true))
+        return EFI_UNSUPPORTED;
+    WriteRegister(space, address, width, value);
+    return EFI_SUCCESS;
 }
 
 // The processor is this machine's own.
@@ -79,8 +145,18 @@ constinit const SimulatedChipsetProtocol Chipset{.Read = Read, .Write = Write, .
 
 }  // namespace
 
+SimulatedChipsetRegisters& ChipsetRegisters()
+{
+    return registers;
+}
+
 EFI_STATUS InstallSimulatedChipset()
 {
+    // The management engine's status is the platform's, which a reset of the chipset leaves as it is.
+    const SimulatedChipsetRegisters earlier = registers;
+    registers = {};
+    registers.meStatusLow = earlier.meStatusLow;
+    registers.meStatusHigh = earlier.meStatusHigh;
     TRY(InstallProtocol(Chipset));
     Hardware::UseSimulatedChipset(&Chipset);
     return EFI_SUCCESS;

@@ -11,6 +11,7 @@
 #include "core/support/Nvram.h"
 #include "core/support/Protocols.h"
 #include "core/variables/NvarStore.h"
+#include "platform/UpdateEngine.h"
 #include "uefi/DriverHealth.h"
 #include "uefi/HiiConfigAccess.h"
 #include "uefi/HiiConfigRouting.h"
@@ -105,6 +106,7 @@ enum Question : QuestionId {
     HealthDriverQuestion = 0x2026,
     HealthControllerQuestion = 0x2027,
     ClearCaseOpenQuestion = 0x2028,
+    DiskUpdateQuestion = 0x2030,
     FirstExitQuestion = 0x2100,
 };
 
@@ -494,6 +496,11 @@ void WriteTools(IfrBuilder& ifr, SetupForms& setup)
                 setup.Number(u"  RTC Alarm Second", u"The second of the alarm.", SETUP_OFFSET(rtcAlarmSecond),
                              IfrNumericSize::Size1, {.minimum = 0, .maximum = 59, .step = 1});
             });
+        ifr.Subtitle(u"Firmware Update");
+        ifr.Action({.prompt = u"Dovra Flash",
+                    .help = u"Updates the firmware from an image file on a disk.",
+                    .id = DiskUpdateQuestion,
+                    .flags = IfrQuestionFlags::Callback});
         ifr.Subtitle(u"Power");
         const QuestionId deepSleepQuestion = setup.NextId();
         setup.Switch(u"Deep Sleep", u"Cuts the standby power while the machine is off.", SETUP_OFFSET(deepSleep), [&] {
@@ -771,10 +778,15 @@ EFI_STATUS EFIAPI RouteSetup(const EfiHiiConfigAccessProtocol*, const char16_t* 
 EFI_STATUS EFIAPI SetupCallback(const EfiHiiConfigAccessProtocol*, BrowserAction action, QuestionId question,
                                 IfrValueType, EfiIfrTypeValue*, BrowserActionRequest*)
 {
-    if (question != ClearCaseOpenQuestion)
+    if (question != ClearCaseOpenQuestion && question != DiskUpdateQuestion)
         return EFI_UNSUPPORTED;
     if (action != BrowserAction::Changed)
         return EFI_SUCCESS;
+    if (question == DiskUpdateQuestion) {
+        // The setup driver lends the flash engine its update from disk when POST starts.
+        const auto* engine = FindProtocol<UpdateEngineProtocol>();
+        return engine && engine->RunDiskUpdate ? engine->RunDiskUpdate(false) : EFI_NOT_READY;
+    }
     return WriteVariable(CaseOpenedNv, u8{0});
 }
 

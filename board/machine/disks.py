@@ -19,7 +19,8 @@ ENTRY_SECTORS = ENTRY_COUNT * ENTRY_SIZE // SECTOR
 # Where the system partition starts on the system disk, for `mtools -i disk@@offset`.
 SYSTEM_PARTITION_OFFSET = 1 << 20
 SYSTEM_DISK_SIZE = 24 << 20
-STICK_SIZE = 16 << 20
+# Room for a firmware update image of 16 MiB or two.
+STICK_SIZE = 48 << 20
 
 
 def make_fat(path: Path, size: int, label: str) -> None:
@@ -85,6 +86,8 @@ def make_system_disk(path: Path, os_loader: Path) -> None:
     write_gpt(path, SYSTEM_DISK_SIZE, first, last_usable, "EFI system partition")
 
 
-def make_stick(path: Path) -> None:
-    """A USB stick as they come: one FAT file system over the whole medium, empty."""
+def make_stick(path: Path, files: tuple[Path, ...] = ()) -> None:
+    """A USB stick as they come: one FAT file system over the whole medium, with the files in its root."""
     make_fat(path, STICK_SIZE, "TORVEX USB")
+    for file in files:
+        copy_into(str(path), file, "/" + file.name)

@@ -50,8 +50,8 @@ class State:
     def qmp_socket(self) -> Path:
         return self.folder / "qmp.sock"
 
-    def prepare(self, os_loader: Path, reset: bool = False) -> None:
-        """Creates what is missing; `reset` starts again with fresh NVRAM and disks."""
+    def prepare(self, os_loader: Path, reset: bool = False, stick_files: tuple[Path, ...] = ()) -> None:
+        """Creates what is missing; `reset` starts again with fresh NVRAM and disks. A new stick gets the files."""
         if reset and self.folder.exists():
             shutil.rmtree(self.folder)
         self.folder.mkdir(parents=True, exist_ok=True)
@@ -60,7 +60,7 @@ class State:
         if not self.system_disk.exists():
             disks.make_system_disk(self.system_disk, os_loader)
         if not self.stick.exists():
-            disks.make_stick(self.stick)
+            disks.make_stick(self.stick, stick_files)
 
 
 def parse_resolution(text: str) -> tuple[int, int]:
@@ -119,10 +119,12 @@ def main() -> None:
     parser.add_argument("--os-loader", type=Path, required=True)
     parser.add_argument("--resolution", type=parse_resolution, default=(1024, 768))
     parser.add_argument("--reset", action="store_true")
+    parser.add_argument("--stick-file", type=Path, action="append", default=[],
+                        help="a file for the root of the stick, when the stick is made")
     arguments = parser.parse_args()
 
     state = State(arguments.state.resolve())
-    state.prepare(arguments.os_loader, arguments.reset)
+    state.prepare(arguments.os_loader, arguments.reset, tuple(arguments.stick_file))
     state.debug_log.unlink(missing_ok=True)
     if has_display():
         display = ["-display", "gtk"]

@@ -7,6 +7,7 @@
 #include "core/support/Firmware.h"
 #include "tests/firmware/DevicePaths.h"
 #include "tests/firmware/Fiber.h"
+#include "tests/firmware/MachineHardware.h"
 #include "tests/firmware/Misuse.h"
 
 namespace hosted {
@@ -14,6 +15,16 @@ namespace hosted {
 namespace {
 
 constinit Machine* running = nullptr;
+
+// The reset control register resets the machine as ResetSystem does: cold with a full reset, else warm.
+void ResetFromControlRegister(u8 value)
+{
+    constexpr u8 FullReset = 0x08;
+    Boot& boot = Boot::Current();
+    boot.resetType = (value & FullReset) != 0 ? ResetType::Cold : ResetType::Warm;
+    boot.resetStatus = EFI_SUCCESS;
+    boot.End(BootEnd::Reset);
+}
 
 }  // namespace
 
@@ -24,11 +35,13 @@ Machine::Machine(MachineSetup setup) : setup_(setup)
         std::abort();
     }
     running = this;
+    OnResetControl(ResetFromControlRegister);
 }
 
 Machine::~Machine()
 {
     EndBoot();
+    OnResetControl(nullptr);
     running = nullptr;
 }
 

@@ -153,6 +153,10 @@ public:
     // What the earlier boot phases hand over: GUID extension HOBs, in the HOB list of every boot from the next on.
     void AddGuidHob(const Guid& name, std::vector<u8> data) { guidHobs_.emplace_back(name, std::move(data)); }
     const std::vector<std::pair<Guid, std::vector<u8>>>& GuidHobs() const { return guidHobs_; }
+    // The boot mode that the HOB list's handoff table gives every boot from the next on; 0, a full configuration,
+    // until it is set.
+    void SetBootMode(u32 mode) { bootMode_ = mode; }
+    u32 BootMode() const { return bootMode_; }
 
     // The entry that the dispatcher runs for a driver file of that name. Any other driver file runs the driver that
     // is linked into the tests.
@@ -183,6 +187,7 @@ private:
     std::optional<EFI_STATUS> entryStatus_;
     Ticks deadline_{};
     std::vector<std::pair<Guid, std::vector<u8>>> guidHobs_;
+    u32 bootMode_ = 0;
     std::vector<std::pair<Guid, EntryPoint>> drivers_;
     std::vector<std::unique_ptr<FileTree>> disks_;
 };

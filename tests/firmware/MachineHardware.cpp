@@ -5,6 +5,10 @@
 namespace {
 
 constexpr u64 DebugConsolePort = 0x402;
+constexpr u64 ResetControlPort = 0xCF9;
+constexpr u64 ResetCpu = 0x04;
+
+constinit void (*resetControl)(u8 value) = nullptr;
 
 u64 AllOnes(u8 width)
 {
@@ -21,6 +25,11 @@ std::string& DebugConsole()
     return text;
 }
 
+void OnResetControl(void (*reset)(u8 value))
+{
+    resetControl = reset;
+}
+
 }  // namespace hosted
 
 namespace HardwareInstructions {
@@ -34,6 +43,9 @@ void Write(HardwareSpace space, u64 address, u8 width, u64 value)
 {
     if (space == HardwareSpace::Port && address == DebugConsolePort && width == 1)
         hosted::DebugConsole() += static_cast<char>(value);
+    if (space == HardwareSpace::Port && address == ResetControlPort && width == 1 && (value & ResetCpu) != 0 &&
+        resetControl)
+        resetControl(static_cast<u8>(value));
 }
 
 CpuidRegisters Cpuid(u32 leaf, u32 subleaf)

@@ -73,11 +73,17 @@ bool MatchesBinding(const KeyData& key, const KeyBinding& binding)
            MatchKeyShiftState(u32(key.shiftState), u32(binding.shiftState));
 }
 
+// The box whose loop runs innermost.
+constinit MessageBoxWindow* runningBox = nullptr;
+
 Result<u8> RunBox(MessageBoxWindow& box)
 {
     u8 result = NoResult;
     box.SetCallback([&result](MessageBoxWindow&, u8 answer) { result = answer; });
-    TRY(RunModalLoop({.window = box, .done = [&result] { return result != NoResult; }}));
+    MessageBoxWindow* const outer = std::exchange(runningBox, &box);
+    const EFI_STATUS status = RunModalLoop({.window = box, .done = [&result] { return result != NoResult; }});
+    runningBox = outer;
+    TRY(status);
     return result;
 }
 
@@ -391,6 +397,11 @@ EFI_STATUS MessageBoxWindow::HandleAction(ActionObject& action)
         break;
     }
     return EFI_SUCCESS;  // A box takes every key.
+}
+
+const MessageBoxWindow* RunningMessageBox()
+{
+    return runningBox;
 }
 
 u8 RunMessageBoxModal(MessageBoxWindow& box)

@@ -109,6 +109,8 @@ std::vector<StringView> MessageLines(StringView message);
 
 // Runs the box until it has a result.
 u8 RunMessageBoxModal(MessageBoxWindow& box);
+// The box that waits for its answer now, the innermost one when boxes nest; null while none does.
+const MessageBoxWindow* RunningMessageBox();
 
 // NoResult when the box could not be shown.
 u8 ShowMessageBoxFromTemplate(const MessageBoxTemplate& box, u8 type);

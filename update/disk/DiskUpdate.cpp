@@ -11,12 +11,14 @@
 #include "core/support/Nvram.h"
 #include "core/support/PostState.h"
 #include "core/support/Protocols.h"
+#include "platform/BoardInfo.h"
 #include "post/BootPassword.h"
 #include "render/GraphicsContext.h"
 #include "render/GraphicsScreen.h"
 #include "render/Layer.h"
 #include "render/Pointer.h"
 #include "strings/FirmwareUpdate.h"
+#include "strings/InternetUpdate.h"
 #include "uefi/BlockIo.h"
 #include "uefi/DxeServices.h"
 #include "uefi/FirmwareFileSystem.h"
@@ -103,7 +105,7 @@ void SearchDirectory(const File& directory, const String& path, bool recurse, Ef
         }
         ShowScanPath(entryPath);
         if (!(MatchesPrefix(entry.name, ModelPrefix) || MatchesPrefix(entry.name, ProjectPrefix)) ||
-            entry.size < FlashSize)
+            entry.size < FlashSize || list.images.size() >= MostListedImages)
             continue;
         auto file = directory.Open(entry.name);
         if (!file)
@@ -111,8 +113,6 @@ void SearchDirectory(const File& directory, const String& path, bool recurse, Ef
         auto contents = file->ReadAll();
         if (!contents)
             return;
-        if (list.images.size() >= MostListedImages)
-            continue;
         const auto image = LocateImage(contents->AsBytes());
         if (!image)
             continue;
@@ -283,6 +283,12 @@ String FormatImageDisplayName(const String& path, u32 version)
     return FormatString(u"%s (%c%d.%02d)", path.c_str(), letter, major, minor);
 }
 
+Result<ImageVersion> ReadImageBoardVersion(Bytes rom)
+{
+    const BoardInfoProtocol* board = TRY(LocateProtocol<BoardInfoProtocol>());
+    return FindBoardRecord(rom, board->boardTag, board->modelName);
+}
+
 std::optional<u32> IsImageForThisBoard(const ImageInFile& image)
 {
     const u32 running = GetBoardBiosVersion();
@@ -389,7 +395,7 @@ void FlashImageFile(const String& path, bool meReflash, EfiHandle volume)
     }
     DestroyProgressPopup();
     if (Succeeded(status))
-        ShowMessageBox(title, LoadHiiString(Str::ProgrammingSuccess), u8(MessageBoxType::Ok));
+        ShowMessageBox(title, LoadHiiString(Str::InternetUpdateProgrammed), u8(MessageBoxType::Ok));
     ColdReset();
 }
 

@@ -43,6 +43,8 @@ EFI_STATUS ProgramImage(bool toolAllowed);
 // and resets globally. Returns only when the file cannot be loaded or fails the check.
 void FlashImageFile(const String& path, bool meReflash, EfiHandle volume = nullptr);
 
+// The record of the board that the board information service describes; its failure without the service.
+Result<ImageVersion> ReadImageBoardVersion(Bytes rom);
 // Whether the image is for this board and the running firmware may take it; its version word when it is.
 std::optional<u32> IsImageForThisBoard(const ImageInFile& image);
 // The path with " (P1.05)" or " (P1.05A)" behind it.

@@ -4,8 +4,6 @@
 #include <cstring>
 
 #include "core/support/ByteReader.h"
-#include "core/support/Protocols.h"
-#include "platform/BoardInfo.h"
 
 namespace {
 
@@ -78,10 +76,4 @@ Result<ImageVersion> FindBoardRecord(Bytes rom, std::span<const char, 8> tag, st
         };
     }
     return Error(EFI_NOT_FOUND);
-}
-
-Result<ImageVersion> ReadImageBoardVersion(Bytes rom)
-{
-    const BoardInfoProtocol* board = TRY(LocateProtocol<BoardInfoProtocol>());
-    return FindBoardRecord(rom, board->boardTag, board->modelName);
 }

@@ -70,10 +70,8 @@ struct ImageVersion {
     u32 version;
     u32 required;  // (major << 16) + (minor << 8) of the running firmware that may take the image.
 };
-// The board record of this board in a ROM image of the flash's size: the topmost place where the board's tag stands,
-// with the board's model name behind it. EFI_NOT_FOUND when there is none, or the ROM is shorter.
-Result<ImageVersion> ReadImageBoardVersion(Bytes rom);
-// The same with the board's tag and model name given.
+// The board record in a ROM image: the topmost place where the board's tag stands, which must have the board's model
+// name behind it. EFI_NOT_FOUND when there is none.
 Result<ImageVersion> FindBoardRecord(Bytes rom, std::span<const char, 8> tag, std::span<const char, 32> modelName);
 inline constexpr u32 VersionNumber(u32 version)
 {

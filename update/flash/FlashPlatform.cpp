@@ -4,7 +4,10 @@
 #include "core/support/Firmware.h"
 #include "core/support/Protocols.h"
 #include "platform/BoardInfo.h"
+#include "render/GraphicsScreen.h"
+#include "render/Pointer.h"
 #include "runtime/Hardware.h"
+#include "update/flash/FlashScreens.h"
 
 namespace {
 
@@ -83,6 +86,14 @@ void ModifyPad(u32 clear, u32 set)
         __asm__ volatile("pause");
 }
 
+// A reset never unwinds: the progress popup, the pointer and the screen close first.
+void CloseScreens()
+{
+    DestroyProgressPopup();
+    StopPointer();
+    CloseGraphicsScreen();
+}
+
 }  // namespace
 
 u8 PciRead8(u32 address)
@@ -132,12 +143,14 @@ void SetGpioPadOutputLow()
 
 void ColdReset()
 {
+    CloseScreens();
     Hardware::OutPort<u8>(ResetControlPort, FullReset);
     ResetSystem(ResetType::Cold);
 }
 
 void GlobalReset()
 {
+    CloseScreens();
     WaitPmTicks(GlobalResetDelayTicks);
     Hardware::OutPort<u32>(SmiEnablePort, 0);
     Hardware::WriteMemory<u32>(PowerManagementControl,

@@ -7,17 +7,17 @@
 #include "post/BootFlows.h"
 #include "render/GraphicsScreen.h"
 #include "strings/FirmwareUpdate.h"
+#include "strings/InternetUpdate.h"
 #include "uefi/Hob.h"
 #include "ui/dialogs/MessageBox.h"
 #include "update/disk/DiskUpdate.h"
 #include "update/engine/UpdateEngine.h"
 #include "update/flash/FlashPlatform.h"
 #include "update/flash/FlashScreens.h"
+#include "update/internet/UpdateSchedule.h"
 
 namespace {
 
-constexpr u32 FlashUpdateBootMode = 0x20;
-constexpr u32 RecoveryBootMode = 0x12;
 constexpr u32 RecoveryBootFlow = 0xB;
 // A list whose handoff table does not say where it ends is not read beyond this.
 constexpr usize LongestHobList = 1 << 20;
@@ -140,49 +140,6 @@ constexpr RequestHandler FlashRequestHookList[] = {
 
 }  // namespace
 
-String ReadRequestPath(Bytes value)
-{
-    String path;
-    for (usize at = 0; at + 1 < value.size(); at += 2) {
-        const auto c = static_cast<char16_t>(value[at] | (value[at + 1] << 8));
-        if (c == 0)
-            break;
-        path.push_back(c);
-    }
-    return path;
-}
-
-Result<UtilityRequest> ReadUtilityRequest(Bytes record)
-{
-    if (record.size() < UtilityRecordPathOffset + sizeof(char16_t))
-        return Error(EFI_COMPROMISED_DATA);
-    UtilityRequest request{.flags = record[1],
-                           .engineFlags = TRY(ReadAt<u16>(record, 1)),
-                           .path = ReadRequestPath(record.subspan(UtilityRecordPathOffset))};
-    if (request.path.empty())
-        return Error(EFI_COMPROMISED_DATA);
-    return request;
-}
-
-Result<u64> FindRecoveryImage(Bytes hobList)
-{
-    const auto handoff = TRY(ReadAt<EfiHobHandoffInfoTable>(hobList));
-    if (handoff.bootMode != FlashUpdateBootMode && handoff.bootMode != RecoveryBootMode)
-        return Error(EFI_NOT_FOUND);
-    usize at = handoff.header.hobLength;
-    for (;;) {
-        const auto header = TRY(ReadAt<EfiHobGenericHeader>(hobList, at));
-        // A record too short to step over ends the list as its end marker does.
-        if (header.hobType == HobType::EndOfHobList || header.hobLength < sizeof(header))
-            return Error(EFI_NOT_FOUND);
-        if (header.hobType == HobType::GuidExtension && header.hobLength >= sizeof(EfiHobGuidType) + sizeof(u64)) {
-            if (TRY(ReadAt<Guid>(hobList, at + sizeof(header))) == RecoveryImageHobGuid)
-                return ReadAt<u64>(hobList, at + sizeof(EfiHobGuidType));
-        }
-        at += header.hobLength;
-    }
-}
-
 EFI_STATUS StoreMeReflashRequest(const String& path)
 {
     TRY(WriteVariable(Nv::MeReFlash, MeReflashRequest));
@@ -277,7 +234,7 @@ void HandleFlashUtilityRequest()
     }
     if ((request->flags & UtilityFlags::Quiet) == 0) {
         DestroyProgressPopup();
-        ShowMessageBox(title, LoadHiiString(Str::ProgrammingSuccess), u8(MessageBoxType::Ok));
+        ShowMessageBox(title, LoadHiiString(Str::InternetUpdateProgrammed), u8(MessageBoxType::Ok));
     }
     ColdReset();
 }

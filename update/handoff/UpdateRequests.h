@@ -7,6 +7,7 @@
 
 #include "core/support/Nvram.h"
 #include "core/support/Strings.h"
+#include "update/handoff/RequestRecords.h"
 
 namespace Nv {
 
@@ -21,29 +22,6 @@ inline constexpr NvVariable FlashEntireRom{u"FlashEntireROM", UpdateRequestGuid}
 
 inline constexpr u8 FlashFileRequest = 1;
 inline constexpr u8 MeReflashRequest = 4;
-
-// The request record of the flash utility: flags, then the image's path from byte 9.
-namespace UtilityFlags {
-inline constexpr u8 Quiet = 0x01;
-inline constexpr u8 BiosRegion = 0x02;
-inline constexpr u8 MeRegion = 0x04;
-inline constexpr u8 WholeRom = 0x08;
-}  // namespace UtilityFlags
-inline constexpr usize UtilityRecordPathOffset = 9;
-
-struct UtilityRequest {
-    u8 flags;
-    u16 engineFlags;  // Bytes 1 and 2, for the engine.
-    String path;
-};
-// EFI_COMPROMISED_DATA for a record too short to hold a path.
-Result<UtilityRequest> ReadUtilityRequest(Bytes record);
-// The path of "SelRomFile": its characters up to the first NUL or the end.
-String ReadRequestPath(Bytes value);
-
-inline constexpr Guid RecoveryImageHobGuid = "DAC3CB98-2295-412E-826D-FDEEA320CF31"_guid;
-// The image address of the recovery HOB when the list's boot mode asks for a flash update or a recovery.
-Result<u64> FindRecoveryImage(Bytes hobList);
 
 // Stores the request that the next boot re-flashes the management engine's area from the file.
 EFI_STATUS StoreMeReflashRequest(const String& path);

@@ -1,0 +1,32 @@
+// Fuzzes what the firmware update reads from outside: image files from disks and downloads (their shape, trailer,
+// capsule header and board record) and the requests that the operating system can leave in NVRAM (the utility's
+// record, the selected path, the HOB list that names a recovery image).
+#include <vector>
+
+#include "update/disk/ImageFormats.h"
+#include "update/handoff/RequestRecords.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const u8* data, usize size)
+{
+    const Bytes input(data, size);
+    static_cast<void>(ReadUtilityRequest(input));
+    static_cast<void>(ReadRequestPath(input));
+    static_cast<void>(FindRecoveryImage(input));
+    static constexpr char Tag[8] = {'T', 'V', 'X', 'R', 'E', 'F', '0', '1'};
+    static constexpr char Model[32] = "Torvex TX-1 Reference";
+    static_cast<void>(FindBoardRecord(input, Tag, Model));
+
+    // An image file is at least the flash's size: the input becomes the end of one, so that trailers and capsule
+    // headers come from it.
+    static std::vector<u8> file;
+    file.assign(FlashSize + 64, 0xFF);
+    const usize tail = std::min(size, file.size());
+    std::copy(data, data + tail, file.end() - static_cast<std::ptrdiff_t>(tail));
+    if (size >= sizeof(CapsuleImageHeader))
+        std::copy(data, data + sizeof(CapsuleImageHeader), file.begin());
+    for (const usize length : {FlashSize, FlashSize + 64, FlashSize + size % 64}) {
+        if (const auto image = LocateImage(MutableBytes(file).first(std::min(length, file.size()))))
+            static_cast<void>(FindBoardRecord(image->rom, Tag, Model));
+    }
+    return 0;
+}
