@@ -19,8 +19,8 @@ ENTRY_SECTORS = ENTRY_COUNT * ENTRY_SIZE // SECTOR
 # Where the system partition starts on the system disk, for `mtools -i disk@@offset`.
 SYSTEM_PARTITION_OFFSET = 1 << 20
 SYSTEM_DISK_SIZE = 24 << 20
-# Room for a firmware update image of 16 MiB or two.
-STICK_SIZE = 48 << 20
+# Room for a few firmware update images of 16 MiB.
+STICK_SIZE = 96 << 20
 
 
 def make_fat(path: Path, size: int, label: str) -> None:
