@@ -107,6 +107,7 @@ EFI_STATUS EFIAPI Program()
     const File flash = TRY(OpenFlashFile());
     if (engine.ShowProgressPopup)
         engine.ShowProgressPopup(engine.title, nullptr, FirmwareUpdateKind);
+    BoardLog("flash engine: writing the part");
     const usize step = FlashSize / ProgramSteps;
     for (usize i = 0; i < ProgramSteps; ++i) {
         TRY(WriteFlash(flash, i * step, rom.subspan(i * step, step)));

@@ -95,6 +95,7 @@ def test_yes_programs_the_chosen_image_with_progress_and_resets(machine_folder, 
         machine.press("left", "ret")
         machine.wait_for_log(r"^board: flash engine: image accepted$", timeout=120)
         # The engine shows its progress in our popup while it writes.
+        machine.wait_for_log(r"^board: flash engine: writing the part$", timeout=120)
         machine.screenshot(screenshots / "disk-update-progress-1920x1080.png")
         machine.wait_for_log(r"^board: flash engine: programmed \\K3390P130\.ROM$", timeout=240)
         time.sleep(3)

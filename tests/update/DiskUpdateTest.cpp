@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "tests/firmware-tests/VolumeBuilder.h"
 #include "tests/update/UpdateMachine.h"
 #include "update/disk/DiskImageList.h"
 
@@ -159,6 +160,53 @@ TEST(DiskUpdate, TheChosenFileIsReadAgainFromTheVolumeWhereItWasFound)
     ASSERT_EQ(DiskImages().AtPlace(0).displayName, u"\\K3390.ROM (P1.40)");
     board.Press({k::Enter, k::Left, k::Enter});
     EXPECT_EQ(board.Flash(), onStick);
+}
+
+}  // namespace
+
+namespace {
+
+// A ROM image that carries a flash tool in the volume where the board's images keep it.
+std::vector<u8> RomWithTool(img::Version version)
+{
+    auto rom = img::Rom(version, 0x99);
+    const Guid toolFile = "4E304BC0-3B03-4A97-BB55-91375189A31D"_guid;
+    const std::vector<u8> tool{'M', 'Z', 0x90, 0x00};
+    const auto volume = VolumeBuilder()
+                            .File(toolFile, FvFileType::Application, {VolumeBuilder::Section(SectionType::Pe32, tool)})
+                            .Build();
+    std::copy(volume.begin(), volume.end(), rom.begin() + 0x250000);
+    img::Seal(rom);
+    return rom;
+}
+
+TEST(DiskUpdate, AVerifiedImageStartsTheFlashToolThatItCarries)
+{
+    UpdateMachine board;
+    board.stick.Write(u"\\K3390TOOL.ROM", RomWithTool({.minor = 40}));
+    board.Boot();
+    board.Press({k::F6});
+    board.machine.Advance(6s);
+    ASSERT_EQ(DiskImages().Count(), 1u);
+    board.Press({k::Enter, k::Left, k::Enter});
+    // The tool, an image that the hosted firmware cannot run, takes the machine over.
+    EXPECT_TRUE(board.machine.HandedOverTo());
+    EXPECT_TRUE(board.Flash().empty());
+}
+
+TEST(DiskUpdate, ACapsuleNeverStartsATool)
+{
+    UpdateMachine board;
+    const auto rom = RomWithTool({.minor = 40});
+    board.stick.Write(u"\\K3390TOOL.CAP", img::Capsule(rom));
+    board.Boot();
+    board.Press({k::F6});
+    board.machine.Advance(6s);
+    ASSERT_EQ(DiskImages().Count(), 1u);
+    board.Press({k::Enter, k::Left, k::Enter});
+    EXPECT_FALSE(board.machine.HandedOverTo());
+    EXPECT_EQ(board.Message(), u" Programming success, press Enter to reboot system");
+    EXPECT_EQ(board.Flash(), rom);
 }
 
 }  // namespace
