@@ -1,5 +1,7 @@
 #include <gtest/gtest.h>
 
+#include "core/support/HiiStrings.h"
+#include "core/support/Protocols.h"
 #include "tests/update/UpdateMachine.h"
 
 namespace {
@@ -228,6 +230,29 @@ TEST(UpdateHandOff, ARecoveryImageIsProgrammedInARecoveryBoot)
     ASSERT_TRUE(board.machine.WasReset());
     EXPECT_EQ(board.machine.Reset()->type, ResetType::Cold);
     EXPECT_EQ(board.Flash(), board.rom);
+}
+
+}  // namespace
+
+namespace {
+
+TEST(UpdateHandOff, ThePostFlowLendsTheEngineOurBoxesProgressAndStrings)
+{
+    RequestBoard board;
+    board.Boot();
+    board.machine.Run([] {
+        UpdateEngineProtocol* engine = FindProtocol<UpdateEngineProtocol>();
+        ASSERT_TRUE(engine);
+        EXPECT_TRUE(engine->RunDiskUpdate && engine->ShowMessageBox && engine->ShowProgressPopup &&
+                    engine->SetProgressPercent);
+        ASSERT_TRUE(engine->GetStringById && engine->NoOperation);
+        char16_t* title = engine->GetStringById(OwnStrings(), 448);
+        ASSERT_TRUE(title);
+        EXPECT_EQ(std::u16string(title), u"Dovra Flash");
+        FreePool(title);
+        EXPECT_EQ(engine->GetStringById(OwnStrings(), 65535), nullptr);
+        EXPECT_EQ(engine->NoOperation(), EFI_SUCCESS);
+    });
 }
 
 }  // namespace
