@@ -3,6 +3,7 @@
 #include "core/support/HiiStrings.h"
 #include "core/support/Protocols.h"
 #include "tests/update/UpdateMachine.h"
+#include "update/flash/FlashScreens.h"
 
 namespace {
 
@@ -252,6 +253,37 @@ TEST(UpdateHandOff, ThePostFlowLendsTheEngineOurBoxesProgressAndStrings)
         FreePool(title);
         EXPECT_EQ(engine->GetStringById(OwnStrings(), 65535), nullptr);
         EXPECT_EQ(engine->NoOperation(), EFI_SUCCESS);
+    });
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProgressPopup, SaysWhatItsKindStandsForUnlessItIsGivenAMessage)
+{
+    RequestBoard board;
+    board.Boot();
+    board.machine.Run([] {
+        const struct {
+            const char16_t* message;
+            u8 kind;
+            const char16_t* shown;
+        } cases[] = {
+            {nullptr, 3, u"Do not power off during Intel ME update"},
+            {nullptr, 1, u"Do not power off during UEFI update"},
+            {nullptr, 7, u"Do not power off during UEFI update"},
+            {nullptr, 2, u"Processing Fallsafe feature..."},
+            {u"Downloading firmware...", 0, u"Downloading firmware..."},
+            {u"Given", 3, u"Given"},
+        };
+        for (const auto& each : cases) {
+            EXPECT_EQ(ShowProgressPopup(u"Dovra Flash", each.message, each.kind), EFI_SUCCESS);
+            EXPECT_EQ(ProgressPopupMessage(), each.shown) << int(each.kind);
+        }
+        DestroyProgressPopup();
+        EXPECT_FALSE(ProgressPopupShown());
+        SetProgressPercent(40);  // Nothing to move.
     });
 }
 

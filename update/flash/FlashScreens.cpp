@@ -125,6 +125,11 @@ bool ProgressPopupShown()
     return Popup().box != nullptr;
 }
 
+String ProgressPopupMessage()
+{
+    return Popup().box ? Popup().box->Message() : String();
+}
+
 EFI_STATUS ConfirmInternetUpdate(const char16_t* title, const char16_t* versionLine, const char* description)
 {
     if (!title)

@@ -32,6 +32,8 @@ void SetProgressPercent(u32 percent);
 // Closes the popup when one is shown.
 void DestroyProgressPopup();
 bool ProgressPopupShown();
+// What the popup says; empty without one.
+String ProgressPopupMessage();
 
 // The confirmation of an update over the internet, with the version line and the server's description (or a text of
 // our own without one). EFI_SUCCESS when the user chose "Update", EFI_ABORTED otherwise and without a title.
