@@ -14,6 +14,7 @@
 #include "render/text/TextMeasure.h"
 #include "strings/FirmwareUpdate.h"
 #include "strings/PostScreen.h"
+#include "tools/ToolScreen.h"
 #include "ui/ActionObject.h"
 #include "ui/dialogs/BoxScreen.h"
 #include "ui/dialogs/MessageBox.h"
@@ -180,6 +181,8 @@ EFI_STATUS RomSelectionDialog::Draw()
         TRY(enterSetup_->Draw());
     TRY(rescan_->Draw());
     TRY(update_->Draw());
+    // Inside setup the clock of the page under the dialog goes on.
+    RefreshSetupClock(FindSetupClockFrame());
     const i32 ruleY =
         fromPost_ ? y + height - 2 * (buttonHeight_ + StackedRuleGap) : y + height - buttonHeight_ - RuleGap;
     return CreateLineLayer(x + 24, ruleY, x + width - 32, ruleY, RuleColour);
