@@ -3,6 +3,7 @@
 #include "core/support/PostState.h"
 #include "tests/update/UpdateMachine.h"
 #include "update/disk/DiskImageList.h"
+#include "update/flash/FlashScreens.h"
 
 namespace {
 
@@ -100,6 +101,30 @@ TEST(RomSelection, InSetupTheToolsPageStartsItWithoutEnterSetupAndEscapeReturns)
     board.machine.Press({k::Escape});
     EXPECT_EQ(Post().state.load(), PostState::InSetup);
     EXPECT_FALSE(board.machine.WasReset());
+}
+
+}  // namespace
+
+namespace {
+
+TEST(FlashHotkey, F6WhateverItsCharacterAndShiftsStartsTheUpdateFromDiskAndNoOtherKeyDoes)
+{
+    const struct {
+        char16_t character;
+        u16 scanCode;
+        u32 shiftState;
+        bool takes;
+    } keys[] = {
+        {0, 0x10, 0, true},
+        {u'x', 0x10, 0x80000002, true},
+        {0, 0x0F, 0, false},
+        {u'6', 0, 0, false},
+    };
+    for (const auto& key : keys) {
+        EFI_STATUS (*handler)(const BootFlowRow&) = nullptr;
+        EXPECT_EQ(CheckFlashHotkey(key.character, key.scanCode, key.shiftState, &handler), key.takes);
+        EXPECT_EQ(handler != nullptr, key.takes);
+    }
 }
 
 }  // namespace
