@@ -11,6 +11,7 @@
 #include "strings/FirmwareUpdate.h"
 #include "ui/dialogs/BoxScreen.h"
 #include "ui/dialogs/MessageBox.h"
+#include "ui/dialogs/UpdateDialog.h"
 #include "update/disk/DiskUpdate.h"
 
 namespace {
@@ -18,6 +19,8 @@ namespace {
 constexpr u16 F6ScanCode = 0x10;
 constexpr usize FlashScreenColumns = 128;
 constexpr usize FlashScreenRows = 40;
+// The description's wrapped lines stand this far in.
+constexpr usize DescriptionIndent = 4;
 
 // The one progress popup of the updates, with the screen under it when no screen was open.
 struct ProgressPopup {
@@ -135,8 +138,8 @@ EFI_STATUS ConfirmInternetUpdate(const char16_t* title, const char16_t* versionL
     if (!title)
         return EFI_ABORTED;
     const String text = description ? AsciiToUnicode(description) : LoadHiiString(Str::LatestFirmwareUpdate);
-    static_cast<void>(versionLine);
-    static_cast<void>(text);
-    // The update dialog of the widgets asks here, with "Update" and "Cancel", once it is built.
-    return EFI_ABORTED;
+    u16 answer = 0;
+    static_cast<void>(
+        RunUpdateDialog(title, text.c_str(), versionLine, answer, DescriptionIndent, UpdateButtonSet::UpdateCancel));
+    return answer != 0 ? EFI_SUCCESS : EFI_ABORTED;
 }
