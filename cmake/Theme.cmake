@@ -1,7 +1,7 @@
 # The theme's images, rendered from the drawings of assets/theme at the sizes of its manifest, with the GUIDs that
 # render/layout/ThemeImages.h gives them; the volume's manifest includes the list of their files.
 
-file(GLOB theme_drawings CONFIGURE_DEPENDS ${TORVEX_ROOT}/assets/theme/*.svg)
+file(GLOB theme_drawings CONFIGURE_DEPENDS ${TORVEX_ROOT}/assets/theme/*.svg ${TORVEX_ROOT}/assets/theme/*.toml)
 set(theme_manifest ${TORVEX_ROOT}/assets/theme/theme.toml)
 set(TORVEX_THEME_FILES ${CMAKE_BINARY_DIR}/theme/files.toml)
 set(TORVEX_THEME_IMAGE_LIST ${TORVEX_GENERATED}/ThemeImageList.h)

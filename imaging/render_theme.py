@@ -60,7 +60,10 @@ def declared_guids(text):
             found[name] = guids
         return found
 
-    namespaces = {name: names(body) for name, body in NAMESPACE.findall(text)}
+    # A namespace may be opened more than once: each feature keeps its images in a block of its own.
+    namespaces = {}
+    for name, body in NAMESPACE.findall(text):
+        namespaces.setdefault(name, {}).update(names(body))
     namespaces[""] = names(NAMESPACE.sub("", text))
     return namespaces
 
@@ -69,6 +72,18 @@ def size_of(value, where):
     if not (isinstance(value, list) and len(value) == 2 and all(isinstance(v, int) and v > 0 for v in value)):
         raise BadTheme(f"{where}: the size must be [width, height]")
     return value
+
+
+def read_manifest(path):
+    """The manifest with the images of the manifests that it includes, which lie beside it."""
+    manifest = tomllib.loads(path.read_text(encoding="utf-8"))
+    for name in manifest.get("include", []):
+        part = tomllib.loads((path.parent / name).read_text(encoding="utf-8"))
+        for key, entry in part.get("image", {}).items():
+            if key in manifest["image"]:
+                raise BadTheme(f"{name}: the image {key} is in the manifest already")
+            manifest["image"][key] = entry
+    return manifest
 
 
 def pictures(manifest, declared):
@@ -221,7 +236,7 @@ def main():
     parser.add_argument("--contact-sheets", type=Path, help="a folder for a sheet of each layout's images")
     options = parser.parse_args()
     try:
-        manifest = tomllib.loads(options.manifest.read_text(encoding="utf-8"))
+        manifest = read_manifest(options.manifest)
         rendered = pictures(manifest, declared_guids(options.guids.read_text(encoding="utf-8")))
         images = {}
         for picture in rendered:

@@ -290,3 +290,38 @@ inline constexpr std::array<Guid, 5> BootListShadow = {
     "3E7D3629-E92E-458C-BB39-F07D6CF3095E"_guid, "DADCFA55-AA98-4457-8D83-CCC2D0E35AAD"_guid,
     "5185FD72-D54C-49F6-AD47-81C12355349B"_guid};
 }  // namespace Theme1024
+
+// The easy mode's images.
+namespace Theme1920 {
+inline constexpr Guid EasyBackground = "517C0471-5B2A-4DEC-B00C-1837A543D850"_guid;
+// Drawn onto the page's background: the logo, its caption, and the band under the storage tile that only a board
+// without extended memory profiles shows (the memory tile takes that room otherwise).
+inline constexpr Guid EasyLogo = "3FB79AEF-B110-4203-8C8B-FA61B6F3DC89"_guid;
+inline constexpr Guid EasyCaption = "4C3E457C-0661-4D28-9A92-47FA84FE8FAD"_guid;
+inline constexpr Guid EasyFooterBand = "8E7DFD9D-6DBF-40C4-84F7-56CF80CBEDA6"_guid;
+// The point of a tip's bubble.
+inline constexpr Guid EasyTipPointer = "65B0A665-9958-40BA-9199-5F19BFB43D2F"_guid;
+// "Easy Mode(F6)" on the advanced screens.
+inline constexpr Guid EasySwitch = "23167D48-1FA8-40B2-8B0E-79B8FDE1A257"_guid;
+inline constexpr Guid EasySwitchFocused = "3B845B2E-3186-417D-B0D0-A788031A5785"_guid;
+// The hardware monitor's rows.
+inline constexpr Guid EasyCpuTemperatureIcon = "1DB3499E-03B2-4B86-B79C-9BB54F20E5C8"_guid;
+inline constexpr Guid EasyBoardTemperatureIcon = "B1F6B054-750F-4C5E-BD9B-AC154AE7298E"_guid;
+inline constexpr Guid EasyVoltageIcon = "FE8C1675-F0BF-4B8B-9B33-BEFBB527FFB3"_guid;
+// The memory tile's title.
+inline constexpr Guid EasyMemoryIcon = "2DEDEF7B-AADC-4F21-ACD0-EC19CCFFA04F"_guid;
+}  // namespace Theme1920
+
+namespace Theme1024 {
+inline constexpr Guid EasyBackground = "67F7D0B8-B769-44CD-A72B-B313870D34B4"_guid;
+inline constexpr Guid EasyLogo = "FAF26A64-ED16-4D98-8CC8-8EF4F6DFDB76"_guid;
+inline constexpr Guid EasyCaption = "D5BFFD90-EF98-48B1-B3AB-F9F8D6D139F2"_guid;
+inline constexpr Guid EasyFooterBand = "0926AE64-A7DF-40E1-A8B0-B6555F70ACD4"_guid;
+inline constexpr Guid EasyTipPointer = "D4E62540-D598-44D9-9B40-2E72F9AA46E2"_guid;
+inline constexpr Guid EasySwitch = "55E6C92F-5E5B-407B-8200-63E1B9CE18DB"_guid;
+inline constexpr Guid EasySwitchFocused = "12037DC3-5FAB-4D6F-A5D5-A9C0863EAF41"_guid;
+inline constexpr Guid EasyCpuTemperatureIcon = "CF9EF258-9577-447F-8FDA-D16BC9BB2B80"_guid;
+inline constexpr Guid EasyBoardTemperatureIcon = "BEADDDA1-FB59-46D6-96AB-E967BDCE4B82"_guid;
+inline constexpr Guid EasyVoltageIcon = "147EAE0B-42E8-4D69-8D82-FBB695F2C33F"_guid;
+inline constexpr Guid EasyMemoryIcon = "EE9774B6-A1CD-4129-A1A9-09E2FF3D88B1"_guid;
+}  // namespace Theme1024

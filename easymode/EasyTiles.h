@@ -1,0 +1,10 @@
+// The constructors of the easy page's tiles, one for each code; EasyTileConstructorList tries them in its order.
+// Each is ConstructTile<its class, its code>, defined beside the tile.
+#pragma once
+
+#include "easymode/EasyTile.h"
+
+EFI_STATUS ConstructEasySystemInfoTile(std::unique_ptr<EasyTile>& tile, u16 code);
+EFI_STATUS ConstructEasyClockTile(std::unique_ptr<EasyTile>& tile, u16 code);
+EFI_STATUS ConstructEasyHwMonitorTile(std::unique_ptr<EasyTile>& tile, u16 code);
+EFI_STATUS ConstructEasyDramInfoTile(std::unique_ptr<EasyTile>& tile, u16 code);
