@@ -63,6 +63,10 @@ private:
     EFI_STATUS HandleTicks();
     EFI_STATUS OfferToHotkeys(ActionObject& action);
     EasyTile* PopupTile() const;
+    // Whether the tile takes part: the CPU EZ OC tile only where the board offers the feature.
+    bool Takes(const EasyTile& tile) const;
+    // The tip of the focused tile as a layer for one flush; false when it cannot be had.
+    bool ShowTip(const EasyTile& tile);
 
     std::array<std::unique_ptr<EasyTile>, TileCount> tiles_;
     u32 focused_ = 0;
@@ -73,6 +77,7 @@ private:
     bool backgroundSwapped_ = false;
     std::vector<std::unique_ptr<HotkeyObject>> hotkeys_;
     u8 slowCountdown_ = 0;
+    bool cpuOcOffered_ = false;
     LoadedImage tipPointer_;
     std::array<const EasyFocusRow*, TileCount> focusRows_{};
 };

@@ -6,22 +6,21 @@
 
 #include <memory>
 
+#include "core/support/Strings.h"
 #include "render/EasyModeLink.h"
 #include "ui/widgets/Button.h"
-
-class ApplicationObject;
-class HotkeyObject;
 
 struct EasyModeState {
     bool on = false;
     // "Easy Mode(F6)" on the advanced screens; built at the first draw of a control frame.
     std::unique_ptr<ButtonControl> switchButton;
+    String switchText;   // The button's label, which it does not copy.
     u8 accessLevel = 1;  // "SystemAccess" as it was when the screen opened: 1 user, 0 administrator.
 };
 
 // Null while the graphical screen is closed.
 EasyModeState* EasyMode();
 
-// Off in easy mode, on elsewhere for an administrator; F6, the switch button and the advanced-mode tile.
+// Off in easy mode, on elsewhere for an administrator; F6, the switch button and the advanced-mode tile (which call
+// ToggleEasyModeHandler, declared with the screens' side).
 void ToggleEasyMode();
-void ToggleEasyModeHandler(ApplicationObject& application, HotkeyObject& hotkey);

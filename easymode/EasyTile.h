@@ -25,6 +25,19 @@
 #include "ui/ControlBase.h"
 #include "ui/widgets/SkinnedButton.h"
 
+// The translucent panel that most tiles draw on. It blends its skin over the page's background under it (not over
+// whatever the display showed when it was first drawn), and lets its tile paint over each repaint.
+class TilePanel : public SkinnedButton {
+public:
+    // The page puts its background back as a whole: the panel leaves the screen to it.
+    ~TilePanel() override;
+    EFI_STATUS Draw() override;
+
+    // After every repaint, into the panel's pixels: the tile's icons, lines and texts, which then stay until the
+    // next repaint.
+    std::function<void(Surface pixels)> paintOver;
+};
+
 class EasyTile : public ControlBase {
 public:
     EasyTile() = default;
@@ -36,6 +49,9 @@ public:
     // The panel's drawn flag is cleared, so that the next Draw paints it anew; EFI_UNSUPPORTED without a panel.
     EFI_STATUS InvalidateTilePanel();
 
+    // The tile's rectangle on the screen.
+    TileRect Rectangle() const { return {x, y, width, height}; }
+
     // The tip bubble: a pointer strip with the page's pointer image over a rounded label, placed under the tile (or
     // above it at the bottom of the screen). NoString leaves the tile without a tip.
     void BuildTileTip(StringId text);
@@ -45,7 +61,7 @@ public:
     void DrawTileTip(Surface pixels) const;
 
     // Null in tiles without a panel.
-    std::unique_ptr<SkinnedButton> panel;
+    std::unique_ptr<TilePanel> panel;
     // Stored by the page before the tile is sized and placed.
     const EasyPageLayout* layout = nullptr;
 
@@ -71,11 +87,12 @@ struct TilePanelLook {
     String title;  // Empty: no title.
     ScreenPoint titlePosition;
     FontSize titleFont;
+    u32 accent = 0xFF781E;  // The title's colour, in every state.
 };
 
 // The panel that most tiles draw on: translucent at 178/255 over the background, the tiles' colours with an orange
 // accent, the size and place of `rect`. Creates the panel when there is none.
-EFI_STATUS SetupTilePanel(std::unique_ptr<SkinnedButton>& panel, const TileRect& rect, const TilePanelLook& look);
+EFI_STATUS SetupTilePanel(std::unique_ptr<TilePanel>& panel, const TileRect& rect, const TilePanelLook& look);
 // The tiles' panel colours with another accent.
 SkinColourSet TilePanelColours(u32 accent);
 

@@ -6,6 +6,7 @@
 
 class ActionObject;
 class ApplicationObject;
+class HotkeyObject;
 
 // Setup's main loop runs, the screen is open, and easy mode is on: the page is, or is about to be, shown.
 bool IsEasyModeActive();
@@ -21,6 +22,9 @@ void FreeEasyModeState();
 EFI_STATUS CreateEasyModeSwitchButton();
 // An action that nothing of an advanced page took, offered to that button; EFI_UNSUPPORTED when it is not there.
 EFI_STATUS OfferActionToEasyModeSwitch(ActionObject& action);
+
+// F6 and the switch: off in easy mode, on elsewhere for an administrator; the setup screen's F6 row.
+void ToggleEasyModeHandler(ApplicationObject& application, HotkeyObject& hotkey);
 
 // Setup's loop at a turn that finds easy mode on: runs the page until easy mode goes off or setup is to end, then
 // turns easy mode off and puts the advanced screen's background back.

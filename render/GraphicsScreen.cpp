@@ -4,6 +4,7 @@
 #include "core/support/HiiStrings.h"
 #include "core/support/Nvram.h"
 #include "core/support/Protocols.h"
+#include "render/EasyModeLink.h"
 #include "render/layout/HelpHints.h"
 #include "render/layout/LayoutTable.h"
 #include "render/text/Fonts.h"
@@ -100,7 +101,9 @@ EFI_STATUS OpenGraphicsScreen()
     }
     context.lineHeight = u16(context.fontHeight + 6);
     ApplyPlatformLang();
-    // The favourites buttons' block and the easy-mode state are made here once those features are built.
+    // The favourites buttons' block is made here once the favourites are built. Without the easy-mode state easy
+    // mode stays off, and the advanced pages work.
+    static_cast<void>(InitEasyModeState());
     // Without fonts the pages show no text, and still work.
     static_cast<void>(LoadFonts());
     return EFI_SUCCESS;
@@ -114,6 +117,7 @@ void CloseGraphicsScreen()
                 release();
         }
     }
+    FreeEasyModeState();
     ReleaseScreenLayers();
     if (!Graphics())
         return;
@@ -247,7 +251,9 @@ EFI_STATUS ShowMainFrameBackground(const Rect& frame)
         screen.mainFrameCapture->callback = LayerCallback::ClearDirtyAfterBlit;
         screen.mainFrameCapture->dirty = true;
     }
-    // The favourites buttons and the easy-mode switch are drawn here, beside the frame, once those features exist.
+    // The favourites buttons are drawn here, beside the frame, once the favourites are built. A switch that cannot
+    // be drawn leaves the page without it.
+    static_cast<void>(CreateEasyModeSwitchButton());
     return ShowBottomStripLayer();
 }
 
@@ -318,8 +324,9 @@ std::unique_ptr<Layer> ShowBlurredBackdrop()
         return nullptr;
     Layer& backdrop = *screen.backdrop;
     GetBufferRect(context->screenCopy.View(), 0, 0, backdrop.Pixels());
-    // The easy-mode screen has no help panel to keep: its state is tested here once easy mode is built.
-    const bool keepsHelp = screen.helpPanel && screen.helpPanel->Width() > 0 && screen.helpPanelEnabled;
+    // The easy-mode screen has no help panel to keep.
+    const bool keepsHelp =
+        !IsEasyModeActive() && screen.helpPanel && screen.helpPanel->Width() > 0 && screen.helpPanelEnabled;
     if (keepsHelp) {
         // The help panel is put back unblurred, and its texts are drawn again as layers above the backdrop, so
         // that the help stays sharp and legible behind the popup.

@@ -13,6 +13,7 @@
 #include "core/support/PasswordEncoding.h"
 #include "core/variables/Saving.h"
 #include "core/variables/VariableCache.h"
+#include "render/EasyModeLink.h"
 #include "render/GraphicsContext.h"
 #include "render/GraphicsScreen.h"
 #include "render/Layer.h"
@@ -732,8 +733,10 @@ EFI_STATUS FrameObject::HandlePointer(ActionObject& action)
     if (CurrentPageInconsistent())
         action.ClearAction();
     status = PointerAction(action);
-    // The favourite buttons of the list, and outside the user level and easy mode its easy-mode switch, take what
-    // is left here.
+    // The favourite buttons of the list take what is left here; outside the user level and easy mode, then the
+    // easy-mode switch beside the list.
+    if (status != EFI_SUCCESS && layout.type == FrameType::ControlList && !IsUserAccessLevel() && !IsEasyModeActive())
+        status = OfferActionToEasyModeSwitch(action);
     return highlightCleared && status != EFI_SUCCESS ? EFI_SUCCESS : status;
 }
 

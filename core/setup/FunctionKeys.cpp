@@ -9,6 +9,7 @@
 #include "core/support/Protocols.h"
 #include "core/variables/Saving.h"
 #include "render/Capture.h"
+#include "render/EasyModeLink.h"
 #include "strings/Saving.h"
 #include "strings/SetupLoop.h"
 #include "ui/ApplicationObject.h"
@@ -32,11 +33,6 @@ void Capture(ApplicationObject&, HotkeyObject&)
 
 void DoNothing(ApplicationObject&, HotkeyObject&) {}
 
-void SwitchToEasyMode(ApplicationObject&, HotkeyObject&)
-{
-    // F6 hands the screen to the easy mode, once the easy mode is built.
-}
-
 using KeyAction = void (*)();
 constinit KeyAction favouriteKeyAction = nullptr;
 
@@ -57,7 +53,7 @@ constinit std::array<HotkeyRow, 10> rows{{
     {ScanCode::Escape, 0, 0, HandleEscapeKey, 0},
     {ScanCode::F12, 0, 0, SignalF12Event, 0},  // Reached only when the first row is switched off.
     {ScanCode::F11, 0, 0, DoNothing, 0},
-    {ScanCode::F6, 0, 0, SwitchToEasyMode, 0},
+    {ScanCode::F6, 0, 0, ToggleEasyModeHandler, 0},
     {ScanCode::F5, 0, 0, ToggleFavourite, 0},
 }};
 

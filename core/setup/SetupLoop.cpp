@@ -25,6 +25,7 @@
 #include "platform/ConsoleScreenMode.h"
 #include "post/BgrtTable.h"
 #include "post/TextShadowScreen.h"
+#include "render/EasyModeLink.h"
 #include "render/GraphicsScreen.h"
 #include "render/Layer.h"
 #include "render/Pointer.h"
@@ -191,7 +192,13 @@ EFI_STATUS RunLoop(ApplicationObject& application)
         application.ReleaseRetiredPages();
         ReleaseRetiredControls();
         ReleaseExpandedCopies();
-        // Easy mode takes the screen here once it is built.
+        // Easy mode takes the screen while it is on; the advanced page is drawn anew when it gives it back. A driver's
+        // SendForm shows the forms that it sent.
+        if (IsEasyModeActive() && !InSendForm()) {
+            RunEasyModePage(application);
+            redraw = true;
+            continue;
+        }
         if (application.currentPage != shown) {
             const u32 wanted = application.currentPage;
             const SetupPageRecord& record = OwnSetupData().Current().pages[shown];

@@ -14,9 +14,25 @@ def is_setup_background(screen) -> bool:
     return 0 < green < 90 and red < green and blue >= red
 
 
+def is_easy_page(screen) -> bool:
+    # The copper rule under the easy page's header band, between its logo and its buttons; a screen without a
+    # layout of its own shows the 1024 x 768 page at its top left.
+    width, height = (1920, 1080) if screen.width == 1920 else (1024, 768)
+    red, green, blue = screen.pixel(width // 2 - 40, int(height * 0.049 + 0.5))
+    return red > 100 and red > green + 30 and blue < 60
+
+
+def enter_easy_mode(machine):
+    """The stock firmware gives POST no time for DEL; a machine with nothing to boot opens setup by itself, on the
+    easy page."""
+    return machine.wait_for_screen(is_easy_page, 180, "the easy page")
+
+
 def enter_setup(machine):
-    """The stock firmware gives POST no time for DEL; a machine with nothing to boot opens setup by itself."""
-    return machine.wait_for_screen(is_setup_background, 180, "the setup screen")
+    """Setup's advanced pages: F6 from the easy page that setup opens on."""
+    enter_easy_mode(machine)
+    machine.press("f6")
+    return machine.wait_for_screen(is_setup_background, 60, "the setup screen")
 
 
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])

@@ -76,8 +76,13 @@ public:
 
     // Boots: each ends the boot before it and starts from fresh boot services.
     void Boot();
-    // Boots and asks for setup at POST, until setup shows its pages.
+    // Boots and asks for setup at POST, until setup shows its first screen: the easy page, unless the board's
+    // settings or the user's level choose the advanced pages.
     Machine& EnterSetup();
+    // The same, then F6 from the easy page to the advanced pages, as the user would.
+    Machine& EnterAdvancedSetup();
+    // F6 when the easy page shows.
+    Machine& LeaveEasyMode();
     // On the setup screen: moves to the question of that prompt, opens its options and picks the one of that text.
     Machine& Choose(std::u16string_view prompt, std::u16string_view option);
     // On the setup screen: moves to the row of that prompt and presses Enter on it.

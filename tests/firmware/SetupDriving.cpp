@@ -4,6 +4,7 @@
 #include "core/forms/IfrQuestions.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/PostState.h"
+#include "easymode/EasyModePage.h"
 #include "tests/firmware/Machine.h"
 #include "tests/firmware/Misuse.h"
 #include "ui/ApplicationObject.h"
@@ -68,11 +69,27 @@ Machine& Machine::EnterSetup()
     return *this;
 }
 
+Machine& Machine::EnterAdvancedSetup()
+{
+    return EnterSetup().LeaveEasyMode();
+}
+
+Machine& Machine::LeaveEasyMode()
+{
+    if (EasyPage()) {
+        Press(keys::F6);
+        RunUntil([] { return !EasyPage(); }, std::chrono::seconds(1));
+    }
+    return *this;
+}
+
 namespace {
 
 // To the question's page, as its tab or its parent's entry would lead there, and the focus down to it.
 FrameObject* FocusQuestion(Machine& machine, std::u16string_view prompt)
 {
+    // The questions are on the advanced pages.
+    machine.LeaveEasyMode();
     const std::optional<Found> found = FindQuestion(prompt);
     if (!found) {
         ReportMisuse("Machine", "no page of setup holds the question " + UnicodeToAscii(prompt));

@@ -131,7 +131,7 @@ TEST(SetupLoop, EscapeAsksToDiscardAndLeavesWithAColdReset)
 TEST(SetupLoop, OnAPageThatKeepsTheKeysOnlyEscapeReachesTheFunctionKeys)
 {
     Machine machine;
-    machine.EnterSetup();
+    machine.EnterAdvancedSetup();
     machine.Run([] {
         constexpr auto keepsKeys = static_cast<PageFlags>(0x04);
         ApplicationObject& application = *Application();
@@ -165,7 +165,7 @@ TEST(SetupLoop, ASetupEnteredFromInsideSetupLeavesTheOuterOneItsFormsValuesAndSc
     rows[9].handler = [](ApplicationObject& application, HotkeyObject&) { application.quit = true; };
 
     Machine machine;
-    machine.EnterSetup();
+    machine.EnterAdvancedSetup();
     ApplicationObject* outer = Application();
     const std::vector<u8> stored = StoredSetup(machine);
     machine.Press(F11);
@@ -205,7 +205,7 @@ constinit EFI_STATUS sendFormStatus = EFI_SUCCESS;
 TEST(SetupLoop, TheHelpTextStaysSharpOverTheBlurredBackdropOfAPopup)
 {
     Machine machine;
-    machine.EnterSetup();
+    machine.EnterAdvancedSetup();
     const FrameObject* help = Application()->CurrentPage()->FrameOfType(FrameType::Help);
     const ControlBase* text = help ? help->Control(0) : nullptr;
     ASSERT_NE(text, nullptr);
@@ -335,7 +335,7 @@ TEST(SendForm, FromInsideSetupItIsRefused)
         sendFormStatus = browser.SendForm(&browser, &handle, 1, nullptr, 0, nullptr, nullptr);
     });
     Machine machine;
-    machine.EnterSetup();
+    machine.EnterAdvancedSetup();
     ApplicationObject* shown = Application();
     machine.Press({F11, Enter});  // The refusal's box.
     EXPECT_EQ(sendFormStatus, EFI_UNSUPPORTED);
@@ -349,7 +349,7 @@ TEST(SendForm, EscapeWarnsWhileChangesArePendingAndOtherwiseReturnsWithoutAReset
         sendFormStatus = RunSetupLoopForSendForm(request);
     });
     Machine machine;
-    machine.EnterSetup();
+    machine.EnterAdvancedSetup();
     ApplicationObject* outer = Application();
     sendFormStatus = EFI_NOT_STARTED;
     machine.Press(F11);
@@ -378,7 +378,7 @@ TEST(SendForm, ASubmenuToAPageThatIsNotAmongTheFormsEndsTheCallWithNotFound)
         GoToPageCallback(*list, *list->Control(0), {.kind = ControlEventKind::GoToPage, .pageIndex = 0xFFFF});
     });
     Machine machine;
-    machine.EnterSetup();
+    machine.EnterAdvancedSetup();
     ApplicationObject* outer = Application();
     machine.Press(F5);
     EXPECT_EQ(Application(), outer) << "outside a SendForm call a missing page changes nothing";
@@ -424,7 +424,7 @@ TEST(SetupLoop, TheBootPageHasARowForEachBootOptionWithTheOptionsAndDisabled)
     Machine machine;
     const std::vector<u8> loader{'M', 'Z'};
     machine.AddDisk().Write(u"\\EFI\\BOOT\\BOOTX64.EFI", loader);
-    machine.EnterSetup();
+    machine.EnterAdvancedSetup();
     machine.Run([] {
         ApplicationObject& application = *Application();
         for (u32 page = 0; page < application.PageCount(); ++page)

@@ -8,6 +8,7 @@
 #include "core/support/Format.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/PostState.h"
+#include "render/EasyModeLink.h"
 #include "render/layout/LayoutTable.h"
 #include "render/text/TextMeasure.h"
 #include "render/text/TextRendering.h"
@@ -26,8 +27,7 @@ constexpr u8 RefreshActions = 10;
 // Easy mode's page draws a clock of its own while it is shown.
 bool EasyModeShown()
 {
-    // Easy mode's page state decides here, once easy mode is in the driver.
-    return Post().state == PostState::InSetup && false;
+    return IsEasyModeActive();
 }
 
 // The clock's own statement: a subtitle with its prompt and help, walked like any question's opcode.

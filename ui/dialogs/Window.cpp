@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "render/EasyModeLink.h"
 #include "render/Frames.h"
 #include "render/GraphicsContext.h"
 #include "render/GraphicsScreen.h"
@@ -20,7 +21,7 @@ struct WindowColours {
 };
 
 constexpr WindowColours AdvancedModeColours{.tint = 0x03545C, .border = 0x012928, .panel = 0x012928, .title = 0xFFFFFF};
-// The easy mode's colours, for when setup shows its easy page: 0x2E2A21, 0x120E0C, 0x120E0C and 0xFAFAFA.
+constexpr WindowColours EasyModeColours{.tint = 0x2E2A21, .border = 0x120E0C, .panel = 0x120E0C, .title = 0xFAFAFA};
 
 // The tint is laid over the blurred body at this alpha of 255.
 constexpr u32 TintAlpha = 204;
@@ -45,8 +46,7 @@ WindowBase::~WindowBase()
 EFI_STATUS WindowBase::Initialize(const SetupControlRecord* record)
 {
     TRY(ControlBase::Initialize(record));
-    // The easy mode's colours take over here once setup can show its easy page.
-    const WindowColours& colours = AdvancedModeColours;
+    const WindowColours& colours = IsEasyModeActive() ? EasyModeColours : AdvancedModeColours;
     tintColour = colours.tint;
     borderColour = colours.border;
     panelColour = colours.panel;

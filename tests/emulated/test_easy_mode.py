@@ -1,0 +1,28 @@
+"""The easy page on the real firmware: setup opens on it, F6 switches to the advanced pages and back, and it fills
+the screen at both layouts and at a resolution that has no layout of its own."""
+
+import time
+
+import pytest
+
+from board import Board
+from test_setup_screen import enter_easy_mode, is_easy_page, is_setup_background
+
+
+@pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080), (1280, 1024)])
+def test_setup_opens_on_the_easy_page_and_f6_switches_both_ways(machine_folder, screenshots, width, height):
+    machine_folder.mkdir(parents=True, exist_ok=True)
+    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    with Board(machine_folder, (width, height)) as machine:
+        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        enter_easy_mode(machine)
+        time.sleep(2)
+        machine.screenshot(screenshots / f"easy-{width}x{height}.png")
+
+        machine.press("f6")
+        machine.wait_for_screen(is_setup_background, 30, "the advanced pages")
+        time.sleep(1)
+        machine.screenshot(screenshots / f"easy-{width}x{height}-advanced.png")
+        machine.press("f6")
+        shown = machine.wait_for_screen(is_easy_page, 30, "the easy page again")
+        assert (shown.width, shown.height) == (width, height)
