@@ -14,6 +14,7 @@
 #include "board/services/BoardInfo.h"
 #include "board/services/ConsoleScreenMode.h"
 #include "board/services/DisplayEdid.h"
+#include "board/services/DynamicStrings.h"
 #include "board/services/FanInfo.h"
 #include "board/services/FavoriteSlots.h"
 #include "board/services/FlashEngine.h"
@@ -98,6 +99,7 @@ extern "C" EFI_STATUS EFIAPI BoardEntry(EfiHandle image, EfiSystemTable* systemT
     Step("processor and memory", InstallProcessorAndMemoryInfo());
     Step("pointer", InstallMousePointer());
     Step("fans", InstallFanInfo());
+    Step("dynamic strings", InstallDynamicStrings());
     Step("memory timings", InstallMemoryTweak());
     Step("setup forms", PublishBoardForms());
     Step("favourite slots", InstallFavoriteSlotTable());

@@ -16,6 +16,7 @@
 #include "core/support/Nvram.h"
 #include "core/support/Scoped.h"
 #include "core/support/Strings.h"
+#include "platform/NBPlatformData.h"
 
 namespace Nv {
 inline constexpr Guid BoardVariableGuid = "8F132913-6907-4192-A227-6CBCD7A50E6C"_guid;
@@ -32,18 +33,6 @@ inline constexpr NvVariable SecureBootSetup{u"SecureBootSetup", SecureBootSetupG
 // 4 bytes; byte 0 is read and written by the storage tile.
 inline constexpr NvVariable TorvexPlatformConfig{u"TorvexPlatformConfig", SetupVariableGuid};
 }  // namespace Nv
-
-// The NBPlatformData record as the chipset driver stores it.
-struct [[gnu::packed]] NBPlatformDataRecord {
-    std::array<u8, 9> reserved1;
-    u8 xmpProfile1;
-    u8 xmpProfile2;
-    std::array<u8, 8> reserved2;
-    u16 boardFlag;
-    u8 reserved3;
-};
-static_assert(sizeof(NBPlatformDataRecord) == 22);
-static_assert(offsetof(NBPlatformDataRecord, xmpProfile1) == 9 && offsetof(NBPlatformDataRecord, boardFlag) == 19);
 
 // While one exists, reads of "Setup" through the working copy share one read: a page draw makes one, so that its
 // tiles do not each make the browser's round trip of the whole variable. A write through the accessors ends the

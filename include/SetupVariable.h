@@ -108,7 +108,8 @@ struct [[gnu::packed]] SetupVariable {
     u8 caseOpenWarning;
     u8 reserved15;
     u8 cpuEzOverclock;
-    std::array<u8, 3> reserved16;
+    u8 optimizedOcRequest;  // The platform's overclocking driver loads its tested settings when this changes.
+    std::array<u8, 2> reserved16;
     u8 logo;  // Non-zero: the full-screen logo rather than the POST messages.
     std::array<u8, 8> reserved17;
     u8 highResolutionConsole;  // Non-zero asks for a 1920-wide text mode.
@@ -145,6 +146,7 @@ static_assert(offsetof(SetupVariable, referenceTemperature) == 4148 && offsetof(
 static_assert(offsetof(SetupVariable, csm) == 4243 && offsetof(SetupVariable, rstEnable) == 4250);
 static_assert(offsetof(SetupVariable, bootPicker) == 4265 && offsetof(SetupVariable, bootPickerSeconds) == 4267);
 static_assert(offsetof(SetupVariable, caseOpenWarning) == 4289 && offsetof(SetupVariable, cpuEzOverclock) == 4291);
+static_assert(offsetof(SetupVariable, optimizedOcRequest) == 4292);
 static_assert(offsetof(SetupVariable, logo) == 4295 && offsetof(SetupVariable, highResolutionConsole) == 4304);
 static_assert(offsetof(SetupVariable, passwordPolicy) == 4308 && offsetof(SetupVariable, startPage) == 4309);
 static_assert(offsetof(SetupVariable, postToggle) == 4311 && offsetof(SetupVariable, storageRestored) == 4314);

@@ -7,12 +7,15 @@
 #include "board/FormTexts.h"
 #include "core/support/DevicePath.h"
 #include "core/support/Firmware.h"
+#include "core/support/Format.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/Nvram.h"
 #include "core/support/Protocols.h"
 #include "core/variables/NvarStore.h"
+#include "platform/NBPlatformData.h"
 #include "platform/UpdateEngine.h"
 #include "uefi/DriverHealth.h"
+#include "uefi/FormBrowser2.h"
 #include "uefi/HiiConfigAccess.h"
 #include "uefi/HiiConfigRouting.h"
 #include "uefi/HiiDatabase.h"
@@ -38,6 +41,12 @@ constexpr Guid HealthDriversGuid = "7E2B3A4C-5D6F-4081-92A3-B4C5D6E7F809"_guid;
 constexpr NvVariable SetupNv{u"Setup", SetupVariableGuid};
 constexpr NvVariable StdDefaultsNv{u"StdDefaults", DefaultsStoreGuid};
 constexpr NvVariable MfgDefaultsNv{u"MfgDefaults", DefaultsStoreGuid};
+// The chipset's records that the forms keep beside "Setup".
+constexpr NvVariable PlatformDataNv{u"NBPlatformData", SetupVariableGuid};
+constexpr NvVariable PlatformConfigNv{u"TorvexPlatformConfig", SetupVariableGuid};
+using PlatformData = NBPlatformDataRecord;
+using PlatformConfig = std::array<u8, 4>;
+
 // The chassis's intrusion latch: set when the case was opened, cleared from the Monitor page.
 constexpr NvVariable CaseOpenedNv{u"TvxCaseOpened", SetupVariableGuid};
 constexpr NvVariable HealthDriverCountNv{u"TvxHealthDriverCount", HealthDriversGuid,
@@ -62,6 +71,8 @@ enum Store : u16 {
     DynamicPagesStore = 15,
     HealthDriverCountStore = 16,
     HealthControllerCountStore = 17,
+    PlatformDataStore = 18,
+    PlatformConfigStore = 19,
 };
 
 // A list template: the setup engine makes one control of it for each entry that its tested variable counts.
@@ -106,6 +117,9 @@ enum Question : QuestionId {
     HealthDriverQuestion = 0x2026,
     HealthControllerQuestion = 0x2027,
     ClearCaseOpenQuestion = 0x2028,
+    LoadOptimizedOcQuestion = 0x2029,
+    XmpProfilesQuestion = 0x202A,
+    PlatformConfigQuestion = 0x202B,
     DiskUpdateQuestion = 0x2030,
     FirstExitQuestion = 0x2100,
 };
@@ -355,7 +369,32 @@ void WriteTuning(IfrBuilder& ifr, SetupForms& setup)
                                        });
                       });
         WriteSpreadSpectrum(setup);
+        // The overclocking driver's tested settings, which the easy mode's CPU EZ OC switch asks for.
+        ifr.Checkbox({.prompt = u"Load Optimized CPU OC Setting",
+                      .help = u"Loads the overclocking settings that this board was tested with.",
+                      .id = LoadOptimizedOcQuestion,
+                      .varStore = SetupStore,
+                      .offset = static_cast<u16>(SETUP_OFFSET(optimizedOcRequest)),
+                      .flags = IfrQuestionFlags::Callback},
+                     IfrCheckboxFlags::None);
         ifr.Subtitle(u"Memory");
+        // The chipset's records take part in the forms through questions that nobody sees.
+        ifr.SuppressIf(
+            [&] { ifr.True(); },
+            [&] {
+                ifr.Numeric({.prompt = u"XMP Profiles",
+                             .help = u"The extended profiles that the modules describe.",
+                             .id = XmpProfilesQuestion,
+                             .varStore = PlatformDataStore,
+                             .offset = offsetof(PlatformData, xmpProfile1)},
+                            IfrNumericSize::Size2, {.minimum = 0, .maximum = 0xFFFF, .step = 1}, IfrDisplayUintDecimal);
+                ifr.Numeric({.prompt = u"Platform Configuration",
+                             .help = u"The storage controllers' configuration.",
+                             .id = PlatformConfigQuestion,
+                             .varStore = PlatformConfigStore,
+                             .offset = 0},
+                            IfrNumericSize::Size1, {.minimum = 0, .maximum = 0xFF, .step = 1}, IfrDisplayUintDecimal);
+            });
         WriteMemoryProfile(setup);
         WriteMemoryGearDown(setup);
     });
@@ -706,6 +745,17 @@ void WriteExit(IfrBuilder& ifr)
     });
 }
 
+// The buffer stores that the forms' Config Access driver serves, each a variable in NVRAM under the driver.
+struct ServedStore {
+    const NvVariable& variable;
+    usize size;
+};
+const std::array<ServedStore, 3> ServedStores{{
+    {SetupNv, sizeof(SetupVariable)},
+    {PlatformDataNv, sizeof(PlatformData)},
+    {PlatformConfigNv, sizeof(PlatformConfig)},
+}};
+
 // The Config Access driver of the forms: "Setup" lives in NVRAM under the driver.
 struct SetupStorage {
     EfiHiiConfigAccessProtocol access;
@@ -719,27 +769,41 @@ SetupStorage& Storage()
 }
 
 // "GUID=...&NAME=...": the part of a configuration header that names the variable, in lower-case hex.
-String StoreName()
+String StoreName(const NvVariable& variable)
 {
     constexpr char16_t digits[] = u"0123456789abcdef";
     String name = u"GUID=";
-    for (u8 byte : BytesOf(SetupVariableGuid)) {
+    for (u8 byte : BytesOf(variable.guid)) {
         name += digits[byte >> 4];
         name += digits[byte & 0xF];
     }
     name += u"&NAME=";
-    for (char16_t character : StringView(u"Setup")) {
+    for (char16_t character : StringView(variable.name)) {
         for (int shift = 12; shift >= 0; shift -= 4)
             name += digits[(character >> shift) & 0xF];
     }
     return name;
 }
 
-bool NamesOurStore(StringView request)
+const ServedStore* StoreNamedIn(StringView request)
 {
-    const String name = StoreName();
-    return request.size() > name.size() && EqualsIgnoringCase(request.substr(0, name.size()), name) &&
-           request[name.size()] == u'&';
+    for (const ServedStore& store : ServedStores) {
+        const String name = StoreName(store.variable);
+        if (request.size() > name.size() && EqualsIgnoringCase(request.substr(0, name.size()), name) &&
+            request[name.size()] == u'&')
+            return &store;
+    }
+    return nullptr;
+}
+
+// The store's variable, zero where it is shorter than the store (or missing).
+Result<Buffer> ReadStore(const ServedStore& store)
+{
+    auto value = TRY(Buffer::Allocate(store.size));
+    const Result<usize> read = ReadVariableInto(store.variable, value.AsBytes());
+    if (!read && read.error() != EFI_NOT_FOUND)
+        return Error(read.error());
+    return value;
 }
 
 EFI_STATUS EFIAPI ExtractSetup(const EfiHiiConfigAccessProtocol*, const char16_t* request, const char16_t** progress,
@@ -748,14 +812,14 @@ EFI_STATUS EFIAPI ExtractSetup(const EfiHiiConfigAccessProtocol*, const char16_t
     if (!progress || !results || !request)
         return EFI_INVALID_PARAMETER;
     *progress = request;
-    if (!NamesOurStore(request))
+    const ServedStore* store = StoreNamedIn(request);
+    if (!store)
         return EFI_NOT_FOUND;
     auto* routing = FindProtocol<EfiHiiConfigRoutingProtocol>();
     if (!routing)
         return EFI_NOT_FOUND;
-    const auto value = TRY(ReadVariableRecord<SetupVariable>(SetupNv));
-    return routing->BlockToConfig(routing, request, reinterpret_cast<const u8*>(value.get()), sizeof(SetupVariable),
-                                  results, progress);
+    const Buffer value = TRY(ReadStore(*store));
+    return routing->BlockToConfig(routing, request, value.data(), value.size(), results, progress);
 }
 
 EFI_STATUS EFIAPI RouteSetup(const EfiHiiConfigAccessProtocol*, const char16_t* configuration,
@@ -764,20 +828,38 @@ EFI_STATUS EFIAPI RouteSetup(const EfiHiiConfigAccessProtocol*, const char16_t* 
     if (!configuration || !progress)
         return EFI_INVALID_PARAMETER;
     *progress = configuration;
-    if (!NamesOurStore(configuration))
+    const ServedStore* store = StoreNamedIn(configuration);
+    if (!store)
         return EFI_NOT_FOUND;
     auto* routing = FindProtocol<EfiHiiConfigRoutingProtocol>();
     if (!routing)
         return EFI_NOT_FOUND;
-    auto value = TRY(ReadVariableRecord<SetupVariable>(SetupNv));
-    usize size = sizeof(SetupVariable);
-    TRY(routing->ConfigToBlock(routing, configuration, reinterpret_cast<u8*>(value.get()), &size, progress));
-    return WriteVariable(SetupNv, *value);
+    Buffer value = TRY(ReadStore(*store));
+    usize size = value.size();
+    TRY(routing->ConfigToBlock(routing, configuration, value.data(), &size, progress));
+    return WriteVariableBytes(store->variable, value.AsBytes());
+}
+
+// The overclocking driver's tested settings, put into the browser's copy of "Setup" while it calls us: turbo on,
+// the idle states off, and a steady clock.
+EFI_STATUS LoadOptimizedOcSettings()
+{
+    const auto* browser = FindProtocol<EfiFormBrowser2Protocol>();
+    if (!browser)
+        return EFI_NOT_FOUND;
+    String settings = FormatString(
+        u"OFFSET=%04x&WIDTH=0001&VALUE=01&OFFSET=%04x&WIDTH=0001&VALUE=00&OFFSET=%04x&"
+        u"WIDTH=0001&VALUE=05",
+        SETUP_OFFSET(turboBoost), SETUP_OFFSET(cpuCStates), SETUP_OFFSET(spreadSpectrum));
+    usize size = (settings.size() + 1) * sizeof(char16_t);
+    return browser->BrowserCallback(browser, &size, settings.data(), false, &SetupVariableGuid, u"Setup");
 }
 
 EFI_STATUS EFIAPI SetupCallback(const EfiHiiConfigAccessProtocol*, BrowserAction action, QuestionId question,
                                 IfrValueType, EfiIfrTypeValue*, BrowserActionRequest*)
 {
+    if (question == LoadOptimizedOcQuestion)
+        return action == BrowserAction::Changed ? LoadOptimizedOcSettings() : EFI_SUCCESS;
     if (question != ClearCaseOpenQuestion && question != DiskUpdateQuestion)
         return EFI_UNSUPPORTED;
     if (action != BrowserAction::Changed)
@@ -888,6 +970,9 @@ void WriteBoardForms(IfrBuilder& ifr)
         ifr.VarStoreEfi(DynamicPagesStore, DynamicPagesGuid, 2, "DynamicPageCount", sizeof(u64));
         ifr.VarStoreEfi(HealthDriverCountStore, HealthDriversGuid, 2, "TvxHealthDriverCount", sizeof(u16));
         ifr.VarStoreEfi(HealthControllerCountStore, HealthControllersGuid, 2, "DrvHealthCtrlCnt", sizeof(u64));
+        // What the chipset's drivers found and keep, which the easy mode's tiles read from the browser.
+        ifr.VarStore(PlatformDataStore, SetupVariableGuid, "NBPlatformData", sizeof(PlatformData));
+        ifr.VarStore(PlatformConfigStore, SetupVariableGuid, "TorvexPlatformConfig", sizeof(PlatformConfig));
         ifr.Form(BoardForm::Root, u"Setup", [&] {
             for (const auto& [form, title] : {std::pair{BoardForm::Main, u"Main"},
                                               {BoardForm::Tuning, u"Tuning"},
@@ -964,9 +1049,26 @@ EFI_STATUS StorePasswordRecordOnFirstBoot()
     return EFI_SUCCESS;
 }
 
+// The chipset's memory driver finds the modules' two extended profiles at every boot, and the board offers the CPU
+// EZ OC switch.
+EFI_STATUS StorePlatformData()
+{
+    PlatformData data{};
+    data.xmpProfile1 = 1;
+    data.xmpProfile2 = 1;
+    TRY(WriteVariable(PlatformDataNv, data));
+    if (!VariableExists(PlatformConfigNv))
+        TRY(WriteVariable(PlatformConfigNv, PlatformConfig{}));
+    constexpr NvVariable ezConfig{u"EzConfigData", SetupVariableGuid};
+    if (!VariableExists(ezConfig))
+        TRY(WriteVariable(ezConfig, std::array<u8, 5>{1}));
+    return EFI_SUCCESS;
+}
+
 EFI_STATUS PublishBoardForms()
 {
     TRY(StoreSetupDefaultsOnFirstBoot());
+    TRY(StorePlatformData());
     TRY(StorePasswordRecordOnFirstBoot());
     TRY(LocateHiiProtocols());
     TRY(WatchHealthDrivers());

@@ -22,9 +22,13 @@ struct ProcessorInfo {
 
 constinit ProcessorInfo processor{};
 
-// The emulated machine has no SPD EEPROMs: the board describes its memory as two modules of 512 MiB without extended
-// profiles, as it is started.
-constinit SpdDataProtocol memory{.moduleSizes = {512, 0, 512, 0}, .capabilities = {0, 0}};
+// The emulated machine has no SPD EEPROMs: the board describes its memory as two modules of 512 MiB, as it is
+// started, which run at 2133 MT/s and describe two extended profiles.
+constinit SpdDataProtocol memory{.standardSpeed = 2133,
+                                 .moduleSizes = {512, 0, 512, 0},
+                                 .xmpProfile1Speed = 3300,
+                                 .xmpProfile2Speed = 3600,
+                                 .capabilities = {1, 1}};
 
 EFI_STATUS EFIAPI GetInfo(CpuInfoProtocol*, usize package, CpuInfoRecord** info)
 {

@@ -1,6 +1,8 @@
 #include <gtest/gtest.h>
 
 #include "core/support/AccessLevel.h"
+#include "core/support/HiiStrings.h"
+#include "core/variables/VariableCache.h"
 #include "easymode/BoardSettings.h"
 #include "easymode/EasyModePage.h"
 #include "easymode/EasyModeState.h"
@@ -51,6 +53,111 @@ TEST_F(EasyMode, TheStoredChoiceOfTheAdvancedModeIsTakenAndNeverWritten)
     machine.Settle();
     EXPECT_TRUE(PageShown());
     EXPECT_EQ(machine.Nvram().Read(u"TorvexEasySetup", Nv::BoardVariableGuid), std::vector<u8>{0});
+}
+
+}  // namespace
+
+namespace {
+
+using namespace keys;
+
+u8 CachedSetupByte(usize offset)
+{
+    u8 value = 0;
+    VariableCache().ReadValue(Variable::Setup, static_cast<u32>(offset), MutableBytesOf(value));
+    return value;
+}
+
+std::vector<u8> StoredSetup(Machine& machine)
+{
+    return machine.Nvram().Read(u"Setup", SetupVariableGuid).value_or(std::vector<u8>{});
+}
+
+TEST_F(EasyMode, TheArrowsAndTabFollowTheFocusMapAndAClickOutsideTakesTheFocusAway)
+{
+    machine.EnterSetup();
+    ASSERT_TRUE(PageShown());
+    const auto focused = [] { return EasyPage()->FocusedTile(); };
+    EXPECT_EQ(focused(), 0u);
+    struct Step {
+        hosted::Key key;
+        TileCode to;
+    };
+    for (const Step& step :
+         {Step{Right, TileCode::Clock}, Step{Right, TileCode::HwMonitor}, Step{Left, TileCode::Clock},
+          Step{Left, TileCode::SystemInfo}, Step{Down, TileCode::DramInfo}, Step{Up, TileCode::SystemInfo},
+          Step{Tab, TileCode::Clock}}) {
+        machine.Press(step.key);
+        EXPECT_EQ(focused(), static_cast<u32>(step.to));
+    }
+    EXPECT_TRUE(EasyPage()->Tile(TileCode::Clock)->focus);
+}
+
+TEST_F(EasyMode, TheXmpSwitchChangesOnlyTheWorkingCopyUntilF10AndF7UndoesIt)
+{
+    machine.EnterSetup();
+    ASSERT_TRUE(PageShown());
+    const std::vector<u8> stored = StoredSetup(machine);
+    ASSERT_EQ(stored.size(), sizeof(SetupVariable));
+    // Down to the memory tile, down over its two modules to the switch, and Enter: Profile 1, 3300 MT/s.
+    machine.Press({Down, Down, Down, Enter});
+    EXPECT_EQ(CachedSetupByte(offsetof(SetupVariable, xmpProfile)), 1);
+    EXPECT_EQ(StoredSetup(machine), stored);
+    machine.Press({F7, Enter});
+    EXPECT_EQ(CachedSetupByte(offsetof(SetupVariable, xmpProfile)), 0);
+
+    machine.Press({Enter, F10, Enter});
+    ASSERT_TRUE(machine.WasReset());
+    const std::vector<u8> saved = StoredSetup(machine);
+    ASSERT_EQ(saved.size(), sizeof(SetupVariable));
+    const auto u16At = [&](usize offset) { return static_cast<u16>(saved[offset] | saved[offset + 1] << 8); };
+    EXPECT_EQ(saved[offsetof(SetupVariable, xmpProfile)], 1);
+    EXPECT_EQ(u16At(offsetof(SetupVariable, dramSpeed)), 3200);
+    EXPECT_EQ(u16At(offsetof(SetupVariable, baseClock)), 1032);
+    // 3200 MT/s at 103.2 MHz: 3302, fast enough to clear the slow maps and the gear-down.
+    EXPECT_EQ(saved[offsetof(SetupVariable, dramSpeedMapOverride)], 0);
+    EXPECT_EQ(saved[offsetof(SetupVariable, dramSpeedMap)], 0);
+    EXPECT_EQ(saved[offsetof(SetupVariable, memoryGearDown)], 0);
+    EXPECT_EQ(saved[offsetof(SetupVariable, spreadSpectrum)], 0);
+}
+
+}  // namespace
+
+namespace {
+
+usize OwnPackageSize()
+{
+    usize size = 0;
+    static_cast<void>(Hii().database->ExportPackageLists(Hii().database, OwnStrings(), &size, nullptr));
+    return size;
+}
+
+TEST_F(EasyMode, SwitchingAHundredTimesKeepsThePoolAndTheStringPackageAsTheyWere)
+{
+    machine.EnterSetup();
+    // Once both screens have been built, everything that the switching leaves behind would pile up.
+    machine.Press({F6, F6});
+    machine.Settle();
+    usize strings = 0;
+    machine.Run([&] { strings = OwnPackageSize(); });
+    const usize blocks = machine.Pool().Outstanding();
+    const usize bytes = machine.Pool().OutstandingBytes();
+    for (int round = 0; round < 100; ++round)
+        machine.Press({F6, F6});
+    machine.Settle();
+    ASSERT_TRUE(PageShown());
+    EXPECT_EQ(machine.Pool().Outstanding(), blocks);
+    EXPECT_EQ(machine.Pool().OutstandingBytes(), bytes);
+    machine.Run([&] { EXPECT_EQ(OwnPackageSize(), strings); });
+}
+
+TEST_F(EasyMode, TheOptimizedOcSettingIsTheBoardsQuestionWhoseDriverChangesTheWorkingCopy)
+{
+    machine.EnterSetup();
+    machine.Run([] { LoadOptimizedCpuOcSetting(); });
+    EXPECT_EQ(CachedSetupByte(offsetof(SetupVariable, turboBoost)), 1);
+    EXPECT_EQ(CachedSetupByte(offsetof(SetupVariable, cpuCStates)), 0);
+    EXPECT_EQ(CachedSetupByte(offsetof(SetupVariable, spreadSpectrum)), 5);
 }
 
 }  // namespace
