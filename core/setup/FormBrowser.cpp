@@ -180,10 +180,11 @@ struct ClientProtocols {
 Result<ClientProtocols> Client()
 {
     static constinit ClientProtocols client;
-    if (!client.browser || !client.routing) {
-        client.browser = FindProtocol<EfiFormBrowser2Protocol>();
+    // Our own browser, whichever instance the protocol database finds first: the firmware's own may still be there
+    // when it could not be taken out, and it answers only inside its own SendForm.
+    client.browser = &FormBrowser2();
+    if (!client.routing)
         client.routing = FindProtocol<EfiHiiConfigRoutingProtocol>();
-    }
     if (!client.browser || !client.routing)
         return Error(EFI_NOT_FOUND);
     return client;
