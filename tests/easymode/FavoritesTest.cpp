@@ -66,7 +66,7 @@ void FocusQuestion(Machine& machine, u32 page, std::u16string_view prompt)
 TEST(Favorites, F5MarksAQuestionThatItsPageShowsAndKeepsAfterSavingAndAReset)
 {
     Machine machine;
-    machine.EnterSetup();
+    machine.EnterAdvancedSetup();
     ASSERT_TRUE(ControlOn(2, u"Spread Spectrum"));
     EXPECT_FALSE(ShownOnFavoritesPage(machine, u"Spread Spectrum"));
     EXPECT_TRUE(ShownOnFavoritesPage(machine, u"My Favorites"));  // The page's own subtitle is never hidden.
@@ -88,7 +88,7 @@ TEST(Favorites, F5MarksAQuestionThatItsPageShowsAndKeepsAfterSavingAndAReset)
     ASSERT_TRUE(machine.WasReset());
     EXPECT_EQ(machine.Nvram().Read(u"SetupFavorite", FavoriteGuid), Bytes16({0}));
 
-    machine.EnterSetup();
+    machine.EnterAdvancedSetup();
     EXPECT_TRUE(ShownOnFavoritesPage(machine, u"Spread Spectrum"));
     // F5 again takes the mark off; the save then deletes the variable.
     FocusQuestion(machine, 2, u"Spread Spectrum");
@@ -102,7 +102,7 @@ TEST(Favorites, F5MarksAQuestionThatItsPageShowsAndKeepsAfterSavingAndAReset)
 TEST(Favorites, F5OnAQuestionWithoutASlotChangesNothing)
 {
     Machine machine;
-    machine.EnterSetup();
+    machine.EnterAdvancedSetup();
     FocusQuestion(machine, 2, u"Base Clock (x100 kHz)");
     machine.Press(keys::F5);
     EXPECT_EQ(GetFavoriteState(), FavoriteState::None);

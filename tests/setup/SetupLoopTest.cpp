@@ -273,7 +273,7 @@ std::optional<u32> PageOfForm(HiiHandle package, FormId form)
 TEST(SetupLoop, PagesFollowADriversFormsThatArriveChangeAndGoWhileSetupShows)
 {
     Machine machine;
-    machine.EnterSetup();
+    machine.EnterAdvancedSetup();
     const u32 shownAtFirst = Application()->currentPage;
     const Guid listGuid = "3C4D5E6F-7081-4293-A4B5-C6D7E8F90A12"_guid;
     // The loop takes the notifications of the HII database in between the user's keys.
