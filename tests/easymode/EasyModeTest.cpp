@@ -161,3 +161,52 @@ TEST_F(EasyMode, TheOptimizedOcSettingIsTheBoardsQuestionWhoseDriverChangesTheWo
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(EasyMode, TheClockTileHoldsThePageWhileItsEditorIsOpenAndLetsGoHoweverItCloses)
+{
+    machine.EnterSetup();
+    ASSERT_TRUE(PageShown());
+    machine.Press({Right, Enter});
+    EasyTile* clock = EasyPage()->Tile(TileCode::Clock);
+    ASSERT_TRUE(clock->Expanded());
+    // The page's function keys do not see the keys meanwhile: F10 asks nothing and saves nothing.
+    machine.Press({F10, Enter});
+    EXPECT_FALSE(machine.WasReset());
+    machine.Press(Escape);
+    EXPECT_FALSE(clock->Expanded());
+    // The arrows move the focus again.
+    machine.Press(Right);
+    EXPECT_EQ(EasyPage()->FocusedTile(), static_cast<u32>(TileCode::HwMonitor));
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EasyMode, AnUnmappedProfileSpeedKeepsTheEarlierValuesAndAutoClearsThem)
+{
+    machine.EnterSetup();
+    ASSERT_TRUE(PageShown());
+    const auto u16At = [](usize offset) {
+        return static_cast<u16>(CachedSetupByte(offset) | CachedSetupByte(offset + 1) << 8);
+    };
+    const u8 gearDown = CachedSetupByte(offsetof(SetupVariable, memoryGearDown));
+    // Profile 1 (3300 MT/s) maps to 3200 at 103.2 MHz; profile 2's 3600 has no row and keeps them.
+    machine.Press({Down, Down, Down, Enter, Enter});
+    EXPECT_EQ(CachedSetupByte(offsetof(SetupVariable, xmpProfile)), 2);
+    EXPECT_EQ(u16At(offsetof(SetupVariable, dramSpeed)), 3200);
+    EXPECT_EQ(u16At(offsetof(SetupVariable, baseClock)), 1032);
+    // Auto: the modules' own 2133 MT/s, slow enough for the slow maps; the gear-down is left as it was.
+    machine.Press(Enter);
+    EXPECT_EQ(CachedSetupByte(offsetof(SetupVariable, xmpProfile)), 0);
+    EXPECT_EQ(u16At(offsetof(SetupVariable, dramSpeed)), 0);
+    EXPECT_EQ(u16At(offsetof(SetupVariable, baseClock)), 0);
+    EXPECT_EQ(CachedSetupByte(offsetof(SetupVariable, dramSpeedMap) + 0), 1);
+    EXPECT_EQ(CachedSetupByte(offsetof(SetupVariable, dramSpeedMap) + 1), 2);
+    EXPECT_EQ(CachedSetupByte(offsetof(SetupVariable, dramSpeedMap) + 2), 2);
+    EXPECT_EQ(CachedSetupByte(offsetof(SetupVariable, memoryGearDown)), gearDown);
+}
+
+}  // namespace
