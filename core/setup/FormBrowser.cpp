@@ -121,28 +121,25 @@ Result<u32> ChooseVariable(const Guid* guid, const char16_t* name)
     return *chosen;
 }
 
-Result<String> TakeString(EFI_STATUS status, char16_t* text)
+// "OFFSET=0&WIDTH=...&VALUE=..." of the whole value, as the routing protocol writes a block: the value as a number,
+// its last byte first, in lower-case hex. The engine encodes and decodes its own blocks, so that its tools reach its
+// working copies whatever the platform's routing makes of a request that names no driver.
+String EncodeWholeBlock(Bytes value)
 {
-    const PoolPtr<char16_t> owner(text);
-    TRY(status);
-    if (!text)
-        return Error(EFI_NOT_FOUND);
-    return String(text);
+    constexpr char16_t digits[] = u"0123456789abcdef";
+    String block = OffsetWidthElement(0, static_cast<u32>(value.size())).substr(1) + u"&VALUE=";
+    for (usize i = value.size(); i-- > 0;) {
+        block += digits[value[i] >> 4];
+        block += digits[value[i] & 0xF];
+    }
+    return block;
 }
 
-EFI_STATUS Retrieve(const SetupVariableRecord& variable, const Buffer& copy, const String& header, usize& size,
-                    char16_t* results)
+EFI_STATUS Retrieve(const SetupVariableRecord& variable, const Buffer& copy, usize& size, char16_t* results)
 {
     if (Has(variable.flags, VariableFlags::NameValueVarstore))
         return EFI_UNSUPPORTED;
-    const String request = header + OffsetWidthElement(0, static_cast<u32>(copy.size()));
-    auto* routing = Hii().configRouting;
-    char16_t* config = nullptr;
-    const char16_t* progress = nullptr;
-    const String response = TRY(TakeString(
-        routing->BlockToConfig(routing, request.c_str(), copy.data(), copy.size(), &config, &progress), config));
-    // The results are the blocks behind the header and its ampersand.
-    const StringView body = StringView(response).substr(std::min(response.size(), header.size() + 1));
+    const String body = EncodeWholeBlock(copy.AsBytes());
     const usize needed = (body.size() + 1) * sizeof(char16_t);
     const bool fits = size >= needed;
     size = needed;
@@ -230,7 +227,7 @@ EFI_STATUS EFIAPI BrowserCallback(const EfiFormBrowser2Protocol*, usize* results
     Buffer copy = TRY(VariableCache().CopyValue(index));
     const String header = TRY(GetVariableConfigHeader(variable));
     if (retrieveData)
-        return Retrieve(variable, copy, header, *resultsDataSize, resultsData);
+        return Retrieve(variable, copy, *resultsDataSize, resultsData);
     return Store(index, variable, copy, header, resultsData);
 }
 
@@ -242,23 +239,18 @@ Result<Buffer> ReadBrowserVariable(const Guid& guid, StringView name)
     const usize widthAt = text.find(u"&WIDTH=");
     if (widthAt == String::npos)
         return Error(EFI_NOT_FOUND);
-    usize size = StrToNumber(StringView(text).substr(widthAt + 7), NumberBase::Hex);
-    const char16_t* progress = nullptr;
+    const usize size = StrToNumber(StringView(text).substr(widthAt + 7), NumberBase::Hex);
     auto value = TRY(Buffer::Allocate(size));
-    TRY(client.routing->ConfigToBlock(client.routing, text.c_str(), value.data(), &size, &progress));
+    TRY(ApplyConfigBlocks(text, value.AsBytes()));
     return value;
 }
 
 EFI_STATUS WriteBrowserVariable(Bytes value, const Guid& guid, StringView name)
 {
     const ClientProtocols client = TRY(Client());
-    const String current = TRY(CurrentResults(client, guid, String(name)));
-    const String request = RemoveValueElements(current);
-    char16_t* config = nullptr;
-    const char16_t* progress = nullptr;
-    String response = TRY(TakeString(
-        client.routing->BlockToConfig(client.routing, request.c_str(), value.data(), value.size(), &config, &progress),
-        config));
+    // The variable must be one that the browser holds.
+    static_cast<void>(TRY(CurrentResults(client, guid, String(name))));
+    String response = EncodeWholeBlock(value);
     usize size = (response.size() + 1) * sizeof(char16_t);
     return client.browser->BrowserCallback(client.browser, &size, response.data(), false, &guid, String(name).c_str());
 }
