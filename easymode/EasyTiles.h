@@ -8,3 +8,13 @@ EFI_STATUS ConstructEasySystemInfoTile(std::unique_ptr<EasyTile>& tile, u16 code
 EFI_STATUS ConstructEasyClockTile(std::unique_ptr<EasyTile>& tile, u16 code);
 EFI_STATUS ConstructEasyHwMonitorTile(std::unique_ptr<EasyTile>& tile, u16 code);
 EFI_STATUS ConstructEasyDramInfoTile(std::unique_ptr<EasyTile>& tile, u16 code);
+EFI_STATUS ConstructEasyFanTile(std::unique_ptr<EasyTile>& tile, u16 code);
+EFI_STATUS ConstructEasyBootPriorityTile(std::unique_ptr<EasyTile>& tile, u16 code);
+EFI_STATUS ConstructEasyLoadDefaultTile(std::unique_ptr<EasyTile>& tile, u16 code);
+EFI_STATUS ConstructEasySaveExitTile(std::unique_ptr<EasyTile>& tile, u16 code);
+EFI_STATUS ConstructEasyDiscardTile(std::unique_ptr<EasyTile>& tile, u16 code);
+EFI_STATUS ConstructEasyAdvancedModeTile(std::unique_ptr<EasyTile>& tile, u16 code);
+EFI_STATUS ConstructEasyLanguageTile(std::unique_ptr<EasyTile>& tile, u16 code);
+EFI_STATUS ConstructEasyHelpTile(std::unique_ptr<EasyTile>& tile, u16 code);
+EFI_STATUS ConstructEasyToolsTile(std::unique_ptr<EasyTile>& tile, u16 code);
+EFI_STATUS ConstructEasyCpuOcTile(std::unique_ptr<EasyTile>& tile, u16 code);

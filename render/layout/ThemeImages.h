@@ -152,6 +152,46 @@ inline constexpr std::array<Guid, 5> BootListShadow = {
     "CC6EC389-FB59-4615-9CE6-5EF01FE9412A"_guid, "7DC739BA-7D53-4AC5-A7C8-E94FB1BD799C"_guid,
     "50F51B4D-0C12-4CB4-8771-9C7ECF643C3B"_guid, "5CAF78DB-48CE-4EC1-AFC9-3D073A2EF911"_guid,
     "F21ACA4A-7007-4369-8F19-405542654069"_guid};
+// The icons of the easy tiles' titles: boot priority, CPU EZ OC, storage, fans, tools.
+inline constexpr Guid BootPriorityIcon = "06724E01-CA90-4724-8FB8-E8F00D3F20AD"_guid;
+inline constexpr Guid EasyCpuOcIcon = "93A4457C-861C-432D-8294-CCCD4B070115"_guid;
+inline constexpr Guid EasyStorageIcon = "E4B17274-7FEF-4743-A586-878824C5BC33"_guid;
+inline constexpr Guid EasyFanIcon = "04522C63-5490-438B-AD02-F076248DC401"_guid;
+inline constexpr Guid EasyToolsIcon = "640BA3CB-0272-4326-96B5-AE2E130DFCB5"_guid;
+// The CPU EZ OC tile's switch, on and off, plain and lit.
+inline constexpr Guid EasyCpuOcOn = "A06FD4C9-CCDC-4A3D-A706-91C5E213DDE2"_guid;
+inline constexpr Guid EasyCpuOcOnFocused = "DEE6A056-C44D-4BE2-B661-1664370995D7"_guid;
+inline constexpr Guid EasyCpuOcOff = "A018F6CE-DF2F-41D7-81A4-DD9150B716DD"_guid;
+inline constexpr Guid EasyCpuOcOffFocused = "E32393AC-8AEB-47A5-B24C-53D268CB296E"_guid;
+// The fan tile's mode button: the gauge and its fill, and the icon of each mode, plain and lit.
+inline constexpr Guid EasyFanGauge = "A8577A1D-D558-4BFA-8D3C-CD52A90B1952"_guid;
+inline constexpr Guid EasyFanGaugeFill = "560C3297-1157-4EB9-9B3E-9E9C07D95E4F"_guid;
+inline constexpr Guid EasyFanSilent = "4BB47BA4-F2CE-4E40-8EAE-5211207F3A98"_guid;
+inline constexpr Guid EasyFanSilentFocused = "05CB4BBA-37BC-4461-AF43-B47329F7C60B"_guid;
+inline constexpr Guid EasyFanStandard = "562D62C7-BED0-45AA-BAAD-92579D8661D6"_guid;
+inline constexpr Guid EasyFanStandardFocused = "05138E19-DCBE-4F3B-B9E5-0BA4E1F7AECF"_guid;
+inline constexpr Guid EasyFanPerformance = "18CFB3A0-71E7-46AB-A1D6-814C506AFDB9"_guid;
+inline constexpr Guid EasyFanPerformanceFocused = "E9679CBE-F245-4EE8-A734-088BD3946833"_guid;
+inline constexpr Guid EasyFanFullSpeed = "F0B396EF-6591-4218-8BA1-C775BC35F368"_guid;
+inline constexpr Guid EasyFanFullSpeedFocused = "51EE4D37-E069-4CA9-BE63-588B83316D4C"_guid;
+// The icon buttons along the easy page's top: F1, F9, F10 and F7.
+inline constexpr Guid EasyHelpButton = "01025BA8-A938-4253-99A9-9D7A21CDB154"_guid;
+inline constexpr Guid EasyHelpButtonFocused = "D1BF638A-7F17-4168-8DB3-0C17E951E722"_guid;
+inline constexpr Guid EasyLoadDefaultButton = "321191FB-58CB-47DE-A77D-7A0B7C752C5C"_guid;
+inline constexpr Guid EasyLoadDefaultButtonFocused = "60685F3C-4A8B-491C-A4F7-8AE19B1BEAFE"_guid;
+inline constexpr Guid EasySaveExitButton = "1A7A5170-1E87-44F4-9B42-985EA06E9C3E"_guid;
+inline constexpr Guid EasySaveExitButtonFocused = "34E99D04-A943-4AC1-82FF-34324E13C61F"_guid;
+inline constexpr Guid EasyDiscardButton = "FBC3E19F-A601-49D5-B52F-23BFE8200C0D"_guid;
+inline constexpr Guid EasyDiscardButtonFocused = "D3DBFCFC-6C6B-4A47-AF28-2EB1723CD18E"_guid;
+// The tools of the tools panel and grid.
+inline constexpr Guid ToolDovraFlash = "E89CC91A-7E6F-4F56-B933-22D42F96E160"_guid;
+inline constexpr Guid ToolDovraFlashFocused = "5F58DA07-12CE-444B-AB14-3DA631DDC031"_guid;
+inline constexpr Guid ToolSkelvFlash = "C0192235-32BF-4506-B5A6-EE44C0D36B24"_guid;
+inline constexpr Guid ToolSkelvFlashFocused = "68BAFF69-7331-45CC-A599-9D06BEA4543B"_guid;
+inline constexpr Guid ToolSystemBrowser = "A9BA625E-F89C-494D-92D4-D63597F0F896"_guid;
+inline constexpr Guid ToolSystemBrowserFocused = "B6366C50-671B-4B31-A680-D2663D7D831D"_guid;
+inline constexpr Guid ToolFanTuning = "54950722-73E1-4EF0-A7ED-586EF0AD2972"_guid;
+inline constexpr Guid ToolFanTuningFocused = "DF4A0BC8-196A-4995-B99F-E826EB2C7253"_guid;
 }  // namespace Theme1920
 
 // The 1024 x 768 layout, which serves every other size.
@@ -289,6 +329,46 @@ inline constexpr std::array<Guid, 5> BootListShadow = {
     "300F44FF-2E37-4BE9-8BFA-843C80291BAC"_guid, "955EDCA4-2182-495D-BEC7-8DA55C76BFD3"_guid,
     "3E7D3629-E92E-458C-BB39-F07D6CF3095E"_guid, "DADCFA55-AA98-4457-8D83-CCC2D0E35AAD"_guid,
     "5185FD72-D54C-49F6-AD47-81C12355349B"_guid};
+// The icons of the easy tiles' titles: boot priority, CPU EZ OC, storage, fans, tools.
+inline constexpr Guid BootPriorityIcon = "E124441D-3654-43F4-981D-35522992BD6D"_guid;
+inline constexpr Guid EasyCpuOcIcon = "13236029-F612-4E99-94CD-BFB315AF94FD"_guid;
+inline constexpr Guid EasyStorageIcon = "FEE3B649-8126-4E77-AC4C-2BB1C0FD2A48"_guid;
+inline constexpr Guid EasyFanIcon = "AD845EA5-EF71-4BA3-99E6-7C1EA95DB513"_guid;
+inline constexpr Guid EasyToolsIcon = "95708F96-F200-4FFB-B6B8-7997E4A83A41"_guid;
+// The CPU EZ OC tile's switch, on and off, plain and lit.
+inline constexpr Guid EasyCpuOcOn = "A832AD4C-9A2E-41D2-9E4E-B6F3EF7AFFC5"_guid;
+inline constexpr Guid EasyCpuOcOnFocused = "B5CD3C73-95B1-4F7E-B9B2-DE60571DA764"_guid;
+inline constexpr Guid EasyCpuOcOff = "082373EA-0F8A-4AE8-8E29-B4FF658AD2B0"_guid;
+inline constexpr Guid EasyCpuOcOffFocused = "C016AE55-A2F7-4A97-9FC2-460927E9F95E"_guid;
+// The fan tile's mode button: the gauge and its fill, and the icon of each mode, plain and lit.
+inline constexpr Guid EasyFanGauge = "2EF6AFEE-FA81-46C6-9C11-3E67499B6402"_guid;
+inline constexpr Guid EasyFanGaugeFill = "EF236C93-8DF9-4A02-9CD4-8BE1E4A7B1F5"_guid;
+inline constexpr Guid EasyFanSilent = "19D08FE9-7D50-42D9-A5E5-C07C68D7B867"_guid;
+inline constexpr Guid EasyFanSilentFocused = "43C204CA-FB12-4C33-B4E6-37FC61FBB0DD"_guid;
+inline constexpr Guid EasyFanStandard = "944252D2-BE6A-41B6-8625-96689F4315CD"_guid;
+inline constexpr Guid EasyFanStandardFocused = "13519EE1-EFC3-4267-AFE2-911D8E4E8F21"_guid;
+inline constexpr Guid EasyFanPerformance = "831402A6-0C54-4FB6-8BFC-F503CF7860E0"_guid;
+inline constexpr Guid EasyFanPerformanceFocused = "7FE75FCD-C47C-43C9-AD9F-97688AB636EB"_guid;
+inline constexpr Guid EasyFanFullSpeed = "44FAC98E-DACC-48AA-8C90-8EC87C42C14B"_guid;
+inline constexpr Guid EasyFanFullSpeedFocused = "CE0DCE18-57FE-4F40-A6B9-8C8392A06E90"_guid;
+// The icon buttons along the easy page's top: F1, F9, F10 and F7.
+inline constexpr Guid EasyHelpButton = "6562682A-C982-4E8A-AE0A-07B203DD142F"_guid;
+inline constexpr Guid EasyHelpButtonFocused = "D3E70DC9-C5A2-476D-B072-865E1C19AE06"_guid;
+inline constexpr Guid EasyLoadDefaultButton = "EE073199-0DE8-46D8-AD54-555F078C1363"_guid;
+inline constexpr Guid EasyLoadDefaultButtonFocused = "2795EAF0-2D24-44B8-8E55-4012F92C063F"_guid;
+inline constexpr Guid EasySaveExitButton = "12A82B21-A204-47A5-BC83-1551576F38C8"_guid;
+inline constexpr Guid EasySaveExitButtonFocused = "65F4A460-A369-43C5-939B-49883279A748"_guid;
+inline constexpr Guid EasyDiscardButton = "CA10C70E-EB3E-4E54-8DF2-EABDF80D5D60"_guid;
+inline constexpr Guid EasyDiscardButtonFocused = "DEC8CEE5-1FC7-43E2-9C3A-7FA26CBE724C"_guid;
+// The tools of the tools panel and grid.
+inline constexpr Guid ToolDovraFlash = "D68C13CA-7641-4777-A78E-BB4D3E2042F5"_guid;
+inline constexpr Guid ToolDovraFlashFocused = "E6A1C916-59F2-416C-8A7E-D224420AF74D"_guid;
+inline constexpr Guid ToolSkelvFlash = "99C29D1C-6997-42DC-AE99-C4D25EFEF647"_guid;
+inline constexpr Guid ToolSkelvFlashFocused = "71F5268B-94AA-4C33-AF91-8BA9A2088EB1"_guid;
+inline constexpr Guid ToolSystemBrowser = "F1851592-2636-45CE-A7B3-4918552C7780"_guid;
+inline constexpr Guid ToolSystemBrowserFocused = "CA739A4B-F149-4FDC-910A-57DA4E035C4A"_guid;
+inline constexpr Guid ToolFanTuning = "72E60CC8-B41D-4D16-9AC1-ABF1D8EB5470"_guid;
+inline constexpr Guid ToolFanTuningFocused = "F8CF2616-EEEE-402C-B763-E75351BC5D51"_guid;
 }  // namespace Theme1024
 
 // The easy mode's images.

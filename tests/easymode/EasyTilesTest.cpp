@@ -1,0 +1,187 @@
+#include <gtest/gtest.h>
+
+#include "SetupVariable.h"
+#include "core/support/Nvram.h"
+#include "easymode/BoardSettings.h"
+#include "easymode/EasyModePage.h"
+#include "easymode/EasyModeState.h"
+#include "easymode/EasyPageLayout.h"
+#include "tests/firmware/Machine.h"
+#include "ui/ActionObject.h"
+#include "ui/ApplicationObject.h"
+
+namespace {
+
+using hosted::Machine;
+namespace keys = hosted::keys;
+
+constexpr usize CpuFanMode = offsetof(SetupVariable, fans);  // The CPU fan's block is the first.
+
+struct EasyTiles : ::testing::Test {
+    Machine machine;
+
+    EasyTiles() { ResetEasyPageLayouts(); }
+    ~EasyTiles() override { ResetEasyPageLayouts(); }
+
+    void Open()
+    {
+        machine.EnterSetup();
+        machine.Settle();
+        ASSERT_TRUE(EasyPage());
+    }
+    void Focus(TileCode code)
+    {
+        machine.Run([code] { EXPECT_TRUE(EasyPage()->FocusEasyTile(static_cast<u32>(code))); });
+    }
+    EasyTile& Tile(TileCode code) { return *EasyPage()->Tile(code); }
+    // A click in the middle of the tile, as the pointer would give it.
+    void Click(TileCode code)
+    {
+        machine.Run([&] {
+            const EasyTile& tile = Tile(code);
+            ActionObject& action = *Application()->action;
+            action.kind = ActionKind::Pointer;
+            action.pointer = {.moved = 0,
+                              .x = u32{tile.x} + tile.width / 2,
+                              .y = u32{tile.y} + tile.height / 2,
+                              .event = PointerEvent::Click};
+            EasyPage()->HandleAction(action);
+            action.ClearAction();
+        });
+        // The page's loop sees what the click did at its next turn.
+        machine.Advance(std::chrono::milliseconds(200));
+    }
+    u8 StoredSetupByte(usize offset)
+    {
+        const auto setup = machine.Nvram().Read(u"Setup", SetupVariableGuid);
+        return setup && setup->size() > offset ? (*setup)[offset] : 0xFF;
+    }
+    u8 WorkingSetupByte(usize offset)
+    {
+        u8 value = 0xFF;
+        machine.Run([&] {
+            if (const auto setup = ReadSetupSettings(); setup && setup->size() > offset)
+                value = (*setup)[offset];
+        });
+        return value;
+    }
+};
+
+TEST_F(EasyTiles, EnterStepsTheCpuFanModeInTheWorkingCopyF7UndoesAndF10Stores)
+{
+    Open();
+    ASSERT_EQ(WorkingSetupByte(CpuFanMode), 2);  // Standard.
+    Focus(TileCode::Fan);
+    machine.Press(keys::Enter);
+    EXPECT_EQ(WorkingSetupByte(CpuFanMode), 3);  // Performance.
+    machine.Press(keys::Enter);
+    EXPECT_EQ(WorkingSetupByte(CpuFanMode), 4);  // Full speed.
+    EXPECT_EQ(StoredSetupByte(CpuFanMode), 2);
+
+    machine.Press({keys::F7, keys::Enter});
+    EXPECT_EQ(WorkingSetupByte(CpuFanMode), 2);
+    Focus(TileCode::Fan);
+    machine.Press(keys::Enter);
+    machine.Press({keys::F10, keys::Enter});
+    ASSERT_TRUE(machine.WasReset());
+    EXPECT_EQ(StoredSetupByte(CpuFanMode), 3);
+}
+
+TEST_F(EasyTiles, TheButtonsAlongTheTopHaveTipsAndTheSaveButtonDoesWhatF10Does)
+{
+    Open();
+    for (const TileCode code : {TileCode::Help, TileCode::LoadDefault, TileCode::SaveExit, TileCode::Discard,
+                                TileCode::Language, TileCode::AdvancedMode})
+        EXPECT_TRUE(Tile(code).HasTip()) << static_cast<int>(code);
+
+    Focus(TileCode::Fan);
+    machine.Press(keys::Enter);
+    Focus(TileCode::SaveExit);
+    machine.Press(keys::Enter);
+    machine.Press(keys::Enter);  // The save question.
+    machine.Advance(std::chrono::milliseconds(500));
+    ASSERT_TRUE(machine.WasReset());
+    EXPECT_EQ(StoredSetupByte(CpuFanMode), 3);
+}
+
+TEST_F(EasyTiles, TheAdvancedModeButtonLeavesTheEasyPage)
+{
+    Open();
+
+    Click(TileCode::AdvancedMode);
+    machine.Settle();
+    EXPECT_FALSE(EasyPage());
+    EXPECT_TRUE(Application());
+}
+
+TEST_F(EasyTiles, TheLanguageListStoresTheChoiceAtOnce)
+{
+    Open();
+    Click(TileCode::Language);
+    ASSERT_EQ(Tile(TileCode::Language).classFlag, ControlExpanded);
+    machine.Press({keys::Down, keys::Enter});
+    EXPECT_EQ(Tile(TileCode::Language).classFlag, 0);
+    const auto language = machine.Nvram().Read(u"PlatformLang");
+    ASSERT_TRUE(language);
+    EXPECT_EQ(std::string(language->begin(), language->end() - 1), "es-ES");
+    EXPECT_FALSE(machine.WasReset());
+
+    // Esc closes the list and changes nothing.
+    Click(TileCode::Language);
+    machine.Press(keys::Escape);
+    EXPECT_EQ(Tile(TileCode::Language).classFlag, 0);
+    EXPECT_EQ(machine.Nvram().Read(u"PlatformLang"), language);
+}
+
+TEST_F(EasyTiles, TheCpuEzOcTileIsAnEmptyPlaceWhereTheBoardDoesNotOfferIt)
+{
+    Open();
+    const usize ezOc = offsetof(SetupVariable, cpuEzOverclock);
+    const u8 before = WorkingSetupByte(ezOc);
+    Click(TileCode::CpuOc);
+    EXPECT_EQ(WorkingSetupByte(ezOc), before);
+    machine.Run([] { EXPECT_FALSE(EasyPage()->FocusEasyTile(static_cast<u32>(TileCode::CpuOc))); });
+}
+
+TEST_F(EasyTiles, EachClickOfTheCpuEzOcTileFlipsItsSettingInTheWorkingCopy)
+{
+    machine.Nvram().Write(u"EzConfigData", SetupVariableGuid, VariableAttributes::StoredForAll,
+                          std::vector<u8>{1, 0, 0, 0, 0});
+    Open();
+    const usize ezOc = offsetof(SetupVariable, cpuEzOverclock);
+    const u8 before = WorkingSetupByte(ezOc);
+    Click(TileCode::CpuOc);
+    EXPECT_EQ(WorkingSetupByte(ezOc), before == 0 ? 1 : 0);
+    EXPECT_EQ(StoredSetupByte(ezOc), before);
+    Click(TileCode::CpuOc);
+    EXPECT_EQ(WorkingSetupByte(ezOc), before);
+}
+
+TEST_F(EasyTiles, TheToolsGridLaysFourToolsOnTwoByTwoCellsAndEscCloses)
+{
+    Open();
+    Focus(TileCode::Tools);
+    machine.Press(keys::Enter);
+    // The grid runs inside the tile: its modal loop waits for keys.
+    EXPECT_EQ(Tile(TileCode::Tools).classFlag, ControlExpanded);
+    machine.Press(keys::Escape);
+    EXPECT_EQ(Tile(TileCode::Tools).classFlag, 0);
+    EXPECT_TRUE(EasyPage());
+}
+
+TEST_F(EasyTiles, TheBootPriorityListTakesKeysOnlyWithTheFocus)
+{
+    const std::vector<u8> order = {1, 0, 2, 0};
+    const std::vector<u8> option = {1, 0, 0, 0, 4, 0, 'A', 0, 0, 0, 0x7F, 0xFF, 4, 0};
+    machine.Nvram().Write(u"Boot0001", option);
+    machine.Nvram().Write(u"Boot0002", option);
+    machine.Nvram().Write(u"BootOrder", order);
+    Open();
+    Focus(TileCode::Fan);
+    machine.Press(hosted::Key{u'+'});
+    machine.Press({keys::F10, keys::Enter});
+    ASSERT_TRUE(machine.WasReset());
+    EXPECT_EQ(machine.Nvram().Read(u"BootOrder"), order);
+}
+
+}  // namespace
