@@ -277,6 +277,11 @@ private:
                     name = LoadHiiString(info->names, id);
             }
             const bool running = speed >= 11;
+            // The name keeps clear of the widest speed.
+            const i32 widestSpeed = GetStringPixelWidth(u"88888", metrics.digitFont.width, metrics.digitFont.height);
+            const i32 room = rpmX - metrics.digitFont.width - widestSpeed - metrics.nameX - metrics.smallFont.width / 2;
+            name.resize(FitCharsInPixelWidth(name, metrics.smallFont.width, metrics.smallFont.height,
+                                             static_cast<u64>(std::max(room, 0))));
             DrawTextInto(pixels, metrics.nameX, smallY, name, metrics.smallFont, running ? TextColour : GreyColour);
             if (!running) {
                 const String none = u"N/A";

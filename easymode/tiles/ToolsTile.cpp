@@ -103,6 +103,7 @@ SkinColourSet PanelColours()
              {0x1E1E1E, 0x1E1E1E, 0x1E1E1E, 0x1E1E1E, 0x1E1E1E, 0xFF781E}}};
 }
 
+constexpr u32 GridColour = 0x1D1D1D;
 constexpr u32 NameColour = 0x948975;
 constexpr u32 FocusedNameColour = 0xEBE0CE;
 
@@ -231,12 +232,16 @@ private:
             if (!button || Failed((*button)->SetImage(ButtonImageMode::TwoStatesSized, static_cast<u16>(bw),
                                                       static_cast<u16>(bh))))
                 return;
+            // On the grid's own colour, which its translucent backdrop all but shows: the icon's soft edges need
+            // something to blend onto.
             for (usize look = 0; look < 2; ++look) {
-                Surface face = (*button)->StateImage(look).View();
+                PixelImage& image = (*button)->StateImage(look);
+                image.Fill(GridColour);
+                Surface face = image.View();
                 const LoadedImage& icon = look == 0 ? entry.normal : entry.focused;
                 if (!icon.pixels.Empty())
                     BlendBufferRect(icon.pixels.View(), icon.hasAlpha, face, (bw - icon.pixels.Width()) / 2, 0);
-                if (auto text = RenderStringImage(name, font_.width, font_.height, KeyColour,
+                if (auto text = RenderStringImage(name, font_.width, font_.height, GridColour,
                                                   look == 0 ? NameColour : FocusedNameColour))
                     PutBufferRect(text->pixels.View(), face, (bw - text->Width()) / 2, iconHeight + font_.height / 2);
             }
@@ -244,10 +249,6 @@ private:
             const u16 row = static_cast<u16>(index / shape_.columns);
             (*button)->SetPosition(static_cast<u16>((column + 1) * cellWidth_ - bw / 2),
                                    static_cast<u16>((row + 1) * cellHeight_ - bh / 2));
-            if (entry.normal.hasAlpha && (*button)->GetLayer()) {
-                (*button)->GetLayer()->composition.perPixelAlpha = true;
-                (*button)->GetLayer()->composition.keyEnabled = false;
-            }
             buttons_.push_back(*std::move(button));
         }
         if (buttons_.empty())

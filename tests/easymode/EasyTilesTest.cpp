@@ -161,9 +161,11 @@ TEST_F(EasyTiles, TheToolsGridLaysFourToolsOnTwoByTwoCellsAndEscCloses)
 {
     Open();
     Focus(TileCode::Tools);
+    const auto before = machine.Screen().Pixel(256, 192);
     machine.Press(keys::Enter);
-    // The grid runs inside the tile: its modal loop waits for keys.
+    // The grid runs inside the tile: its modal loop waits for keys, over the whole page.
     EXPECT_EQ(Tile(TileCode::Tools).classFlag, ControlExpanded);
+    EXPECT_NE(machine.Screen().Pixel(256, 192), before);
     machine.Press(keys::Escape);
     EXPECT_EQ(Tile(TileCode::Tools).classFlag, 0);
     EXPECT_TRUE(EasyPage());

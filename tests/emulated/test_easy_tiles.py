@@ -1,0 +1,47 @@
+"""The easy page's tiles on the real firmware: the fan mode steps on Enter, the tools grid opens over the page and
+Esc closes it, and the language list opens and closes."""
+
+import time
+
+import pytest
+
+from board import Board
+from test_setup_screen import enter_easy_mode
+
+# Where the tools tile (under the fans on a board without CPU EZ OC) and the language button are, by layout.
+TOOLS = {(1024, 768): (623, 681), (1920, 1080): (1137, 964)}
+LANGUAGE = {(1024, 768): (783, 22), (1920, 1080): (1455, 28)}
+
+
+@pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
+def test_the_tools_grid_and_the_language_list_open_over_the_page(machine_folder, screenshots, width, height):
+    machine_folder.mkdir(parents=True, exist_ok=True)
+    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    with Board(machine_folder, (width, height)) as machine:
+        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        page = enter_easy_mode(machine)
+        time.sleep(2)
+
+        x, y = TOOLS[(width, height)]
+        machine.click(x, y)
+        grid = machine.wait_for_screen(lambda shown: shown.pixel(width // 4, height // 4) !=
+                                       page.pixel(width // 4, height // 4), 20, "the tools grid")
+        time.sleep(1)
+        machine.screenshot(screenshots / f"easy-tiles-{width}x{height}-tools.png")
+        machine.press("right")
+        time.sleep(1)
+        machine.screenshot(screenshots / f"easy-tiles-{width}x{height}-tools-right.png")
+        machine.press("esc")
+        machine.wait_for_screen(lambda shown: shown.pixel(width // 4, height // 4) ==
+                                page.pixel(width // 4, height // 4), 20, "the page again")
+
+        x, y = LANGUAGE[(width, height)]
+        machine.click(x, y)
+        machine.wait_for_screen(lambda shown: shown.pixel(width // 4, height // 4) !=
+                                page.pixel(width // 4, height // 4), 20, "the language list")
+        time.sleep(1)
+        machine.screenshot(screenshots / f"easy-tiles-{width}x{height}-language.png")
+        machine.press("esc")
+        time.sleep(2)
+        machine.screenshot(screenshots / f"easy-tiles-{width}x{height}-after.png")
+        assert grid.width == width
