@@ -135,6 +135,8 @@ TEST_F(EasyTiles, TheLanguageListStoresTheChoiceAtOnce)
 
 TEST_F(EasyTiles, TheCpuEzOcTileIsAnEmptyPlaceWhereTheBoardDoesNotOfferIt)
 {
+    machine.Nvram().Write(u"EzConfigData", SetupVariableGuid, VariableAttributes::StoredForAll,
+                          std::vector<u8>{0, 0, 0, 0, 0});
     Open();
     const usize ezOc = offsetof(SetupVariable, cpuEzOverclock);
     const u8 before = WorkingSetupByte(ezOc);

@@ -8,8 +8,8 @@ import pytest
 from board import Board
 from test_setup_screen import enter_easy_mode
 
-# Where the tools tile (under the fans on a board without CPU EZ OC) and the language button are, by layout.
-TOOLS = {(1024, 768): (623, 681), (1920, 1080): (1137, 964)}
+# Where the tools tile and the language button are, by layout, on this board, which offers CPU EZ OC.
+TOOLS = {(1024, 768): (879, 681), (1920, 1080): (1633, 964)}
 LANGUAGE = {(1024, 768): (783, 22), (1920, 1080): (1455, 28)}
 
 
