@@ -45,3 +45,22 @@ def test_the_tools_grid_and_the_language_list_open_over_the_page(machine_folder,
         time.sleep(2)
         machine.screenshot(screenshots / f"easy-tiles-{width}x{height}-after.png")
         assert grid.width == width
+
+
+# The boot priority tile, by layout.
+BOOT_PRIORITY = {(1024, 768): (879, 400), (1920, 1080): (1633, 560)}
+
+
+@pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
+def test_the_boot_priority_tile_lists_the_system_disk(machine_folder, screenshots, width, height):
+    # The machine's own system disk: DEL at POST keeps it from booting.
+    with Board(machine_folder, (width, height)) as machine:
+        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        machine.press("delete")
+        page = enter_easy_mode(machine)
+        time.sleep(2)
+        x, y = BOOT_PRIORITY[(width, height)]
+        machine.click(x, y)
+        machine.wait_for_screen(lambda shown: shown.pixel(x, y) != page.pixel(x, y), 20, "the focused tile")
+        time.sleep(1)
+        machine.screenshot(screenshots / f"easy-tiles-{width}x{height}-boot-priority.png")
