@@ -283,6 +283,12 @@ void WriteFullScreenLogo(SetupForms& setup)
     setup.Switch(u"Full Screen Logo", u"Shows the logo rather than the POST messages.", SETUP_OFFSET(logo));
 }
 
+QuestionId WriteCpuEzOverclock(SetupForms& setup)
+{
+    return setup.Switch(u"CPU EZ Overclock", u"Raises the processor's clock by a tested step.",
+                        SETUP_OFFSET(cpuEzOverclock));
+}
+
 void WriteFastBoot(SetupForms& setup)
 {
     setup.Switch(u"Fast Boot", u"Skips the devices that the boot does not need.", SETUP_OFFSET(fastBoot));
@@ -301,6 +307,7 @@ constexpr std::array<FavouriteQuestion, BoardFavouriteSlotCount> FavouriteQuesti
     {u"Virtualization", WriteVirtualization},
     {u"Full Screen Logo", WriteFullScreenLogo},
     {u"Fast Boot", WriteFastBoot},
+    {u"CPU EZ Overclock", [](SetupForms& setup) { static_cast<void>(WriteCpuEzOverclock(setup)); }},
 }};
 
 constinit std::array<FavoriteSlotRow, BoardFavouriteSlotCount> favouriteSlots{};
@@ -353,8 +360,7 @@ void WriteTuning(IfrBuilder& ifr, SetupForms& setup)
 {
     ifr.Form(BoardForm::Tuning, u"Tuning", [&] {
         ifr.Subtitle(u"Overclocking");
-        const QuestionId ezOverclock = setup.Switch(
-            u"CPU EZ Overclock", u"Raises the processor's clock by a tested step.", SETUP_OFFSET(cpuEzOverclock));
+        const QuestionId ezOverclock = WriteCpuEzOverclock(setup);
         ifr.GrayoutIf([&] { ifr.EqIdVal(ezOverclock, 1); },
                       [&] {
                           setup.Number(u"Base Clock (x100 kHz)",

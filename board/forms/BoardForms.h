@@ -33,7 +33,7 @@ void FillManufacturingSetupDefaults(SetupVariable& setup);
 void WriteBoardForms(IfrBuilder& ifr);
 // The slots of the questions that can be marked as favourites, by the prompts' ids in the board's string package:
 // filled when the forms are written.
-inline constexpr usize BoardFavouriteSlotCount = 7;
+inline constexpr usize BoardFavouriteSlotCount = 8;
 std::span<const FavoriteSlotRow> BoardFavouriteSlots();
 // A text of the forms in one of setup's languages; empty for the English, and for a text that has no translation.
 std::u16string_view TranslateBoardText(std::u16string_view text, std::string_view language);

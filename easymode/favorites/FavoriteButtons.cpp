@@ -1,6 +1,6 @@
-// The "My Favorite" button beside the control frame of the advanced-mode pages, and the small toggle left of it that
-// shows whether the focused question is marked. A patch of the background under both hides the toggle when the
-// focused question cannot be marked.
+// The "My Favorite" button beside the control frame of the advanced-mode pages, and the small toggle on its left end
+// that shows whether the focused question is marked; the toggle is not shown while the focused question cannot be
+// marked.
 
 #include <array>
 #include <memory>
@@ -80,7 +80,6 @@ const FavoriteButtonLayout& ChooseLayout(const GraphicsContext& context)
 struct FavoriteButtonBlock {
     std::unique_ptr<ButtonControl> myFavorite;
     std::unique_ptr<ButtonControl> toggle;
-    std::unique_ptr<Layer> patch;
     std::optional<String> label;  // The button's text stays ours.
     bool onFavoritesPage = false;
 };
@@ -103,14 +102,6 @@ EFI_STATUS BuildButtons(const FavoriteButtonLayout& layout)
 {
     FavoriteButtonBlock& block = Block();
     AtGraphicsScreenClose(ReleaseFavoriteButtons);
-    if (!block.patch) {
-        const Rect rect{layout.rightEdge - layout.patchWidth, layout.patchY, layout.patchWidth, layout.patchHeight};
-        auto patch = TRY(CreateLayerFromScreen(rect));
-        patch->composition.keyColour = false;
-        patch->callback = LayerCallback::ClearDirtyAfterBlit;
-        block.patch = std::move(patch);
-        QueueLayer(*block.patch);
-    }
     if (!block.myFavorite) {
         auto button = TRY(CreateButton([](ButtonControl&, ActionObject&) { ToggleFavoritesPage(); }, 0, 0));
         button->fontWidth = layout.labelFontWidth;
@@ -143,9 +134,6 @@ EFI_STATUS DrawFavoriteButtons()
     const FavoriteButtonLayout& layout = ChooseLayout(*context);
     TRY(BuildButtons(layout));
     FavoriteButtonBlock& block = Block();
-    // The patch covers the buttons of the last draw; the buttons then go on top of it.
-    block.patch->dirty = true;
-    MoveLayerToTop(*block.patch);
 
     ButtonControl& button = *block.myFavorite;
     const bool onFavorites = application->currentPage == FavoritesPageIndex;
@@ -170,7 +158,13 @@ EFI_STATUS DrawFavoriteButtons()
 
     switch (GetFavoriteState()) {
     case FavoriteState::None:
-        break;  // The patch hides the toggle.
+        // The toggle lies on the button's left end: the button, drawn again, covers it.
+        if (Layer* layer = block.toggle->GetLayer(); layer && layer->Queued()) {
+            UnlinkLayer(*layer);
+            button.drawn = false;
+            TRY(button.Draw());
+        }
+        break;
     case FavoriteState::Marked:
     case FavoriteState::NotMarked: {
         ButtonControl& toggle = *block.toggle;
