@@ -15,8 +15,10 @@
 #include "render/layout/ThemeImages.h"
 #include "render/text/TextRendering.h"
 #include "strings/EasyTiles.h"
+#include "strings/FirmwareUpdate.h"
 #include "ui/ActionObject.h"
 #include "ui/dialogs/ModalLoop.h"
+#include "update/disk/DiskUpdate.h"
 #include "update/internet/InternetUpdate.h"
 
 namespace {
@@ -33,7 +35,7 @@ struct ToolEntry {
 
 void RunDovraFlash()
 {
-    // The update from disk starts here once its tool is part of the driver.
+    static_cast<void>(RunDiskUpdate(false));
 }
 
 void RunSkelvFlash()
@@ -62,7 +64,7 @@ struct ToolRegistration {
     void (*action)();
 };
 constexpr std::array<ToolRegistration, 4> ToolEntryList{{
-    {Str::DovraFlashTitle,
+    {Str::DovraFlash,
      {Theme1024::ToolDovraFlash, Theme1024::ToolDovraFlashFocused},
      {Theme1920::ToolDovraFlash, Theme1920::ToolDovraFlashFocused},
      RunDovraFlash},
