@@ -19,8 +19,10 @@
 #include "board/services/FavoriteSlots.h"
 #include "board/services/FlashEngine.h"
 #include "board/services/KeyCodeInput.h"
+#include "board/services/MailClient.h"
 #include "board/services/MemoryTweak.h"
 #include "board/services/MousePointer.h"
+#include "board/services/NetworkClient.h"
 #include "board/services/ProcessorMemory.h"
 #include "core/support/Firmware.h"
 #include "core/support/Format.h"
@@ -101,6 +103,8 @@ extern "C" EFI_STATUS EFIAPI BoardEntry(EfiHandle image, EfiSystemTable* systemT
     Step("fans", InstallFanInfo());
     Step("dynamic strings", InstallDynamicStrings());
     Step("memory timings", InstallMemoryTweak());
+    Step("network client", InstallNetworkClient());
+    Step("mail client", InstallMailClient());
     Step("setup forms", PublishBoardForms());
     Step("favourite slots", InstallFavoriteSlotTable());
     Step("board volume", PublishBoardVolume());

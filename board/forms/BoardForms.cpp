@@ -19,6 +19,7 @@
 #include "uefi/HiiConfigAccess.h"
 #include "uefi/HiiConfigRouting.h"
 #include "uefi/HiiDatabase.h"
+#include "update/internet/InternetUpdate.h"
 
 namespace {
 
@@ -121,6 +122,7 @@ enum Question : QuestionId {
     XmpProfilesQuestion = 0x202A,
     PlatformConfigQuestion = 0x202B,
     DiskUpdateQuestion = 0x2030,
+    InternetUpdateQuestion = 0x2031,
     FirstExitQuestion = 0x2100,
 };
 
@@ -510,6 +512,15 @@ void WriteAdvancedPages(IfrBuilder& ifr, SetupForms& setup)
 void WriteTools(IfrBuilder& ifr, SetupForms& setup)
 {
     ifr.Form(BoardForm::Tools, u"Tools", [&] {
+        ifr.Subtitle(u"Firmware Update");
+        ifr.Action({.prompt = u"Skelv Flash",
+                    .help = u"Looks for newer firmware on the internet and installs it.",
+                    .id = InternetUpdateQuestion,
+                    .flags = IfrQuestionFlags::Callback});
+        ifr.Action({.prompt = u"Dovra Flash",
+                    .help = u"Updates the firmware from an image file on a disk.",
+                    .id = DiskUpdateQuestion,
+                    .flags = IfrQuestionFlags::Callback});
         ifr.Subtitle(u"Boot Picker");
         const QuestionId picker = setup.Switch(u"Boot Device Picker", u"Offers the favourite boot devices at POST.",
                                                SETUP_OFFSET(bootPicker));
@@ -541,11 +552,6 @@ void WriteTools(IfrBuilder& ifr, SetupForms& setup)
                 setup.Number(u"  RTC Alarm Second", u"The second of the alarm.", SETUP_OFFSET(rtcAlarmSecond),
                              IfrNumericSize::Size1, {.minimum = 0, .maximum = 59, .step = 1});
             });
-        ifr.Subtitle(u"Firmware Update");
-        ifr.Action({.prompt = u"Dovra Flash",
-                    .help = u"Updates the firmware from an image file on a disk.",
-                    .id = DiskUpdateQuestion,
-                    .flags = IfrQuestionFlags::Callback});
         ifr.Subtitle(u"Power");
         const QuestionId deepSleepQuestion = setup.NextId();
         setup.Switch(u"Deep Sleep", u"Cuts the standby power while the machine is off.", SETUP_OFFSET(deepSleep), [&] {
@@ -866,6 +872,14 @@ EFI_STATUS EFIAPI SetupCallback(const EfiHiiConfigAccessProtocol*, BrowserAction
 {
     if (question == LoadOptimizedOcQuestion)
         return action == BrowserAction::Changed ? LoadOptimizedOcSettings() : EFI_SUCCESS;
+    if (question == InternetUpdateQuestion) {
+        // The tool runs over the setup screen and returns only when no update happened.
+        if (action == BrowserAction::Changed) {
+            if (auto* tool = FindProtocol<InternetUpdateToolProtocol>())
+                tool->RunInternetUpdate(nullptr, true);
+        }
+        return EFI_SUCCESS;
+    }
     if (question != ClearCaseOpenQuestion && question != DiskUpdateQuestion)
         return EFI_UNSUPPORTED;
     if (action != BrowserAction::Changed)

@@ -71,9 +71,9 @@ def parse_resolution(text: str) -> tuple[int, int]:
 
 
 def command(state: State, board: Path, resolution: tuple[int, int], display: list[str],
-            devices: bool = True) -> list[str]:
+            devices: bool = True, network: list[str] | None = None) -> list[str]:
     """The QEMU command line. No KVM, so that every machine runs alike. Without `devices`, a plain q35 machine with
-    only its default display and no disks."""
+    only its default display and no disks. `network` gives the options of a network card; by default there is none."""
     width, height = resolution
     plain = [
         "qemu-system-x86_64",
@@ -96,8 +96,7 @@ def command(state: State, board: Path, resolution: tuple[int, int], display: lis
         "-drive", f"if=none,id=stick,format=raw,file={state.stick}",
         "-device", "usb-storage,bus=usb.0,drive=stick,removable=on",
         "-device", "usb-tablet,bus=usb.0",
-        "-nic", "none",
-    ]
+    ] + (network or ["-nic", "none"])
 
 
 def free_vnc_display() -> int:

@@ -16,13 +16,14 @@
 #include "tools/profiles/UserDefaultsTool.h"
 #include "update/flash/FlashScreens.h"
 #include "update/handoff/UpdateRequests.h"
+#include "update/internet/InternetUpdate.h"
 
 constinit const HookPoint<void()> HookDrawPostLogo = Attach<ShowPostLogo>();
 
 constinit const HookPoint<bool()> HookConsolesReady = Attach<CheckCompanionState, ShowPostBanner>();
 
 constinit const HookPoint<void()> HookBeforeUserInterface =
-    Attach<RestrictSetupForUser, InstallCopyDriverTool, StartFavorites>();
+    Attach<RestrictSetupForUser, InstallCopyDriverTool, StartFavorites, InstallInternetUpdateTool>();
 
 constinit const HookPoint<void()> HookBeforeBootOptions = Attach<EmptyCallback>();
 

@@ -44,6 +44,9 @@ enum class EFI_STATUS : u64 {
     EFI_END_OF_FILE = StatusErrorBit | 31,
     EFI_INVALID_LANGUAGE = StatusErrorBit | 32,
     EFI_COMPROMISED_DATA = StatusErrorBit | 33,
+    EFI_CONNECTION_FIN = StatusErrorBit | 104,
+    EFI_CONNECTION_RESET = StatusErrorBit | 105,
+    EFI_CONNECTION_REFUSED = StatusErrorBit | 106,
 };
 using enum EFI_STATUS;
 

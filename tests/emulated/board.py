@@ -133,13 +133,14 @@ class Board:
     """One machine with the reference board. Use it as a context manager, or call start() and stop()."""
 
     def __init__(self, state_folder: Path, resolution: tuple[int, int] = (1024, 768), devices: bool = True,
-                 image: Path = BOARD):
+                 image: Path = BOARD, network: list[str] | None = None):
         """`devices` False leaves out the disks, the USB devices and the display's size: a plain q35 machine. `image`
-        is what the firmware starts in place of the board."""
+        is what the firmware starts in place of the board. `network` gives the QEMU options of a network card."""
         self.state = machine.State(Path(state_folder))
         self.image = image
         self.resolution = resolution
         self.devices = devices
+        self.network = network
         self.process: subprocess.Popen | None = None
         self.qmp: Qmp | None = None
 
@@ -158,7 +159,8 @@ class Board:
         for old in (self.state.debug_log, self.state.serial_log, self.state.qmp_socket):
             old.unlink(missing_ok=True)
         self.process = subprocess.Popen(
-            machine.command(self.state, self.image, self.resolution, ["-display", "none"], self.devices),
+            machine.command(self.state, self.image, self.resolution, ["-display", "none"], self.devices,
+                            self.network),
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=open(self.state.folder / "qemu.log", "wb"))
         self.qmp = Qmp(self.state.qmp_socket, 30, alive=self._check_running)
         return self

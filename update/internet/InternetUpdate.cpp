@@ -4,6 +4,7 @@
 #include <array>
 
 #include "BuildSettings.h"
+#include "PostServicesProtocol.h"
 #include "core/forms/CallbackContext.h"
 #include "core/setup/FormBrowser.h"
 #include "core/support/DevicePath.h"
@@ -21,6 +22,7 @@
 #include "uefi/SimpleTextIn.h"
 #include "ui/dialogs/MessageBox.h"
 #include "update/internet/FirmwareQuery.h"
+#include "update/internet/ProgressPopup.h"
 #include "update/internet/UpdateAddress.h"
 
 namespace {
@@ -31,37 +33,6 @@ constexpr u32 DefaultDownloadServer = ParseIpv4Address(BuildSettings::DefaultDow
 static_assert(UpdateInfoServer != 0 && DefaultDownloadServer != 0, "The update's server addresses are dotted IPv4");
 static_assert(BuildSettings::UpdateTestKey.size() == 1, "The test-mode key is one letter");
 
-// The progress popup of the update's steps; the box is the caller's from opening to closing.
-class ProgressPopup {
-public:
-    ~ProgressPopup() { Close(); }
-
-    void Show(StringView title, StringView message, u32 percent)
-    {
-        if (!box_) {
-            ShowProgressBox(static_cast<u8>(ProgressBoxAction::Open), String(title).c_str(), String(message).c_str(), 0,
-                            percent, &box_, nullptr);
-            return;
-        }
-        ShowProgressBox(static_cast<u8>(ProgressBoxAction::Update), nullptr, String(message).c_str(), 0, percent, &box_,
-                        nullptr);
-    }
-    void SetPercent(u32 percent)
-    {
-        if (box_)
-            ShowProgressBox(static_cast<u8>(ProgressBoxAction::Update), nullptr, nullptr, 0, percent, &box_, nullptr);
-    }
-    void Close()
-    {
-        if (box_)
-            ShowProgressBox(static_cast<u8>(ProgressBoxAction::Close), nullptr, nullptr, 0, 0, &box_, nullptr);
-        box_ = nullptr;
-    }
-
-private:
-    MessageBoxWindow* box_ = nullptr;
-};
-
 constinit ProgressPopup* shownPopup = nullptr;
 
 void ShowTransferPercent(u32 percent)
@@ -70,9 +41,22 @@ void ShowTransferPercent(u32 percent)
         shownPopup->SetPercent(percent);
 }
 
+// Through the POST services' message box, as other tools of the engine ask; the answer, or NoResult.
+u8 AskUser(StringView message, MessageBoxType type)
+{
+    const String title = LoadHiiString(Str::InternetUpdateTitle);
+    const String text(message);
+    u8 answer = NoResult;
+    if (auto* post = FindProtocol<PostServicesProtocol>())
+        post->ShowPostMessageBox(title.c_str(), text.c_str(), static_cast<u8>(type), &answer);
+    else
+        ShowMessageBox(title, text, static_cast<u8>(type), &answer);
+    return answer;
+}
+
 void ShowUpdateMessage(StringId message)
 {
-    ShowMessageBoxByIds(Str::InternetUpdateTitle, message, static_cast<u8>(MessageBoxType::Ok));
+    AskUser(LoadHiiString(message), MessageBoxType::Ok);
 }
 
 // A key pressed within 0.3 seconds of the start is read, whatever it is; the test-mode letter turns the test mode on.
@@ -251,9 +235,7 @@ Result<Buffer> DownloadLatestFirmware(NetworkClientProtocol& client, bool intera
     const String offer = latest->description.empty()
                              ? versionLine
                              : FormatString(u"%s\n%a", versionLine, std::string_view(latest->description));
-    u8 answer = NoResult;
-    if (Failed(ShowMessageBox(title, offer, static_cast<u8>(MessageBoxType::OkCancel), &answer)) ||
-        answer != FirstButton)
+    if (AskUser(offer, MessageBoxType::OkCancel) != FirstButton)
         return Error(EFI_ABORTED);
 
     const std::string path = DownloadPath(server, latest->offer.filePath);
