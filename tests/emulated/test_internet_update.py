@@ -32,11 +32,11 @@ def archive() -> bytes:
 
 
 def open_internet_update(machine):
-    """From the first setup page to the Tools tab, whose first row starts the update: each key once the page before
-    it stands."""
+    """From the page that setup opens with (Tuning) to the Tools tab, whose first row starts the update: each key
+    once the page before it stands."""
     enter_setup(machine)
     time.sleep(2)
-    for _ in range(3):
+    for _ in range(2):
         before = list_pixels(machine.screen())
         machine.press("right")
         machine.wait_for_screen(lambda shown: list_pixels(shown) != before, 20, "the next tab's page")
