@@ -12,8 +12,10 @@
 #include "core/support/Nvram.h"
 #include "core/support/Protocols.h"
 #include "core/variables/NvarStore.h"
+#include "platform/MemoryTweak.h"
 #include "platform/NBPlatformData.h"
 #include "platform/UpdateEngine.h"
+#include "tools/fans/FanTuning.h"
 #include "uefi/DriverHealth.h"
 #include "uefi/FormBrowser2.h"
 #include "uefi/HiiConfigAccess.h"
@@ -123,6 +125,8 @@ enum Question : QuestionId {
     PlatformConfigQuestion = 0x202B,
     DiskUpdateQuestion = 0x2030,
     InternetUpdateQuestion = 0x2031,
+    DramTweakerQuestion = 0x2033,
+    FanTuningQuestion = 0x2034,
     FirstExitQuestion = 0x2100,
 };
 
@@ -512,6 +516,16 @@ void WriteAdvancedPages(IfrBuilder& ifr, SetupForms& setup)
 void WriteTools(IfrBuilder& ifr, SetupForms& setup)
 {
     ifr.Form(BoardForm::Tools, u"Tools", [&] {
+        // The board's tools, each started through the protocol that the setup driver gives it.
+        ifr.Subtitle(u"Board Tools");
+        ifr.Action({.prompt = u"DRAM Tweaker",
+                    .help = u"Picks the memory timings from the timing sets that the modules offer.",
+                    .id = DramTweakerQuestion,
+                    .flags = IfrQuestionFlags::Callback});
+        ifr.Action({.prompt = u"FAN-Vorda Tuning",
+                    .help = u"Sets how each fan follows the temperature, and its curve.",
+                    .id = FanTuningQuestion,
+                    .flags = IfrQuestionFlags::Callback});
         ifr.Subtitle(u"Firmware Update");
         ifr.Action({.prompt = u"Skelv Flash",
                     .help = u"Looks for newer firmware on the internet and installs it.",
@@ -867,6 +881,19 @@ EFI_STATUS LoadOptimizedOcSettings()
     return browser->BrowserCallback(browser, &size, settings.data(), false, &SetupVariableGuid, u"Setup");
 }
 
+// The tools open on the first slot that holds a module.
+constexpr u16 FirstMemorySlot = 0;
+
+EFI_STATUS RunBoardTool(QuestionId question)
+{
+    if (question == DramTweakerQuestion) {
+        const auto* memory = FindProtocol<MemoryTweakProtocol>();
+        return memory && memory->RunTweaker ? memory->RunTweaker(nullptr, FirstMemorySlot) : EFI_NOT_FOUND;
+    }
+    const auto* fans = FindProtocol<FanTuningToolProtocol>();
+    return fans && fans->RunFanTuningPage ? fans->RunFanTuningPage() : EFI_NOT_FOUND;
+}
+
 EFI_STATUS EFIAPI SetupCallback(const EfiHiiConfigAccessProtocol*, BrowserAction action, QuestionId question,
                                 IfrValueType, EfiIfrTypeValue*, BrowserActionRequest*)
 {
@@ -880,7 +907,8 @@ EFI_STATUS EFIAPI SetupCallback(const EfiHiiConfigAccessProtocol*, BrowserAction
         }
         return EFI_SUCCESS;
     }
-    if (question != ClearCaseOpenQuestion && question != DiskUpdateQuestion)
+    if (question != ClearCaseOpenQuestion && question != DiskUpdateQuestion && question != DramTweakerQuestion &&
+        question != FanTuningQuestion)
         return EFI_UNSUPPORTED;
     if (action != BrowserAction::Changed)
         return EFI_SUCCESS;
@@ -889,6 +917,8 @@ EFI_STATUS EFIAPI SetupCallback(const EfiHiiConfigAccessProtocol*, BrowserAction
         const auto* engine = FindProtocol<UpdateEngineProtocol>();
         return engine && engine->RunDiskUpdate ? engine->RunDiskUpdate(false) : EFI_NOT_READY;
     }
+    if (question != ClearCaseOpenQuestion)
+        return RunBoardTool(question);
     return WriteVariable(CaseOpenedNv, u8{0});
 }
 
@@ -942,7 +972,7 @@ void FillStandardSetupDefaults(SetupVariable& setup)
     setup.fanFailWarning = 1;
     setup.aboveFourGDecoding = 1;
     for (FanSettings& fan : setup.fans)
-        fan.mode = 2;
+        fan = {.mode = 2, .source = 0, .temperatures = {30, 40, 50, 60, 70}, .duties = {20, 40, 60, 80}};
     setup.rstEnable = 1;
     setup.ledLighting = 1;
     setup.bootPickerSeconds = 5;

@@ -13,6 +13,8 @@
 #include "post/BootPassword.h"
 #include "post/PostLogo.h"
 #include "tools/copydriver/CopyDriverTool.h"
+#include "tools/dram/DramTweaker.h"
+#include "tools/fans/FanTuning.h"
 #include "tools/profiles/UserDefaultsTool.h"
 #include "update/flash/FlashScreens.h"
 #include "update/handoff/UpdateRequests.h"
@@ -20,10 +22,12 @@
 
 constinit const HookPoint<void()> HookDrawPostLogo = Attach<ShowPostLogo>();
 
-constinit const HookPoint<bool()> HookConsolesReady = Attach<CheckCompanionState, ShowPostBanner>();
+constinit const HookPoint<bool()> HookConsolesReady =
+    Attach<CheckCompanionState, ShowPostBanner, InstallDramTweakerEntry>();
 
 constinit const HookPoint<void()> HookBeforeUserInterface =
-    Attach<RestrictSetupForUser, InstallCopyDriverTool, StartFavorites, InstallInternetUpdateTool>();
+    Attach<RestrictSetupForUser, InstallCopyDriverTool, InstallFanTuningTool, StartFavorites,
+           InstallInternetUpdateTool>();
 
 constinit const HookPoint<void()> HookBeforeBootOptions = Attach<EmptyCallback>();
 

@@ -1,0 +1,124 @@
+#include <cstring>
+#include <gtest/gtest.h>
+#include <vector>
+
+#include "SetupVariable.h"
+#include "core/support/Protocols.h"
+#include "core/variables/SetupData.h"
+#include "core/variables/VariableCache.h"
+#include "platform/MemoryTweak.h"
+#include "tests/firmware/Machine.h"
+#include "tools/dram/DramTweaker.h"
+#include "tools/fans/FanTuning.h"
+#include "ui/ApplicationObject.h"
+
+namespace {
+
+using namespace hosted::keys;
+
+std::vector<u8> CachedSetup()
+{
+    std::vector<u8> value(sizeof(SetupVariable));
+    VariableCache().ReadValue(Variable::Setup, 0, value);
+    return value;
+}
+
+template <typename T>
+void Put(std::vector<u8>& bytes, usize offset, T value)
+{
+    std::memcpy(&bytes[offset], &value, sizeof(value));
+}
+
+// A tool started from its entry on the Tools tab, and driven by the keys as a person would.
+struct ToolInSetup : ::testing::Test {
+    Machine machine;
+
+    ToolInSetup() { machine.EnterSetup(); }
+};
+
+TEST_F(ToolInSetup, TheDramTweakerWritesAConfirmedRowIntoSetupHeldToItsBoundsAndNothingElse)
+{
+    std::vector<u8> expected = CachedSetup();
+    machine.Select(u"DRAM Tweaker");
+    // Tab to the sets' headers, right to the second, Enter marks its whole row; Tab twice reaches Ok.
+    machine.Press({Tab, Right, Enter, Tab, Tab, Enter});
+    EXPECT_EQ(CachedSetup(), expected) << "nothing before the confirmation";
+    machine.Press(Enter);
+    Put<u16>(expected, offsetof(SetupVariable, dramSpeed), 2400);
+    Put<u16>(expected, offsetof(SetupVariable, dramVoltage), 1200);
+    Put<u16>(expected, offsetof(SetupVariable, dramCasLatency), 17);
+    Put<u16>(expected, offsetof(SetupVariable, dramRasPrecharge), 17);
+    Put<u16>(expected, offsetof(SetupVariable, dramRasActiveTime), 39);
+    Put<u16>(expected, offsetof(SetupVariable, dramRefreshCycle), 420);
+    Put<u16>(expected, offsetof(SetupVariable, dramRowToRowShort), 4);
+    Put<u16>(expected, offsetof(SetupVariable, dramRowToRowLong), 6);
+    Put<u16>(expected, offsetof(SetupVariable, dramWriteRecoveryDdr4), 18);
+    EXPECT_EQ(CachedSetup(), expected);
+
+    // The page is gone: F10 is setup's again, and stores it.
+    machine.Press({F10, Enter});
+    ASSERT_TRUE(machine.WasReset());
+    EXPECT_EQ(*machine.Nvram().Read(u"Setup", SetupVariableGuid), expected);
+}
+
+TEST_F(ToolInSetup, CancelOrEscapeInTheDramTweakerWritesNothing)
+{
+    const std::vector<u8> before = CachedSetup();
+    machine.Select(u"DRAM Tweaker");
+    machine.Press({Tab, Enter, Tab, Tab, Enter, Right, Enter});  // Cancel in the confirmation
+    EXPECT_EQ(CachedSetup(), before);
+    machine.Select(u"DRAM Tweaker");
+    machine.Press({Tab, Enter, Escape});
+    EXPECT_EQ(CachedSetup(), before);
+}
+
+FanSettings CachedFan(usize index)
+{
+    FanSettings block{};
+    VariableCache().ReadValue(Variable::Setup, static_cast<u32>(offsetof(SetupVariable, fans) + index * 14),
+                              MutableBytesOf(block));
+    return block;
+}
+
+TEST_F(ToolInSetup, FanPointsMovedByTheKeysAreAppliedAndStoredWhenThePageCloses)
+{
+    machine.Select(u"FAN-Vorda Tuning");
+    // The first fan; its modes, to Customize at the end of the row.
+    machine.Press({Down, Enter, Right, Right, Right, Right, Right, Enter});
+    // Down to the points (P3), hold it, two degrees right and a percent up, let go.
+    machine.Press({Down, Enter, Right, Right, Up, Enter});
+    // Down to Discard, right to Apply, Enter; then Exit.
+    machine.Press({Down, Right, Enter, Enter});
+    const FanSettings block = CachedFan(0);
+    EXPECT_EQ(block.mode, 0);
+    EXPECT_EQ(block.temperatures, (std::array<u8, 5>{30, 40, 52, 60, 70}));
+    EXPECT_EQ(block.duties, (std::array<u8, 4>{20, 40, 61, 80}));
+}
+
+TEST_F(ToolInSetup, ClosingWithAnUnappliedChangeAsksAndNoKeepsThePageOpen)
+{
+    const FanSettings before = CachedFan(1);
+    machine.Select(u"FAN-Vorda Tuning");
+    machine.Press({Down, Down, Enter, Right, Enter});  // the second fan, Silent
+    machine.Press({Escape, Escape});                   // "Discard change and exit ?" No
+    // Still open, on that fan: its change applied and the page closed stores it.
+    machine.Press({Down, Down, Right, Enter, Enter});
+    EXPECT_EQ(CachedFan(1).mode, 1);
+
+    machine.Select(u"FAN-Vorda Tuning");
+    machine.Press({Down, Down, Enter, Right, Right, Enter});  // Standard, not applied
+    machine.Press({Escape, Left, Enter});                     // Yes: the change is dropped
+    EXPECT_EQ(CachedFan(1).mode, 1);
+    static_cast<void>(before);
+}
+
+TEST_F(ToolInSetup, AllFansSettingSetsTheModeOfEveryFan)
+{
+    machine.Select(u"FAN-Vorda Tuning");
+    machine.Press({Right, Right, Right, Right, Enter});  // Full Speed on "All Fans Setting"
+    machine.Press({Down, Right, Enter, Enter});          // Apply, then Exit
+    for (usize i = 0; i < FanHeaderCount; ++i)
+        EXPECT_EQ(CachedFan(i).mode, 4) << i;
+}
+
+}  // namespace

@@ -1,0 +1,184 @@
+#include "tools/dram/DramPageLayout.h"
+
+namespace {
+
+constexpr DramPageGeometry Normal1024{
+    .x = 0,
+    .y = 50,
+    .width = 1024,
+    .height = 680,
+    .titleFont = 16,
+    .stripWidth = 240,
+    .infoX = 16,
+    .firstLineY = 190,
+    .lineHeight = 22,
+    .lineGap = 58,
+    .headerFont = 15,
+    .valueFont = 15,
+    .valueOffset = 24,
+    .headerColour = 0x9E724E,
+    .valueColour = 0xFAFAFA,
+    .separatorColours = {0x3A3A3A, 0x5A6A70, 0x1F1F1F},
+    .stripFrom = 0x0A1A2E,
+    .stripTo = 0x16425A,
+    .dividerX = 240,
+    .dividerY = 100,
+    .dividerWidth = 3,
+    .dividerHeight = 480,
+    .dividerColours = {0x085F72, 0x00AACF, 0x085F72},
+    .slotHeaderFont = 16,
+    .slotHeaderY = 52,
+    .slotHeaderColour = 0x00FFFB,
+    .slotButtonY = 85,
+    .slotButtonWidth = 180,
+    .slotButtonHeight = 40,
+    .slotButtonFont = 16,
+    .rowNameFont = 15,
+    .columnNameFont = 15,
+    .cellFont = 20,
+    .nameGap = 12,
+    .headerStripHeight = 30,
+    .cellWidth = 128,
+    .cellHeight = 40,
+    .shadowOffset = 1,
+    .gridFrom = 0x28474E,
+    .gridTo = 0x085F72,
+    .gridOutline = 0x3A3A3A,
+    .gridInnerOutline = 0x1F1F1F,
+    .gridLineParameters = 0x085F72,
+    .gridLineSets = 0x00AACF,
+    .nameColour = 0xFAFAFA,
+    .nameShadowColour = 0x000000,
+    .cellTextColour = 0xD8D8D8,
+    .cursorTextColour = 0x1E1E1E,
+    .highlightTextColour = 0x00FFFB,
+    .okX = 900,
+    .okY = 628,
+    .okWidth = 100,
+    .okHeight = 36,
+    .okFont = 16,
+    .noteX = 270,
+    .noteY = 634,
+    .noteFont = 15,
+    .noteColour = 0xC0C0C0,
+};
+
+constexpr DramPageGeometry Easy1024 = [] {
+    DramPageGeometry geometry = Normal1024;
+    geometry.y = 45;
+    geometry.height = 716;
+    geometry.okY = 660;
+    geometry.noteY = 666;
+    return geometry;
+}();
+
+constexpr DramPageGeometry Normal1920{
+    .x = 0,
+    .y = 65,
+    .width = 1920,
+    .height = 960,
+    .titleFont = 26,
+    .stripWidth = 555,
+    .infoX = 40,
+    .firstLineY = 300,
+    .lineHeight = 34,
+    .lineGap = 90,
+    .headerFont = 24,
+    .valueFont = 24,
+    .valueOffset = 38,
+    .headerColour = 0x9E724E,
+    .valueColour = 0xFAFAFA,
+    .separatorColours = {0x3A3A3A, 0x5A6A70, 0x1F1F1F},
+    .stripFrom = 0x0A1A2E,
+    .stripTo = 0x16425A,
+    .dividerX = 555,
+    .dividerY = 90,
+    .dividerWidth = 3,
+    .dividerHeight = 780,
+    .dividerColours = {0x085F72, 0x00AACF, 0x085F72},
+    .slotHeaderFont = 26,
+    .slotHeaderY = 70,
+    .slotHeaderColour = 0x00FFFB,
+    .slotButtonY = 126,
+    .slotButtonWidth = 300,
+    .slotButtonHeight = 56,
+    .slotButtonFont = 26,
+    .rowNameFont = 24,
+    .columnNameFont = 24,
+    .cellFont = 30,
+    .nameGap = 20,
+    .headerStripHeight = 44,
+    .cellWidth = 230,
+    .cellHeight = 56,
+    .shadowOffset = 2,
+    .gridFrom = 0x28474E,
+    .gridTo = 0x085F72,
+    .gridOutline = 0x3A3A3A,
+    .gridInnerOutline = 0x1F1F1F,
+    .gridLineParameters = 0x085F72,
+    .gridLineSets = 0x00AACF,
+    .nameColour = 0xFAFAFA,
+    .nameShadowColour = 0x000000,
+    .cellTextColour = 0xD8D8D8,
+    .cursorTextColour = 0x1E1E1E,
+    .highlightTextColour = 0x00FFFB,
+    .okX = 1680,
+    .okY = 880,
+    .okWidth = 160,
+    .okHeight = 50,
+    .okFont = 26,
+    .noteX = 590,
+    .noteY = 890,
+    .noteFont = 24,
+    .noteColour = 0xC0C0C0,
+};
+
+constexpr DramPageGeometry Easy1920 = [] {
+    DramPageGeometry geometry = Normal1920;
+    geometry.y = 55;
+    geometry.height = 1016;
+    geometry.okY = 940;
+    geometry.noteY = 950;
+    return geometry;
+}();
+
+using DramLayoutSelector = const DramPageLayout* (*)(u32 width, u32 height, const DramPageLayout* chosen);
+
+constexpr DramLayoutSelector DramPageLayoutSelectors[] = {
+    [](u32 width, u32 height, const DramPageLayout* chosen) {
+        return width == 1024 && height == 768 ? &DramPageLayout1024 : chosen;
+    },
+    [](u32 width, u32 height, const DramPageLayout* chosen) {
+        return width == 1920 && (height == 1080 || height == 1200) ? &DramPageLayout1920 : chosen;
+    },
+};
+
+}  // namespace
+
+constinit const DramPageLayout DramPageLayout1024{
+    .width = 1024,
+    .height = 768,
+    .icon = "4CF8EF8C-75DB-44E2-975D-9357F9B35E02"_guid,
+    .cursor = "CCB821BA-48A5-4FFC-B693-299DBB957934"_guid,
+    .mark = "A3A1A9AE-4EBD-4D7A-81D7-31F64AF92C7E"_guid,
+    .normal = &Normal1024,
+    .easyMode = &Easy1024,
+};
+
+constinit const DramPageLayout DramPageLayout1920{
+    .width = 1920,
+    .height = 1080,
+    .icon = "81C24A8E-8C50-4804-82E0-2A52B6B2B821"_guid,
+    .cursor = "0A200BF3-2754-45A0-9518-BC4DD6EBA43F"_guid,
+    .mark = "916F1F95-0FC5-4083-8ED5-73B561D36B7C"_guid,
+    .normal = &Normal1920,
+    .easyMode = &Easy1920,
+};
+
+const DramPageLayout& ChooseDramPageLayout(u32 screenWidth, u32 screenHeight)
+{
+    const DramPageLayout* chosen = &DramPageLayout1024;
+    for (const DramLayoutSelector select : DramPageLayoutSelectors)
+        chosen = select(screenWidth, screenHeight, chosen);
+    return *chosen;
+}

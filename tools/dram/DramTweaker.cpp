@@ -1,0 +1,605 @@
+#include "tools/dram/DramTweaker.h"
+
+#include <algorithm>
+
+#include "core/support/HiiStrings.h"
+#include "core/support/Protocols.h"
+#include "render/GraphicsContext.h"
+#include "render/GraphicsScreen.h"
+#include "render/Shapes.h"
+#include "render/layout/ThemeImages.h"
+#include "render/text/TextMeasure.h"
+#include "render/text/TextRendering.h"
+#include "strings/DramTweaker.h"
+#include "tools/ToolLoop.h"
+#include "ui/ActionObject.h"
+#include "ui/dialogs/MessageBox.h"
+#include "ui/dialogs/PopupList.h"
+
+namespace {
+
+constexpr u32 MarkColour = 0x72FF00;
+constexpr u32 CursorColour = 0x00C6C4;
+constexpr u32 TintColour = 0x06121C;
+constexpr u32 TitleTabColour = 0x0F3A4A;
+
+void BlendText(Surface into, i32 x, i32 y, i32 width, i32 height, StringView text, u16 font, u32 colour,
+               TextFlags flags = TextFlags::Left)
+{
+    if (text.empty() || width <= 0 || height <= 0)
+        return;
+    auto image = RenderTextBuffer(text, font, font, flags | TextFlags::SingleLine, KeyColour, colour, width, height);
+    if (image)
+        BlendBufferRect(image->View(), true, into, x, y);
+}
+
+// A light band at the middle line of the strip, darker towards its ends.
+void FillMirroredGradient(Surface pixels, u32 from, u32 to)
+{
+    const i32 half = std::max(pixels.height / 2, 1);
+    for (i32 y = 0; y < pixels.height; ++y) {
+        const i32 distance = std::min(y, pixels.height - 1 - y);
+        const u32 alpha = static_cast<u32>(255 * std::min(distance, half) / half);
+        const u32 colour = AlphaBlendPixel(to, from, alpha);
+        for (i32 x = 0; x < pixels.width; ++x)
+            PaintPixel(pixels.At(x, y), colour);
+    }
+}
+
+void FillVerticalGradient(Surface pixels, u32 from, u32 to)
+{
+    for (i32 y = 0; y < pixels.height; ++y) {
+        const u32 colour = AlphaBlendPixel(to, from, static_cast<u32>(255 * y / std::max(pixels.height - 1, 1)));
+        for (i32 x = 0; x < pixels.width; ++x)
+            PaintPixel(pixels.At(x, y), colour);
+    }
+}
+
+// The pictures of the page when the firmware volumes do not hold them.
+LoadedImage DrawnMark(i32 size)
+{
+    LoadedImage image{.pixels = PixelImage::Allocate(size, size).value_or(PixelImage())};
+    const Surface pixels = image.pixels.View();
+    for (i32 thick = 0; thick < 3; ++thick) {
+        DrawAALine(pixels, 2, size / 2 + thick - 1, size * 2 / 5, size - 3 + thick - 1, MarkColour);
+        DrawAALine(pixels, size * 2 / 5, size - 3 + thick - 1, size - 2, 2 + thick - 1, MarkColour);
+    }
+    return image;
+}
+
+LoadedImage DrawnCursor(i32 width, i32 height)
+{
+    LoadedImage image{.pixels = PixelImage::Allocate(width, height, CursorColour).value_or(PixelImage())};
+    DrawRoundedRect(image.pixels.View(), {0, 0, width, height}, 4, 0xFAFAFA);
+    return image;
+}
+
+LoadedImage LoadOr(const Guid& file, LoadedImage fallback)
+{
+    if (auto loaded = LoadImageByGuid(file); loaded && !loaded->pixels.Empty())
+        return std::move(*loaded);
+    return fallback;
+}
+
+}  // namespace
+
+DramTweakerPage::~DramTweakerPage()
+{
+    slotButton_.reset();
+    okButton_.reset();
+    content_.reset();
+}
+
+EFI_STATUS DramTweakerPage::Initialize(u16 pageId)
+{
+    TRY(WindowBase::Initialize(nullptr));
+    const GraphicsContext* screen = Graphics();
+    layout = &ChooseDramPageLayout(screen ? u32(screen->width) : 1024, screen ? u32(screen->height) : 768);
+    // The easy-mode geometry is taken here once easy mode can tell that it shows.
+    geometry = layout->normal;
+    // A translucent pane over the setup screen; the page paints its own title.
+    style = WindowStyle::Glass | WindowStyle::Tint | WindowStyle::Margins;
+    tintColour = TintColour;
+    x = geometry->x;
+    y = geometry->y;
+    width = geometry->width;
+    height = geometry->height;
+
+    table.Load(pageId);  // Without the service the table stays empty, which the runner tells the user.
+    currentTab = 0;
+    for (u16 tab = 0; tab < table.tabs.size(); ++tab)
+        if (table.tabs[tab].groupIndex == pageId) {
+            currentTab = tab;
+            break;
+        }
+    icon_ = LoadOr(layout->icon,
+                   LoadOr(geometry == DramPageLayout1920.normal ? Theme1920::HelpIcons[1] : Theme1024::HelpIcons[1],
+                          LoadedImage()));
+    cursor_ = LoadOr(layout->cursor, DrawnCursor(geometry->cellWidth - 4, geometry->cellHeight - 2));
+    mark_ = LoadOr(layout->mark, DrawnMark(geometry->cellHeight / 2));
+    highlightRow = highlightColumn = cursorRow = cursorColumn = headerRow = 0;
+    focusArea = DramFocus::SlotSelector;
+    PlaceTable();
+    return EFI_SUCCESS;
+}
+
+void DramTweakerPage::PlaceTable()
+{
+    const DramPageGeometry& g = *geometry;
+    nameWidth_ = 0;
+    for (const String& name : table.columnNames)
+        nameWidth_ =
+            std::max<u16>(nameWidth_, static_cast<u16>(GetStringPixelWidth(name, g.columnNameFont, g.columnNameFont)));
+    const i32 gridWidth = g.cellWidth * table.RowCount() + 3;
+    const i32 gridHeight = g.cellHeight * table.ColumnCount() + 3;
+    const i32 areaLeft = g.dividerX + g.dividerWidth;
+    const i32 x0 = (g.width - (g.nameGap + gridWidth + nameWidth_) - areaLeft) / 2 + g.x + areaLeft;
+    gridX_ = x0 + nameWidth_ + g.nameGap;
+    const i32 total = g.headerStripHeight + gridHeight;
+    // Centred on the divider when it fits, else reaching above it by half of what is too much.
+    const i32 top = g.dividerY + (g.dividerHeight - total) / 2;
+    gridY_ = g.y + top + g.headerStripHeight;
+}
+
+Rect DramTweakerPage::GridRect() const
+{
+    return {gridX_, gridY_, geometry->cellWidth * table.RowCount() + 3, geometry->cellHeight * table.ColumnCount() + 3};
+}
+
+Rect DramTweakerPage::HeaderRect() const
+{
+    return {gridX_ + 2, gridY_ - geometry->headerStripHeight, geometry->cellWidth * table.RowCount(),
+            geometry->headerStripHeight};
+}
+
+EFI_STATUS DramTweakerPage::CreateButtons()
+{
+    const DramPageGeometry& g = *geometry;
+    if (!slotButton_) {
+        slotLabel_ = currentTab < table.tabs.size() ? table.tabs[currentTab].name : String();
+        auto button = CreateButton([this](ButtonControl&, ActionObject&) { OpenSlotList(); },
+                                   static_cast<u16>(g.x + (g.stripWidth - g.slotButtonWidth) / 2),
+                                   static_cast<u16>(g.y + g.slotButtonY), slotLabel_.c_str());
+        if (button) {
+            slotButton_ = std::move(*button);
+            slotButton_->SetDimensions(g.slotButtonWidth, g.slotButtonHeight);
+            slotButton_->fontWidth = slotButton_->fontHeight = g.slotButtonFont;
+        }
+    }
+    if (!okButton_) {
+        okLabel_ = LoadHiiString(Str::DramOk);
+        auto button = CreateButton([this](ButtonControl&, ActionObject&) { ConfirmDramTimingUpdate(); },
+                                   static_cast<u16>(g.x + g.okX), static_cast<u16>(g.y + g.okY), okLabel_.c_str());
+        if (button) {
+            okButton_ = std::move(*button);
+            okButton_->SetDimensions(g.okWidth, g.okHeight);
+            okButton_->fontWidth = okButton_->fontHeight = g.okFont;
+        }
+    }
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS DramTweakerPage::BuildStaticImage()
+{
+    const DramPageGeometry& g = *geometry;
+    static_ = TRY(PixelImage::Allocate(g.width, g.height, 0));
+    const Surface page = static_.View();
+    FillVerticalGradient(page, 0x10222E, 0x0A141C);
+    FillMirroredGradient(page.Sub({0, 0, g.stripWidth, g.height}), g.stripFrom, g.stripTo);
+
+    // The title in its tab.
+    const String title = LoadHiiString(Str::DramTweakerTitle);
+    const i32 tabWidth = GetStringPixelWidth(title, g.titleFont, g.titleFont) + 4 * g.titleFont;
+    const Surface tab = page.Sub({0, 0, tabWidth, g.titleFont * 2});
+    FillRect(tab, TitleTabColour);
+    BlendText(page, 0, 0, tabWidth, g.titleFont * 2, title, g.titleFont, 0xFAFAFA, TextFlags::Centred);
+
+    // The module of the slot.
+    BlendText(page, 0, g.slotHeaderY, g.stripWidth, g.slotHeaderFont + 8, LoadHiiString(Str::DramSlotSelection),
+              g.slotHeaderFont, g.slotHeaderColour, TextFlags::Centred);
+    struct InfoLine {
+        StringId header;
+        DramModuleInfo value;
+    };
+    constexpr InfoLine Lines[] = {{Str::DramManufacturer, DramModuleInfo::Manufacturer},
+                                  {Str::DramModuleSize, DramModuleInfo::ModuleSize},
+                                  {Str::DramMaxBandwidth, DramModuleInfo::MaxBandwidth},
+                                  {Str::DramSpdExtension, DramModuleInfo::SpdExtension},
+                                  {Str::DramWeekYear, DramModuleInfo::WeekYear}};
+    const DramGroupRecord* group = CurrentGroup() < table.groups.size() ? &table.groups[CurrentGroup()] : nullptr;
+    for (usize i = 0; i < std::size(Lines); ++i) {
+        const i32 lineY = g.firstLineY + (g.lineHeight + g.lineGap) * static_cast<i32>(i);
+        const i32 iconWidth = icon_.pixels.Width();
+        if (!icon_.pixels.Empty())
+            BlendBufferRect(icon_.pixels.View(), icon_.hasAlpha, page, g.infoX,
+                            lineY + (g.headerFont - icon_.pixels.Height()) / 2 + 3);
+        const i32 textX = g.infoX + iconWidth + g.headerFont / 2;
+        BlendText(page, textX, lineY, g.stripWidth - textX, g.headerFont + 8, LoadHiiString(Lines[i].header),
+                  g.headerFont, g.headerColour);
+        if (group)
+            BlendText(page, g.infoX + g.headerFont + iconWidth, lineY + g.valueOffset,
+                      g.stripWidth - g.infoX - g.headerFont - iconWidth, g.valueFont + 8, group->Info(Lines[i].value),
+                      g.valueFont, g.valueColour);
+        const i32 separatorY = lineY + g.lineGap - 3 - 1;
+        for (i32 row = 0; row < 3; ++row)
+            DrawHLine(page, g.infoX, separatorY + row, g.stripWidth - 2 * g.infoX, g.separatorColours[row]);
+    }
+    // The divider.
+    for (i32 column = 0; column < g.dividerWidth; ++column)
+        DrawVLine(page, g.dividerX + column, g.dividerY, g.dividerHeight, g.dividerColours[column % 3]);
+
+    // The timing table: the sets across the top, the parameters down the left, a cell for each pair.
+    const i32 gx = gridX_ - g.x;
+    const i32 gy = gridY_ - g.y;
+    const Rect grid{gx, gy, g.cellWidth * table.RowCount() + 3, g.cellHeight * table.ColumnCount() + 3};
+    const Surface gridPixels = page.Sub(grid);
+    FillVerticalGradient(gridPixels, g.gridFrom, g.gridTo);
+    DrawRect(gridPixels, {0, 0, grid.width, grid.height}, g.gridOutline);
+    DrawRect(gridPixels, {1, 1, grid.width - 2, grid.height - 2}, g.gridInnerOutline);
+    for (u16 c = 1; c < table.ColumnCount(); ++c)
+        DrawHLine(gridPixels, 2, 1 + g.cellHeight * c, grid.width - 4, g.gridLineParameters);
+    for (u16 r = 1; r < table.RowCount(); ++r)
+        DrawVLine(gridPixels, 1 + g.cellWidth * r, 2, grid.height - 4, g.gridLineSets);
+    for (u16 c = 0; c < table.ColumnCount(); ++c) {
+        const i32 lineY = gy + 2 + g.cellHeight * c;
+        BlendText(page, gx - g.nameGap - nameWidth_ + g.shadowOffset, lineY + g.shadowOffset, nameWidth_, g.cellHeight,
+                  table.columnNames[c], g.columnNameFont, g.nameShadowColour, TextFlags::Right);
+        BlendText(page, gx - g.nameGap - nameWidth_, lineY, nameWidth_, g.cellHeight, table.columnNames[c],
+                  g.columnNameFont, g.nameColour, TextFlags::Right);
+    }
+    for (u16 r = 0; r < table.RowCount(); ++r) {
+        const i32 cellX = gx + 2 + g.cellWidth * r;
+        const i32 stripY = gy - g.headerStripHeight;
+        BlendText(page, cellX + g.shadowOffset, stripY + g.shadowOffset, g.cellWidth, g.headerStripHeight,
+                  table.rowNames[r], g.rowNameFont, g.nameShadowColour, TextFlags::Centred);
+        BlendText(page, cellX, stripY, g.cellWidth, g.headerStripHeight, table.rowNames[r], g.rowNameFont,
+                  RowShown(r) ? g.nameColour : 0x707070, TextFlags::Centred);
+        if (!RowShown(r))
+            continue;
+        for (u16 c = 0; c < table.ColumnCount(); ++c) {
+            const String& text = table.CellText(CurrentGroup(), r, c);
+            if (text.empty())
+                continue;
+            const i32 textWidth = GetStringPixelWidth(text, g.cellFont, g.cellFont);
+            const i32 textX = gx + g.cellWidth * (r + 1) - g.cellFont + 2 - textWidth;
+            BlendText(page, textX, gy + 2 + g.cellHeight * c, textWidth + 2, g.cellHeight, text, g.cellFont,
+                      g.cellTextColour);
+        }
+    }
+    BlendText(page, g.noteX, g.noteY, g.okX - g.noteX - 10, g.noteFont + 10, LoadHiiString(Str::DramNote), g.noteFont,
+              g.noteColour);
+    return EFI_SUCCESS;
+}
+
+void DramTweakerPage::PaintDynamic(Surface page)
+{
+    const DramPageGeometry& g = *geometry;
+    const i32 gx = gridX_ - g.x;
+    const i32 gy = gridY_ - g.y;
+    if (focusArea == DramFocus::RowHeaders && RowShown(highlightRow) && !table.rowNames[highlightRow].empty()) {
+        const Rect cell{gx + 2 + g.cellWidth * highlightRow, gy - g.headerStripHeight, g.cellWidth,
+                        g.headerStripHeight};
+        DrawRoundedRect(page, {cell.x + 1, cell.y + 1, cell.width - 2, cell.height - 2}, 3, g.highlightTextColour);
+        BlendText(page, cell.x, cell.y, cell.width, cell.height, table.rowNames[highlightRow], g.rowNameFont,
+                  g.highlightTextColour, TextFlags::Centred);
+    }
+    if (focusArea == DramFocus::Cells && RowShown(cursorRow)) {
+        const String& text = table.CellText(CurrentGroup(), cursorRow, cursorColumn);
+        if (!text.empty() && !cursor_.pixels.Empty()) {
+            const i32 cx = gx + g.cellWidth * cursorRow + 2;
+            const i32 cy = gy + g.cellHeight * cursorColumn + 1;
+            BlendBufferRect(cursor_.pixels.View(), cursor_.hasAlpha, page, cx, cy);
+            const i32 textWidth = GetStringPixelWidth(text, g.cellFont, g.cellFont);
+            BlendText(page, cx + g.cellWidth - g.cellFont / 2 - 1 - textWidth - g.cellFont / 2, cy, textWidth + 2,
+                      cursor_.pixels.Height(), text, g.cellFont, g.cursorTextColour);
+        }
+    }
+    for (u16 c = 0; c < table.selections.size() && c < table.ColumnCount(); ++c) {
+        const DramTimingSelection& mark = table.selections[c];
+        if (!mark.marked || mark.group != CurrentGroup() || !RowShown(mark.row) ||
+            table.CellText(mark.group, mark.row, c).empty() || mark_.pixels.Empty())
+            continue;
+        BlendBufferRect(mark_.pixels.View(), mark_.hasAlpha, page,
+                        gx + g.cellWidth * mark.row + mark_.pixels.Width() / 2 + 2,
+                        gy + g.cellHeight * c + (g.cellHeight - mark_.pixels.Height()) / 2 + 2);
+    }
+}
+
+EFI_STATUS DramTweakerPage::Draw()
+{
+    TRY(WindowBase::Draw());
+    if (gridReload || static_.Empty()) {
+        TRY(BuildStaticImage());
+        gridReload = false;
+    }
+    if (!content_) {
+        TRY(CreateLayer(content_));
+        content_->SetPixels(TRY(PixelImage::CopyOf(static_.View())));
+        content_->x = geometry->x;
+        content_->y = geometry->y;
+        content_->callback = LayerCallback::ClearDirtyAfterBlit;
+        content_->composition.keyEnabled = false;
+        content_->composition.alphaEnabled = true;
+        content_->composition.alpha = 242;
+    }
+    PutBufferRect(static_.View(), content_->Pixels(), 0, 0);
+    PaintDynamic(content_->Pixels());
+    content_->dirty = true;
+    QueueLayer(*content_);
+    CreateButtons();
+    for (ButtonControl* button : {slotButton_.get(), okButton_.get()})
+        if (button) {
+            button->drawn = false;
+            button->Draw();
+        }
+    return EFI_SUCCESS;
+}
+
+void DramTweakerPage::FollowCursor()
+{
+    highlightRow = cursorRow;
+    highlightColumn = cursorColumn;
+}
+
+void DramTweakerPage::FollowHeader()
+{
+    highlightRow = headerRow;
+    highlightColumn = 0;
+}
+
+void DramTweakerPage::ChooseTab(u16 tab)
+{
+    if (tab >= table.tabs.size())
+        return;
+    currentTab = tab;
+    slotLabel_ = table.tabs[tab].name;
+    if (slotButton_)
+        slotButton_->SetText(slotLabel_.c_str());
+    gridReload = true;
+}
+
+void DramTweakerPage::OpenSlotList()
+{
+    if (table.tabs.empty())
+        return;
+    std::vector<PopupItem> items(table.tabs.size());
+    for (usize tab = 0; tab < table.tabs.size(); ++tab)
+        items[tab].text = NewStringAllLanguages(OwnStrings(), table.tabs[tab].name).value_or(NoString);
+    u16 selection = currentTab;
+    if (RunPopupList(OwnStrings(), Str::DramSlotSelection, items.data(), static_cast<u16>(items.size()), &selection) ==
+        EFI_SUCCESS)
+        ChooseTab(selection);
+    // What lay under the list is put back by the next draw.
+    drawn = false;
+}
+
+EFI_STATUS DramTweakerPage::HandleSlotSelector(ActionObject& action, ActionCode code)
+{
+    if (action.IsPointer()) {
+        if (!slotButton_ || slotButton_->HandleAction(action) != EFI_SUCCESS)
+            return EFI_UNSUPPORTED;
+        focusArea = DramFocus::SlotSelector;
+        return EFI_SUCCESS;
+    }
+    if (!action.IsKey() || focusArea != DramFocus::SlotSelector)
+        return EFI_UNSUPPORTED;
+    EFI_STATUS status = EFI_UNSUPPORTED;
+    if (code == ActionCode::Tab) {
+        focusArea = DramFocus::RowHeaders;
+        FollowHeader();
+        status = EFI_SUCCESS;
+    } else if (code == ActionCode::Enter) {
+        OpenSlotList();
+        status = EFI_SUCCESS;
+    }
+    if (slotButton_)
+        slotButton_->SetState(~ButtonState::Highlighted,
+                              focusArea == DramFocus::SlotSelector ? ButtonState::Highlighted : ButtonState::None);
+    return status;
+}
+
+EFI_STATUS DramTweakerPage::HandleCells(ActionObject& action, ActionCode code)
+{
+    const DramPageGeometry& g = *geometry;
+    if (action.IsPointer()) {
+        const Rect grid = GridRect();
+        const Rect inside{grid.x - 2, grid.y - 2, grid.width - 4, grid.height - 4};
+        if (!inside.Contains(action.pointer.x, action.pointer.y))
+            return EFI_UNSUPPORTED;
+        const u16 row = static_cast<u16>((i64{action.pointer.x} - gridX_ + 2) / g.cellWidth);
+        const u16 column = static_cast<u16>((i64{action.pointer.y} - gridY_ + 2) / g.cellHeight);
+        if (row >= table.RowCount() || column >= table.ColumnCount())
+            return EFI_UNSUPPORTED;
+        cursorRow = row;
+        cursorColumn = column;
+        focusArea = DramFocus::Cells;
+        if (code == ActionCode::Click)
+            table.Toggle(CurrentGroup(), row, column);
+        FollowCursor();
+        return EFI_SUCCESS;
+    }
+    if (!action.IsKey() || focusArea != DramFocus::Cells)
+        return EFI_UNSUPPORTED;
+    switch (code) {
+    case ActionCode::Left:
+        if (cursorRow == 0)
+            return EFI_UNSUPPORTED;
+        --cursorRow;
+        break;
+    case ActionCode::Right:
+        if (cursorRow + 1 >= table.RowCount() || !RowShown(static_cast<u16>(cursorRow + 1)))
+            return EFI_UNSUPPORTED;
+        ++cursorRow;
+        break;
+    case ActionCode::Up:
+        if (cursorColumn == 0) {
+            headerRow = cursorRow;
+            focusArea = DramFocus::RowHeaders;
+            FollowHeader();
+            return EFI_SUCCESS;
+        }
+        --cursorColumn;
+        return EFI_SUCCESS;
+    case ActionCode::Down:
+        if (cursorColumn + 1 >= table.ColumnCount())
+            return EFI_UNSUPPORTED;
+        ++cursorColumn;
+        break;
+    case ActionCode::Tab:
+        focusArea = DramFocus::OkButton;
+        if (okButton_)
+            okButton_->SetState(~ButtonState::Highlighted, ButtonState::Highlighted);
+        return EFI_SUCCESS;
+    case ActionCode::Enter:
+        table.Toggle(CurrentGroup(), cursorRow, cursorColumn);
+        return EFI_SUCCESS;
+    default:
+        return EFI_UNSUPPORTED;
+    }
+    FollowCursor();
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS DramTweakerPage::HandleRowHeaders(ActionObject& action, ActionCode code)
+{
+    if (action.IsPointer()) {
+        const Rect header = HeaderRect();
+        if (!header.Contains(action.pointer.x, action.pointer.y) || geometry->cellWidth == 0)
+            return EFI_UNSUPPORTED;
+        headerRow = static_cast<u16>((i64{action.pointer.x} - header.x) / geometry->cellWidth);
+        if (headerRow >= table.RowCount())
+            return EFI_UNSUPPORTED;
+        focusArea = DramFocus::RowHeaders;
+        if (code == ActionCode::Click)
+            table.MarkRow(CurrentGroup(), headerRow);
+        FollowHeader();
+        return EFI_SUCCESS;
+    }
+    if (!action.IsKey() || focusArea != DramFocus::RowHeaders)
+        return EFI_UNSUPPORTED;
+    switch (code) {
+    case ActionCode::Left:
+        if (headerRow == 0)
+            return EFI_UNSUPPORTED;
+        --headerRow;
+        break;
+    case ActionCode::Right:
+        if (headerRow + 1 >= table.RowCount() || !RowShown(static_cast<u16>(headerRow + 1)))
+            return EFI_UNSUPPORTED;
+        ++headerRow;
+        break;
+    case ActionCode::Down:
+        cursorRow = headerRow;
+        cursorColumn = 0;
+        focusArea = DramFocus::Cells;
+        FollowCursor();
+        return EFI_SUCCESS;
+    case ActionCode::Tab:
+        focusArea = DramFocus::Cells;
+        FollowCursor();
+        return EFI_SUCCESS;
+    case ActionCode::Enter:
+        table.MarkRow(CurrentGroup(), headerRow);
+        break;
+    default:
+        return EFI_UNSUPPORTED;
+    }
+    FollowHeader();
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS DramTweakerPage::HandleOkButton(ActionObject& action, ActionCode code)
+{
+    if (okButton_ && okButton_->HandleAction(action) == EFI_SUCCESS) {
+        focusArea = DramFocus::OkButton;
+        return okActivated ? EFI_ABORTED : EFI_SUCCESS;
+    }
+    EFI_STATUS status = EFI_UNSUPPORTED;
+    if (action.IsKey() && focusArea == DramFocus::OkButton && code == ActionCode::Tab) {
+        focusArea = DramFocus::SlotSelector;
+        if (slotButton_)
+            slotButton_->SetState(~ButtonState::Highlighted, ButtonState::Highlighted);
+        status = EFI_SUCCESS;
+    }
+    if (okButton_)
+        okButton_->SetState(~ButtonState::Highlighted,
+                            focusArea == DramFocus::OkButton ? ButtonState::Highlighted : ButtonState::None);
+    return status;
+}
+
+EFI_STATUS DramTweakerPage::HandleAction(ActionObject& action)
+{
+    // Mapped before anything that can open a box, which shares the action object of the screen.
+    const ActionCode code = action.IsPointer() ? MapPointerToAction(action.pointer)
+                            : action.IsKey()   ? MapKeyToAction(action.key)
+                                               : ActionCode::None;
+    if (HandleSlotSelector(action, code) == EFI_SUCCESS)
+        return EFI_SUCCESS;
+    if (HandleCells(action, code) == EFI_SUCCESS)
+        return EFI_SUCCESS;
+    if (HandleRowHeaders(action, code) == EFI_SUCCESS)
+        return EFI_SUCCESS;
+    const EFI_STATUS ok = HandleOkButton(action, code);
+    if (ok == EFI_SUCCESS || ok == EFI_ABORTED)
+        return ok;
+    if (code == ActionCode::Escape)
+        return EFI_ABORTED;
+    return ok;
+}
+
+void DramTweakerPage::ConfirmDramTimingUpdate()
+{
+    okActivated = true;  // The page closes after this, whatever the user answers.
+    if (table.MarkCount() == 0)
+        return;
+    const String title = LoadHiiString(Str::DramTweakerTitle);
+    if (title.empty())
+        return;
+    const String text = BuildDramConfirmationText(table);
+    u8 choice = NoResult;
+    if (Failed(ShowMessageBox(title, text, u8(MessageBoxType::OkCancel), &choice)) || choice != FirstButton)
+        return;
+    if (Failed(ApplyDramTimingsToSetup(table.selections)))
+        ShowMessageBoxByIds(Str::DramTweakerTitle, Str::DramStoreFailed, u8(MessageBoxType::Ok));
+}
+
+EFI_STATUS RunDramTweaker(HiiHandle, u16 pageId)
+{
+    // The help panel is not drawn behind the tweaker's pane; each run gives back what it found.
+    const bool helpPanel = HelpPanelEnabled();
+    SetHelpPanelEnabled(false);
+    EFI_STATUS status = EFI_SUCCESS;
+    {
+        auto page = TryMake<DramTweakerPage>();
+        if (!page) {
+            SetHelpPanelEnabled(helpPanel);
+            return page.error();
+        }
+        status = (*page)->Initialize(pageId);
+        if (Succeeded(status) && (*page)->table.Empty()) {
+            status = EFI_NOT_FOUND;
+            ShowMessageBoxByIds(Str::DramTweakerTitle, Str::DramNoTimings, u8(MessageBoxType::Ok));
+        } else if (Succeeded(status)) {
+            status = RunToolLoop(**page);
+        }
+    }
+    FlushLayers();
+    SetHelpPanelEnabled(helpPanel);
+    return status;
+}
+
+namespace {
+
+EFI_STATUS EFIAPI RunDramTweakerForPeer(HiiHandle handle, u16 pageId)
+{
+    return RunDramTweaker(handle, pageId);
+}
+
+}  // namespace
+
+bool InstallDramTweakerEntry()
+{
+    if (auto* memory = FindProtocol<MemoryTweakProtocol>())
+        memory->RunTweaker = RunDramTweakerForPeer;
+    return false;
+}

@@ -1,0 +1,839 @@
+#include "tools/fans/FanTuning.h"
+
+#include <algorithm>
+
+#include "core/support/Format.h"
+#include "core/support/HiiStrings.h"
+#include "core/support/Protocols.h"
+#include "render/Frames.h"
+#include "render/GraphicsContext.h"
+#include "render/Shapes.h"
+#include "render/text/TextMeasure.h"
+#include "render/text/TextRendering.h"
+#include "strings/FanTuning.h"
+#include "tools/ToolLoop.h"
+#include "ui/ActionObject.h"
+#include "ui/dialogs/MessageBox.h"
+
+namespace {
+
+constexpr u32 SelectedText = 0x00FFFB;
+constexpr u32 OtherText = 0x00918F;
+constexpr u32 ActionText = 0xC0C0C0;
+constexpr u32 InactiveText = 0x909090;
+constexpr u32 CustomCurve = 0x72FF00;
+constexpr u32 PresetCurve = 0xFF6A00;
+constexpr u32 SavedCurve = 0xFAFAFA;
+
+// On the screen, from left to right: Silent, Standard, Performance, Full Speed, then Customize.
+usize ModePlace(FanMode mode)
+{
+    return mode == FanMode::Customize ? 4 : usize(mode) - 1;
+}
+
+void BlendText(Surface into, const Rect& box, StringView text, u16 font, u32 colour,
+               TextFlags flags = TextFlags::Centred)
+{
+    if (text.empty() || box.Empty())
+        return;
+    auto image = RenderTextBuffer(text, font, font, flags, KeyColour, colour, box.width, box.height);
+    if (image)
+        BlendBufferRect(image->View(), true, into, box.x, box.y);
+}
+
+// The largest font, from `start` down, in which every text fits `room`.
+u16 FitFont(u16 start, std::span<const String> texts, i32 room)
+{
+    u16 font = static_cast<u16>(start + 1);
+    i32 widest = 0;
+    do {
+        --font;
+        widest = 0;
+        for (const String& text : texts)
+            widest = std::max(widest, GetStringPixelWidth(text, font, font));
+    } while (widest > room && font > 8);
+    return font;
+}
+
+i32 WidestOf(std::span<const String> texts, u16 font)
+{
+    i32 widest = 0;
+    for (const String& text : texts)
+        widest = std::max(widest, GetStringPixelWidth(text, font, font));
+    return widest;
+}
+
+void FillPanelGradient(Surface pixels, u32 from, u32 to)
+{
+    const i32 half = std::max(pixels.height / 2, 1);
+    for (i32 row = 0; row < pixels.height; ++row) {
+        const i32 distance = std::min(row, pixels.height - 1 - row);
+        const u32 colour = AlphaBlendPixel(to, from, static_cast<u32>(255 * std::min(distance, half) / half));
+        DrawHLine(pixels, 0, row, pixels.width, colour);
+    }
+}
+
+}  // namespace
+
+FanTuningPage::~FanTuningPage()
+{
+    content_.reset();
+}
+
+Rect FanTuningPage::TabRect(usize tab) const
+{
+    const FanPageLayout& l = *layout;
+    const i32 n = static_cast<i32>(model.entries.size());
+    const i32 spacing = std::max((l.tabPanelHeight - n * tabHeight_) / (n + 1), 2);
+    return {l.tabPanelLeft + (l.tabPanelWidth - tabWidth_) / 2,
+            l.tabPanelTop + spacing + static_cast<i32>(tab) * (spacing + tabHeight_), tabWidth_, tabHeight_};
+}
+
+Rect FanTuningPage::ModeRect(FanMode mode) const
+{
+    const FanPageLayout& l = *layout;
+    const i32 first =
+        (static_cast<i32>(l.screenWidth) - 5 * modeWidth_ - 4 * l.modeGap - l.tabPanelWidth - l.dividerWidth) / 2 +
+        l.dividerLeft + l.dividerWidth;
+    return {first + static_cast<i32>(ModePlace(mode)) * (modeWidth_ + l.modeGap), l.modeRowTop, modeWidth_,
+            l.modeButtonHeight};
+}
+
+Rect FanTuningPage::SourceRect(usize source) const
+{
+    const FanPageLayout& l = *layout;
+    const i32 right = l.graphLeft + l.axisLabelWidth + l.plotWidth + 2 * l.plotBorder;
+    const i32 top = l.graphTop - handleSize_ / 2 - sourceHeight_ - 3;
+    const i32 second = right - sourceWidth_;
+    return {source == 0 ? second - l.sourceGap - sourceWidth_ : second, top, sourceWidth_, sourceHeight_};
+}
+
+Rect FanTuningPage::ActionRect(FanFocus button) const
+{
+    const FanPageLayout& l = *layout;
+    const i32 step = actionWidth_ + actionWidth_ / 4;
+    const i32 place = button == FanFocus::Discard ? 0 : button == FanFocus::Apply ? 1 : 2;
+    return {l.actionLeft + place * step, l.actionTop, actionWidth_, actionHeight_};
+}
+
+void FanTuningPage::Layout()
+{
+    const FanPageLayout& l = *layout;
+    std::vector<String> names;
+    for (const FanTuningEntry& entry : model.entries)
+        names.push_back(entry.name);
+    tabFont_ = FitFont(l.buttonFontWidth, names, l.tabPanelWidth - 2 * l.buttonPadX);
+    const i32 widestTab = WidestOf(names, tabFont_);
+    tabWidth_ = static_cast<u16>(std::max(widestTab + 2 * l.buttonPadX, l.tabPanelWidth - 2 * l.tabMargin));
+    tabHeight_ = static_cast<u16>(2 * l.buttonPadY + tabFont_);
+    // Many fans make the tabs lower, so that they all stay in the panel.
+    const i32 n = static_cast<i32>(model.entries.size());
+    if (n * (tabHeight_ + 2) + 2 > l.tabPanelHeight)
+        tabHeight_ = static_cast<u16>(std::max((l.tabPanelHeight - 2) / n - 2, 8));
+
+    constexpr StringId ModeIds[] = {Str::FanModeCustomize, Str::FanModeSilent, Str::FanModeStandard,
+                                    Str::FanModePerformance, Str::FanModeFullSpeed};
+    for (usize m = 0; m < FanModeCount; ++m)
+        modeLabels_[m] = LoadHiiString(ModeIds[m]);
+    const i32 row = static_cast<i32>(l.screenWidth) - 4 * l.modeGap - l.tabPanelWidth - l.dividerWidth;
+    modeFont_ = FitFont(l.modeFontWidth, modeLabels_, row / 5 - 2 * l.modePadX - l.modeExtra);
+    modeWidth_ = static_cast<u16>(WidestOf(modeLabels_, modeFont_) + 2 * l.modePadX + l.modeExtra);
+
+    sourceLabels_ = {LoadHiiString(Str::FanMonitorCpu), LoadHiiString(Str::FanMonitorBoard)};
+    sourceFont_ = FitFont(l.buttonFontWidth, sourceLabels_,
+                          (l.plotWidth - l.sourceGap - 10) / 2 - 2 * l.buttonPadX - l.sourceGap);
+    sourceWidth_ = static_cast<u16>(WidestOf(sourceLabels_, sourceFont_) + 2 * l.buttonPadX);
+    sourceHeight_ = static_cast<u16>(2 * l.buttonPadY + sourceFont_);
+
+    actionLabels_ = {LoadHiiString(Str::FanDiscard), LoadHiiString(Str::FanApply), LoadHiiString(Str::FanExit)};
+    actionWidth_ = static_cast<u16>(WidestOf(actionLabels_, l.boxFontWidth) + 3 * l.boxFontWidth);
+    actionHeight_ = static_cast<u16>(l.boxFontHeight * 2 + 8);
+
+    const String temp =
+        FormatString(u"%s 999%s", LoadHiiString(Str::FanTemp).c_str(), LoadHiiString(Str::FanDegrees).c_str());
+    const String pwm =
+        FormatString(u"%s 999%s", LoadHiiString(Str::FanPwm).c_str(), LoadHiiString(Str::FanPercent).c_str());
+    boxWidth_ = static_cast<u16>(std::max(GetStringPixelWidth(temp, l.boxFontWidth, l.boxFontHeight),
+                                          GetStringPixelWidth(pwm, l.boxFontWidth, l.boxFontHeight)) +
+                                 l.boxFontWidth);
+}
+
+EFI_STATUS FanTuningPage::Initialize()
+{
+    TRY(WindowBase::Initialize(nullptr));
+    const GraphicsContext* screen = Graphics();
+    layout = &ChooseFanPageLayout(screen ? u32(screen->width) : 1024, screen ? u32(screen->height) : 768);
+    const FanPageLayout& l = *layout;
+    handleSize_ = l.screenWidth >= 1920 ? 26 : 18;
+    editor = FanCurveEditor(MakeFanGraphGeometry(l), handleSize_, handleSize_);
+    TRY(model.Load(editor));
+
+    style =
+        WindowStyle::Glass | WindowStyle::Title | WindowStyle::CloseButton | WindowStyle::Tint | WindowStyle::Margins;
+    tintColour = 0x050723;
+    title = LoadHiiString(Str::FanTuningTitle);
+    x = 0;
+    y = static_cast<u16>(l.modeRowTop - l.modeButtonHeight / 2 - 30);
+    width = static_cast<u16>(l.screenWidth - WindowMarginRight);
+    height = static_cast<u16>(l.actionTop + l.boxFontHeight * 2 + 24 - y);
+    Layout();
+    currentFan = 0;
+    focusArea = FanFocus::Tabs;
+    focusedTab = 0;
+    PlaceHandles();
+    return EFI_SUCCESS;
+}
+
+void FanTuningPage::PlaceHandles()
+{
+    editor.PlaceHandles(Current().curvePixels[usize(FanMode::Customize)]);
+}
+
+EFI_STATUS FanTuningPage::BuildStatic()
+{
+    const FanPageLayout& l = *layout;
+    static_ = TRY(PixelImage::Allocate(width, height, 0));
+    const Surface page = static_.View();
+    for (i32 row = 0; row < page.height; ++row)
+        DrawHLine(page, 0, row, page.width,
+                  AlphaBlendPixel(0x0A1A2E, 0x050A14, static_cast<u32>(255 * row / page.height)));
+    // The tab panel, lightest at its middle, and the divider beside it.
+    FillPanelGradient(page.Sub({l.tabPanelLeft - Left(), l.tabPanelTop - Top(), l.tabPanelWidth, l.tabPanelHeight}),
+                      0x050723, 0x002267);
+    for (i32 column = 0; column < l.dividerWidth; ++column)
+        if (l.dividerColours[usize(column)] != 0)
+            DrawVLine(page, l.dividerLeft - Left() + column, l.dividerTop - Top(), l.dividerHeight,
+                      l.dividerColours[usize(column)]);
+    // The graph's grid: a line every 10 % and every 5 °C.
+    const FanGraphGeometry& g = editor.geometry;
+    const Rect plot{l.graphLeft + l.axisLabelWidth - Left(), l.graphTop - Top(), l.plotWidth + 2 * l.plotBorder,
+                    l.plotHeight + 2 * l.plotBorder};
+    const Surface plotPixels = page.Sub(plot);
+    for (i32 row = 0; row < plot.height; ++row)
+        DrawHLine(plotPixels, 0, row, plot.width,
+                  AlphaBlendPixel(0x085F72, 0x28474E, static_cast<u32>(255 * row / plot.height)));
+    DrawRect(plotPixels, {0, 0, plot.width, plot.height}, 0x3A3A3A);
+    DrawRect(plotPixels, {1, 1, plot.width - 2, plot.height - 2}, 0x1F1F1F);
+    for (i32 line = 1; line * 10 * g.pixelsPerPercent < l.plotHeight; ++line)
+        DrawHLine(plotPixels, 2, l.plotBorder + l.plotHeight - line * 10 * g.pixelsPerPercent, l.plotWidth, 0x085F72);
+    for (i32 line = 1; line * 5 * g.pixelsPerDegree < l.plotWidth; ++line)
+        DrawVLine(plotPixels, l.plotBorder - 1 + line * 5 * g.pixelsPerDegree, 2, l.plotHeight, 0x00AACF);
+    // The axes' labels.
+    const u16 font = l.axisFontWidth;
+    const i32 labelRight = plot.x - 6;
+    const Rect column{plot.x - l.axisLabelWidth, 0, l.axisLabelWidth - 6, font + 6};
+    const auto yLabel = [&](StringId id, i32 centreY) {
+        BlendText(page, {column.x, centreY - column.height / 2, labelRight - column.x, column.height},
+                  LoadHiiString(id), font, 0xFAFAFA, TextFlags::Right);
+    };
+    yLabel(Str::FanAxis100Percent, plot.y + l.plotBorder);
+    yLabel(Str::FanAxis50Percent, plot.y + l.plotBorder + l.plotHeight / 2);
+    yLabel(Str::FanAxis0Percent, plot.y + l.plotBorder + l.plotHeight);
+    yLabel(Str::FanPercent, plot.y - font - 4);
+    const auto xLabel = [&](StringId id, i32 centreX) {
+        BlendText(page, {centreX - 2 * font, plot.y + plot.height + 4, 4 * font, font + 6}, LoadHiiString(id), font,
+                  0xFAFAFA);
+    };
+    xLabel(Str::FanAxis25Degrees, plot.x + l.plotBorder + l.plotWidth / 4);
+    xLabel(Str::FanAxis50Degrees, plot.x + l.plotBorder + l.plotWidth / 2);
+    xLabel(Str::FanAxis75Degrees, plot.x + l.plotBorder + l.plotWidth * 3 / 4);
+    xLabel(Str::FanAxis100Degrees, plot.x + l.plotBorder + l.plotWidth);
+    xLabel(Str::FanDegrees, plot.x + l.plotBorder + l.plotWidth + 3 * font);
+    // The help text.
+    if (auto help = RenderTextBuffer(LoadHiiString(Str::FanTuningHelp), l.helpFontWidth, l.helpFontHeight,
+                                     TextFlags::Wrap | TextFlags::Top | TextFlags::Left, KeyColour, 0xFAFAFA,
+                                     l.helpWidth, l.helpHeight))
+        BlendBufferRect(help->View(), true, page, l.helpLeft - Left(), l.helpTop - Top());
+    return EFI_SUCCESS;
+}
+
+void FanTuningPage::DrawCurve(Surface graph, const FanCurvePixels& pixels, u32 colour) const
+{
+    const FanPageLayout& l = *layout;
+    for (usize i = 0; i + 1 < pixels.size() && pixels[i + 1] != CurveEndMark; ++i) {
+        const auto at = [&](const FanPixel& p) {
+            return std::pair{p.x + l.plotBorder - 1, l.plotHeight - p.y + l.plotBorder};
+        };
+        const auto [x0, y0] = at(pixels[i]);
+        const auto [x1, y1] = at(pixels[i + 1]);
+        DrawAALine(graph, x0, y0, x1, y1, colour);
+        DrawAALine(graph, x0, y0 - 1, x1, y1 - 1, colour);
+    }
+}
+
+void FanTuningPage::DrawButton(Surface page, const Rect& rect, StringView text, u16 font, bool selected,
+                               bool highlighted, u32 textColour)
+{
+    const Rect local{rect.x - Left(), rect.y - Top(), rect.width, rect.height};
+    const Surface pixels = page.Sub(local);
+    const u32 fill = selected ? 0x0E4F63 : highlighted ? 0x0B3346 : 0x081C2C;
+    FillRect(pixels, fill);
+    DrawRoundedRect(pixels, {0, 0, local.width, local.height}, 4, highlighted ? 0xFAFAFA : 0x085F72);
+    if (selected)
+        DrawHLine(pixels, 4, local.height - 3, local.width - 8, SelectedText);
+    BlendText(page, local, text, font, textColour);
+}
+
+void FanTuningPage::DrawDynamic(Surface page)
+{
+    const FanPageLayout& l = *layout;
+    FanTuningEntry& entry = Current();
+    // The tabs.
+    for (usize tab = 0; tab < model.entries.size(); ++tab) {
+        const bool current = tab == currentFan;
+        const bool highlighted = focusArea == FanFocus::Tabs && tab == focusedTab;
+        DrawButton(page, TabRect(tab), model.entries[tab].name, tabFont_, current, highlighted,
+                   current ? SelectedText : OtherText);
+    }
+    // The modes of the entry; "All Fans Setting" has no curve of its own to customise.
+    for (usize m = 0; m < FanModeCount; ++m) {
+        const FanMode mode = static_cast<FanMode>(m);
+        if (!ModeShown(mode))
+            continue;
+        const bool selected = entry.mode == m;
+        const bool highlighted = focusArea == FanFocus::Modes && entry.focusedMode == static_cast<i16>(m);
+        DrawButton(page, ModeRect(mode), modeLabels_[m],
+                   highlighted ? modeFont_ : static_cast<u16>(modeFont_ - (l.modeFontWidth - l.modeFontSmallWidth)),
+                   selected, highlighted, selected ? SelectedText : OtherText);
+    }
+    if (SourcesShown())
+        for (usize s = 0; s < entry.sourceCount && s < 2; ++s) {
+            const bool selected = entry.source == s;
+            DrawButton(page, SourceRect(s), sourceLabels_[s], sourceFont_, selected,
+                       focusArea == FanFocus::Sources && entry.focusedSource == s, selected ? SelectedText : OtherText);
+        }
+    // The graph: in Customize the saved curve under the edited one, else the mode's own.
+    const Rect plot{l.graphLeft + l.axisLabelWidth - Left(), l.graphTop - Top(), l.plotWidth + 2 * l.plotBorder,
+                    l.plotHeight + 2 * l.plotBorder};
+    const Surface graph = page.Sub(plot);
+    const bool customize = entry.Mode() == FanMode::Customize;
+    if (customize) {
+        DrawCurve(graph, entry.savedPixels, SavedCurve);
+        DrawCurve(graph, entry.curvePixels[0], CustomCurve);
+    } else {
+        const usize shown = entry.mode < FanModeCount ? entry.mode : usize(FanMode::Silent);
+        DrawCurve(graph, entry.curvePixels[shown], PresetCurve);
+    }
+    if (customize) {
+        if (focusArea == FanFocus::Held && heldPoint < FanHandleCount) {
+            // The band that the held point is best kept in.
+            const Rect band = editor.DragBand(entry.points, entry.limits, heldPoint, l.plotBorder);
+            DrawRect(graph, band, 0xFFFF00);
+        }
+        for (const u8 k : ranks) {
+            const Rect& handle = editor.handles[k];
+            const i32 cx = handle.x + handle.width / 2 - Left();
+            const i32 cy = handle.y + handle.height / 2 - Top();
+            const i32 radius = handle.width / 2 - 1;
+            const u32 colour = k == heldPoint ? 0xFFFF00 : k == focusedPoint ? 0xFAFAFA : CustomCurve;
+            for (i32 r = radius; r >= 0; --r)
+                DrawArc(page, cx, cy, r, Quadrants::All, r > radius - 2 ? colour : 0x0A3A1A);
+            BlendText(page, {cx - radius, cy - radius, 2 * radius + 1, 2 * radius + 1}, String(1, char16_t(u'1' + k)),
+                      static_cast<u16>(handle.width * 2 / 3), colour);
+        }
+        // A box of values for each point.
+        const u16 font = l.boxFontWidth;
+        const i32 boxHeight = 3 * (font + 6) + 6;
+        for (usize k = 0; k < FanHandleCount; ++k) {
+            Rect box{plot.x + static_cast<i32>(k) * (boxWidth_ + 8), l.pointBoxesTop - Top(), boxWidth_, boxHeight};
+            if (focusArea == FanFocus::Held && k == heldPoint) {
+                const Rect& handle = editor.handles[k];
+                box.x = handle.x + handle.width + 5 - Left();
+                if (box.x + box.width > plot.x + plot.width)
+                    box.x = handle.x - 5 - box.width - Left();
+                box.y = std::max(handle.y - Top() - boxHeight / 2, 0);
+            }
+            const bool focused = k == focusedPoint;
+            const Surface pixels = page.Sub(box);
+            FillRect(pixels, focused ? 0x0E4F63 : 0x081C2C);
+            DrawRect(pixels, {0, 0, box.width, box.height}, 0x085F72);
+            const FanPoint point = entry.points[HandlePoint[k]];
+            const StringId titles[] = {Str::FanPoint1, Str::FanPoint2, Str::FanPoint3, Str::FanPoint4, Str::FanPoint5};
+            BlendText(page, {box.x, box.y + 3, box.width, font + 6}, LoadHiiString(titles[k]), font,
+                      focused ? SelectedText : 0xFAFAFA);
+            BlendText(page, {box.x + 4, box.y + 3 + font + 6, box.width - 4, font + 6},
+                      FormatString(u"%s %d%s", LoadHiiString(Str::FanTemp).c_str(), int(point.temperature),
+                                   LoadHiiString(Str::FanDegrees).c_str()),
+                      font, 0xFAFAFA, TextFlags::Left);
+            if (k < 4)
+                BlendText(page, {box.x + 4, box.y + 3 + 2 * (font + 6), box.width - 4, font + 6},
+                          FormatString(u"%s  %d%s", LoadHiiString(Str::FanPwm).c_str(), int(point.duty),
+                                       LoadHiiString(Str::FanPercent).c_str()),
+                          font, 0xFAFAFA, TextFlags::Left);
+        }
+        if (focusArea == FanFocus::Points && focusedPoint < FanHandleCount) {
+            const String lines = LoadHiiString(Str::FanKeyHintEnter) + u"\n" + LoadHiiString(Str::FanKeyHintArrows);
+            const i32 hintWidth = std::max(GetStringPixelWidth(LoadHiiString(Str::FanKeyHintEnter), font, font),
+                                           GetStringPixelWidth(LoadHiiString(Str::FanKeyHintArrows), font, font)) +
+                                  font;
+            const Rect hint{plot.x + plot.width - hintWidth - 4, plot.y + plot.height - 2 * (font + 6) - 8, hintWidth,
+                            2 * (font + 6) + 4};
+            const Surface pixels = page.Sub(hint);
+            for (i32 row = 0; row < hint.height; ++row)
+                DrawHLine(pixels, 0, row, hint.width,
+                          AlphaBlendPixel(0x89DFDD, 0x00C1BE, static_cast<u32>(255 * row / hint.height)));
+            if (auto text = RenderTextBuffer(lines, font, font, TextFlags::Wrap | TextFlags::Top, KeyColour, 0x1E1E1E,
+                                             hint.width - 4, hint.height - 4))
+                BlendBufferRect(text->View(), true, page, hint.x + 4, hint.y + 2);
+        }
+    }
+    // Discard and Apply mean something only while there is a change to apply.
+    for (const FanFocus button : {FanFocus::Discard, FanFocus::Apply, FanFocus::Exit}) {
+        const bool active = button == FanFocus::Exit || entry.changed;
+        const usize label = button == FanFocus::Discard ? 0 : button == FanFocus::Apply ? 1 : 2;
+        DrawButton(page, ActionRect(button), actionLabels_[label], l.boxFontWidth, !active,
+                   active && focusArea == button, active ? ActionText : InactiveText);
+    }
+}
+
+EFI_STATUS FanTuningPage::Draw()
+{
+    TRY(WindowBase::Draw());
+    if (static_.Empty())
+        TRY(BuildStatic());
+    // The window's title band stays the window's; the page draws below it.
+    const i32 band = std::min<i32>(titleFontHeight + 16, height);
+    if (!content_) {
+        TRY(CreateLayer(content_));
+        frame_ = TRY(PixelImage::Allocate(width, height, 0));
+        content_->BorrowPixels(frame_.View().Sub({0, band, width, height - band}));
+        content_->callback = LayerCallback::ClearDirtyAfterBlit;
+        content_->composition.keyEnabled = false;
+        content_->x = x;
+        content_->y = y + band;
+    }
+    PutBufferRect(static_.View(), frame_.View(), 0, 0);
+    DrawDynamic(frame_.View());
+    content_->dirty = true;
+    QueueLayer(*content_);
+    return EFI_SUCCESS;
+}
+
+void FanTuningPage::RaiseHandle(u16 k)
+{
+    // Drawn last, and the first to take the pointer.
+    const auto handle = std::ranges::find(ranks, static_cast<u8>(k));
+    if (handle != ranks.end())
+        std::rotate(handle, handle + 1, ranks.end());
+}
+
+void FanTuningPage::UpRule()
+{
+    FanTuningEntry& entry = Current();
+    if (entry.Mode() == FanMode::Customize && currentFan != 0) {
+        EnterPoints();
+    } else if (!SourcesShown() || entry.mode == NoFanChoice) {
+        focusArea = FanFocus::Modes;
+        entry.focusedMode = entry.mode == NoFanChoice ? i16(FanMode::Performance) : i16(entry.mode);
+    } else {
+        focusArea = FanFocus::Sources;
+        entry.focusedSource = entry.source == NoFanChoice ? 1 : entry.source;
+    }
+}
+
+void FanTuningPage::DownRule()
+{
+    focusArea = Changed() ? FanFocus::Discard : FanFocus::Exit;
+}
+
+void FanTuningPage::EnterPoints()
+{
+    focusArea = FanFocus::Points;
+    if (heldPoint == NoFanIndex)
+        focusedPoint = 2;
+    else
+        focusedPoint = heldPoint == 4 ? 3 : static_cast<u16>(heldPoint + 1);
+    heldPoint = NoFanIndex;
+}
+
+void FanTuningPage::Discard()
+{
+    model.Revert(currentFan);
+    PlaceHandles();
+}
+
+void FanTuningPage::ApplyCurrent()
+{
+    model.Apply(currentFan);
+}
+
+void FanTuningPage::SwitchFanTab(usize tab)
+{
+    if (tab >= model.entries.size())
+        return;
+    if (tab != currentFan && Changed()) {
+        u8 answer = SecondButton;
+        // Esc is No, as the second button is.
+        ShowMessageBox(title, LoadHiiString(Str::FanSaveChange), u8(MessageBoxType::YesNo), &answer);
+        if (answer == FirstButton)
+            ApplyCurrent();
+        else
+            Discard();
+    }
+    currentFan = tab;
+    focusedTab = static_cast<u16>(tab);
+    focusedPoint = heldPoint = draggedPoint = NoFanIndex;
+    PlaceHandles();
+}
+
+EFI_STATUS FanTuningPage::ConfirmFanPageExit()
+{
+    usize changed = model.entries.size();
+    for (usize index = 0; index < model.entries.size(); ++index) {
+        model.entries[index].changed = model.IsChanged(index);
+        if (changed == model.entries.size() && model.entries[index].changed)
+            changed = index;
+    }
+    if (changed < model.entries.size()) {
+        u8 answer = SecondButton;
+        ShowMessageBox(title, LoadHiiString(Str::FanDiscardAndExit), u8(MessageBoxType::YesNo), &answer);
+        if (answer != FirstButton) {
+            currentFan = changed;
+            focusedTab = static_cast<u16>(changed);
+            PlaceHandles();
+            return EFI_SUCCESS;
+        }
+    }
+    if (Failed(model.Store()))
+        ShowMessageBoxByIds(Str::FanTuningTitle, Str::FanStoreFailed, u8(MessageBoxType::Ok));
+    return EFI_ABORTED;
+}
+
+EFI_STATUS FanTuningPage::MoveHeld(ActionCode code)
+{
+    if (heldPoint >= FanHandleCount)
+        return EFI_UNSUPPORTED;
+    const FanGraphGeometry& g = editor.geometry;
+    i32 targetX = editor.CentreX(heldPoint);
+    i32 targetY = editor.CentreY(heldPoint);
+    switch (code) {
+    case ActionCode::Left:
+        targetX -= g.pixelsPerDegree;
+        break;
+    case ActionCode::Right:
+        targetX += g.pixelsPerDegree;
+        break;
+    case ActionCode::Up:
+    case ActionCode::Down:
+        if (heldPoint == 4)
+            return EFI_UNSUPPORTED;  // The last point stays at full duty.
+        targetY += code == ActionCode::Up ? -i32(g.pixelsPerPercent) : i32(g.pixelsPerPercent);
+        break;
+    default:
+        return EFI_UNSUPPORTED;
+    }
+    FanTuningEntry& entry = Current();
+    const bool downward = code == ActionCode::Down || code == ActionCode::Left;
+    const EFI_STATUS moved =
+        editor.Move(entry.points, entry.curvePixels[0], entry.limits, heldPoint, targetX, targetY, downward);
+    RecomputeChanged();
+    return moved == EFI_UNSUPPORTED ? EFI_SUCCESS : moved;
+}
+
+EFI_STATUS FanTuningPage::HandleKey(ActionCode code)
+{
+    FanTuningEntry& entry = Current();
+    const usize last = model.entries.size() - 1;
+    switch (focusArea) {
+    case FanFocus::Tabs:
+        if (code == ActionCode::Down && focusedTab < last)
+            ++focusedTab;
+        else if (code == ActionCode::Up && focusedTab > 0)
+            --focusedTab;
+        else if (code == ActionCode::Right) {
+            focusArea = FanFocus::Modes;
+            entry.focusedMode = i16(FanMode::Silent);
+        } else if (code == ActionCode::Enter)
+            SwitchFanTab(focusedTab);
+        else
+            return EFI_UNSUPPORTED;
+        return EFI_SUCCESS;
+    case FanFocus::Modes: {
+        const i16 mode = entry.focusedMode;
+        if (code == ActionCode::Right) {
+            if (mode >= 1 && mode < 4)
+                entry.focusedMode = static_cast<i16>(mode + 1);
+            else if (mode == 4 && currentFan != 0)
+                entry.focusedMode = 0;
+            else
+                return EFI_UNSUPPORTED;
+        } else if (code == ActionCode::Left) {
+            if (mode == 0)
+                entry.focusedMode = 4;
+            else if (mode > 1)
+                entry.focusedMode = static_cast<i16>(mode - 1);
+            else {
+                focusArea = FanFocus::Tabs;
+                focusedTab = static_cast<u16>(currentFan);
+                entry.focusedMode = -1;
+            }
+        } else if (code == ActionCode::Down) {
+            entry.focusedMode = -1;
+            RecomputeChanged();
+            if (entry.Mode() == FanMode::Customize && currentFan != 0)
+                EnterPoints();
+            else if (SourcesShown() && entry.mode != NoFanChoice) {
+                focusArea = FanFocus::Sources;
+                entry.focusedSource = entry.source == NoFanChoice ? 1 : entry.source;
+            } else
+                DownRule();
+        } else if (code == ActionCode::Up) {
+            return EFI_UNSUPPORTED;
+        } else if (code == ActionCode::Enter && mode >= 0) {
+            entry.mode = static_cast<u8>(mode);
+            RecomputeChanged();
+        } else
+            return EFI_UNSUPPORTED;
+        return EFI_SUCCESS;
+    }
+    case FanFocus::Sources:
+        if (code == ActionCode::Right && entry.focusedSource == 0 && entry.sourceCount > 1)
+            entry.focusedSource = 1;
+        else if (code == ActionCode::Left && entry.focusedSource == 1)
+            entry.focusedSource = 0;
+        else if (code == ActionCode::Left) {
+            focusArea = FanFocus::Tabs;
+            focusedTab = static_cast<u16>(currentFan);
+            entry.focusedSource = NoFanIndex;
+        } else if (code == ActionCode::Up) {
+            focusArea = FanFocus::Modes;
+            entry.focusedSource = NoFanIndex;
+            entry.focusedMode = entry.mode == NoFanChoice ? i16(FanMode::Performance) : i16(entry.mode);
+        } else if (code == ActionCode::Down) {
+            RecomputeChanged();
+            entry.focusedSource = NoFanIndex;
+            if (entry.Mode() == FanMode::Customize && currentFan != 0)
+                EnterPoints();
+            else
+                DownRule();
+        } else if (code == ActionCode::Enter) {
+            // "All Fans Setting" takes a source only once it has a mode.
+            if (entry.mode != NoFanChoice && entry.focusedSource < entry.sourceCount)
+                entry.source = static_cast<u8>(entry.focusedSource);
+            RecomputeChanged();
+        } else
+            return EFI_UNSUPPORTED;
+        return EFI_SUCCESS;
+    case FanFocus::Points:
+        if (code == ActionCode::Left && focusedPoint > 0 && focusedPoint < FanHandleCount)
+            --focusedPoint;
+        else if (code == ActionCode::Right && usize{focusedPoint} + 1 < FanHandleCount)
+            ++focusedPoint;
+        else if (code == ActionCode::Up) {
+            focusedPoint = NoFanIndex;
+            if (SourcesShown()) {
+                focusArea = FanFocus::Sources;
+                entry.focusedSource = entry.source;
+            } else {
+                focusArea = FanFocus::Modes;
+                entry.focusedMode = i16(entry.mode);
+            }
+        } else if (code == ActionCode::Down) {
+            focusedPoint = NoFanIndex;
+            DownRule();
+        } else if (code == ActionCode::Enter && focusedPoint < FanHandleCount) {
+            heldPoint = focusedPoint;
+            RaiseHandle(heldPoint);
+            focusArea = FanFocus::Held;
+        } else
+            return EFI_UNSUPPORTED;
+        return EFI_SUCCESS;
+    case FanFocus::Held:
+        if (code == ActionCode::Enter || code == ActionCode::Escape) {
+            focusArea = FanFocus::Points;
+            focusedPoint = heldPoint;
+            heldPoint = NoFanIndex;
+            return EFI_SUCCESS;
+        }
+        return MoveHeld(code);
+    case FanFocus::Discard:
+    case FanFocus::Apply:
+    case FanFocus::Exit:
+        if (code == ActionCode::Up)
+            UpRule();
+        else if (code == ActionCode::Enter && focusArea == FanFocus::Exit)
+            return ConfirmFanPageExit();
+        else if (code == ActionCode::Enter) {
+            if (focusArea == FanFocus::Discard)
+                Discard();
+            else
+                ApplyCurrent();
+            focusArea = FanFocus::Exit;
+        } else if (code == ActionCode::Right && focusArea != FanFocus::Exit)
+            focusArea = focusArea == FanFocus::Discard ? FanFocus::Apply : FanFocus::Exit;
+        else if (code == ActionCode::Left && focusArea == FanFocus::Apply)
+            focusArea = FanFocus::Discard;
+        else if (code == ActionCode::Left && focusArea == FanFocus::Exit && Changed())
+            focusArea = FanFocus::Apply;
+        else if (code == ActionCode::Left) {
+            focusArea = FanFocus::Tabs;
+            focusedTab = static_cast<u16>(currentFan);
+        } else
+            return EFI_UNSUPPORTED;
+        return EFI_SUCCESS;
+    case FanFocus::None:
+        break;
+    }
+    return EFI_UNSUPPORTED;
+}
+
+EFI_STATUS FanTuningPage::HandleHandles(ActionObject& action, ActionCode code)
+{
+    FanTuningEntry& entry = Current();
+    if (entry.Mode() != FanMode::Customize || currentFan == 0)
+        return EFI_UNSUPPORTED;
+    const i32 px = static_cast<i32>(action.pointer.x);
+    const i32 py = static_cast<i32>(action.pointer.y);
+    if (code == ActionCode::ButtonHeld) {
+        if (draggedPoint == NoFanIndex) {
+            // The handle on top takes the press.
+            for (auto rank = ranks.rbegin(); rank != ranks.rend(); ++rank)
+                if (editor.handles[*rank].Contains(px, py)) {
+                    draggedPoint = heldPoint = focusedPoint = *rank;
+                    RaiseHandle(*rank);
+                    focusArea = FanFocus::Held;
+                    break;
+                }
+            if (draggedPoint == NoFanIndex)
+                return EFI_UNSUPPORTED;
+        }
+        const EFI_STATUS moved =
+            editor.Move(entry.points, entry.curvePixels[0], entry.limits, draggedPoint, px, py, false);
+        RecomputeChanged();
+        return moved == EFI_UNSUPPORTED ? EFI_SUCCESS : moved;
+    }
+    if (draggedPoint != NoFanIndex) {
+        // The drag ends: the handles settle on the exact places of their values.
+        editor.SettleAfterDrag(entry.points, entry.curvePixels[0], draggedPoint);
+        focusedPoint = draggedPoint;
+        draggedPoint = heldPoint = NoFanIndex;
+        focusArea = FanFocus::Points;
+        return EFI_SUCCESS;
+    }
+    for (auto rank = ranks.rbegin(); rank != ranks.rend(); ++rank)
+        if (editor.handles[*rank].Contains(px, py)) {
+            focusedPoint = *rank;
+            if (focusArea != FanFocus::Held || code == ActionCode::Click) {
+                heldPoint = NoFanIndex;
+                focusArea = FanFocus::Points;
+            }
+            return EFI_SUCCESS;
+        }
+    if (focusArea == FanFocus::Points && focusedPoint != NoFanIndex && code == ActionCode::PointerMoved) {
+        focusedPoint = NoFanIndex;
+        return EFI_SUCCESS;
+    }
+    return EFI_UNSUPPORTED;
+}
+
+EFI_STATUS FanTuningPage::HandlePointer(ActionObject& action, ActionCode code)
+{
+    if (HandleHandles(action, code) == EFI_SUCCESS)
+        return EFI_SUCCESS;
+    const i32 px = static_cast<i32>(action.pointer.x);
+    const i32 py = static_cast<i32>(action.pointer.y);
+    const bool click = code == ActionCode::Click;
+    FanTuningEntry& entry = Current();
+    for (usize tab = 0; tab < model.entries.size(); ++tab)
+        if (TabRect(tab).Contains(px, py)) {
+            focusArea = FanFocus::Tabs;
+            focusedTab = static_cast<u16>(tab);
+            if (click)
+                SwitchFanTab(tab);
+            return EFI_SUCCESS;
+        }
+    for (usize m = 0; m < FanModeCount; ++m)
+        if (ModeShown(FanMode(m)) && ModeRect(FanMode(m)).Contains(px, py)) {
+            focusArea = FanFocus::Modes;
+            entry.focusedMode = static_cast<i16>(m);
+            if (click) {
+                entry.mode = static_cast<u8>(m);
+                RecomputeChanged();
+                PlaceHandles();
+            }
+            return EFI_SUCCESS;
+        }
+    if (SourcesShown())
+        for (usize s = 0; s < entry.sourceCount && s < 2; ++s)
+            if (click && SourceRect(s).Contains(px, py)) {
+                focusArea = FanFocus::Sources;
+                entry.focusedSource = static_cast<u16>(s);
+                if (entry.mode != NoFanChoice)
+                    entry.source = static_cast<u8>(s);
+                RecomputeChanged();
+                return EFI_SUCCESS;
+            }
+    for (const FanFocus button : {FanFocus::Discard, FanFocus::Apply, FanFocus::Exit})
+        if (click && ActionRect(button).Contains(px, py)) {
+            if (button == FanFocus::Exit)
+                return ConfirmFanPageExit();
+            if (!Changed())
+                return EFI_UNSUPPORTED;
+            if (button == FanFocus::Discard)
+                Discard();
+            else
+                ApplyCurrent();
+            return EFI_SUCCESS;
+        }
+    return EFI_UNSUPPORTED;
+}
+
+EFI_STATUS FanTuningPage::HandleAction(ActionObject& action)
+{
+    if (model.entries.empty())
+        return EFI_ABORTED;
+    // Mapped first: a box that a handler opens shares the screen's action object.
+    const ActionCode code = action.IsPointer() ? MapPointerToAction(action.pointer)
+                            : action.IsKey()   ? MapKeyToAction(action.key)
+                                               : ActionCode::None;
+    RecomputeChanged();
+    const EFI_STATUS window = WindowBase::HandleAction(action);
+    if (window == EFI_SUCCESS)
+        return EFI_SUCCESS;
+    if (window == EFI_ABORTED)
+        return ConfirmFanPageExit();
+    EFI_STATUS status = EFI_UNSUPPORTED;
+    if (action.IsKey())
+        status = HandleKey(code);
+    else if (action.IsPointer())
+        status = HandlePointer(action, code);
+    if (status == EFI_SUCCESS || status == EFI_ABORTED)
+        return status;
+    if (code == ActionCode::Escape && focusArea != FanFocus::Held)
+        return ConfirmFanPageExit();
+    // Nothing on the page changes with time: a tick does not repaint it, so that the keys keep coming.
+    return EFI_UNSUPPORTED;
+}
+
+EFI_STATUS RunFanTuningPage()
+{
+    auto page = TRY(TryMake<FanTuningPage>());
+    const EFI_STATUS status = page->Initialize();
+    if (Failed(status)) {
+        if (status != EFI_NOT_FOUND)
+            ShowMessageBoxByIds(Str::FanTuningTitle, Str::FanReadFailed, u8(MessageBoxType::Ok));
+        return status;
+    }
+    const EFI_STATUS run = RunToolLoop(*page);
+    page.reset();
+    FlushLayers();
+    return run;
+}
+
+namespace {
+
+EFI_STATUS EFIAPI RunFanTuningForPeer()
+{
+    return RunFanTuningPage();
+}
+
+constinit const FanTuningToolProtocol FanTuningTool{RunFanTuningForPeer};
+
+}  // namespace
+
+EFI_STATUS InstallFanTuningTool()
+{
+    if (FindProtocol<FanTuningToolProtocol>())
+        return EFI_SUCCESS;
+    return StatusOf(InstallProtocol(FanTuningTool));
+}

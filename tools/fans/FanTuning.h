@@ -1,0 +1,121 @@
+// FAN-Vorda Tuning: the page on which the user sets, for each fan header, its mode, the temperature that it follows
+// and, in Customize, its curve of five points, dragged with the mouse or moved with the keys; "All Fans Setting"
+// sets mode and source of every fan at once. Other drivers open it through FanTuningToolProtocol.
+#pragma once
+
+#include <array>
+#include <memory>
+#include <vector>
+
+#include "ActionCode.h"
+#include "render/Layer.h"
+#include "tools/fans/FanPageLayout.h"
+#include "tools/fans/FanSettingsModel.h"
+#include "ui/dialogs/Window.h"
+
+struct FanTuningToolProtocol {
+    static constexpr Guid Id = "DAF5E4F9-5FF7-47A6-B17D-569EAEDB619F"_guid;
+
+    EFI_STATUS(EFIAPI* RunFanTuningPage)();
+};
+
+enum class FanFocus : u32 {
+    None = 0,
+    Tabs = 1,
+    Modes = 2,
+    Sources = 3,
+    Points = 4,
+    Held = 5,
+    Discard = 11,
+    Apply = 12,
+    Exit = 13,
+};
+
+inline constexpr u16 NoFanIndex = 0xFFFF;
+
+class FanTuningPage : public WindowBase {
+public:
+    FanTuningPage() = default;
+    ~FanTuningPage() override;
+
+    using WindowBase::Initialize;
+    // Reads the fans and "Setup": its status when either fails, and the page is not shown.
+    EFI_STATUS Initialize();
+    EFI_STATUS Draw() override;
+    // EFI_ABORTED closes the page, after it stored what was applied.
+    EFI_STATUS HandleAction(ActionObject& action) override;
+
+    // Asks about unapplied changes; EFI_ABORTED when the page may close, having stored the applied blocks.
+    EFI_STATUS ConfirmFanPageExit();
+    void SwitchFanTab(usize tab);
+
+    FanSettingsModel model;
+    FanCurveEditor editor;
+    const FanPageLayout* layout = nullptr;
+    usize currentFan = 0;
+    FanFocus focusArea = FanFocus::Tabs;
+    u16 focusedTab = 0;
+    u16 focusedPoint = NoFanIndex;
+    u16 heldPoint = NoFanIndex;
+    u16 draggedPoint = NoFanIndex;
+    std::array<u8, FanHandleCount> ranks{0, 1, 2, 3, 4};  // Drawn in this order; the last is on top.
+
+    FanTuningEntry& Current() { return model.entries[currentFan]; }
+    // Where the controls are.
+    Rect TabRect(usize tab) const;
+    Rect ModeRect(FanMode mode) const;
+    Rect SourceRect(usize source) const;
+    Rect ActionRect(FanFocus button) const;
+
+private:
+    void Layout();
+    bool ModeShown(FanMode mode) const { return mode != FanMode::Customize || currentFan != 0; }
+    bool SourcesShown() { return Current().HasSource() && Current().Mode() != FanMode::FullSpeed; }
+    bool Changed() { return Current().changed; }
+    void RecomputeChanged() { Current().changed = model.IsChanged(currentFan); }
+    void PlaceHandles();
+    void RaiseHandle(u16 k);
+    void UpRule();
+    void DownRule();
+    void EnterPoints();
+    void Discard();
+    void ApplyCurrent();
+
+    EFI_STATUS HandleKey(ActionCode code);
+    EFI_STATUS HandlePointer(ActionObject& action, ActionCode code);
+    EFI_STATUS HandleHandles(ActionObject& action, ActionCode code);
+    EFI_STATUS MoveHeld(ActionCode code);
+    void PointTo(const Rect& rect, i32 dx, i32 dy);
+
+    EFI_STATUS BuildStatic();
+    void DrawCurve(Surface graph, const FanCurvePixels& pixels, u32 colour) const;
+    void DrawDynamic(Surface page);
+    void DrawButton(Surface page, const Rect& rect, StringView text, u16 font, bool selected, bool highlighted,
+                    u32 textColour);
+
+    i32 Left() const { return x; }
+    i32 Top() const { return y; }
+    u16 tabFont_ = 18;
+    u16 modeFont_ = 23;
+    u16 sourceFont_ = 18;
+    u16 handleSize_ = 18;
+    u16 tabWidth_ = 0;
+    u16 tabHeight_ = 0;
+    u16 modeWidth_ = 0;
+    u16 sourceWidth_ = 0;
+    u16 sourceHeight_ = 0;
+    u16 actionWidth_ = 0;
+    u16 actionHeight_ = 0;
+    u16 boxWidth_ = 0;
+    std::array<String, FanModeCount> modeLabels_;
+    std::array<String, 2> sourceLabels_;
+    std::array<String, 3> actionLabels_;  // Discard, Apply, Exit.
+    PixelImage static_;
+    PixelImage frame_;  // What the content layer shows.
+    std::unique_ptr<Layer> content_;
+    bool pointerHasMoved_ = false;
+};
+
+EFI_STATUS RunFanTuningPage();
+// A member of the hook point before the first user interface: installs the tool's protocol unless some driver did.
+EFI_STATUS InstallFanTuningTool();
