@@ -23,7 +23,7 @@
 constinit const HookPoint<void()> HookDrawPostLogo = Attach<ShowPostLogo>();
 
 constinit const HookPoint<bool()> HookConsolesReady =
-    Attach<CheckCompanionState, ShowPostBanner, InstallDramTweakerEntry>();
+    Attach<InstallDramTweakerEntry, CheckCompanionState, ShowPostBanner>();
 
 constinit const HookPoint<void()> HookBeforeUserInterface =
     Attach<RestrictSetupForUser, InstallCopyDriverTool, InstallFanTuningTool, StartFavorites,

@@ -74,6 +74,11 @@ LoadedImage DrawnCursor(i32 width, i32 height)
     return image;
 }
 
+void SetPageButtonColours(ButtonControl& button)
+{
+    button.SetFillColors(0x00AACF, 0xB2EFFF, 0x00AACF, 0x202830, 0x0E5F73, 0x0B3346, 0x0A2A3A, 0xD8D8D8, 0x00FFFB);
+}
+
 LoadedImage LoadOr(const Guid& file, LoadedImage fallback)
 {
     if (auto loaded = LoadImageByGuid(file); loaded && !loaded->pixels.Empty())
@@ -164,6 +169,7 @@ EFI_STATUS DramTweakerPage::CreateButtons()
             slotButton_ = std::move(*button);
             slotButton_->SetDimensions(g.slotButtonWidth, g.slotButtonHeight);
             slotButton_->fontWidth = slotButton_->fontHeight = g.slotButtonFont;
+            SetPageButtonColours(*slotButton_);
         }
     }
     if (!okButton_) {
@@ -174,6 +180,7 @@ EFI_STATUS DramTweakerPage::CreateButtons()
             okButton_ = std::move(*button);
             okButton_->SetDimensions(g.okWidth, g.okHeight);
             okButton_->fontWidth = okButton_->fontHeight = g.okFont;
+            SetPageButtonColours(*okButton_);
         }
     }
     return EFI_SUCCESS;

@@ -5,6 +5,7 @@
 #include "core/support/Format.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/Protocols.h"
+#include "platform/MousePointer.h"
 #include "render/Frames.h"
 #include "render/GraphicsContext.h"
 #include "render/Shapes.h"
@@ -778,6 +779,58 @@ EFI_STATUS FanTuningPage::HandlePointer(ActionObject& action, ActionCode code)
     return EFI_UNSUPPORTED;
 }
 
+void FanTuningPage::PointTo(const Rect& rect, i32 dx, i32 dy)
+{
+    if (rect.Empty())
+        return;
+    if (auto* pointer = FindProtocol<MousePointerProtocol>())
+        pointer->MoveTo(pointer, static_cast<u32>(std::max(rect.x + dx, 0)),
+                        static_cast<u32>(std::max(rect.y + dy, 0)));
+}
+
+void FanTuningPage::PointAtFocus()
+{
+    FanTuningEntry& entry = Current();
+    switch (focusArea) {
+    case FanFocus::Tabs:
+        if (focusedTab < model.entries.size()) {
+            const Rect tab = TabRect(focusedTab);
+            PointTo(tab, tab.width / 2, tab.height - 8);
+        }
+        break;
+    case FanFocus::Modes:
+        if (entry.focusedMode >= 0 && entry.focusedMode < i16(FanModeCount)) {
+            const Rect mode = ModeRect(static_cast<FanMode>(entry.focusedMode));
+            PointTo(mode, mode.width / 2, mode.height - 16);
+        }
+        break;
+    case FanFocus::Sources:
+        if (entry.focusedSource < 2) {
+            const Rect source = SourceRect(entry.focusedSource);
+            PointTo(source, source.width / 2, source.height - 8);
+        }
+        break;
+    case FanFocus::Points:
+    case FanFocus::Held: {
+        const u16 point = focusArea == FanFocus::Held ? heldPoint : focusedPoint;
+        if (point < FanHandleCount) {
+            const Rect& handle = editor.handles[point];
+            PointTo(handle, handle.width - 3, handle.height / 2);
+        }
+        break;
+    }
+    case FanFocus::Discard:
+    case FanFocus::Apply:
+    case FanFocus::Exit: {
+        const Rect button = ActionRect(focusArea);
+        PointTo(button, button.width - 10, button.height / 2);
+        break;
+    }
+    case FanFocus::None:
+        break;
+    }
+}
+
 EFI_STATUS FanTuningPage::HandleAction(ActionObject& action)
 {
     if (model.entries.empty())
@@ -793,9 +846,12 @@ EFI_STATUS FanTuningPage::HandleAction(ActionObject& action)
     if (window == EFI_ABORTED)
         return ConfirmFanPageExit();
     EFI_STATUS status = EFI_UNSUPPORTED;
-    if (action.IsKey())
+    if (action.IsKey()) {
         status = HandleKey(code);
-    else if (action.IsPointer())
+        // The pointer follows the keys, so that the next move of the mouse starts from what they chose.
+        if (status == EFI_SUCCESS)
+            PointAtFocus();
+    } else if (action.IsPointer())
         status = HandlePointer(action, code);
     if (status == EFI_SUCCESS || status == EFI_ABORTED)
         return status;

@@ -86,6 +86,7 @@ private:
     EFI_STATUS HandleHandles(ActionObject& action, ActionCode code);
     EFI_STATUS MoveHeld(ActionCode code);
     void PointTo(const Rect& rect, i32 dx, i32 dy);
+    void PointAtFocus();
 
     EFI_STATUS BuildStatic();
     void DrawCurve(Surface graph, const FanCurvePixels& pixels, u32 colour) const;

@@ -1,0 +1,123 @@
+"""The DRAM tweaker and the fan tuning page on the real firmware, opened from the Tools tab: a marked timing set
+reaches "Setup" with the next save, fan points dragged by the mouse and moved by the keys are stored in their block,
+and "All Fans Setting" sets every fan's mode."""
+
+import time
+
+import pytest
+
+from board import Board, read_variables
+from test_setup_screen import enter_setup
+
+SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
+FANS = 4149
+
+# Graph metrics of the fan page: the x of 0 °C, the y of 0 %, pixels per degree and per percent.
+GRAPHS = {1024: (259, 561, 5, 3), 1920: (449, 761, 9, 4)}
+
+
+def samples(screen):
+    """The screen above the bottom strip, whose clock changes by itself."""
+    return [screen.pixel(x, y) for y in range(0, screen.height * 9 // 10, 7) for x in range(0, screen.width, 7)]
+
+
+def after(machine, keys, what, settle=0.6):
+    """Presses the keys one at a time, each once the screen has shown what the one before did."""
+    shown = None
+    for key in keys:
+        before = samples(machine.screen())
+        machine.press(key)
+        shown = machine.wait_for_screen(lambda screen: samples(screen) != before, 30, f"{what} ({key})")
+        time.sleep(settle)
+    return shown
+
+
+def u16(data, at):
+    return int.from_bytes(data[at:at + 2], "little")
+
+
+@pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
+def test_the_dram_tweaker_and_the_fan_page_store_what_the_user_chose(machine_folder, screenshots, width, height):
+    machine_folder.mkdir(parents=True, exist_ok=True)
+    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    name = f"{width}x{height}"
+    with Board(machine_folder, (width, height)) as machine:
+        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        enter_setup(machine)
+        time.sleep(1)
+        # Setup opens on the tuning page; the Tools tab is two to the right, its first row the DRAM tweaker.
+        after(machine, ["right"], "the advanced page")
+        after(machine, ["right"], "the tools page", 1)
+        machine.screenshot(screenshots / f"tools-{name}-tab.png")
+
+        after(machine, ["ret"], "the DRAM tweaker", 1.5)
+        machine.screenshot(screenshots / f"tools-{name}-dram.png")
+        # Tab to the sets' headers, right to the second set, Enter marks its row.
+        after(machine, ["tab", "right", "ret"], "the row marked", 1)
+        machine.screenshot(screenshots / f"tools-{name}-dram-marked.png")
+        after(machine, ["tab", "tab", "ret"], "the confirmation", 1)
+        machine.screenshot(screenshots / f"tools-{name}-dram-confirm.png")
+        after(machine, ["ret"], "the tools page again", 1.5)
+
+        after(machine, ["down"], "the fan tuning row")
+        after(machine, ["ret"], "the fan tuning page", 1.5)
+        machine.screenshot(screenshots / f"tools-{name}-fans.png")
+        # The first fan, in Customize; the points get the keys.
+        after(machine, ["down", "ret"], "the first fan")
+        after(machine, ["right", "right", "right", "right", "right", "ret"], "Customize", 1)
+        after(machine, ["down"], "the points", 1)
+        machine.screenshot(screenshots / f"tools-{name}-fans-customize.png")
+
+        # P3 stands at 50 °C and 60 %: dragged to 60 °C and 70 %, halfway into those steps.
+        origin_x, origin_y, degree, percent = GRAPHS[width]
+        x, y = origin_x + 50 * degree, origin_y - 60 * percent
+        machine.move_pointer(x, y)
+        time.sleep(0.5)
+        machine.qmp.execute("input-send-event", events=[{"type": "btn", "data": {"down": True, "button": "left"}}])
+        time.sleep(0.3)
+        # A small move first, so that the drag starts on the handle; then on to the target.
+        machine.move_pointer(x + 2, y - 1)
+        time.sleep(0.3)
+        for step in range(1, 5):
+            machine.move_pointer(x + step * (10 * degree + degree // 2) // 4, y - step * (10 * percent + 1) // 4)
+            time.sleep(0.3)
+        machine.screenshot(screenshots / f"tools-{name}-fans-drag.png")
+        machine.qmp.execute("input-send-event", events=[{"type": "btn", "data": {"down": False, "button": "left"}}])
+        time.sleep(1)
+
+        # P4 by the keys: two percent up, past its neighbour's duty.
+        after(machine, ["right", "ret"], "P4 held", 1)
+        after(machine, ["up", "up"], "P4 moved", 1)
+        machine.screenshot(screenshots / f"tools-{name}-fans-held.png")
+        after(machine, ["ret", "down", "right", "ret"], "the change applied", 1)
+        after(machine, ["ret"], "the tools page again", 1.5)
+
+        # Every fan at full speed from "All Fans Setting", applied and stored.
+        after(machine, ["ret"], "the fan tuning page again", 1.5)
+        after(machine, ["right", "right", "right", "right", "ret"], "full speed on every fan", 1)
+        machine.screenshot(screenshots / f"tools-{name}-fans-all.png")
+        after(machine, ["down", "right", "ret"], "applied to every fan", 1)
+        after(machine, ["ret"], "the tools page again", 1.5)
+
+        resets = machine.resets()
+        machine.press("f10")
+        time.sleep(1)
+        machine.press("ret")
+        machine.wait_for_reset(resets)
+        time.sleep(2)
+
+    setup = read_variables(machine.state.nvram)[("Setup", SETUP_GUID)].data
+    # The second JEDEC set of the board's modules, held to the board's bounds.
+    assert u16(setup, 1759) == 2400
+    assert u16(setup, 4274) == 1200
+    assert u16(setup, 1740) == 17
+    assert u16(setup, 1747) == 17
+    assert u16(setup, 1745) == 39
+    assert u16(setup, 1751) == 420
+    assert u16(setup, 1762) == 4 and u16(setup, 1764) == 6
+    assert u16(setup, 1743) == 18
+    first = setup[FANS:FANS + 14]
+    assert list(first[2:7]) == [30, 40, 60, 60, 70]
+    assert list(first[7:11]) == [20, 40, 70, 82]
+    assert list(first[11:14]) == [0, 0, 0]
+    assert [setup[FANS + 14 * fan] for fan in range(6)] == [4] * 6
