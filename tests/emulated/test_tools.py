@@ -57,6 +57,8 @@ def test_the_dram_tweaker_and_the_fan_page_store_what_the_user_chose(machine_fol
         machine.screenshot(screenshots / f"tools-{name}-dram-marked.png")
         after(machine, ["tab", "tab", "ret"], "the confirmation", 1)
         machine.screenshot(screenshots / f"tools-{name}-dram-confirm.png")
+        # Cancel is preselected: left to Ok.
+        after(machine, ["left"], "Ok chosen")
         after(machine, ["ret"], "the tools page again", 1.5)
 
         after(machine, ["down"], "the fan tuning row")

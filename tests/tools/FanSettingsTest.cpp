@@ -3,6 +3,7 @@
 #include <vector>
 
 #include "SetupVariable.h"
+#include "core/support/Protocols.h"
 #include "core/variables/SetupData.h"
 #include "core/variables/VariableCache.h"
 #include "tests/firmware/Machine.h"
@@ -142,6 +143,31 @@ TEST(FanSettings, WithoutTheFanServiceOrOutsideSetupTheModelLoadsNothing)
     FanSettingsModel model;
     EXPECT_EQ(model.Load(editor), EFI_NOT_FOUND);
     EXPECT_TRUE(model.entries.empty());
+}
+
+EFI_STATUS EFIAPI NoFans(u8* count, const FanDescriptor** list)
+{
+    *count = 0;
+    *list = nullptr;
+    return EFI_SUCCESS;
+}
+
+TEST(FanSettings, ABoardWithoutFansHasOnlyAllFansSettingAndNoDescriptorIsRead)
+{
+    Machine machine;
+    machine.EnterSetup();
+    FanInfoProtocol empty{.GetFanList = NoFans};
+    machine.Run([&] {
+        const EfiHandle board = (*LocateHandles(FanInfoProtocol::Id))[0];
+        EXPECT_EQ(UninstallInterface(board, FanInfoProtocol::Id, *LocateInterface(FanInfoProtocol::Id)), EFI_SUCCESS);
+        EXPECT_TRUE(InstallProtocol(empty));
+    });
+    FanCurveEditor editor{MakeFanGraphGeometry(FanPageLayout1024), 16, 16};
+    FanSettingsModel model;
+    machine.Run([&] { EXPECT_EQ(model.Load(editor), EFI_SUCCESS); });
+    ASSERT_EQ(model.entries.size(), 1u);
+    EXPECT_EQ(model.entries[0].name, u"All Fans Setting");
+    EXPECT_EQ(model.entries[0].sourceCount, 0);
 }
 
 }  // namespace

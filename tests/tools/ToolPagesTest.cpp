@@ -43,7 +43,7 @@ TEST_F(ToolInSetup, TheDramTweakerWritesAConfirmedRowIntoSetupHeldToItsBoundsAnd
     // Tab to the sets' headers, right to the second, Enter marks its whole row; Tab twice reaches Ok.
     machine.Press({Tab, Right, Enter, Tab, Tab, Enter});
     EXPECT_EQ(CachedSetup(), expected) << "nothing before the confirmation";
-    machine.Press(Enter);
+    machine.Press({Left, Enter});  // Ok, which is not the one preselected
     Put<u16>(expected, offsetof(SetupVariable, dramSpeed), 2400);
     Put<u16>(expected, offsetof(SetupVariable, dramVoltage), 1200);
     Put<u16>(expected, offsetof(SetupVariable, dramCasLatency), 17);
@@ -65,7 +65,7 @@ TEST_F(ToolInSetup, CancelOrEscapeInTheDramTweakerWritesNothing)
 {
     const std::vector<u8> before = CachedSetup();
     machine.Select(u"DRAM Tweaker");
-    machine.Press({Tab, Enter, Tab, Tab, Enter, Right, Enter});  // Cancel in the confirmation
+    machine.Press({Tab, Enter, Tab, Tab, Enter, Enter});  // Enter at once is Cancel
     EXPECT_EQ(CachedSetup(), before);
     machine.Select(u"DRAM Tweaker");
     machine.Press({Tab, Enter, Escape});

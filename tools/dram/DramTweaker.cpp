@@ -15,6 +15,7 @@
 #include "ui/ActionObject.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/PopupList.h"
+#include "ui/dialogs/UpdateDialog.h"
 
 namespace {
 
@@ -563,8 +564,9 @@ void DramTweakerPage::ConfirmDramTimingUpdate()
     if (title.empty())
         return;
     const String text = BuildDramConfirmationText(table);
-    u8 choice = NoResult;
-    if (Failed(ShowMessageBox(title, text, u8(MessageBoxType::OkCancel), &choice)) || choice != FirstButton)
+    // Cancel is preselected: Enter right away changes nothing.
+    u16 choice = 0;
+    if (Failed(RunUpdateDialog(title, text.c_str(), nullptr, choice, 0, UpdateButtonSet::OkCancel)) || choice != 1)
         return;
     if (Failed(ApplyDramTimingsToSetup(table.selections)))
         ShowMessageBoxByIds(Str::DramTweakerTitle, Str::DramStoreFailed, u8(MessageBoxType::Ok));
