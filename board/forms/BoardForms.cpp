@@ -516,6 +516,15 @@ void WriteAdvancedPages(IfrBuilder& ifr, SetupForms& setup)
 void WriteTools(IfrBuilder& ifr, SetupForms& setup)
 {
     ifr.Form(BoardForm::Tools, u"Tools", [&] {
+        ifr.Subtitle(u"Firmware Update");
+        ifr.Action({.prompt = u"Skelv Flash",
+                    .help = u"Looks for newer firmware on the internet and installs it.",
+                    .id = InternetUpdateQuestion,
+                    .flags = IfrQuestionFlags::Callback});
+        ifr.Action({.prompt = u"Dovra Flash",
+                    .help = u"Updates the firmware from an image file on a disk.",
+                    .id = DiskUpdateQuestion,
+                    .flags = IfrQuestionFlags::Callback});
         // The board's tools, each started through the protocol that the setup driver gives it.
         ifr.Subtitle(u"Board Tools");
         ifr.Action({.prompt = u"DRAM Tweaker",
@@ -525,15 +534,6 @@ void WriteTools(IfrBuilder& ifr, SetupForms& setup)
         ifr.Action({.prompt = u"FAN-Vorda Tuning",
                     .help = u"Sets how each fan follows the temperature, and its curve.",
                     .id = FanTuningQuestion,
-                    .flags = IfrQuestionFlags::Callback});
-        ifr.Subtitle(u"Firmware Update");
-        ifr.Action({.prompt = u"Skelv Flash",
-                    .help = u"Looks for newer firmware on the internet and installs it.",
-                    .id = InternetUpdateQuestion,
-                    .flags = IfrQuestionFlags::Callback});
-        ifr.Action({.prompt = u"Dovra Flash",
-                    .help = u"Updates the firmware from an image file on a disk.",
-                    .id = DiskUpdateQuestion,
                     .flags = IfrQuestionFlags::Callback});
         ifr.Subtitle(u"Boot Picker");
         const QuestionId picker = setup.Switch(u"Boot Device Picker", u"Offers the favourite boot devices at POST.",

@@ -45,9 +45,10 @@ def test_the_dram_tweaker_and_the_fan_page_store_what_the_user_chose(machine_fol
         machine.wait_for_log(r"^board: handing the machine to the POST flow$")
         enter_setup(machine)
         time.sleep(1)
-        # Setup opens on the tuning page; the Tools tab is two to the right, its first row the DRAM tweaker.
+        # Setup opens on the tuning page; the Tools tab is two to the right, the DRAM tweaker after the two updates.
         after(machine, ["right"], "the advanced page")
         after(machine, ["right"], "the tools page", 1)
+        after(machine, ["down", "down"], "the DRAM tweaker's row")
         machine.screenshot(screenshots / f"tools-{name}-tab.png")
 
         after(machine, ["ret"], "the DRAM tweaker", 1.5)
