@@ -7,23 +7,34 @@
 #include "board/BootGraphics.h"
 #include "board/BootOptions.h"
 #include "board/DebugLog.h"
+#include "board/MachineConditions.h"
 #include "board/PlatformVariables.h"
 #include "board/SetupDriver.h"
 #include "board/chipset/SimulatedChipset.h"
 #include "board/forms/BoardForms.h"
 #include "board/services/BoardInfo.h"
+#include "board/services/BootDeviceListHost.h"
+#include "board/services/BootImageHook.h"
+#include "board/services/CmosTokens.h"
 #include "board/services/ConsoleScreenMode.h"
 #include "board/services/DisplayEdid.h"
+#include "board/services/DrivePortInfo.h"
 #include "board/services/DynamicStrings.h"
 #include "board/services/FanInfo.h"
 #include "board/services/FavoriteSlots.h"
 #include "board/services/FlashEngine.h"
 #include "board/services/KeyCodeInput.h"
+#include "board/services/LegacyRegionCopy.h"
 #include "board/services/MailClient.h"
+#include "board/services/ManagementEngine.h"
 #include "board/services/MemoryTweak.h"
 #include "board/services/MousePointer.h"
 #include "board/services/NetworkClient.h"
+#include "board/services/PostFlags.h"
 #include "board/services/ProcessorMemory.h"
+#include "board/services/SataDeviceInfo.h"
+#include "board/services/SetupDefaultsSource.h"
+#include "board/services/SignatureList.h"
 #include "core/support/Firmware.h"
 #include "core/support/Format.h"
 #include "core/support/Protocols.h"
@@ -99,6 +110,16 @@ extern "C" EFI_STATUS EFIAPI BoardEntry(EfiHandle image, EfiSystemTable* systemT
     Step("board information", InstallBoardInfo());
     Step("flash engine", InstallFlashEngine());
     Step("processor and memory", InstallProcessorAndMemoryInfo());
+    Step("CMOS tokens", InstallCmosTokens());
+    Step("POST flags", InstallPostFlags());
+    Step("management engine", InstallManagementEngine());
+    Step("signature lists", InstallSignatureList());
+    Step("setup defaults source", InstallSetupDefaultsSource());
+    Step("legacy region copies", InstallLegacyRegionCopy());
+    Step("SATA device information", InstallSataDeviceInfo());
+    Step("boot image hook", InstallBootImageHook());
+    Step("favourite boot devices' host", InstallBootDeviceListHost());
+    Step("drive ports", InstallDrivePortInfo());
     Step("pointer", InstallMousePointer());
     Step("fans", InstallFanInfo());
     Step("dynamic strings", InstallDynamicStrings());
@@ -107,6 +128,7 @@ extern "C" EFI_STATUS EFIAPI BoardEntry(EfiHandle image, EfiSystemTable* systemT
     Step("mail client", InstallMailClient());
     Step("setup forms", PublishBoardForms());
     Step("favourite slots", InstallFavoriteSlotTable());
+    Step("machine conditions", ApplyMachineConditions());
     Step("board volume", PublishBoardVolume());
     Step("firmware's logo", RemoveFirmwareLogo());
 

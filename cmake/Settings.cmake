@@ -42,6 +42,18 @@ endforeach()
 torvex_setting(TORVEX_SUPPORT_MAILBOX_DEFAULT DefaultSupportMailbox std::string_view "support1@torvex.example"
     "Where the support form sends when neither the language nor the country names a support address.")
 
+torvex_setting(TORVEX_EP_SCRAMBLE_FIRST EpScrambleFirst u64 0x5A3C96E1F00F7B2D
+    "Scrambles the first key of \"Ep\". The management engine's drivers that read \"Ep\" must use the same value.")
+torvex_setting(TORVEX_EP_SCRAMBLE_SECOND EpScrambleSecond u64 0xC3A5F00D1E2B4C69
+    "Scrambles the second key of \"Ep\". The management engine's drivers that read \"Ep\" must use the same value.")
+
+torvex_setting(TORVEX_KNOWN_CERTIFICATE_FIRST KnownCertificateFirst std::string_view
+    "7BEC39AEA16CD1EAF088E5316BAA82672006225094ACF5EA8AD50A0EE68EE1CD"
+    "SHA-256 of a certificate that the Secure Boot pages report as known, in hex.")
+torvex_setting(TORVEX_KNOWN_CERTIFICATE_SECOND KnownCertificateSecond std::string_view
+    "88508EEEEF72F95E1EE6C64A6E8A20D96E1E25405E9D0AF6F0355DA6BBA52422"
+    "SHA-256 of the second certificate that the Secure Boot pages report as known, in hex.")
+
 file(CONFIGURE OUTPUT ${TORVEX_GENERATED}/BuildSettings.h @ONLY CONTENT [[
 // Generated from cmake/Settings.cmake.
 #pragma once

@@ -36,7 +36,7 @@ add_dependencies(volume_without_setup_data driver_image)
 # with an animated logo, in a folder of its own, is for the board image of the emulated test of such a logo.
 set(TORVEX_BOARD_DATA ${CMAKE_BINARY_DIR}/board-data)
 set(board_data_files ${TORVEX_BOARD_DATA}/post-logo.png ${TORVEX_BOARD_DATA}/logo-corner.png
-    ${TORVEX_BOARD_DATA}/post-logo.gif ${TORVEX_BOARD_DATA}/sign-on.bin)
+    ${TORVEX_BOARD_DATA}/post-logo.gif ${TORVEX_BOARD_DATA}/sign-on.bin ${TORVEX_BOARD_DATA}/slot-table.bin)
 add_custom_command(
     OUTPUT ${board_data_files}
     COMMAND ${TORVEX_PYTHON} ${TORVEX_ROOT}/imaging/render_board_data.py --source ${TORVEX_ROOT}/board/data

@@ -1,5 +1,5 @@
 """Makes the reference board's own firmware files: its POST logo with the corner mark, an animated variant of the
-logo, and its sign-on record.
+logo, its sign-on record and its slot table.
 
 The logo is drawn on black and stored without alpha, as the logo screen shows it. The animated variant is the same
 logo with a light that sweeps across it; its first frame is the still logo.
@@ -67,6 +67,22 @@ def sign_on() -> bytes:
     return b"$SGN$" + bytes([SIGN_ON_VERSION, 0, 0]) + SIGN_ON_FORMAT + b"\0" + SIGN_ON_SECOND_LINE + b"\0"
 
 
+# The firmware's slot table: its signature, then a record of 345 bytes for each PCIe or M.2 slot: the bus, device and
+# function of the bridge in front of the slot, and the slot's id at byte 40.
+SLOT_RECORD_SIZE = 345
+SLOT_BRIDGES = [(1, (0, 0x1C, 0)), (2, (0, 0x1C, 4)), (3, (0, 0x1D, 0))]
+
+
+def slot_table() -> bytes:
+    table = b"$PCIDATA"
+    for slot, (bus, device, function) in SLOT_BRIDGES:
+        record = bytearray(SLOT_RECORD_SIZE)
+        record[0:3] = bytes([bus, device, function])
+        record[40] = slot
+        table += bytes(record)
+    return table
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__)
     parser.add_argument("--source", type=Path, required=True, help="the folder of the board's drawings")
@@ -77,6 +93,7 @@ def main():
     write_if_changed(arguments.output / "logo-corner.png", png_bytes(render(arguments.source / "logo-corner.svg")))
     write_if_changed(arguments.output / "post-logo.gif", sweep(logo))
     write_if_changed(arguments.output / "sign-on.bin", sign_on())
+    write_if_changed(arguments.output / "slot-table.bin", slot_table())
 
 
 if __name__ == "__main__":

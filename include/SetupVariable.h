@@ -10,6 +10,8 @@
 #include "uefi/Types.h"
 
 inline constexpr Guid SetupVariableGuid = "EC87D643-EBA4-4BB5-A1E5-3F3E36B20DA9"_guid;
+// The board's own variables beside "Setup": favourite boot devices, USB keys, storage settings kept over defaults.
+inline constexpr Guid BoardVariableGuid = "8F132913-6907-4192-A227-6CBCD7A50E6C"_guid;
 
 // The settings of one fan header, as the fan tuning keeps them.
 struct [[gnu::packed]] FanSettings {
@@ -88,7 +90,10 @@ struct [[gnu::packed]] SetupVariable {
     u8 raidOptionRom;
     std::array<u8, 3> reserved8;
     u8 nvmeRaid;
-    std::array<u8, 175> reserved9;
+    std::array<u8, 14> reserved9;
+    // The chipset settings whose defaults the platform supplies (SetupDefaultsSourceProtocol).
+    std::array<u8, 13> platformSettings;
+    std::array<u8, 148> reserved9a;
     u16 baseClock;  // In units of 100 kHz; 0 for the default.
     u8 spreadSpectrum;
     std::array<u8, 3> reserved10;
@@ -140,7 +145,7 @@ static_assert(offsetof(SetupVariable, dramRowToRowShort) == 1762 && offsetof(Set
 static_assert(offsetof(SetupVariable, xmpProfile) == 2139);
 static_assert(offsetof(SetupVariable, dramVoltage) == 4274);
 static_assert(offsetof(SetupVariable, sataMode) == 3954 && offsetof(SetupVariable, raidOptionRom) == 3962);
-static_assert(offsetof(SetupVariable, nvmeRaid) == 3966);
+static_assert(offsetof(SetupVariable, nvmeRaid) == 3966 && offsetof(SetupVariable, platformSettings) == 3981);
 static_assert(offsetof(SetupVariable, baseClock) == 4142 && offsetof(SetupVariable, spreadSpectrum) == 4144);
 static_assert(offsetof(SetupVariable, referenceTemperature) == 4148 && offsetof(SetupVariable, fans) == 4149);
 static_assert(offsetof(SetupVariable, csm) == 4243 && offsetof(SetupVariable, rstEnable) == 4250);

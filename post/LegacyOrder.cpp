@@ -11,6 +11,8 @@
 #include "core/support/Protocols.h"
 #include "core/variables/OrderQuestions.h"
 #include "post/BootOptions.h"
+#include "post/hooks/DriveSlots.h"
+#include "post/hooks/LegacyDeviceIdentity.h"
 #include "runtime/Hardware.h"
 #include "strings/PostScreen.h"
 
@@ -229,8 +231,17 @@ String FormatLegacyDeviceName(const BbsTableEntry& entry, u16 bbsIndex, Bytes hd
     if (!described)
         return FormatBbsDeviceName(entry, bbsIndex, hddInfo);
     const String description = *std::move(described);
-    // The board's label of a disk's port comes before its description once drive slots are named.
     if (entry.classCode == MassStorageClass) {
+        // The board's label of the disk's port takes the place of the bus kind that the description starts with.
+        if (const auto label = GetDriveSlotName(BbsDeviceHandle(entry))) {
+            std::string_view trimmed = *label;
+            while (!trimmed.empty() && trimmed.back() == ' ')
+                trimmed.remove_suffix(1);
+            const usize colon = StringView(description).substr(0, 11).find(u':');
+            const StringView rest =
+                colon == StringView::npos ? StringView(description) : StringView(description).substr(colon + 1);
+            return Limited(FormatString(u"%a:%s", trimmed, rest));
+        }
         switch (entry.subClass) {
         case IdeSubclass:
             if (description.substr(std::min<usize>(1, description.size())).starts_with(u"ATA:"))
@@ -293,11 +304,14 @@ void RebuildLegacyDevOrderFromBbs()
             MoveDisabledBack(indices);
             option->groupOffset = newOrder.size();
             option->devices.clear();
+            option->deviceKind = FavoriteDeviceKind::OtherLegacy;
             for (const u16 index : indices) {
                 const BbsTableEntry* entry = EntryAt(*bbs, index);
                 const u16 slot = index & 0xFF;
-                option->devices.push_back(
-                    {slot, entry ? FormatLegacyDeviceName(*entry, slot, bbs->hddInfo) : String()});
+                BbsDevice device{slot, entry ? FormatLegacyDeviceName(*entry, slot, bbs->hddInfo) : String()};
+                if (entry)
+                    GetLegacyDeviceIdentity(device.identity, *entry, option->deviceKind);
+                option->devices.push_back(std::move(device));
             }
             AppendGroup(newOrder, group->type, indices);
             group->type = TakenGroupType;  // No later option takes the same group.

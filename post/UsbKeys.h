@@ -4,10 +4,9 @@
 
 #include <vector>
 
+#include "SetupVariable.h"
 #include "core/support/ByteReader.h"
 #include "core/support/Nvram.h"
-
-inline constexpr Guid BoardVariableGuid = "8F132913-6907-4192-A227-6CBCD7A50E6C"_guid;
 
 namespace Nv {
 

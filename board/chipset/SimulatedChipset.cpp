@@ -1,6 +1,7 @@
 #include "board/chipset/SimulatedChipset.h"
 
-#include <array>
+#include <cstring>
+#include <optional>
 
 #include "board/DebugLog.h"
 #include "core/support/Protocols.h"
@@ -8,14 +9,27 @@
 
 namespace {
 
-// A range of addresses that belongs to the simulated chipset. Apart from the registers of SimulatedChipsetRegisters,
-// every range answers as a bus with nothing on it: reads give all ones (MSRs zero), writes are dropped.
+// A range of addresses that belongs to the simulated chipset.
 struct ChipsetRange {
     HardwareSpace space;
     u64 first;
     u64 last;
     const char* name;
     u8 width = 0;  // Only accesses of this width belong to the range; 0 for any.
+};
+
+enum RangeIndex : usize {
+    PciAddress,
+    PciData,
+    PciWindow,
+    PowerManagement,
+    SuperIo,
+    HardwareMonitor,
+    UpperCmos,
+    GpioPads,
+    ChipsetRegisters,
+    LegacyRegion,
+    Msrs,
 };
 
 constexpr std::array ChipsetRanges{
@@ -27,10 +41,14 @@ constexpr std::array ChipsetRanges{
     ChipsetRange{HardwareSpace::Port, 0x1800, 0x18FF, "ACPI power management"},
     ChipsetRange{HardwareSpace::Port, 0x2E, 0x2F, "super-I/O configuration"},
     ChipsetRange{HardwareSpace::Port, 0x290, 0x29F, "hardware monitor"},
+    ChipsetRange{HardwareSpace::Port, 0x72, 0x73, "upper CMOS bank"},
     ChipsetRange{HardwareSpace::Memory, 0xFD000000, 0xFDFFFFFF, "GPIO pads"},
+    ChipsetRange{HardwareSpace::Memory, 0xFE000000, 0xFE01FFFF, "power management and SPI registers"},
+    ChipsetRange{HardwareSpace::Memory, 0xE0000, 0xFFFFF, "legacy BIOS region"},
     // An MSR that this processor lacks would fault.
     ChipsetRange{HardwareSpace::Msr, 0, 0xFFFFFFFF, "model-specific registers"},
 };
+static_assert(ChipsetRanges.size() == Msrs + 1);
 
 // One line on the log for the first access to each range is enough to see what the driver looks for.
 constinit std::array<bool, ChipsetRanges.size()> reported{};
@@ -50,7 +68,8 @@ constexpr u32 PmTimerMask = 0xFFFFFF;
 // Device 0:22:0, registers 0x40 to 0x43, as the address port selects them.
 constexpr u32 MeStatusDword = 0x80000000 | (22u << 11) | 0x40;
 
-u64 ReadRegister(HardwareSpace space, u64 address, u8 width, u64 nothing)
+// The firmware update's registers; nothing for an address that is none of them.
+std::optional<u64> ReadUpdateRegister(HardwareSpace space, u64 address, u8 width, u64 nothing)
 {
     if (space == HardwareSpace::Port) {
         if (address == PciAddressPort && width == 4)
@@ -76,10 +95,11 @@ u64 ReadRegister(HardwareSpace space, u64 address, u8 width, u64 nothing)
         if (address == ReFlashPad)
             return registers.reFlashPad;
     }
-    return nothing;
+    return std::nullopt;
 }
 
-void WriteRegister(HardwareSpace space, u64 address, u8 width, u64 value)
+// Whether the write went to one of the firmware update's registers.
+bool WriteUpdateRegister(HardwareSpace space, u64 address, u8 width, u64 value)
 {
     if (space == HardwareSpace::Port) {
         if (address == PciAddressPort && width == 4)
@@ -90,15 +110,23 @@ void WriteRegister(HardwareSpace space, u64 address, u8 width, u64 value)
             registers.pm1Enable = static_cast<u16>(value);
         else if (address == SmiEnablePort && width == 4)
             registers.smiEnable = static_cast<u32>(value);
-    } else if (space == HardwareSpace::Memory && width == 4) {
+        else
+            return false;
+        return true;
+    }
+    if (space == HardwareSpace::Memory && width == 4) {
         if (address == PowerManagementControl)
             registers.powerManagementControl = static_cast<u32>(value);
         else if (address == ReFlashPad)
             registers.reFlashPad = static_cast<u32>(value);
+        else
+            return false;
+        return true;
     }
+    return false;
 }
 
-const ChipsetRange* Claim(HardwareSpace space, u64 address, u8 width, bool write)
+const ChipsetRange* Claim(HardwareSpace space, u64 address, u8 width, bool write, usize* index)
 {
     for (usize i = 0; i < ChipsetRanges.size(); ++i) {
         const ChipsetRange& range = ChipsetRanges[i];
@@ -107,21 +135,116 @@ const ChipsetRange* Claim(HardwareSpace space, u64 address, u8 width, bool write
             continue;
         if (!reported[i]) {
             reported[i] = true;
-            BoardLog("chipset: first %a of the %a at %lx, which nothing answers yet", write ? "write" : "read",
-                     range.name, address);
+            BoardLog("chipset: first %a of the %a at %lx", write ? "write" : "read", range.name, address);
         }
+        *index = i;
         return &range;
     }
     return nullptr;
+}
+
+constexpr u8 MonitorBankRegister = 0x4E;
+constexpr u8 SuperIoUnlock = 0x87;
+constexpr u8 SuperIoLock = 0xAA;
+constexpr u8 SuperIoDeviceRegister = 7;
+
+// The power-on values: the bases of the power-management and SPI registers in the configuration of bus 0 device 31,
+// the processor's temperature target (100 degrees), and both strap pads high.
+void PowerOn(ChipsetState& state)
+{
+    state.WriteMemory(0xE00FA048, 4, 0xFE000000);
+    state.WriteMemory(0xE00FD010, 4, 0xFE010000);
+    state.WriteMemory(0xFDAE0458, 4, 0x2);
+    state.WriteMemory(0xFDAE0580, 4, 0x2);
+    state.msrs.Set(0x1A2, u64{100} << 16);
+}
+
+u64 ReadPort(ChipsetState& state, usize range, u64 address)
+{
+    switch (range) {
+    case SuperIo:
+        if (address == 0x2F && state.superIoEntered >= 2)
+            return state.superIo.Get(static_cast<u16>(state.SuperIoDevice() * 256 + state.superIoIndex), 0xFF);
+        return 0xFF;
+    case HardwareMonitor:
+        if (address == 0x296)
+            return state.monitor.Get(state.monitorIndex == MonitorBankRegister
+                                         ? MonitorBankRegister
+                                         : static_cast<u16>(state.MonitorBank() * 256 + state.monitorIndex),
+                                     0xFF);
+        return address == 0x295 ? state.monitorIndex : 0xFF;
+    case UpperCmos:
+        return address == 0x73 ? state.upperCmos[state.upperCmosIndex] : state.upperCmosIndex;
+    default:
+        return ~u64{0};
+    }
+}
+
+void WritePort(ChipsetState& state, usize range, u64 address, u8 value)
+{
+    switch (range) {
+    case SuperIo:
+        if (address == 0x2E) {
+            if (value == SuperIoUnlock)
+                state.superIoEntered = static_cast<u8>(state.superIoEntered + 1);
+            else if (value == SuperIoLock)
+                state.superIoEntered = 0;
+            else
+                state.superIoIndex = value;
+        } else if (state.superIoEntered >= 2) {
+            const u16 key = state.superIoIndex == SuperIoDeviceRegister
+                                ? SuperIoDeviceRegister
+                                : static_cast<u16>(state.SuperIoDevice() * 256 + state.superIoIndex);
+            state.superIo.Set(key, value);
+        }
+        return;
+    case HardwareMonitor:
+        if (address == 0x295)
+            state.monitorIndex = value;
+        else if (address == 0x296)
+            state.monitor.Set(state.monitorIndex == MonitorBankRegister
+                                  ? MonitorBankRegister
+                                  : static_cast<u16>(state.MonitorBank() * 256 + state.monitorIndex),
+                              value);
+        return;
+    case UpperCmos:
+        if (address == 0x72)
+            state.upperCmosIndex = value;
+        else
+            state.upperCmos[state.upperCmosIndex] = value;
+        return;
+    default:
+        return;
+    }
+}
+
+bool KeepsMemory(usize range)
+{
+    return range == PciWindow || range == GpioPads || range == ChipsetRegisters || range == LegacyRegion;
 }
 
 EFI_STATUS EFIAPI Read(const SimulatedChipsetProtocol*, HardwareSpace space, u64 address, u8 width, u64* value)
 {
     if (!value || (width != 1 && width != 2 && width != 4 && width != 8))
         return EFI_INVALID_PARAMETER;
-    if (!Claim(space, address, width, false))
+    usize range = 0;
+    if (!Claim(space, address, width, false, &range))
         return EFI_UNSUPPORTED;
-    *value = ReadRegister(space, address, width, space == HardwareSpace::Msr ? 0 : ~u64{0} >> (64 - 8 * width));
+    ChipsetState& state = BoardChipset();
+    const u64 mask = ~u64{0} >> (64 - 8 * width);
+    if (const auto answer = ReadUpdateRegister(space, address, width, space == HardwareSpace::Msr ? 0 : mask)) {
+        *value = *answer;
+        return EFI_SUCCESS;
+    }
+    if (space == HardwareSpace::Msr) {
+        *value = state.msrs.Get(static_cast<u32>(address), 0);
+    } else if (space == HardwareSpace::Memory && KeepsMemory(range)) {
+        *value = state.ReadMemory(address, width);
+    } else if (space == HardwareSpace::Port) {
+        *value = ReadPort(state, range, address) & mask;
+    } else {
+        *value = mask;
+    }
     return EFI_SUCCESS;
 }
 
@@ -129,29 +252,78 @@ EFI_STATUS EFIAPI Write(const SimulatedChipsetProtocol*, HardwareSpace space, u6
 {
     if (width != 1 && width != 2 && width != 4 && width != 8)
         return EFI_INVALID_PARAMETER;
-    if (!Claim(space, address, width, true))
+    usize range = 0;
+    if (!Claim(space, address, width, true, &range))
         return EFI_UNSUPPORTED;
-    WriteRegister(space, address, width, value);
+    if (WriteUpdateRegister(space, address, width, value))
+        return EFI_SUCCESS;
+    ChipsetState& state = BoardChipset();
+    if (space == HardwareSpace::Msr)
+        state.msrs.Set(static_cast<u32>(address), value);
+    else if (space == HardwareSpace::Memory && KeepsMemory(range))
+        state.WriteMemory(address, width, value);
+    else if (space == HardwareSpace::Port && width == 1)
+        WritePort(state, range, address, static_cast<u8>(value));
     return EFI_SUCCESS;
 }
 
-// The processor is this machine's own.
-EFI_STATUS EFIAPI Cpuid(const SimulatedChipsetProtocol*, u32, u32, CpuidRegisters*)
+// The processor is this machine's own, unless a brand string was given.
+EFI_STATUS EFIAPI Cpuid(const SimulatedChipsetProtocol*, u32 leaf, u32, CpuidRegisters* registers)
 {
-    return EFI_UNSUPPORTED;
+    const ChipsetState& state = BoardChipset();
+    if (!state.brandString || leaf < 0x80000002 || leaf > 0x80000004)
+        return EFI_UNSUPPORTED;
+    std::memcpy(registers, state.brandString->data() + (leaf - 0x80000002) * 16, sizeof(*registers));
+    return EFI_SUCCESS;
 }
 
 constinit const SimulatedChipsetProtocol Chipset{.Read = Read, .Write = Write, .Cpuid = Cpuid};
 
 }  // namespace
 
+u8 ChipsetState::MonitorBank() const
+{
+    return static_cast<u8>(monitor.Get(MonitorBankRegister, 0) & 0x7);
+}
+
+u8 ChipsetState::SuperIoDevice() const
+{
+    return superIo.Get(SuperIoDeviceRegister, 0);
+}
+
+u64 ChipsetState::ReadMemory(u64 address, u8 width) const
+{
+    u64 value = 0;
+    for (u8 i = 0; i < width; ++i) {
+        value |= u64{memory.Get(address + i, 0xFF)} << (8 * i);
+    }
+    return value;
+}
+
+void ChipsetState::WriteMemory(u64 address, u8 width, u64 value)
+{
+    for (u8 i = 0; i < width; ++i)
+        memory.Set(address + i, static_cast<u8>(value >> (8 * i)));
+}
+
 SimulatedChipsetRegisters& ChipsetRegisters()
 {
     return registers;
 }
 
+ChipsetState& BoardChipset()
+{
+    static ChipsetState state;
+    return state;
+}
+
 EFI_STATUS InstallSimulatedChipset()
 {
+    static bool poweredOn = false;
+    if (!poweredOn) {
+        PowerOn(BoardChipset());
+        poweredOn = true;
+    }
     // The management engine's status is the platform's, which a reset of the chipset leaves as it is.
     const SimulatedChipsetRegisters earlier = registers;
     registers = {};

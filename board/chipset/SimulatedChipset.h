@@ -3,12 +3,41 @@
 // would reach nothing there, or another device. The board installs it before the driver starts.
 #pragma once
 
+#include <array>
+#include <optional>
+
+#include "board/SmallMap.h"
 #include "platform/SimulatedChipset.h"
 
-// Also makes the board's own accesses go through it. Each installation starts from the registers' reset values.
+// What the simulated devices hold. Memory-mapped registers, the upper CMOS bank, the hardware monitor's banks, the
+// super-I/O's logical devices and the MSRs keep what is written to them; a byte never written reads as the bus does
+// (all ones; MSRs zero) unless the chipset gives it a power-on value. A test reads and sets them here.
+struct ChipsetState {
+    SmallMap<u64, u8> memory;
+    SmallMap<u32, u64> msrs;
+    std::array<u8, 256> upperCmos{};  // By the index written to port 0x72: the upper bank is 0x80-0xFF.
+    SmallMap<u16, u8> monitor;        // Bank x 256 + register.
+    u8 monitorIndex = 0;
+    SmallMap<u16, u8> superIo;  // Logical device x 256 + register.
+    u8 superIoIndex = 0;
+    u8 superIoEntered = 0;  // The unlock sequence writes 0x87 twice.
+    u8 upperCmosIndex = 0;
+    // The processor's brand string, in place of this machine's own, when set.
+    std::optional<std::array<char, 48>> brandString;
+
+    u8 MonitorBank() const;
+    u8 SuperIoDevice() const;
+    u64 ReadMemory(u64 address, u8 width) const;
+    void WriteMemory(u64 address, u8 width, u64 value);
+};
+
+ChipsetState& BoardChipset();
+
+// Also makes the board's own accesses go through it. Each installation starts from the registers' reset values;
+// what the devices of ChipsetState hold outlasts it, as the board's battery-backed parts do.
 EFI_STATUS InstallSimulatedChipset();
 
-// The registers that the firmware update uses; the rest of the chipset reads as a bus with nothing on it.
+// The registers that the firmware update uses, which answer before the devices of ChipsetState.
 struct SimulatedChipsetRegisters {
     u16 pm1Status = 0;
     u16 pm1Enable = 0x0120;

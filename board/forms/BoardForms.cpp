@@ -5,6 +5,7 @@
 
 #include "board/DebugLog.h"
 #include "board/FormTexts.h"
+#include "board/services/BootDeviceListHost.h"
 #include "core/support/DevicePath.h"
 #include "core/support/Firmware.h"
 #include "core/support/Format.h"
@@ -127,6 +128,7 @@ enum Question : QuestionId {
     InternetUpdateQuestion = 0x2031,
     DramTweakerQuestion = 0x2033,
     FanTuningQuestion = 0x2034,
+    FirstFavoriteSlotQuestion = 0x2040,  // One for each of the eight slots.
     FirstExitQuestion = 0x2100,
 };
 
@@ -550,6 +552,15 @@ void WriteTools(IfrBuilder& ifr, SetupForms& setup)
                                                           {.minimum = 1, .maximum = 30, .step = 1});
                                          });
                        });
+        ifr.Subtitle(u"Favourite Boot Devices");
+        constexpr const char16_t* slotNames[FavoriteSlotCount] = {u"Favourite 1", u"Favourite 2", u"Favourite 3",
+                                                                  u"Favourite 4", u"Favourite 5", u"Favourite 6",
+                                                                  u"Favourite 7", u"Favourite 8"};
+        for (u8 slot = 0; slot < FavoriteSlotCount; ++slot)
+            ifr.Action({.prompt = IfrText(std::u16string_view(slotNames[slot])),
+                        .help = u"Chooses the device of this slot and its name, or edits it.",
+                        .id = static_cast<QuestionId>(FirstFavoriteSlotQuestion + slot),
+                        .flags = IfrQuestionFlags::Callback});
         ifr.Subtitle(u"Wake-Up");
         // The alarm's five questions are shown as one line, known by their prompts.
         const QuestionId alarm =
@@ -907,11 +918,17 @@ EFI_STATUS EFIAPI SetupCallback(const EfiHiiConfigAccessProtocol*, BrowserAction
         }
         return EFI_SUCCESS;
     }
+    const bool favorite =
+        question >= FirstFavoriteSlotQuestion && question < FirstFavoriteSlotQuestion + FavoriteSlotCount;
     if (question != ClearCaseOpenQuestion && question != DiskUpdateQuestion && question != DramTweakerQuestion &&
-        question != FanTuningQuestion)
+        question != FanTuningQuestion && !favorite)
         return EFI_UNSUPPORTED;
     if (action != BrowserAction::Changed)
         return EFI_SUCCESS;
+    if (favorite) {
+        SelectBoardFavoriteSlot(static_cast<u8>(question - FirstFavoriteSlotQuestion));
+        return EFI_SUCCESS;
+    }
     if (question == DiskUpdateQuestion) {
         // The setup driver lends the flash engine its update from disk when POST starts.
         const auto* engine = FindProtocol<UpdateEngineProtocol>();

@@ -71,7 +71,8 @@ def parse_resolution(text: str) -> tuple[int, int]:
 
 
 def command(state: State, board: Path, resolution: tuple[int, int], display: list[str],
-            devices: bool = True, network: list[str] | None = None) -> list[str]:
+            devices: bool = True, network: list[str] | None = None,
+            conditions: tuple[str, ...] = ()) -> list[str]:
     """The QEMU command line. No KVM, so that every machine runs alike. Without `devices`, a plain q35 machine with
     only its default display and no disks. `network` gives the options of a network card; by default there is none."""
     width, height = resolution
@@ -85,6 +86,9 @@ def command(state: State, board: Path, resolution: tuple[int, int], display: lis
         "-serial", f"file:{state.serial_log}",
         "-qmp", f"unix:{state.qmp_socket},server=on,wait=off",
     ] + display
+    if conditions:
+        # What the board's stand-ins report at this boot (docs/board.md), handed over as a firmware configuration file.
+        plain += ["-fw_cfg", f"name=opt/torvex/conditions,string={' '.join(conditions)}"]
     if not devices:
         return plain
     return plain + [

@@ -23,6 +23,7 @@
 #include "post/LegacyOrder.h"
 #include "post/PostScreen.h"
 #include "post/TextShadowScreen.h"
+#include "post/hooks/HookState.h"
 #include "uefi/SimpleTextOut.h"
 #include "ui/dialogs/MessageBox.h"
 
@@ -72,6 +73,7 @@ void ForgetEarlierLoad()
     ForgetSetupSession();
     ForgetFavorites();
     ForgetLanguageToRestore();
+    ForgetEarlierHookState();
 }
 
 EFI_STATUS Start(EfiHandle image, Published& published)

@@ -12,6 +12,15 @@
 #include "post/BootMenuState.h"
 #include "post/BootPassword.h"
 #include "post/PostLogo.h"
+#include "post/hooks/ClockSettings.h"
+#include "post/hooks/DriveSlots.h"
+#include "post/hooks/FavoriteBootDevices.h"
+#include "post/hooks/LegacyRegion.h"
+#include "post/hooks/MeHotkeys.h"
+#include "post/hooks/PlatformHooks.h"
+#include "post/hooks/PostWarnings.h"
+#include "post/hooks/SecureBootStatus.h"
+#include "post/hooks/SetupMirrors.h"
 #include "tools/copydriver/CopyDriverTool.h"
 #include "tools/dram/DramTweaker.h"
 #include "tools/fans/FanTuning.h"
@@ -20,36 +29,48 @@
 #include "update/handoff/UpdateRequests.h"
 #include "update/internet/InternetUpdate.h"
 
-constinit const HookPoint<void()> HookDrawPostLogo = Attach<ShowPostLogo>();
+constinit const HookPoint<void()> HookDrawPostLogo = Attach<ShowPostLogo, SignalConsoleReadyGroup>();
 
+// The DRAM tweaker's entry stands between RegisterCiraHotkey and CheckCompanionState.
 constinit const HookPoint<bool()> HookConsolesReady =
-    Attach<InstallDramTweakerEntry, CheckCompanionState, ShowPostBanner>();
+    Attach<RegisterMebxHotkey, RegisterCiraHotkey, InstallDramTweakerEntry, CheckCompanionState, ShowPostBanner,
+           MarkSetupRequestFromMe, RegisterPostToggleKey>();
 
+// InstallSupportRequestTool goes before StartFavorites, and InstallSystemBrowserTool last.
 constinit const HookPoint<void()> HookBeforeUserInterface =
-    Attach<RestrictSetupForUser, InstallCopyDriverTool, InstallFanTuningTool, StartFavorites,
-           InstallInternetUpdateTool>();
+    Attach<ClearCmosToken8300, RestrictSetupForUser, SetHwMonitorReference, UnregisterMeHotkeys, SnapshotClockSetup,
+           RenameDiskBootOptions, LoadFavoriteBootDevices, InstallCopyDriverTool, InstallFanTuningTool,
+           InstallInternetUpdateTool, StartFavorites>();
 
-constinit const HookPoint<void()> HookBeforeBootOptions = Attach<EmptyCallback>();
+constinit const HookPoint<void()> HookBeforeBootOptions =
+    Attach<SetHwMonitorTjMax, RunMePreBootAction, EmptyCallback, RunFavoriteBootPicker>();
 
 constinit const HookPoint<void()> HookDriverEntry = Attach<DefaultBootToFirmwareUi, InstallEngineStatusProtocol>();
 
-constinit const HookPoint<void()> HookPostFlowStart = Attach<HandOffUpdateRequests>();
+constinit const HookPoint<void()> HookPostFlowStart =
+    Attach<ShowPostWarnings, HandOffUpdateRequests, EmptyCallback, MarkBootManagerForMe, ShowFailedBootWarning,
+           MarkSetupRequestFromFlags, ShowCaseOpenWarning>();
 
 constinit const HookPoint<ActionCode(KeyData)> HookMapKey = Attach<DefaultMapKeyToAction>();
 
 constinit const HookPoint<void()> HookCheckPostHotkeys = Attach<DefaultCheckPostHotkeys>();
 
-constinit const HookPoint<void()> HookBeforeLegacyBoot = Attach<EmptyCallback>();
+constinit const HookPoint<void()> HookBeforeLegacyBoot = Attach<EmptyCallback, ClearLegacyRsdpCopy>();
 
 constinit const HookPoint<void()> HookAfterLegacyBoot = Attach<EmptyCallback>();
 
-constinit const HookPoint<void()> HookBeforeEfiBoot = Attach<RestoreLogoCorner, DefaultBeforeEfiBoot>();
+constinit const HookPoint<void()> HookBeforeEfiBoot =
+    Attach<DefaultBeforeEfiBoot, CopyRsdpToLegacyRegion, CopyBoardInfoToLegacyRegion, CallBootImageHookBefore,
+           RestoreLogoCorner>();
 
-constinit const HookPoint<void()> HookAfterEfiBoot = Attach<EmptyCallback>();
+constinit const HookPoint<void()> HookAfterEfiBoot = Attach<EmptyCallback, CallBootImageHookAfter>();
 
-constinit const HookPoint<void()> HookAfterSaveChanges = Attach<SaveFavorites>();
+constinit const HookPoint<void()> HookAfterSaveChanges =
+    Attach<MirrorEpSettings, EmptyCallback, CountSetupSaves, ApplyIccClockSettingsHook, SaveFavorites,
+           StorePostToggleFlag>();
 
-constinit const HookPoint<void()> HookAfterLoadDefaults = Attach<EmptyCallback>();
+constinit const HookPoint<void()> HookAfterLoadDefaults =
+    Attach<EmptyCallback, UpdateSecureVarPresent, ApplyPlatformSetupDefaults>();
 
 constinit const HookPoint<void()> HookPostWaitTick = Attach<EmptyCallback>();
 
@@ -71,7 +92,7 @@ constinit const HookPoint<void()> HookAfterRestoreUserDefaults = Attach<EmptyCal
 
 constinit const HookPoint<void()> HookAfterBuildDefaults = Attach<EmptyCallback>();
 
-constinit const HookPoint<void()> HookAfterDiscardChanges = Attach<EmptyCallback>();
+constinit const HookPoint<void()> HookAfterDiscardChanges = Attach<EmptyCallback, UpdateSecureVarPresent>();
 
 constinit const HookPoint<void()> HookAfterVariableWrite = Attach<EmptyCallback>();
 
@@ -80,9 +101,9 @@ constinit const HookPoint<void()> HookShowBootMenu = Attach<ShowBootMenuPopup>()
 constinit const HookPoint<void()> HookBootMenuChoice = Attach<BootPopupMenuChoice>();
 
 constinit const HookPoint<void(const VariableCopy&, const MessageBoxTemplate&)> HookLoadDefaults =
-    Attach<DefaultLoadDefaults>();
+    Attach<DefaultLoadDefaults, RestoreRaidSettings>();
 
-constinit const HookPoint<void()> HookBeforeSetupReset = Attach<EmptyCallback>();
+constinit const HookPoint<void()> HookBeforeSetupReset = Attach<EmptyCallback, ApplyClockSettingsBeforeReset>();
 
 constinit const HookPoint<ActionCode(const PointerState&)> HookMapPointer = Attach<DefaultMapPointerToAction>();
 
@@ -91,9 +112,9 @@ constinit const HookPoint<void()> HookBeforeBootMenuEntry = Attach<EmptyCallback
 constinit const HookPoint<void()> HookPostScreenDone = Attach<EmptyCallback>();
 
 constinit const HookPoint<void()> HookEnterSetup =
-    Attach<DefaultEnterSetup, InstallUserDefaultsTool, AddProfileFileOperations>();
+    Attach<DefaultEnterSetup, SignalSataInfoReady, InstallUserDefaultsTool, AddProfileFileOperations>();
 
-constinit const HookPoint<void()> HookTextPostScreen = Attach<EmptyCallback>();
+constinit const HookPoint<void()> HookTextPostScreen = Attach<EmptyCallback, SignalConsoleReadyGroup>();
 
 constinit const HookPoint<void()> HookPointerService = Attach<DefaultPointerService>();
 

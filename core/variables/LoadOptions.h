@@ -3,6 +3,7 @@
 // option that is switched off.
 #pragma once
 
+#include <array>
 #include <vector>
 
 #include "core/support/Nvram.h"
@@ -17,9 +18,22 @@ inline constexpr u32 Hidden = 0x8;
 
 }  // namespace load_option
 
+// Which icon the boot picker shows for an entry, and how a favourite boot device names it (the low byte is stored).
+enum class FavoriteDeviceKind : u16 {
+    LegacyAta = 0,    // A legacy group whose devices have an ATA identity.
+    LegacyUsb = 1,    // A legacy group whose devices have a USB identity.
+    EfiDiskFile = 3,  // A UEFI option whose path is a hard-disk partition node and a file-path node.
+    OtherLegacy = 9,  // Any other legacy group.
+};
+
+// A legacy device's identity: its ATA serial number or its USB serial string, ASCII and NUL-padded.
+using LegacyDeviceIdentity = std::array<char, 32>;
+
 struct BbsDevice {
     u16 bbsIndex;
     String name;
+    LegacyDeviceIdentity identity{};
+    String favoriteName;  // Its name as a favourite boot device; empty when it is none.
 };
 
 struct LoadOptionRecord {
@@ -32,6 +46,8 @@ struct LoadOptionRecord {
     // A legacy option's device group in the cached LegacyDevOrder.
     u64 groupOffset = 0;
     std::vector<BbsDevice> devices;
+    FavoriteDeviceKind deviceKind = FavoriteDeviceKind::OtherLegacy;
+    String favoriteName;  // Its name as a favourite boot device; empty when it is none.
 
     bool IsActive() const { return (attributes & load_option::Active) != 0; }
     bool IsHidden() const { return (attributes & load_option::Hidden) != 0; }

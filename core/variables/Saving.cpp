@@ -158,6 +158,7 @@ void DiscardChanges(bool confirm)
 
 bool LoadDefaults(const VariableCopy& defaults, const MessageBoxTemplate* confirm)
 {
+    exitState.defaultsLoaded = false;
     if (!Confirm(confirm))
         return false;
     SetupVariableCache& cache = VariableCache();
@@ -177,6 +178,7 @@ bool LoadDefaults(const VariableCopy& defaults, const MessageBoxTemplate* confir
     exitState.bulkUpdate = false;
     ReselectLegacyGroup(legacy);
     exitState.resetRequired = true;
+    exitState.defaultsLoaded = true;
     cache.changesPending = true;
     cache.valuesChanged = true;
     CallHook(HookAfterLoadDefaults);

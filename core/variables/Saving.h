@@ -14,7 +14,8 @@ inline constexpr u32 ResetFlagVarstoreId = 0xF017;
 struct SetupExitState {
     bool somethingSaved = false;
     bool resetRequired = false;
-    bool bulkUpdate = false;  // While set, questions do not react to each change.
+    bool bulkUpdate = false;      // While set, questions do not react to each change.
+    bool defaultsLoaded = false;  // Whether the last request to load defaults did so (and was not declined).
 };
 
 SetupExitState& SetupExit();

@@ -12,6 +12,20 @@ inline constexpr Guid ThemeQrCode = "94BE4A0E-1292-44F6-9D0C-85F64E6D0FED"_guid;
 
 // The update dialog's background picture; one size serves both layouts.
 inline constexpr Guid UpdateDialogPicture = "DE63BC3C-4BCE-47BA-A8D0-0755FD9C2633"_guid;
+// The boot picker's images, one size for every screen: its background in the top-left corner, the frame around the
+// focused device, the devices' icons by device kind, and the arrows with their pressed forms.
+inline constexpr Guid PickerBackground = "968CA832-F64E-4B30-AC17-29936404CFFA"_guid;
+inline constexpr Guid PickerFocusFrame = "9A55CF27-8B7B-4F3A-9C3A-4A90C70A2C29"_guid;
+inline constexpr std::array<Guid, 4> PickerIcons = {
+    "55206EFC-1338-4F0C-B3EA-9F49655C39B9"_guid,
+    "3BC9E670-64E0-479A-A1FD-1AD3D32EA42E"_guid,
+    "212AB3C3-1C34-4042-83CA-0D16E8992242"_guid,
+    "8B6AE4EE-8E0C-4DEA-AD70-97D305F8C93A"_guid,
+};
+inline constexpr Guid PickerLeftArrow = "0377CCC8-E5E5-4E7E-A7ED-C2D4BFE20E49"_guid;
+inline constexpr Guid PickerLeftArrowPressed = "4084F173-EE65-4E06-B276-F7EBAF2AD02A"_guid;
+inline constexpr Guid PickerRightArrow = "C3F33D7F-BA2C-4AF2-94EE-DF488E7C38CC"_guid;
+inline constexpr Guid PickerRightArrowPressed = "81A7C161-AB74-481F-A251-83BD41C15C00"_guid;
 
 // The 1920-wide layout.
 namespace Theme1920 {

@@ -133,9 +133,11 @@ class Board:
     """One machine with the reference board. Use it as a context manager, or call start() and stop()."""
 
     def __init__(self, state_folder: Path, resolution: tuple[int, int] = (1024, 768), devices: bool = True,
-                 image: Path = BOARD, network: list[str] | None = None):
+                 image: Path = BOARD, network: list[str] | None = None, conditions: tuple[str, ...] = ()):
         """`devices` False leaves out the disks, the USB devices and the display's size: a plain q35 machine. `image`
-        is what the firmware starts in place of the board. `network` gives the QEMU options of a network card."""
+        is what the firmware starts in place of the board. `network` gives the QEMU options of a network card.
+        `conditions` are what the board's stand-ins report at each boot of this run (docs/board.md)."""
+        self.conditions = conditions
         self.state = machine.State(Path(state_folder))
         self.image = image
         self.resolution = resolution
@@ -160,7 +162,7 @@ class Board:
             old.unlink(missing_ok=True)
         self.process = subprocess.Popen(
             machine.command(self.state, self.image, self.resolution, ["-display", "none"], self.devices,
-                            self.network),
+                            self.network, self.conditions),
             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL, stderr=open(self.state.folder / "qemu.log", "wb"))
         self.qmp = Qmp(self.state.qmp_socket, 30, alive=self._check_running)
         return self

@@ -1,0 +1,229 @@
+#include <gtest/gtest.h>
+
+#include "SetupVariable.h"
+#include "board/services/BootDeviceListHost.h"
+#include "core/support/DevicePath.h"
+#include "core/support/Format.h"
+#include "post/hooks/BootPicker.h"
+#include "post/hooks/FavoriteBootDevices.h"
+#include "tests/firmware/Machine.h"
+#include "tests/post/hooks/HookFixtures.h"
+
+using namespace std::chrono_literals;
+
+namespace {
+
+using namespace hosted::keys;
+
+std::optional<std::vector<u8>> StoredFavorite(Machine& machine, u8 slot)
+{
+    return machine.Nvram().Read(FavoriteVariableName(slot), BoardVariableGuid);
+}
+
+std::u16string NameIn(const std::vector<u8>& record)
+{
+    std::u16string name;
+    for (usize at = 3; at + 1 < 67; at += 2) {
+        const char16_t c = static_cast<char16_t>(record[at] | record[at + 1] << 8);
+        if (c == 0)
+            break;
+        name.push_back(c);
+    }
+    return name;
+}
+
+// In setup, the host's slot button on the Tools page: the slot's popups open over the screen.
+void OpenSlot(BootableMachine& board, u8 slot)
+{
+    board.machine.Select(u"Favourite " + std::u16string(1, static_cast<char16_t>(u'1' + slot)));
+}
+
+// Setup ends as the user ends it, with a reset, so that the next boot starts from a machine that was left alone.
+void LeaveSetup(Machine& machine)
+{
+    machine.Press(Escape);
+    if (!machine.WasReset())
+        machine.Press(Enter);
+    ASSERT_TRUE(machine.WasReset());
+}
+
+void EnablePicker(Machine& machine, u8 seconds)
+{
+    std::vector<u8> setup = machine.Nvram().Read(u"Setup", SetupVariableGuid).value();
+    setup[offsetof(SetupVariable, bootPicker)] = 1;
+    setup[offsetof(SetupVariable, bootPickerCountdown)] = seconds != 0;
+    setup[offsetof(SetupVariable, bootPickerSeconds)] = seconds;
+    machine.Nvram().Write(u"Setup", SetupVariableGuid, VariableAttributes::StoredForAll, setup);
+}
+
+// A favourite chosen in the host's first slot under the name "Work".
+void ChooseWork(BootableMachine& board)
+{
+    board.machine.EnterSetup();
+    OpenSlot(board, 0);
+    board.machine.Press(Enter);  // The only disk option.
+    board.machine.Type(u"Work");
+    board.machine.Press(Enter);
+}
+
+TEST(FavoriteBootDevices, AChosenDeviceIsStoredNamedAndMadeTheDefault)
+{
+    BootableMachine board(5);
+    ChooseWork(board);
+    auto record = StoredFavorite(board.machine, 0);
+    ASSERT_TRUE(record);
+    EXPECT_EQ((*record)[0], 1);
+    EXPECT_EQ((*record)[1], 3);  // A file on a disk partition.
+    EXPECT_EQ((*record)[2], 0);
+    EXPECT_EQ(NameIn(*record), u"Work");
+    const auto path = DevicePath::Parse(Bytes(*record).subspan(67, record->size() - 67 - 38));
+    ASSERT_TRUE(path);
+    EXPECT_EQ(record->size(), path->AsBytes().size() + 105);
+    EXPECT_EQ(BoardBootDeviceList().rows[0].name[0], u'W');
+
+    // The second slot has nothing left to offer.
+    OpenSlot(board, 1);  // Says so in a message box.
+    board.machine.Press(Enter);
+    EXPECT_FALSE(StoredFavorite(board.machine, 1));
+
+    OpenSlot(board, 0);
+    board.machine.Press(Enter);  // "Set as default".
+    record = StoredFavorite(board.machine, 0);
+    EXPECT_EQ((*record)[2], FavoriteIsDefault);
+
+    // Renaming keeps the default; deleting takes the record and the row.
+    OpenSlot(board, 0);
+    board.machine.Press({Down, Down, Enter});
+    board.machine.Press({Right, Backspace});
+    board.machine.Type(u"x");
+    board.machine.Press(Enter);
+    record = StoredFavorite(board.machine, 0);
+    EXPECT_EQ(NameIn(*record), u"Worx");
+    EXPECT_EQ((*record)[2], FavoriteIsDefault);
+    OpenSlot(board, 0);
+    board.machine.Press({Down, Enter});
+    EXPECT_FALSE(StoredFavorite(board.machine, 0));
+    EXPECT_EQ(BoardBootDeviceList().rows[0].name[0], 0);
+}
+
+TEST(FavoriteBootDevices, SettingADefaultClearsTheOthersAndADamagedRecordIsNoFavorite)
+{
+    BootableMachine board(5);
+    ChooseWork(board);
+    std::vector<u8> other = *StoredFavorite(board.machine, 0);
+    other[2] = FavoriteIsDefault;
+    board.machine.Nvram().Write(FavoriteVariableName(3), BoardVariableGuid, VariableAttributes::StoredForAll, other);
+    std::vector<u8> damaged = other;
+    damaged.resize(damaged.size() - 10);
+    board.machine.Nvram().Write(FavoriteVariableName(5), BoardVariableGuid, VariableAttributes::StoredForAll, damaged);
+    OpenSlot(board, 0);
+    board.machine.Press(Enter);
+    EXPECT_EQ((*StoredFavorite(board.machine, 3))[2], 0);
+    board.machine.Run([] {
+        EXPECT_EQ(StatusOf(ReadFavoriteRecord(5)), EFI_COMPROMISED_DATA);
+        EXPECT_EQ(SelectFavoriteDevice(8), EFI_INVALID_PARAMETER);
+    });
+}
+
+TEST(FavoriteBootDevices, ThePickerCountsDownAndBootsTheDefault)
+{
+    BootableMachine board(5);
+    ChooseWork(board);
+    LeaveSetup(board.machine);
+    EnablePicker(board.machine, 5);
+    board.Boot();
+    board.Advance(6s);  // POST's wait.
+    const BootPickerWindow* picker = ActiveBootPicker();
+    ASSERT_TRUE(picker);
+    EXPECT_TRUE(picker->CountingDown());
+    const u8 before = picker->SecondsLeft();
+    board.Advance(1100ms);
+    EXPECT_EQ(picker->SecondsLeft(), before - 1);
+    EXPECT_FALSE(board.Booted());
+    board.Advance(6s);
+    EXPECT_TRUE(board.Booted());
+}
+
+TEST(FavoriteBootDevices, AnArrowKeyStopsTheCountdownAndEnterBootsTheChoice)
+{
+    BootableMachine board(5);
+    ChooseWork(board);
+    LeaveSetup(board.machine);
+    EnablePicker(board.machine, 3);
+    board.Boot();
+    board.Advance(6s);
+    ASSERT_TRUE(ActiveBootPicker());
+    board.Press(Right);
+    EXPECT_FALSE(ActiveBootPicker()->CountingDown());
+    board.Advance(10s);
+    EXPECT_FALSE(board.Booted());
+    ASSERT_TRUE(ActiveBootPicker());
+    board.Press(Escape);  // Leaves with the default, which boots.
+    EXPECT_TRUE(board.Booted());
+}
+
+}  // namespace
+
+namespace {
+
+// The first path of a stored Boot#### option.
+std::vector<u8> OptionPath(Machine& machine, u16 number)
+{
+    const auto option = machine.Nvram().Read(FormatString(u"Boot%04X", number)).value();
+    const u16 length = static_cast<u16>(option[4] | option[5] << 8);
+    usize at = 6;
+    while (option[at] != 0 || option[at + 1] != 0)
+        at += 2;
+    at += 2;
+    return {option.begin() + static_cast<long>(at), option.begin() + static_cast<long>(at + length)};
+}
+
+void StoreFavorite(Machine& machine, u8 slot, const std::vector<u8>& path, std::u16string_view name, bool isDefault)
+{
+    std::vector<u8> record(67 + path.size() + 38);
+    record[0] = 1;
+    record[1] = 3;
+    record[2] = isDefault ? FavoriteIsDefault : 0;
+    for (usize i = 0; i < name.size(); ++i) {
+        record[3 + 2 * i] = static_cast<u8>(name[i]);
+        record[4 + 2 * i] = static_cast<u8>(name[i] >> 8);
+    }
+    std::copy(path.begin(), path.end(), record.begin() + 67);
+    machine.Nvram().Write(FavoriteVariableName(slot), BoardVariableGuid, VariableAttributes::StoredForAll, record);
+}
+
+TEST(BootPicker, SixDevicesShowFourAroundTheLastDefaultAndTheArrowsScroll)
+{
+    BootableMachine board(1);
+    for (int disk = 1; disk < 6; ++disk)
+        board.machine.AddDisk(u"DISK", u"Hosted SATA Disk")
+            .Write(u"\\EFI\\BOOT\\BOOTX64.EFI", std::vector<u8>{'M', 'Z', 0x90, 0x00});
+    board.Boot();
+    for (u8 slot = 0; slot < 6; ++slot)
+        StoreFavorite(board.machine, slot, OptionPath(board.machine, slot), u"Disk", slot == 1 || slot == 5);
+    EnablePicker(board.machine, 0);
+    board.Boot();
+    board.Advance(2s);
+    const BootPickerWindow* picker = ActiveBootPicker();
+    ASSERT_TRUE(picker);
+    EXPECT_FALSE(picker->CountingDown());
+    EXPECT_EQ(picker->focus, 5);  // The later default wins.
+    EXPECT_EQ(picker->firstVisible, 2);
+    EXPECT_EQ(picker->lastVisible, 5);
+    board.Press(Left);
+    board.Press(Left);
+    board.Press(Left);
+    EXPECT_EQ(picker->firstVisible, 2);
+    board.Press(Left);
+    EXPECT_EQ(picker->focus, 1);
+    EXPECT_EQ(picker->firstVisible, 1);
+    EXPECT_EQ(picker->lastVisible, 4);
+    board.Press(End);
+    EXPECT_EQ(picker->lastVisible, 5);
+    board.Advance(30s);
+    EXPECT_FALSE(board.Booted());  // Without a countdown only a choice ends it.
+    board.Press(Enter);
+    EXPECT_TRUE(board.Booted());
+}
+
+}  // namespace
