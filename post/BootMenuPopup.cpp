@@ -33,18 +33,6 @@ constexpr i32 MessageInsetX = 8;
 constexpr i32 MessageInsetY = 24;
 constexpr u8 MessageAttribute = 0xFF;
 
-// A text cut to the characters that fit, its last three replaced by dots.
-String FitText(const String& text, i32 width, u16 fontWidth, u16 fontHeight)
-{
-    if (GetStringPixelWidth(text, fontWidth, fontHeight) <= width)
-        return text;
-    String cut = text;
-    while (!cut.empty() && GetStringPixelWidth(cut, fontWidth, fontHeight) > width)
-        cut.pop_back();
-    cut.resize(cut.size() > 3 ? cut.size() - 3 : 0);
-    return cut + u"...";
-}
-
 }  // namespace
 
 BootMenuPopup::BootMenuPopup() = default;
@@ -170,8 +158,8 @@ Result<i32> BootMenuPopup::InitializeButtons(i32 width)
     const i32 growth = 8 * layout.bootMenu.columnUnit;
     if (block > width + growth + ButtonGap) {
         buttonWidth = (width + growth) / 2;
-        enterSetupText_ = FitText(enterSetupText_, buttonWidth - textMargin, fontWidth, fontHeight);
-        secondText_ = FitText(secondText_, buttonWidth - textMargin, fontWidth, fontHeight);
+        enterSetupText_ = CutToWidthWithDots(enterSetupText_, fontWidth, fontHeight, buttonWidth - textMargin);
+        secondText_ = CutToWidthWithDots(secondText_, fontWidth, fontHeight, buttonWidth - textMargin);
         block = (layout.bootMenu.columnUnit + 2) * 8 + width;
     }
     enterSetup_->SetText(enterSetupText_.c_str());

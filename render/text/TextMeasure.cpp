@@ -129,6 +129,16 @@ usize FitCharsInPixelWidth(StringView text, u16 fontWidth, u16 fontHeight, u64 m
     return text.size();
 }
 
+String CutToWidthWithDots(StringView text, u16 fontWidth, u16 fontHeight, i32 maxWidth)
+{
+    text = UpToTerminator(text);
+    const usize fits = FitCharsInPixelWidth(text, fontWidth, fontHeight, static_cast<u64>(std::max(maxWidth, 0)));
+    if (fits == text.size())
+        return String(text);
+    constexpr StringView Dots = u"...";
+    return String(text.substr(0, fits > Dots.size() ? fits - Dots.size() : 0)) + String(Dots);
+}
+
 Result<TextImage> RenderString(StringView text, u16 fontWidth, u16 fontHeight, u32 colour)
 {
     text = UpToTerminator(text);

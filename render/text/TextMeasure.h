@@ -36,6 +36,8 @@ TextExtent GetStringPixelExtent(StringView text, u16 fontWidth, u16 fontHeight);
 
 // How many leading characters end at or before maxWidth.
 usize FitCharsInPixelWidth(StringView text, u16 fontWidth, u16 fontHeight, u64 maxWidth);
+// The text when it fits in maxWidth; otherwise what fits, less its last three characters, and "...".
+String CutToWidthWithDots(StringView text, u16 fontWidth, u16 fontHeight, i32 maxWidth);
 
 // EFI_OUT_OF_RESOURCES when the pixels cannot be allocated.
 Result<TextImage> RenderString(StringView text, u16 fontWidth, u16 fontHeight, u32 colour);

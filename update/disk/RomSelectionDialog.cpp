@@ -38,17 +38,6 @@ constexpr i32 StackedRuleGap = 19;
 constexpr u32 RuleColour = 0xACADB1;
 constexpr u8 TicksPerRedraw = 10;
 
-String FitText(const String& text, i32 width, u16 fontWidth, u16 fontHeight)
-{
-    if (GetStringPixelWidth(text, fontWidth, fontHeight) <= width)
-        return text;
-    String cut = text;
-    while (!cut.empty() && GetStringPixelWidth(cut, fontWidth, fontHeight) > width)
-        cut.pop_back();
-    cut.resize(cut.size() > 3 ? cut.size() - 3 : 0);
-    return cut + u"...";
-}
-
 }  // namespace
 
 RomSelectionDialog::RomSelectionDialog() = default;
@@ -125,10 +114,10 @@ EFI_STATUS RomSelectionDialog::Layout(i32 listWidth)
         buttonWidth = (listWidth + MostButtonGrowth - ButtonGap) / 2;
         block = listWidth + MostButtonGrowth;
         const i32 room = buttonWidth - ButtonTextMargin;
-        enterSetupText_ = FitText(enterSetupText_, room, fontWidth, fontHeight);
-        rescanText_ = FitText(rescanText_, room, fontWidth, fontHeight);
-        updateText_ =
-            FitText(updateText_, fromPost_ ? 2 * buttonWidth - ButtonTextMargin : room, fontWidth, fontHeight);
+        enterSetupText_ = CutToWidthWithDots(enterSetupText_, fontWidth, fontHeight, room);
+        rescanText_ = CutToWidthWithDots(rescanText_, fontWidth, fontHeight, room);
+        updateText_ = CutToWidthWithDots(updateText_, fontWidth, fontHeight,
+                                         fromPost_ ? 2 * buttonWidth - ButtonTextMargin : room);
         updateWidth = fromPost_ ? 2 * buttonWidth : buttonWidth;
     }
     for (auto [button, text, buttonSize] :

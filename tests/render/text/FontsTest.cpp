@@ -127,6 +127,15 @@ TEST_F(Fonts, OffsetsAndFitsFollowTheAdvances)
         EXPECT_EQ(FitCharsInPixelWidth(u"abc", Size, Size, c.width), c.fit) << c.width;
 }
 
+TEST_F(Fonts, ATextCutToAWidthEndsInDotsWithinIt)
+{
+    EXPECT_EQ(CutToWidthWithDots(u"Hard disk", Size, Size, Width(u"Hard disk")), u"Hard disk");
+    const i32 room = Width(u"Hard d");
+    EXPECT_EQ(CutToWidthWithDots(u"Hard disk", Size, Size, room), u"Har...");
+    EXPECT_EQ(CutToWidthWithDots(u"Hard disk", Size, Size, Width(u"Ha")), u"...");
+    EXPECT_EQ(CutToWidthWithDots(u"Hard disk", Size, Size, -5), u"...");
+}
+
 TEST_F(Fonts, SizeZeroIsTheScreensSize)
 {
     OpenScreen(1, 26);
