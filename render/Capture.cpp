@@ -57,6 +57,8 @@ EFI_STATUS FindUsbCaptureVolume()
         const auto path = DevicePath::OfHandle(volume);
         if (!path || !path->Contains(NodeKind::Usb))
             continue;
+        // A stick that does not name itself gets no name of the one before it.
+        State().volumeName.clear();
         if (const auto usb = LocateDevicePath(EfiUsbIoProtocol::Id, *path)) {
             if (auto* io = FindProtocol<EfiUsbIoProtocol>(usb->handle))
                 State().volumeName = UsbDeviceName(*io);
@@ -97,32 +99,39 @@ Result<File> OpenCaptureFile()
     return file;
 }
 
-EFI_STATUS CaptureToFile(const File& file)
+// The screen as a BMP file's bytes; the error text says what went wrong.
+Result<Buffer> SnapshotScreen()
 {
     EfiGraphicsOutputProtocol* display = FindScreenDisplay();
     const EfiGraphicsOutputModeInformation* mode = display && display->mode ? display->mode->info : nullptr;
-    if (!mode)
-        return EFI_NOT_READY;
-    const u32 width = mode->horizontalResolution;
-    const u32 height = mode->verticalResolution;
+    const u32 width = mode ? mode->horizontalResolution : 0;
+    const u32 height = mode ? mode->verticalResolution : 0;
     auto pixels = PoolArray<u32>::Allocate(usize(width) * height);
-    if (!pixels) {
-        State().lastError = LoadHiiString(Str::CaptureFailed);
-        return EFI_OUT_OF_RESOURCES;
+    EFI_STATUS status = !mode ? EFI_NOT_READY : pixels ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
+    if (Succeeded(status))
+        status = display->Blt(display, reinterpret_cast<EfiGraphicsOutputBltPixel*>(pixels->data()),
+                              BltOperation::VideoToBltBuffer, 0, 0, 0, 0, width, height, 0);
+    if (Succeeded(status)) {
+        auto image = EncodeCapturedBmp(*pixels, width, height);
+        if (image)
+            return image;
+        status = image.error();
     }
-    TRY(display->Blt(display, reinterpret_cast<EfiGraphicsOutputBltPixel*>(pixels->data()),
-                     BltOperation::VideoToBltBuffer, 0, 0, 0, 0, width, height, 0));
-    auto image = EncodeCapturedBmp(*pixels, width, height);
-    if (!image) {
-        State().lastError = LoadHiiString(Str::CaptureFailed);
-        return image.error();
-    }
-    TRY(file.Seek(0));
-    if (const EFI_STATUS written = file.Write(*image); Failed(written)) {
+    State().lastError = LoadHiiString(Str::CaptureFailed);
+    return Error(status);
+}
+
+EFI_STATUS CaptureToFile(const File& file)
+{
+    const Buffer image = TRY(SnapshotScreen());
+    EFI_STATUS written = file.Seek(0);
+    if (Succeeded(written))
+        written = file.Write(image);
+    if (Succeeded(written))
+        written = file.Flush();
+    if (Failed(written))
         State().lastError = LoadHiiString(Str::CaptureWriteFailed);
-        return written;
-    }
-    return file.Flush();
+    return written;
 }
 
 }  // namespace

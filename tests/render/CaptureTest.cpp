@@ -181,4 +181,25 @@ TEST_F(Capture, AFailedWriteIsReportedAsAFailure)
     EXPECT_EQ(MessageBoxes::message, u"The image file could not be written.");
 }
 
+// A display that cannot be read back, as some adapters answer.
+EFI_STATUS EFIAPI UnreadableBlt(EfiGraphicsOutputProtocol*, EfiGraphicsOutputBltPixel*, BltOperation operation, usize,
+                                usize, usize, usize, usize, usize, usize)
+{
+    return operation == BltOperation::VideoToBltBuffer ? EFI_DEVICE_ERROR : EFI_SUCCESS;
+}
+
+TEST_F(Capture, AScreenThatCannotBeReadIsReportedAsSuch)
+{
+    hosted::FileTree& stick = machine_.AddUsbStick();
+    machine_.Attach();
+    OwnStrings strings(machine_);
+    MessageBoxes boxes;
+    ASSERT_TRUE(InstallProtocol(boxes.protocol));
+    machine_.Screen().Protocol()->Blt = UnreadableBlt;
+    // The first capture looks for the stick, which leaves the text of a missing one behind: it is not what happened.
+    EXPECT_EQ(CaptureScreen(), EFI_DEVICE_ERROR);
+    EXPECT_EQ(MessageBoxes::message, u"Screen Snapshot Failed.");
+    EXPECT_EQ(stick.Read(u"\\240305140709.BMP").value_or(std::vector<u8>{1}).size(), 0u) << "no picture in the file";
+}
+
 }  // namespace
