@@ -483,8 +483,6 @@ EFI_STATUS CreateEditFieldLayer(i32 x, i32 y, i32 width, i32 height, StringView 
         auto pixels = TRY(PixelImage::CopyOf(cached.pixels.View()));
         const Surface view = pixels.View();
         layer->composition.perPixelAlpha = cached.hasAlpha;
-        const i32 imageWidth = cached.pixels.Width();
-        const i32 imageHeight = cached.pixels.Height();
         u32 colour = field.plain ? ThemedText : SelectedText;
         if (field.colourIndex != 0)
             colour = TextColorTable[field.colourIndex & 15];
@@ -498,9 +496,10 @@ EFI_STATUS CreateEditFieldLayer(i32 x, i32 y, i32 width, i32 height, StringView 
                     textX = (view.width - image.Width()) / 2;
             } else {
                 caretColour = White;
+                // The selected text stands on a bar of the focus colour, a margin wider and taller than itself.
                 const i32 margin = layout.selectionMargin;
-                const Rect bar{layout.editTextX - margin, (view.height - imageHeight) / 2 + layout.editTextY - 2,
-                               imageWidth + 2 * margin, imageHeight + 2 * margin};
+                const Rect bar{layout.editTextX - margin, (view.height - image.Height()) / 2 + layout.editTextY - 2,
+                               image.Width() + 2 * margin, image.Height() + 2 * margin};
                 FillRect(view.Sub(bar), SelectionBar);
             }
             const i32 textY = (view.height - fontHeight - 6) / 2 + layout.editTextY - image.ascent + fontHeight;

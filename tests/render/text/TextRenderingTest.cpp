@@ -236,6 +236,15 @@ TEST_F(Text, EditFieldShowsItsTextAndCaret)
     const auto image = LoadImageByGuid(CurrentLayoutTable().images.editField);
     ASSERT_TRUE(image.has_value());
     EXPECT_EQ(Queued().back()->Bounds(), (Rect{0, 0, image->pixels.Width(), image->pixels.Height()}));
+    // Selected, its text stands on a bar of the focus colour that reaches a margin past the text, not to the end.
+    ASSERT_EQ(CreateEditFieldLayer(0, 0, 200, 30, u"42", Size, Size, {.plain = false, .themed = true}), EFI_SUCCESS);
+    const ControlMetrics& metrics = CurrentLayoutTable().controls;
+    const auto selected = Queued().back()->Pixels();
+    const i32 middle = (selected.height - Size - 6) / 2 + metrics.editTextY + Size / 2;
+    EXPECT_EQ(selected.At(metrics.editTextX - 1, middle) & ColourMask, 0x14778Au);
+    const i32 past = metrics.editTextX + Width(u"42") + metrics.selectionMargin;
+    ASSERT_LT(past, selected.width);
+    EXPECT_NE(selected.At(past, middle) & ColourMask, 0x14778Au);
 }
 
 TEST_F(Text, StyledBoxes)
