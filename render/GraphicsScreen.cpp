@@ -101,8 +101,7 @@ EFI_STATUS OpenGraphicsScreen()
     }
     context.lineHeight = u16(context.fontHeight + 6);
     ApplyPlatformLang();
-    // The favourites buttons' block is made here once the favourites are built. Without the easy-mode state easy
-    // mode stays off, and the advanced pages work.
+    // Without the easy-mode state easy mode stays off, and the advanced pages work.
     static_cast<void>(InitEasyModeState());
     // Without fonts the pages show no text, and still work.
     static_cast<void>(LoadFonts());
@@ -251,8 +250,8 @@ EFI_STATUS ShowMainFrameBackground(const Rect& frame)
         screen.mainFrameCapture->callback = LayerCallback::ClearDirtyAfterBlit;
         screen.mainFrameCapture->dirty = true;
     }
-    // The favourites buttons are drawn here, beside the frame, once the favourites are built. A switch that cannot
-    // be drawn leaves the page without it.
+    // The favourites' buttons beside the frame are the page add-on's of the favourites. A switch that cannot be
+    // drawn leaves the page without it.
     static_cast<void>(CreateEasyModeSwitchButton());
     return ShowBottomStripLayer();
 }
