@@ -230,9 +230,30 @@ QuestionRefreshTable& QuestionRefreshEvents()
 
 // The form-id map.
 
-EFI_STATUS FormParser::BuildFormIdMap(const IfrOp& formSet, u16 firstPage)
+std::optional<usize> FormParser::FormRowOf(FormId form) const
+{
+    const auto at = std::ranges::lower_bound(rowsByFormId_, form, {}, &std::pair<FormId, u32>::first);
+    if (at == rowsByFormId_.end() || at->first != form)
+        return std::nullopt;
+    return at->second;
+}
+
+void FormParser::AddFormRow(const FormIdRow& row)
+{
+    const auto at = std::ranges::lower_bound(rowsByFormId_, row.formId, {}, &std::pair<FormId, u32>::first);
+    rowsByFormId_.insert(at, {row.formId, static_cast<u32>(formIds_.size())});
+    formIds_.push_back(row);
+}
+
+void FormParser::ClearFormIdMap()
 {
     formIds_.clear();
+    rowsByFormId_.clear();
+}
+
+EFI_STATUS FormParser::BuildFormIdMap(const IfrOp& formSet, u16 firstPage)
+{
+    ClearFormIdMap();
     const auto head = formSet.Read<EfiIfrFormSet>();
     const Guid own = head ? head->guid : Guid{};
     // A REF into another form set says nothing about the forms of this one.
@@ -251,7 +272,6 @@ EFI_STATUS FormParser::BuildFormIdMap(const IfrOp& formSet, u16 firstPage)
 
     u16 page = firstPage;
     std::optional<FormId> rootForm;
-    const auto rowOf = [&](FormId id) { return std::ranges::find(formIds_, id, &FormIdRow::formId); };
     FormId currentForm = 0;
     const EFI_STATUS walked = WalkScope(formSet, [&](const IfrOp& op, usize) {
         if (op.Is(IfrOpcode::Form) || op.Is(IfrOpcode::FormMap)) {
@@ -259,11 +279,11 @@ EFI_STATUS FormParser::BuildFormIdMap(const IfrOp& formSet, u16 firstPage)
             if (!form)
                 return true;
             currentForm = form->formId;
-            if (const auto row = rowOf(form->formId); row != formIds_.end()) {
-                row->page = page;
+            if (const auto row = FormRowOf(form->formId)) {
+                formIds_[*row].page = page;
             } else {
                 const u16 parent = rootForm ? formIds_.front().page : 0;
-                formIds_.push_back({form->formId, parent, page});
+                AddFormRow({form->formId, parent, page});
             }
             if (!rootForm)
                 rootForm = form->formId;
@@ -276,46 +296,67 @@ EFI_STATUS FormParser::BuildFormIdMap(const IfrOp& formSet, u16 firstPage)
             if (*target == 0)
                 target = currentForm;
             const u16 holder = static_cast<u16>(page - 1);
-            if (const auto row = rowOf(*target); row != formIds_.end()) {
-                if (*target != *rootForm && row->page != holder)
-                    row->parentPage = holder;
+            if (const auto row = FormRowOf(*target)) {
+                if (*target != *rootForm && formIds_[*row].page != holder)
+                    formIds_[*row].parentPage = holder;
             } else {
-                formIds_.push_back({*target, holder, 0});
+                AddFormRow({*target, holder, 0});
             }
         }
         return true;
     });
     if (!rootForm)
         return walked;
+    BreakParentLoops(page);
+    return walked;
+}
 
-    // A chain of parents that loops is cut, and its first form hangs under the root form.
+// A chain of parents that loops is cut, and the form at which the walk that found the loop began hangs under the
+// root form. Pages whose chain is known to end are not walked again, so a long chain of forms costs its length once.
+void FormParser::BreakParentLoops(u16 pageCount)
+{
+    constexpr u32 NoRow = ~u32{0};
     const u16 rootPage = formIds_.front().page;
-    for (FormIdRow& row : formIds_) {
-        if (row.parentPage == 0)
+    std::vector<u32> firstRowOf(pageCount, NoRow);
+    for (u32 index = 0; index < formIds_.size(); ++index)
+        if (formIds_[index].page < pageCount && firstRowOf[formIds_[index].page] == NoRow)
+            firstRowOf[formIds_[index].page] = index;
+    std::vector<u32> walkOf(pageCount, NoRow);
+    std::vector<bool> ends(pageCount, false);
+    std::vector<u16> passed;
+    for (u32 index = 0; index < formIds_.size(); ++index) {
+        const FormIdRow& row = formIds_[index];
+        if (row.parentPage == 0 || row.page >= pageCount)
             continue;
-        std::vector<u16> passed{row.page};
-        u16 parent = row.parentPage;
-        while (parent != 0 && parent != rootPage && passed.size() <= formIds_.size()) {
-            if (std::ranges::find(passed, parent) != passed.end()) {
-                const auto first = std::ranges::find(formIds_, passed.front(), &FormIdRow::page);
-                if (first != formIds_.end())
-                    first->parentPage = rootPage;
+        passed.assign(1, row.page);
+        walkOf[row.page] = index;
+        bool ended = true;
+        for (u16 parent = row.parentPage; parent != 0 && parent != rootPage;) {
+            if (parent >= pageCount || ends[parent])
+                break;
+            if (walkOf[parent] == index) {
+                if (firstRowOf[row.page] != NoRow)
+                    formIds_[firstRowOf[row.page]].parentPage = rootPage;
+                ended = false;
                 break;
             }
+            walkOf[parent] = index;
             passed.push_back(parent);
-            const auto next = std::ranges::find(formIds_, parent, &FormIdRow::page);
-            if (next == formIds_.end())
+            if (firstRowOf[parent] == NoRow)
                 break;
-            parent = next->parentPage;
+            parent = formIds_[firstRowOf[parent]].parentPage;
         }
+        if (ended)
+            for (const u16 each : passed)
+                if (firstRowOf[each] != NoRow && (each != row.page || firstRowOf[each] == index))
+                    ends[each] = true;
     }
-    return walked;
 }
 
 u16 FormParser::LookupFormPage(FormId form) const
 {
-    const auto row = std::ranges::find(formIds_, form, &FormIdRow::formId);
-    return row != formIds_.end() ? row->page : 0;
+    const auto row = FormRowOf(form);
+    return row ? formIds_[*row].page : 0;
 }
 
 // The defaults and flags of a question, from the opcodes of its scope.
@@ -974,7 +1015,7 @@ EFI_STATUS FormParser::ParseFormPackage(Bytes package, HiiHandle handle)
                         conditionFree_ = true;
                     }
                 } else if (closed == IfrOpcode::FormSet) {
-                    formIds_.clear();
+                    ClearFormIdMap();
                 }
             }
             break;

@@ -80,6 +80,10 @@ private:
     EFI_STATUS ParsePage(const IfrOp& form, usize& consumed);
     EFI_STATUS AddRootEntry();
     bool IsCompiledFormSet(const Guid& guid) const;
+    std::optional<usize> FormRowOf(FormId form) const;
+    void AddFormRow(const FormIdRow& row);
+    void ClearFormIdMap();
+    void BreakParentLoops(u16 pageCount);
 
     FormLists& lists_;
     const FormParseSettings& settings_;
@@ -87,6 +91,8 @@ private:
     Bytes packageBytes_;
     std::unique_ptr<VarStores> stores_;
     std::vector<FormIdRow> formIds_;
+    // The rows of the map by form id, sorted, for the lookups of a form set with many forms.
+    std::vector<std::pair<FormId, u32>> rowsByFormId_;
     EFI_STATUS result_ = EFI_SUCCESS;
 
     // The form set being parsed.

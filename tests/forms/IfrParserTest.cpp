@@ -292,6 +292,21 @@ TEST(IfrParser, HangsEveryFormUnderTheFormThatFirstReachesItAndCutsLoops)
     ASSERT_EQ(parser.BuildFormIdMap(IfrOp::At(ifr.Opcodes()).value(), 1), EFI_SUCCESS);
     EXPECT_EQ(parser.FormIds().size(), 4u);  // Form 9 of the other form set has no row.
     EXPECT_EQ(parser.LookupFormPage(9), 0);
+
+    // A long chain that loops back into itself is cut where the loop closes, and the forms behind keep their
+    // parents.
+    IfrBuilder chain;
+    chain.FormSet({.guid = FormSetGuid, .title = u"Chain"}, [&] {
+        for (FormId form = 1; form <= 6; ++form)
+            chain.Form(form, u"Form", [&] { chain.Ref({.prompt = u"next"}, form == 6 ? 3 : form + 1); });
+    });
+    ASSERT_EQ(parser.BuildFormIdMap(IfrOp::At(chain.Opcodes()).value(), 1), EFI_SUCCESS);
+    std::vector<std::pair<u16, u16>> parents;
+    for (const FormIdRow& row : parser.FormIds())
+        parents.emplace_back(row.page, row.parentPage);
+    const std::vector<std::pair<u16, u16>> expected{{1, 0}, {2, 1}, {3, 1}, {4, 3}, {5, 4}, {6, 5}};
+    EXPECT_EQ(parents, expected);
+    EXPECT_EQ(parser.LookupFormPage(6), 6);
 }
 
 TEST(IfrParser, TheEighthRootEntryStandsBehindTwoGaps)
