@@ -35,6 +35,9 @@
 #include "board/services/SataDeviceInfo.h"
 #include "board/services/SetupDefaultsSource.h"
 #include "board/services/SignatureList.h"
+#include "board/services/SmbusHost.h"
+#include "board/services/SuperIoStatus.h"
+#include "board/services/UsbDeviceTable.h"
 #include "core/support/Firmware.h"
 #include "core/support/Format.h"
 #include "core/support/Protocols.h"
@@ -120,6 +123,9 @@ extern "C" EFI_STATUS EFIAPI BoardEntry(EfiHandle image, EfiSystemTable* systemT
     Step("boot image hook", InstallBootImageHook());
     Step("favourite boot devices' host", InstallBootDeviceListHost());
     Step("drive ports", InstallDrivePortInfo());
+    Step("SMBus host", InstallSmbusHost());
+    Step("USB device table", InstallUsbDeviceTable());
+    Step("super-I/O status", PublishSuperIoStatus());
     Step("pointer", InstallMousePointer());
     Step("fans", InstallFanInfo());
     Step("dynamic strings", InstallDynamicStrings());

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <cstring>
 
+#include "ToolProtocols.h"
 #include "board/DebugLog.h"
 #include "board/FormTexts.h"
 #include "board/services/BootDeviceListHost.h"
@@ -126,8 +127,14 @@ enum Question : QuestionId {
     PlatformConfigQuestion = 0x202B,
     DiskUpdateQuestion = 0x2030,
     InternetUpdateQuestion = 0x2031,
+    SystemBrowserQuestion = 0x2032,
     DramTweakerQuestion = 0x2033,
     FanTuningQuestion = 0x2034,
+    SaveProfileQuestion = 0x2035,
+    LoadProfileQuestion = 0x2036,
+    SaveProfileFileQuestion = 0x2037,
+    LoadProfileFileQuestion = 0x2038,
+    CopyDriverQuestion = 0x2039,         // The last of the tools.
     FirstFavoriteSlotQuestion = 0x2040,  // One for each of the eight slots.
     FirstExitQuestion = 0x2100,
 };
@@ -527,16 +534,27 @@ void WriteTools(IfrBuilder& ifr, SetupForms& setup)
                     .help = u"Updates the firmware from an image file on a disk.",
                     .id = DiskUpdateQuestion,
                     .flags = IfrQuestionFlags::Callback});
-        // The board's tools, each started through the protocol that the setup driver gives it.
+        // The board's tools, each started through the protocol that the setup driver gives it; other drivers
+        // start them the same way.
         ifr.Subtitle(u"Board Tools");
-        ifr.Action({.prompt = u"DRAM Tweaker",
-                    .help = u"Picks the memory timings from the timing sets that the modules offer.",
-                    .id = DramTweakerQuestion,
-                    .flags = IfrQuestionFlags::Callback});
-        ifr.Action({.prompt = u"FAN-Vorda Tuning",
-                    .help = u"Sets how each fan follows the temperature, and its curve.",
-                    .id = FanTuningQuestion,
-                    .flags = IfrQuestionFlags::Callback});
+        const auto tool = [&](const char16_t* prompt, const char16_t* help, QuestionId id) {
+            ifr.Action({.prompt = IfrText(std::u16string_view(prompt)),
+                        .help = IfrText(std::u16string_view(help)),
+                        .id = id,
+                        .flags = IfrQuestionFlags::Callback});
+        };
+        tool(u"DRAM Tweaker", u"Picks the memory timings from the timing sets that the modules offer.",
+             DramTweakerQuestion);
+        tool(u"FAN-Vorda Tuning", u"Sets how each fan follows the temperature, and its curve.", FanTuningQuestion);
+        tool(u"System Browser", u"Shows the board; point at a part to read what is attached there.",
+             SystemBrowserQuestion);
+        tool(u"Save User Profile", u"Keeps the current settings as user profile 1 in NVRAM.", SaveProfileQuestion);
+        tool(u"Load User Profile", u"Restores the settings of user profile 1; save to keep them.", LoadProfileQuestion);
+        tool(u"Save Profile to Disk", u"Writes the current settings to a profile file on a disk.",
+             SaveProfileFileQuestion);
+        tool(u"Load Profile from Disk", u"Restores the settings of a profile file of this board.",
+             LoadProfileFileQuestion);
+        tool(u"Copy Driver", u"Copies the support disc's storage driver to a USB disk.", CopyDriverQuestion);
         ifr.Subtitle(u"Boot Picker");
         const QuestionId picker = setup.Switch(u"Boot Device Picker", u"Offers the favourite boot devices at POST.",
                                                SETUP_OFFSET(bootPicker));
@@ -895,19 +913,49 @@ EFI_STATUS LoadOptimizedOcSettings()
 // The tools open on the first slot that holds a module.
 constexpr u16 FirstMemorySlot = 0;
 
-EFI_STATUS RunBoardTool(QuestionId question)
+// The Tools page's entries start the tools as any driver would: through the protocols that the setup driver installs.
+EFI_STATUS StartTool(QuestionId question)
 {
-    if (question == DramTweakerQuestion) {
+    switch (question) {
+    case DramTweakerQuestion: {
         const auto* memory = FindProtocol<MemoryTweakProtocol>();
         return memory && memory->RunTweaker ? memory->RunTweaker(nullptr, FirstMemorySlot) : EFI_NOT_FOUND;
     }
-    const auto* fans = FindProtocol<FanTuningToolProtocol>();
-    return fans && fans->RunFanTuningPage ? fans->RunFanTuningPage() : EFI_NOT_FOUND;
+    case FanTuningQuestion: {
+        const auto* fans = FindProtocol<FanTuningToolProtocol>();
+        return fans && fans->RunFanTuningPage ? fans->RunFanTuningPage() : EFI_NOT_FOUND;
+    }
+    case SystemBrowserQuestion: {
+        auto* browser = FindProtocol<SystemBrowserToolProtocol>();
+        return browser ? browser->RunSystemBrowser() : EFI_NOT_FOUND;
+    }
+    case CopyDriverQuestion: {
+        auto* copy = FindProtocol<CopyDriverToolProtocol>();
+        return copy ? copy->RunCopyDriver() : EFI_NOT_FOUND;
+    }
+    default:
+        break;
+    }
+    auto* profiles = FindProtocol<UserDefaultsToolProtocol>();
+    if (!profiles)
+        return EFI_NOT_FOUND;
+    switch (question) {
+    case SaveProfileQuestion:
+        return profiles->SaveUserDefault(0);
+    case LoadProfileQuestion:
+        return profiles->LoadUserDefault(0);
+    case SaveProfileFileQuestion:
+        return profiles->SaveProfileToFile ? profiles->SaveProfileToFile() : EFI_NOT_FOUND;
+    default:
+        return profiles->LoadProfileFromFile ? profiles->LoadProfileFromFile() : EFI_NOT_FOUND;
+    }
 }
 
 EFI_STATUS EFIAPI SetupCallback(const EfiHiiConfigAccessProtocol*, BrowserAction action, QuestionId question,
                                 IfrValueType, EfiIfrTypeValue*, BrowserActionRequest*)
 {
+    if (question >= SystemBrowserQuestion && question <= CopyDriverQuestion)
+        return action == BrowserAction::Changed ? StartTool(question) : EFI_SUCCESS;
     if (question == LoadOptimizedOcQuestion)
         return action == BrowserAction::Changed ? LoadOptimizedOcSettings() : EFI_SUCCESS;
     if (question == InternetUpdateQuestion) {
@@ -920,8 +968,7 @@ EFI_STATUS EFIAPI SetupCallback(const EfiHiiConfigAccessProtocol*, BrowserAction
     }
     const bool favorite =
         question >= FirstFavoriteSlotQuestion && question < FirstFavoriteSlotQuestion + FavoriteSlotCount;
-    if (question != ClearCaseOpenQuestion && question != DiskUpdateQuestion && question != DramTweakerQuestion &&
-        question != FanTuningQuestion && !favorite)
+    if (question != ClearCaseOpenQuestion && question != DiskUpdateQuestion && !favorite)
         return EFI_UNSUPPORTED;
     if (action != BrowserAction::Changed)
         return EFI_SUCCESS;
@@ -934,8 +981,6 @@ EFI_STATUS EFIAPI SetupCallback(const EfiHiiConfigAccessProtocol*, BrowserAction
         const auto* engine = FindProtocol<UpdateEngineProtocol>();
         return engine && engine->RunDiskUpdate ? engine->RunDiskUpdate(false) : EFI_NOT_READY;
     }
-    if (question != ClearCaseOpenQuestion)
-        return RunBoardTool(question);
     return WriteVariable(CaseOpenedNv, u8{0});
 }
 

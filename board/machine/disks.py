@@ -1,4 +1,5 @@
-"""The disks of the emulated machine: a GPT system disk with an EFI system partition, and a USB stick.
+"""The disks of the emulated machine: a GPT system disk with an EFI system partition, a USB stick, and a support
+disc for the optical drive.
 
 The file systems are made by dosfstools and filled by mtools; only the partition table is written here.
 """
@@ -91,3 +92,70 @@ def make_stick(path: Path, files: tuple[Path, ...] = ()) -> None:
     make_fat(path, STICK_SIZE, "TORVEX USB")
     for file in files:
         copy_into(str(path), file, "/" + file.name)
+
+
+ISO_SECTOR = 2048
+
+
+def _both16(value: int) -> bytes:
+    return struct.pack("<H", value) + struct.pack(">H", value)
+
+
+def _both32(value: int) -> bytes:
+    return struct.pack("<I", value) + struct.pack(">I", value)
+
+
+def _directory_record(extent: int, length: int, name: bytes, folder: bool) -> bytes:
+    body = (_both32(extent) + _both32(length) + bytes([126, 12, 29, 0, 0, 0, 0]) + bytes([2 if folder else 0, 0, 0])
+            + _both16(1) + bytes([len(name)]) + name)
+    record = bytes([33 + len(name), 0]) + body
+    return record + (b"\0" if len(record) % 2 else b"")
+
+
+def make_support_disc(path: Path, files: dict[str, bytes]) -> None:
+    """A support disc as the firmware reads one: an ISO 9660 volume whose El Torito boot entry is a FAT image that
+    holds `files` (paths like "SATADRV/X64/STOR.SYS"; a path that ends in "/" is an empty folder)."""
+    with tempfile.TemporaryDirectory() as scratch:
+        image = Path(scratch) / "disc.img"
+        make_fat(image, 16 << 20, "SUPPORT")
+        for name, data in files.items():
+            if name.endswith("/"):
+                folders = name.strip("/").split("/")
+                for depth in range(1, len(folders) + 1):
+                    subprocess.run(["mmd", "-D", "s", "-i", str(image), "::/" + "/".join(folders[:depth])],
+                                   check=False, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL)
+                continue
+            source = Path(scratch) / "file"
+            source.write_bytes(data)
+            copy_into(str(image), source, "/" + name)
+        fat = image.read_bytes()
+    catalog, root, fat_start = 19, 20, 21
+    total = fat_start + len(fat) // ISO_SECTOR
+    root_records = _directory_record(root, ISO_SECTOR, b"\0", True) + _directory_record(root, ISO_SECTOR, b"\1", True)
+    primary = bytearray(ISO_SECTOR)
+    primary[0:8] = b"\x01CD001\x01\x00"
+    primary[40:72] = b"TORVEX SUPPORT".ljust(32)
+    primary[80:88] = _both32(total)
+    primary[120:124] = _both16(1)
+    primary[124:128] = _both16(1)
+    primary[128:132] = _both16(ISO_SECTOR)
+    primary[156:190] = _directory_record(root, ISO_SECTOR, b"\0", True)
+    primary[881] = 1
+    boot = bytearray(ISO_SECTOR)
+    boot[0:7] = b"\x00CD001\x01"
+    boot[7:39] = b"EL TORITO SPECIFICATION".ljust(32, b"\0")
+    boot[0x47:0x4B] = struct.pack("<I", catalog)
+    terminator = bytearray(ISO_SECTOR)
+    terminator[0:7] = b"\xffCD001\x01"
+    validation = bytearray(32)
+    validation[0] = 1
+    validation[1] = 0xEF  # EFI.
+    validation[4:28] = b"TORVEX".ljust(24, b"\0")
+    validation[30:32] = b"\x55\xaa"
+    checksum = -sum(struct.unpack("<16H", bytes(validation))) & 0xFFFF
+    validation[28:30] = struct.pack("<H", checksum)
+    entry = struct.pack("<BBHBBHI20s", 0x88, 0, 0, 0, 0, len(fat) // 512, fat_start, b"")
+    sectors = bytes(16 * ISO_SECTOR) + primary + boot + terminator
+    sectors += (bytes(validation) + entry).ljust(ISO_SECTOR, b"\0")
+    sectors += root_records.ljust(ISO_SECTOR, b"\0")
+    path.write_bytes(sectors + fat)

@@ -39,6 +39,11 @@ class State:
         return self.folder / "stick.img"
 
     @property
+    def disc(self) -> Path:
+        """A disc in the optical drive, when there is one: nothing makes it but a test or a person."""
+        return self.folder / "disc.iso"
+
+    @property
     def debug_log(self) -> Path:
         return self.folder / "debug.log"
 
@@ -100,7 +105,10 @@ def command(state: State, board: Path, resolution: tuple[int, int], display: lis
         "-drive", f"if=none,id=stick,format=raw,file={state.stick}",
         "-device", "usb-storage,bus=usb.0,drive=stick,removable=on",
         "-device", "usb-tablet,bus=usb.0",
-    ] + (network or ["-nic", "none"])
+    ] + (network or ["-nic", "none"]) + ([
+        "-drive", f"if=none,id=disc,format=raw,media=cdrom,readonly=on,file={state.disc}",
+        "-device", "ide-cd,drive=disc,bus=ide.1",
+    ] if state.disc.exists() else [])
 
 
 def free_vnc_display() -> int:

@@ -14,10 +14,16 @@ namespace {
 constexpr u32 BrandStringLeaf = 0x80000002;
 constexpr usize BrandStringLeaves = 3;
 
+constexpr u32 CacheLeaf = 4;
+constexpr usize MaximumCaches = 8;
+// The emulated processor names no frequency of its own; the board's part runs at this one.
+constexpr u32 BoardFrequencyMhz = 3600;
+
 struct ProcessorInfo {
     CpuInfoProtocol protocol;
     CpuInfoRecord record;
     std::array<char, 16 * BrandStringLeaves + 1> brand;
+    std::array<CpuCacheDescriptor, MaximumCaches + 1> caches;  // Ended by one of type 0.
 };
 
 constinit ProcessorInfo processor{};
@@ -57,13 +63,58 @@ void ReadBrandString()
     std::memmove(processor.brand.data(), processor.brand.data() + first, text.size() - first + 1);
 }
 
+// The caches as the processor's deterministic cache leaf lists them.
+// What the board's part has, for a processor that does not list its caches.
+constexpr std::array<CpuCacheDescriptor, 4> BoardCaches{{
+    {.type = 1, .level = 1, .reserved1 = {}, .sizeKb = 32, .reserved2 = {}},
+    {.type = 2, .level = 1, .reserved1 = {}, .sizeKb = 32, .reserved2 = {}},
+    {.type = 3, .level = 2, .reserved1 = {}, .sizeKb = 256, .reserved2 = {}},
+    {.type = 3, .level = 3, .reserved1 = {}, .sizeKb = 8192, .reserved2 = {}},
+}};
+
+void ReadCaches()
+{
+    processor.caches.fill({});
+    std::copy(BoardCaches.begin(), BoardCaches.end(), processor.caches.begin());
+    if (Hardware::Cpuid(0).eax < CacheLeaf || (Hardware::Cpuid(CacheLeaf, 0).eax & 0x1F) == 0)
+        return;
+    processor.caches.fill({});
+    usize count = 0;
+    for (u32 index = 0; count < MaximumCaches; ++index) {
+        const auto leaf = Hardware::Cpuid(CacheLeaf, index);
+        const u8 type = leaf.eax & 0x1F;
+        if (type == 0)
+            break;
+        const u32 ways = (leaf.ebx >> 22) + 1;
+        const u32 partitions = ((leaf.ebx >> 12) & 0x3FF) + 1;
+        const u32 lineSize = (leaf.ebx & 0xFFF) + 1;
+        const u32 sets = leaf.ecx + 1;
+        processor.caches[count++] = {.type = type,
+                                     .level = static_cast<u8>((leaf.eax >> 5) & 0x7),
+                                     .reserved1 = {},
+                                     .sizeKb = ways * partitions * lineSize * sets / 1024,
+                                     .reserved2 = {}};
+    }
+}
+
+u32 ReadFrequency()
+{
+    if (Hardware::Cpuid(0).eax >= 0x16)
+        if (const u32 base = Hardware::Cpuid(0x16).eax & 0xFFFF; base != 0)
+            return base;
+    return BoardFrequencyMhz;
+}
+
 }  // namespace
 
 EFI_STATUS InstallProcessorAndMemoryInfo()
 {
     ReadBrandString();
+    ReadCaches();
     processor.protocol.GetInfo = GetInfo;
     processor.record.brandString = processor.brand.data();
+    processor.record.frequencyMhz = ReadFrequency();
+    processor.record.caches = processor.caches.data();
     TRY(InstallProtocolOnce(processor.protocol));
     return InstallProtocolOnce(memory);
 }

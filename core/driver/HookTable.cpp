@@ -21,6 +21,7 @@
 #include "post/hooks/PostWarnings.h"
 #include "post/hooks/SecureBootStatus.h"
 #include "post/hooks/SetupMirrors.h"
+#include "tools/browser/SystemBrowser.h"
 #include "tools/copydriver/CopyDriverTool.h"
 #include "tools/dram/DramTweaker.h"
 #include "tools/fans/FanTuning.h"
@@ -40,7 +41,7 @@ constinit const HookPoint<bool()> HookConsolesReady =
 constinit const HookPoint<void()> HookBeforeUserInterface =
     Attach<ClearCmosToken8300, RestrictSetupForUser, SetHwMonitorReference, UnregisterMeHotkeys, SnapshotClockSetup,
            RenameDiskBootOptions, LoadFavoriteBootDevices, InstallCopyDriverTool, InstallFanTuningTool,
-           InstallInternetUpdateTool, StartFavorites>();
+           InstallInternetUpdateTool, StartFavorites, InstallSystemBrowserTool>();
 
 constinit const HookPoint<void()> HookBeforeBootOptions =
     Attach<SetHwMonitorTjMax, RunMePreBootAction, EmptyCallback, RunFavoriteBootPicker>();

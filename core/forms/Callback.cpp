@@ -202,7 +202,8 @@ EFI_STATUS CallConfigAccessCallback(HiiHandle package, QuestionId question, IfrV
     EFI_STATUS status = FinishHiiUpdate();
     if (status == EFI_UNSUPPORTED)
         status = EFI_SUCCESS;
-    if (request != BrowserActionRequest::None && handleActionRequest)
+    // A tool that keeps the drivers from changing the browser's values keeps their requests from doing so too.
+    if (request != BrowserActionRequest::None && handleActionRequest && DriverCalls().storeAllowed)
         status = handleActionRequest(request);
     return status;
 }

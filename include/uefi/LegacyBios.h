@@ -42,10 +42,31 @@ inline constexpr u16 Ignore = 0xFFFF;
 
 }  // namespace bbs_priority
 
+// The registers of a real-mode call, in their 32-bit form: AX is the low half of eax, BH bits 15 to 8 of ebx.
+struct [[gnu::packed]] LegacyRegisterSet {
+    u32 eax;
+    u32 ebx;
+    u32 ecx;
+    u32 edx;
+    u32 esi;
+    u32 edi;
+    u32 eflags;
+    u16 es;
+    u16 cs;
+    u16 ss;
+    u16 ds;
+    u16 fs;
+    u16 gs;
+    u32 ebp;
+    u32 esp;
+};
+static_assert(sizeof(LegacyRegisterSet) == 48);
+
 struct EfiLegacyBiosProtocol {
     static constexpr Guid Id = "DB9A1E3D-45CB-4ABB-853B-E5387FDB2E2D"_guid;
 
-    void* Int86;
+    // True when the interrupt failed (carry set).
+    bool(EFIAPI* Int86)(EfiLegacyBiosProtocol* self, u8 interrupt, LegacyRegisterSet* registers);
     void* FarCall86;
     void* CheckPciRom;
     void* InstallPciRom;

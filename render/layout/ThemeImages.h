@@ -27,6 +27,34 @@ inline constexpr Guid PickerLeftArrowPressed = "4084F173-EE65-4E06-B276-F7EBAF2A
 inline constexpr Guid PickerRightArrow = "C3F33D7F-BA2C-4AF2-94EE-DF488E7C38CC"_guid;
 inline constexpr Guid PickerRightArrowPressed = "81A7C161-AB74-481F-A251-83BD41C15C00"_guid;
 
+// The board picture of the system browser.
+inline constexpr Guid BrowserBoard = "325F55E5-F7CC-4FC8-AECF-666C6F20363D"_guid;
+// The browser's enlarged regions: the rear panel, the front panel's audio, and the two front USB headers.
+inline constexpr Guid BrowserRearPanel = "2FCCE0EA-7E35-491B-9811-CFCF105AB0E1"_guid;
+inline constexpr Guid BrowserFrontPanel = "733AEE17-C5F3-4949-834E-7A38A36D7DA0"_guid;
+inline constexpr Guid BrowserFrontUsb3 = "6D09AB36-7CA7-47EE-84FC-E231E6363D35"_guid;
+inline constexpr Guid BrowserFrontUsb = "CE5E4517-F9E8-4303-AC82-652EA10B1689"_guid;
+// What the browser lays over a connector whose device is there, one for each size of connector.
+inline constexpr Guid BrowserCpuGlow = "6085F555-4A92-4BD1-A7E5-F9476E3AA1B0"_guid;
+inline constexpr Guid BrowserDimmGlow = "BA1A007D-3EA7-42E4-A095-AD1CD69122B8"_guid;
+inline constexpr Guid BrowserLineInGlow = "5B35A2AE-1A12-45EF-9FAB-744A878F88D9"_guid;
+inline constexpr Guid BrowserLineOutGlow = "9A6734A1-E670-41C8-86CD-CB48A88C99E4"_guid;
+inline constexpr Guid BrowserMicGlow = "C96B04E1-8FEC-4443-87B0-A6AA5E4A83E9"_guid;
+inline constexpr Guid BrowserFrontMicGlow = "C4914C0B-074B-45EB-8993-3E05F06C9BF7"_guid;
+inline constexpr Guid BrowserHeadphoneGlow = "D5B3CA4B-350E-41D9-B686-84380372C13E"_guid;
+inline constexpr Guid BrowserKeyboardGlow = "EBC516A0-F3FD-49B9-9175-5009A86C9198"_guid;
+inline constexpr Guid BrowserMouseGlow = "B61F311B-C7B3-49B2-ABF3-3FC3FB871625"_guid;
+inline constexpr Guid BrowserKeyboardMouseGlow = "6D0F167D-DA81-4CA0-BAB6-C6FF40E4B148"_guid;
+inline constexpr Guid BrowserUsb2Glow = "BC2AA523-A9FE-4BDB-8AF5-12030D2020B7"_guid;
+inline constexpr Guid BrowserUsb3Glow = "0B7A80EC-592C-4A76-873E-33EE85D1CE41"_guid;
+inline constexpr Guid BrowserFrontUsb3Glow = "11399EED-37A0-4CDF-BDC2-F7D469EBAB03"_guid;
+inline constexpr Guid BrowserFrontUsbGlow = "87368394-0702-4D95-A2D9-8E9F3D91A294"_guid;
+inline constexpr Guid BrowserLanGlow = "500F8DE4-DEB4-40B8-9DF9-247A9BE4ADE8"_guid;
+inline constexpr Guid BrowserSataGlow = "582E981D-B7A5-4737-B024-8EBE8640141D"_guid;
+inline constexpr Guid BrowserPcieGlow = "0E6010A8-31BE-428E-84E1-4858A3909E04"_guid;
+inline constexpr Guid BrowserPcieCardGlow = "5BBBEA5F-BEF4-4B01-816C-F3798B81296C"_guid;
+inline constexpr Guid BrowserM2Glow = "36A9CC13-D100-4B77-BB06-C4BDA5A40BF3"_guid;
+
 // The 1920-wide layout.
 namespace Theme1920 {
 // The full-screen background.

@@ -179,7 +179,7 @@ TEST_F(Profiles, AProfileFileIsWrittenListedAndRestoredOnlyWhenWhole)
         return File();
     };
     EFI_STATUS status = EFI_NOT_STARTED;
-    Open([&] { status = WriteProfileFile(root(), u"QUIET.BIN"); });
+    Open([&] { status = WriteProfileFile([&](Bytes contents) { return SaveFile(root(), u"QUIET.BIN", contents); }); });
     Press({k::Enter});  // The proposed name.
     EXPECT_FALSE(Finished()) << "the box says whether the file was saved";
     Press({k::Enter});
@@ -259,6 +259,30 @@ TEST(ProfileRows, ThePasswordRecordIsNeverExportedNorRestored)
     ASSERT_EQ(ApplyProfileBlob(restored), EFI_SUCCESS);
     record.back() = 0x01;
     EXPECT_EQ(Current(Variable::Passwords), record) << "the passwords stay, the byte after them is restored";
+    SetupExit() = {};
+}
+
+}  // namespace
+
+namespace {
+
+TEST(ProfileRows, OnlyTheQuestionsOfRestoredVariablesHearOfTheChange)
+{
+    Machine machine;
+    machine.Attach();
+    constexpr u32 Tuning = 16;
+    const auto flags = ControlFlags::Valid | ControlFlags::CallsDriver;
+    SetupVariables variables(
+        BoardVariables(),
+        {{.variable = Variable::Setup, .offset = 0, .manufacturing = {1}, .standard = {1}, .flags = flags},
+         {.variable = Tuning, .offset = 0, .manufacturing = {1}, .standard = {1}, .flags = flags}});
+    machine.Nvram().Write(u"Setup", BoardGuid, VariableAttributes::StoredForAll, std::vector<u8>(8, 3));
+    ASSERT_EQ(VariableCache().Build(), EFI_SUCCESS);
+    const auto blob = BuildProfileBlob();
+    ASSERT_TRUE(blob);
+    variables.calls.clear();
+    ASSERT_EQ(ApplyProfileBlob(blob->AsBytes()), EFI_SUCCESS);
+    EXPECT_EQ(variables.calls, (std::vector<std::pair<QuestionId, BrowserAction>>{{1, BrowserAction::Changed}}));
     SetupExit() = {};
 }
 

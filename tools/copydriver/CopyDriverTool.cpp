@@ -102,10 +102,14 @@ EfiHandle WholeDiskOf(EfiHandle volume)
     return located && located->remaining.Empty() ? located->handle : volume;
 }
 
+// The disk's name as its driver gives it; else the volume's label, which the user gave it; else where it sits.
 String VolumeName(EfiHandle volume)
 {
     if (auto name = FindControllerName(WholeDiskOf(volume)))
         return *name;
+    if (const auto root = File::OpenVolume(volume))
+        if (auto label = root->VolumeLabel(); label && !label->empty())
+            return *label;
     return DevicePathToSimpleText(DevicePath::OfHandle(volume).value_or(DevicePath()));
 }
 

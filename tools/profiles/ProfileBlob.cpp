@@ -1,11 +1,13 @@
 #include "tools/profiles/ProfileBlob.h"
 
+#include <algorithm>
 #include <vector>
 
-#include "core/forms/Callback.h"
 #include "core/forms/CallbackContext.h"
+#include "core/forms/IfrQuestions.h"
 #include "core/support/Strings.h"
 #include "core/variables/Saving.h"
+#include "core/variables/SetupLinks.h"
 #include "core/variables/VariableCache.h"
 
 namespace {
@@ -34,9 +36,19 @@ Result<std::vector<u32>> ProfileVariables()
     return found;
 }
 
-// Runs the callbacks of every loaded question that has one, as a change, with the drivers kept from writing the
-// browser's values meanwhile.
-void TellDriversOfChange()
+// A question whose value a profile can have changed. Buttons and links store nothing: a change would press them.
+bool TakesAValue(const SetupControlRecord& control)
+{
+    const auto op = QuestionOpcodeOf(control);
+    if (op && (op->Opcode() == IfrOpcode::Action || op->Opcode() == IfrOpcode::Ref))
+        return false;
+    return Questions().StorageWidth(control) != 0;
+}
+
+// Runs the callbacks of the loaded questions that have one and show a restored variable, as a change, with the drivers
+// kept from writing the browser's values meanwhile. Questions of other variables did not change: their drivers are
+// not told, so that none of them answers a value that it never got.
+void TellDriversOfChange(const std::vector<u32>& restored)
 {
     DriverCallFlags& flags = DriverCalls();
     const bool storeWasAllowed = flags.storeAllowed;
@@ -50,10 +62,10 @@ void TellDriversOfChange()
             if (page >= now.pages.size() || !now.pages[page].package || index >= now.Page(page).ControlCount())
                 break;
             const SetupControlRecord control = now.Page(page).Control(index);
-            if (!Has(control.flags, ControlFlags::CallsDriver) || control.width == 0)
+            if (!Has(control.flags, ControlFlags::CallsDriver) || !TakesAValue(control) ||
+                std::ranges::find(restored, control.variableIndex) == restored.end())
                 continue;
-            RunQuestionCallback(now.Page(page).Control(index), control.questionId, IfrValueType::Number64,
-                                QuestionCallback::Change);
+            Questions().CallDriver(now.Page(page).Control(index), BrowserAction::Changed);
         }
     }
     flags.storeAllowed = storeWasAllowed;
@@ -112,6 +124,6 @@ EFI_STATUS ApplyProfileBlob(Bytes blob)
     cache.changesPending = true;
     cache.valuesChanged = true;
     SetupExit().resetRequired = true;
-    TellDriversOfChange();
+    TellDriversOfChange(variables);
     return EFI_SUCCESS;
 }

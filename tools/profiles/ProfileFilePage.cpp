@@ -7,6 +7,7 @@
 #include "strings/Profiles.h"
 #include "tools/profiles/ProfileBlob.h"
 #include "tools/profiles/ProfileFile.h"
+#include "ui/dialogs/FileBrowser.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/StringPopup.h"
 
@@ -28,8 +29,41 @@ Result<UserProfileFileHead> ReadHead(const File& file)
 
 void RunProfileFilePage(bool save)
 {
-    // The file browser dialog's page runs here, with the four operations below as its hooks.
-    static_cast<void>(save);
+    auto dialog = FileBrowserDialog::Create();
+    if (!dialog || Failed((*dialog)->Initialize(nullptr)))
+        return;
+    FileBrowserDialog& files = **dialog;
+    files.isSave = save;
+    files.filter = u"*.BIN";
+    files.messageTitleId = save ? Str::ProfileSaveTitle : Str::ProfileLoadTitle;
+    // Only this board's profiles are listed; folders stay, to be entered.
+    files.onDirectoryOpened = [](FileBrowserDialog& d, const File& folder) {
+        std::erase_if(d.entries, [&](const DirectoryEntry& entry) {
+            if (entry.isDirectory)
+                return false;
+            const auto file = folder.Open(entry.name);
+            return !file || !IsListedProfileFile(*file);
+        });
+    };
+    files.onFileSelected = [](FileBrowserDialog&, const File& folder, const DirectoryEntry& entry,
+                              std::vector<String>& lines) -> EFI_STATUS {
+        const auto file = folder.Open(entry.name);
+        const auto described = file && !entry.isDirectory ? DescribeProfileFile(*file)
+                                                          : Result<std::array<String, 3>>(Error(EFI_UNSUPPORTED));
+        if (!described) {
+            lines.push_back(String());
+            return described.error();
+        }
+        lines.assign(described->begin(), described->end());
+        return EFI_SUCCESS;
+    };
+    files.onSave = [](FileBrowserDialog&, const File& file) {
+        return WriteProfileFile([&](Bytes contents) { return file.Write(contents); });
+    };
+    files.onLoad = [](FileBrowserDialog& d, const File& file) {
+        return ReadProfileFileAndRestore(file, d.messageTitleId);
+    };
+    files.Run();
 }
 
 bool IsListedProfileFile(const File& file)
@@ -50,14 +84,14 @@ Result<std::array<String, 3>> DescribeProfileFile(const File& file)
     };
 }
 
-EFI_STATUS WriteProfileFile(const File& folder, const String& name)
+EFI_STATUS WriteProfileFile(const std::function<EFI_STATUS(Bytes contents)>& store)
 {
     const auto* board = TRY(LocateProtocol<BoardInfoProtocol>());
     const auto blob = TRY(BuildProfileBlob());
     String profileName = u"User Default";
     TRY(RunPopupString(Str::ProfileEnterName, ProfileNameLength, false, profileName));
     const auto contents = TRY(BuildProfileFile(*board, UnicodeToAscii(profileName), blob.AsBytes()));
-    const EFI_STATUS status = SaveFile(folder, name, contents.AsBytes());
+    const EFI_STATUS status = store(contents.AsBytes());
     ShowMessageBoxByIds(Str::ProfileSaveTitle, Failed(status) ? Str::ProfileSaveFailed : Str::ProfileSaved, 1);
     return status;
 }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <array>
+#include <functional>
 
 #include "core/support/File.h"
 #include "core/support/Strings.h"
@@ -17,9 +18,9 @@ bool IsListedProfileFile(const File& file);
 // The three lines that describe a profile file: its name, its board and its firmware version.
 Result<std::array<String, 3>> DescribeProfileFile(const File& file);
 
-// Asks for the profile's name and writes the file `name` in `folder`, replacing an older one only once the new one
-// is whole. EFI_ABORTED or the entry box's status when the user left the name box.
-EFI_STATUS WriteProfileFile(const File& folder, const String& name);
+// Asks for the profile's name and hands the file's bytes to `store`, then tells the user whether it was saved. The
+// entry box's status when the user left it, and nothing is stored.
+EFI_STATUS WriteProfileFile(const std::function<EFI_STATUS(Bytes contents)>& store);
 
 // Checks the file, asks before it changes anything, and restores its values. The user is told the outcome.
 EFI_STATUS ReadProfileFileAndRestore(const File& file, StringId messageTitle);

@@ -1,0 +1,115 @@
+"""User default profiles on the real firmware, from the Tools tab: a profile saved to NVRAM under the proposed name
+restores a setting that was changed after it, and a save keeps the restored values."""
+
+import struct
+import time
+
+import pytest
+
+from board import Board, read_file, read_variables
+from test_dialogs import keys, settle
+from test_setup_screen import enter_setup
+
+PROFILE_GUID = "8f132913-6907-4192-a227-6cbcd7a50e6c"
+SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
+
+
+@pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
+def test_a_profile_in_nvram_restores_a_changed_setting(machine_folder, screenshots, width, height):
+    def shot(name):
+        settle(machine)
+        machine.screenshot(screenshots / f"profiles-{width}x{height}-{name}.png")
+
+    machine_folder.mkdir(parents=True, exist_ok=True)
+    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    with Board(machine_folder, (width, height)) as machine:
+        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        enter_setup(machine)
+        time.sleep(1)
+        # Tools, then its fourth board tool after the two firmware update rows: Save User Profile; the name box
+        # proposes "User Default 1".
+        keys(machine, "right", "right", "down", "down", "down", "down", "down")
+        before = settle(machine)
+        machine.press("ret")
+        machine.wait_for_screen(lambda shown: shown.rgb != before.rgb, 20, "the name box")
+        shot("name")
+        keys(machine, "ret")
+        page = settle(machine)
+
+        # Boot Device Picker, five rows further, is switched over; Load User Profile puts it back.
+        keys(machine, "down", "down", "down", "down", "down", "ret", "down", "ret")
+        keys(machine, "up", "up", "up", "up")
+        changed = settle(machine)
+        assert changed.rgb != page.rgb
+        machine.press("ret")
+        machine.wait_for_screen(lambda shown: shown.rgb != changed.rgb, 20, "the restored message")
+        shot("restored")
+        resets = machine.resets()
+        keys(machine, "ret")
+        time.sleep(2)
+        assert machine.resets() == resets, "restoring pressed no button of the forms"
+
+        keys(machine, "f10")
+        machine.press("ret")
+        machine.wait_for_reset(resets)
+
+    variables = read_variables(machine_folder / "nvram.fd")
+    name = variables[("TVX_USER_DEF_NAME00", PROFILE_GUID)].data
+    assert len(name) == 42 and name.decode("utf-16-le").rstrip("\0") == "User Default 1"
+    blob = variables[("TVX_USER_DEF00", PROFILE_GUID)].data
+    size = struct.unpack_from("<I", blob, 0)[0]
+    setup = variables[("Setup", SETUP_GUID)].data
+    assert size == len(setup)
+    assert blob[4:4 + size] == setup, "the saved setup is the profile's"
+
+
+def test_a_profile_file_on_the_stick_restores_a_changed_setting(machine_folder, screenshots):
+    def shot(name):
+        settle(machine)
+        machine.screenshot(screenshots / f"profiles-1024x768-{name}.png")
+
+    machine_folder.mkdir(parents=True, exist_ok=True)
+    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    with Board(machine_folder) as machine:
+        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        enter_setup(machine)
+        time.sleep(1)
+        # Save Profile to Disk: the stick is the only volume; the file's name, then the profile's.
+        keys(machine, "right", "right", "down", "down", "down", "down", "down", "down", "down")
+        before = settle(machine)
+        machine.press("ret")
+        machine.wait_for_screen(lambda shown: shown.rgb != before.rgb, 20, "the file dialog")
+        shot("file-save")
+        keys(machine, "ret", "ret", "tab", "q", "u", "i", "e", "t", "ret")
+        shot("file-name")
+        keys(machine, "ret")
+        shot("file-saved")
+        keys(machine, "ret")
+        time.sleep(2)
+        stick = machine.state.stick
+        saved = read_file(stick, "/quiet.BIN")
+        assert len(saved) == 61525 and sum(saved) % 256 == 0
+        assert saved[:21] == b"Torvex TX-1 Reference"
+
+        # Boot Device Picker, three rows on, is switched over; Load Profile from Disk puts it back.
+        keys(machine, "down", "down", "down", "ret", "down", "ret", "up", "up")
+        keys(machine, "ret")
+        shot("file-load")
+        # For loading, the system disk's empty partition is offered first, then the stick.
+        keys(machine, "ret", "down", "ret", "ret")
+        shot("file-question")
+        keys(machine, "left", "ret")
+        shot("file-restored")
+        keys(machine, "ret")
+        time.sleep(1)
+        resets = machine.resets()
+        keys(machine, "f10")
+        machine.press("ret")
+        machine.wait_for_reset(resets)
+
+    variables = read_variables(machine_folder / "nvram.fd")
+    setup = variables[("Setup", SETUP_GUID)].data
+    length = struct.unpack_from("<H", saved, 58)[0]
+    size = struct.unpack_from("<I", saved, 85)[0]
+    assert size == len(setup) and length >= size + 4
+    assert saved[89:89 + size] == setup, "the saved setup is the file's"
