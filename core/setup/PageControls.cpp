@@ -526,9 +526,15 @@ void LinkDriverFormSet(ControlBase& control, u16 value)
         const u16 parent = application ? static_cast<u16>(application->currentPage) : 0;
         page.parentPageId = parent;
         Forms().SetCurrentPage(parent);
-        if (application)
-            if (PageObject* object = application->Page(index))
-                object->pageData.parentPageId = parent;
+        PageObject* object = application ? application->Page(index) : nullptr;
+        if (!object || object->pageData.parentPageId == parent)
+            return;
+        object->pageData.parentPageId = parent;
+        // Its tab bar was built under the page that the form set hung under before, and marked that page's tab.
+        if (FrameObject* tabs = object->FrameOfType(FrameType::TabBar)) {
+            tabs->ClearControls();
+            static_cast<void>(tabs->FillByType(lists.Page(index)));
+        }
         return;
     }
 }

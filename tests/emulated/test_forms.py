@@ -1,12 +1,14 @@
 """The setup engine against the forms of the real firmware's own drivers, which nobody here wrote: forms-check.efi
 loads every form set of the HII database as setup does and counts them, types an iSCSI initiator name as the string
 field would and saves it, resets, and reads it back from the driver; then changes each value that a driver keeps
-behind configuration routing, saves it through the engine and puts it back."""
+behind configuration routing, saves it through the engine and puts it back. On the setup screen, the drivers' form
+sets open from the Advanced page and stay under its tab."""
 
 import re
 import time
 
 from board import BUILD, Board, poll
+from test_setup_screen import enter_setup
 
 FORMS_CHECK = BUILD / "forms-check.efi"
 
@@ -40,3 +42,34 @@ def test_the_firmwares_own_form_sets_parse_and_their_drivers_take_a_saved_value(
     assert saved and all(form_set in form_sets for form_set, _ in saved), log
     assert ("EFI_SUCCESS" in {status for _, status in saved}), log
     assert "forms: done EFI_SUCCESS" in log.splitlines()
+
+
+def tab_strip(screen):
+    """The tab bar, whose marked tab says under which top page the page on screen hangs; the buttons at its right
+    end, which reach into it, are left out."""
+    return [screen.pixel(x, y) for y in range(screen.height * 10 // 100, screen.height * 145 // 1000, 2)
+            for x in range(0, screen.width * 68 // 100, 3)]
+
+
+def test_a_drivers_form_set_opens_from_the_advanced_page_under_its_tab(machine_folder, screenshots):
+    # A system disk without a file system: nothing boots, and setup opens by itself.
+    machine_folder.mkdir(parents=True, exist_ok=True)
+    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    with Board(machine_folder) as machine:
+        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        first = enter_setup(machine)
+        machine.press("right")
+        machine.wait_for_screen(lambda shown: tab_strip(shown) != tab_strip(first), 20, "the Advanced tab")
+        time.sleep(1)
+        advanced = machine.screen()
+        # The other drivers' form sets end the page; the last but one is iSCSI's.
+        machine.press("end")
+        machine.wait_for_screen(lambda shown: shown.rgb != advanced.rgb, 20, "the end of the list")
+        machine.press("up")
+        time.sleep(1)
+        listed = machine.screen()
+        machine.press("ret")
+        machine.wait_for_screen(lambda shown: shown.rgb != listed.rgb, 20, "the driver's page")
+        time.sleep(1)
+        machine.screenshot(screenshots / "forms-driver-page-1024x768.png")
+        assert tab_strip(machine.screen()) == tab_strip(advanced)
