@@ -66,3 +66,25 @@ def test_del_opens_setup_and_its_keys_answer(machine_folder, screenshots, width,
         machine.press("ret")
         machine.wait_for_reset(resets)
         assert box.width == width
+
+
+def test_a_display_smaller_than_the_screen_pans_over_setup(machine_folder, screenshots):
+    machine_folder.mkdir(parents=True, exist_ok=True)
+    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    with Board(machine_folder, (800, 600)) as machine:
+        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        enter_setup(machine)
+        time.sleep(1)
+        left = machine.screen()
+        assert (left.width, left.height) == (800, 600)
+        machine.screenshot(screenshots / "setup-800x600.png")
+
+        # The tablet spans the display, which shows a window of the 1024 x 768 screen: near its far corner the view
+        # jumps to the screen's right and bottom part, where the clock is, and back at its near corner it returns.
+        machine.move_pointer(799, 599)
+        machine.wait_for_screen(lambda shown: shown.rgb != left.rgb and is_setup_background(shown), 20,
+                                         "the view of the screen's far corner")
+        time.sleep(1)
+        machine.screenshot(screenshots / "setup-800x600-panned.png")
+        machine.move_pointer(0, 0)
+        machine.wait_for_screen(lambda shown: shown.pixel(400, 20) == left.pixel(400, 20), 20, "the view back")
