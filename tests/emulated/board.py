@@ -253,7 +253,11 @@ class Board:
     def click(self, x: int, y: int, button: str = "left") -> None:
         self.move_pointer(x, y)
         for down in (True, False):
-            self.qmp.execute("input-send-event", events=[{"type": "btn", "data": {"down": down, "button": button}}])
+            self.button(button, down)
+
+    def button(self, button: str, down: bool) -> None:
+        """Presses or lets go of a button of the tablet: "left", "right", "wheel-up" or "wheel-down"."""
+        self.qmp.execute("input-send-event", events=[{"type": "btn", "data": {"down": down, "button": button}}])
 
     # Resets.
 

@@ -5,7 +5,7 @@ the USB stick, which mtools reads back."""
 import re
 import struct
 
-from board import BUILD, Board, list_files, read_file
+from board import BUILD, Board, list_files, poll, read_file
 
 POINTER_CHECK = BUILD / "pointer-check.efi"
 SPRITE = (12, 19)
@@ -49,6 +49,20 @@ def test_the_pointer_follows_the_tablet_without_trails(machine_folder, screensho
         machine.wait_for_log(r"^pointer: event 4 at ")
         machine.click(*last, button="right")
         machine.wait_for_log(r"^pointer: event 1 at ")
+
+        # A drag: the left button held while the pointer moves, and let go at its end; then the wheel, both ways.
+        presses = machine.log().count("pointer: event 2 at ")
+        machine.button("left", True)
+        poll(lambda: machine.log().count("pointer: event 2 at ") > presses, 20, "the press before the drag")
+        for step in (1, 2, 3):
+            machine.move_pointer(last[0] + 30 * step, last[1] - 20 * step)
+        machine.wait_for_log(r"^pointer: event 6 at ")
+        machine.button("left", False)
+        machine.wait_for_log(r"^pointer: event 9 at ")
+        for button, event in (("wheel-up", 21), ("wheel-down", 22)):
+            machine.button(button, True)
+            machine.button(button, False)
+            machine.wait_for_log(rf"^pointer: event {event} at ")
 
 
 def test_on_a_small_display_the_view_pans_after_the_pointer(machine_folder, screenshots):
