@@ -12,7 +12,7 @@ import subprocess
 import sys
 import tomllib
 import xml.etree.ElementTree as ElementTree
-from dataclasses import dataclass
+from dataclasses import dataclass, replace
 from pathlib import Path
 
 from PIL import Image
@@ -46,6 +46,8 @@ class Picture:
     glyph: str | None
     qr: bool
     file: str
+    # Transparent pixels around the drawing: top, right, bottom, left.
+    margin: tuple[int, int, int, int] = (0, 0, 0, 0)
 
 
 def declared_guids(text):
@@ -72,6 +74,17 @@ def size_of(value, where):
     if not (isinstance(value, list) and len(value) == 2 and all(isinstance(v, int) and v > 0 for v in value)):
         raise BadTheme(f"{where}: the size must be [width, height]")
     return value
+
+
+def margin_of(value, size, where):
+    if value is None:
+        return (0, 0, 0, 0)
+    if not (isinstance(value, list) and len(value) == 4 and all(isinstance(v, int) and v >= 0 for v in value)):
+        raise BadTheme(f"{where}: the margin must be [top, right, bottom, left]")
+    top, right, bottom, left = value
+    if left + right >= size[0] or top + bottom >= size[1]:
+        raise BadTheme(f"{where}: the margin leaves no room for the drawing")
+    return tuple(value)
 
 
 def read_manifest(path):
@@ -101,6 +114,8 @@ def pictures(manifest, declared):
                 raise BadTheme(f"{where} has no image in the theme's manifest")
             used.add(name)
             size = size_of(entry["size"] if not key else entry["size"].get(key), where)
+            margin = entry.get("margin")
+            margin = margin_of(margin.get(key) if key and isinstance(margin, dict) else margin, size, where)
             state = entry.get("state", "normal")
             if state not in STATES:
                 raise BadTheme(f"{where}: unknown state {state!r}")
@@ -122,6 +137,7 @@ def pictures(manifest, declared):
                         glyph=glyph,
                         qr=entry.get("qr", False),
                         file=f"theme/{key or 'shared'}/{label}.png",
+                        margin=margin,
                     )
                 )
     if unused := set(images) - used:
@@ -157,7 +173,15 @@ def png(image):
 
 
 def render(picture, folder):
-    """The image's PNG bytes: RGBA of 8 bits, which the driver's decoder reads with its alpha."""
+    """The image's PNG bytes: RGBA of 8 bits, which the driver's decoder reads with its alpha. A margin keeps the
+    drawing that far inside the image."""
+    top, right, bottom, left = picture.margin
+    inner = (picture.width - left - right, picture.height - top - bottom)
+    if picture.margin != (0, 0, 0, 0):
+        drawn = render(replace(picture, width=inner[0], height=inner[1], margin=(0, 0, 0, 0)), folder)
+        image = Image.new("RGBA", (picture.width, picture.height))
+        image.paste(drawn, (left, top))
+        return image
     svg = drawing_for(picture, folder / picture.drawing)
     command = ["rsvg-convert", "--format", "png", f"--width={picture.width}", f"--height={picture.height}"]
     try:

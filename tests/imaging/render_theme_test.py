@@ -73,6 +73,8 @@ class RenderTheme(unittest.TestCase):
             "too few glyphs for an array": MANIFEST.replace('["dot", "dot"]', '["dot"]'),
             "an unknown state": MANIFEST.replace('"focused"', '"pressed"'),
             "a layout without its size": MANIFEST.replace("size = { small = [6, 4] }", "size = { large = [6, 4] }"),
+            "a margin with no room inside": MANIFEST.replace("size = { small = [6, 4] }",
+                                                             "size = { small = [6, 4] }\nmargin = [2, 3, 2, 3]"),
         }
         for case, manifest in cases.items():
             with self.subTest(case):
