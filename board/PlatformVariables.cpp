@@ -89,9 +89,12 @@ EFI_STATUS EFIAPI SetVariable(const char16_t* name, const Guid* guid, VariableAt
 {
     if (name && guid && *guid == TimeoutVariable.guid && SameName(name, TimeoutVariable.name)) {
         const EFI_STATUS status = firmwareSetVariable(name, guid, attributes, size, data);
-        if (status == EFI_SUCCESS)
+        if (status != EFI_SUCCESS)
+            return status;
+        // The kept copy is what the next boot puts back: a timeout without it is not stored, and the caller hears so.
+        const EFI_STATUS kept =
             firmwareSetVariable(KeptTimeout.name, &KeptTimeout.guid, KeptTimeout.attributes, size, data);
-        return status;
+        return kept == EFI_NOT_FOUND && size == 0 ? EFI_SUCCESS : kept;
     }
     OverlaidVariable* entry = Find(name, guid);
     if (!entry)

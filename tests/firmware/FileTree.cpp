@@ -140,10 +140,11 @@ void FileTree::Remove(std::u16string_view path)
         Unlink(*node);
 }
 
-void FileTree::FailWrites(EFI_STATUS status, usize count)
+void FileTree::FailWrites(EFI_STATUS status, usize count, usize after)
 {
     failStatus_ = status;
     failCount_ = count;
+    failAfter_ = after;
 }
 
 EFI_STATUS FileTree::NextWrite()
@@ -152,6 +153,10 @@ EFI_STATUS FileTree::NextWrite()
         return EFI_WRITE_PROTECTED;
     if (failCount_ == 0)
         return EFI_SUCCESS;
+    if (failAfter_ > 0) {
+        --failAfter_;
+        return EFI_SUCCESS;
+    }
     --failCount_;
     return failStatus_;
 }

@@ -38,10 +38,12 @@ public:
     std::vector<std::u16string> List(std::u16string_view path) const;
     void Remove(std::u16string_view path);
 
-    // A write-protected medium, and writes that fail: the next `count`, or all from now on.
+    // A write-protected medium, and writes that fail: after `after` more writes, the next `count`, or all from now
+    // on.
     void SetReadOnly(bool readOnly) { readOnly_ = readOnly; }
     bool ReadOnly() const { return readOnly_; }
-    void FailWrites(EFI_STATUS status, usize count = SIZE_MAX);
+    void FailWrites(EFI_STATUS status, usize count = SIZE_MAX, usize after = 0);
+    bool FailurePending() const { return failCount_ > 0; }
     // The status that the next write gets: success, unless failures were asked for.
     EFI_STATUS NextWrite();
 
@@ -68,6 +70,7 @@ private:
     bool readOnly_ = false;
     EFI_STATUS failStatus_ = EFI_SUCCESS;
     usize failCount_ = 0;
+    usize failAfter_ = 0;
 };
 
 }  // namespace hosted

@@ -1,7 +1,9 @@
 #include "tests/firmware/Misuse.h"
 
 #include <array>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <sanitizer/common_interface_defs.h>
 #include <utility>
 
 namespace hosted {
@@ -9,6 +11,9 @@ namespace hosted {
 void ReportMisuse(std::string_view service, std::string_view what)
 {
     ADD_FAILURE() << "firmware misuse in " << service << ": " << what;
+    // Where the misuse came from, for a run that looks into one.
+    if (std::getenv("TORVEX_MISUSE_STACKS"))
+        __sanitizer_print_stack_trace();
 }
 
 std::string Hex(u64 value)

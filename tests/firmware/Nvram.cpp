@@ -151,8 +151,11 @@ EFI_STATUS Nvram::SetVariable(const char16_t* name, const Guid* vendor, Variable
                             [&](const auto& entry) { return entry.first == key && entry.second == *vendor; }))
         return EFI_WRITE_PROTECTED;
     if (failCount_ > 0) {
-        --failCount_;
-        return failStatus_;
+        if (failAfter_ == 0) {
+            --failCount_;
+            return failStatus_;
+        }
+        --failAfter_;
     }
 
     const Variable* existing = Lookup(key, *vendor);
@@ -162,7 +165,7 @@ EFI_STATUS Nvram::SetVariable(const char16_t* name, const Guid* vendor, Variable
             return EFI_NOT_FOUND;
         std::erase_if(variables_,
                       [&](const Variable& variable) { return variable.name == key && variable.vendor == *vendor; });
-        ++writes_;
+        Stored();
         return EFI_SUCCESS;
     }
     if (existing && existing->attributes != stored)
@@ -182,8 +185,15 @@ EFI_STATUS Nvram::SetVariable(const char16_t* name, const Guid* vendor, Variable
         return EFI_OUT_OF_RESOURCES;
 
     Write(key, *vendor, stored, value);
-    ++writes_;
+    Stored();
     return EFI_SUCCESS;
+}
+
+void Nvram::Stored()
+{
+    ++writes_;
+    if (afterWrite_)
+        afterWrite_();
 }
 
 std::optional<std::vector<u8>> Nvram::Read(std::u16string_view name, const Guid& vendor) const
@@ -227,10 +237,11 @@ void Nvram::Protect(std::u16string_view name, const Guid& vendor)
     protected_.emplace_back(name, vendor);
 }
 
-void Nvram::FailWrites(EFI_STATUS status, usize count)
+void Nvram::FailWrites(EFI_STATUS status, usize count, usize after)
 {
     failStatus_ = status;
     failCount_ = count;
+    failAfter_ = after;
 }
 
 void Nvram::PowerCycle()

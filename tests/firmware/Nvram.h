@@ -3,6 +3,7 @@
 // can look at and change the store directly, declare variables write-protected, and make writes fail.
 #pragma once
 
+#include <functional>
 #include <optional>
 #include <span>
 #include <string>
@@ -44,9 +45,14 @@ public:
 
     // SetVariable answers EFI_WRITE_PROTECTED for this variable, as firmware does for the ones it owns.
     void Protect(std::u16string_view name, const Guid& vendor = GlobalVariableGuid);
-    // The next `count` writes fail with `status` and change nothing; by default every write from now on.
-    void FailWrites(EFI_STATUS status, usize count = SIZE_MAX);
+    // After `after` more writes, the next `count` fail with `status` and change nothing; by default every write
+    // from now on.
+    void FailWrites(EFI_STATUS status, usize count = SIZE_MAX, usize after = 0);
     void StopFailing() { failCount_ = 0; }
+    // Whether failures that were asked for are still to come.
+    bool FailurePending() const { return failCount_ > 0; }
+    // Called after each write that was stored: what the store holds then is what a power loss there would leave.
+    void AfterEachWrite(std::function<void()> stored) { afterWrite_ = std::move(stored); }
     // Successful writes and deletions through the services, since the machine was made.
     usize Writes() const { return writes_; }
 
@@ -61,7 +67,11 @@ private:
     std::vector<std::pair<std::u16string, Guid>> protected_;
     EFI_STATUS failStatus_ = EFI_SUCCESS;
     usize failCount_ = 0;
+    usize failAfter_ = 0;
     usize writes_ = 0;
+    std::function<void()> afterWrite_;
+
+    void Stored();
 };
 
 }  // namespace hosted

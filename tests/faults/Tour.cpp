@@ -1,0 +1,343 @@
+#include "tests/faults/Tour.h"
+
+#include <array>
+#include <cstdio>
+#include <gtest/gtest.h>
+
+#include "SetupVariable.h"
+#include "core/forms/IfrQuestions.h"
+#include "core/support/HiiStrings.h"
+#include "core/support/PostState.h"
+#include "easymode/EasyModePage.h"
+#include "easymode/EasyPageLayout.h"
+#include "render/GraphicsContext.h"
+#include "tests/firmware/Keys.h"
+#include "ui/ApplicationObject.h"
+
+namespace faults {
+
+u64 Random::Next()
+{
+    // splitmix64: every seed, zero among them, gives a full-period sequence.
+    u64 z = (state_ += 0x9E3779B97F4A7C15ull);
+    z = (z ^ (z >> 30)) * 0xBF58476D1CE4E5B9ull;
+    z = (z ^ (z >> 27)) * 0x94D049BB133111EBull;
+    return z ^ (z >> 31);
+}
+
+namespace {
+
+using namespace std::chrono_literals;
+using namespace hosted::keys;
+
+struct NamedKey {
+    hosted::Key key;
+    const char* name;
+    u32 weight;
+};
+
+// The keys of a keyboard that setup and its tools answer, weighted as a person moves around more than they act.
+const std::array TourKeys = {
+    NamedKey{Up, "Up", 12},
+    NamedKey{Down, "Down", 12},
+    NamedKey{Left, "Left", 8},
+    NamedKey{Right, "Right", 8},
+    NamedKey{Enter, "Enter", 10},
+    NamedKey{Escape, "Esc", 6},
+    NamedKey{Tab, "Tab", 4},
+    NamedKey{Shift(Tab), "Shift+Tab", 2},
+    NamedKey{PageUp, "PageUp", 2},
+    NamedKey{PageDown, "PageDown", 2},
+    NamedKey{Home, "Home", 1},
+    NamedKey{End, "End", 1},
+    NamedKey{hosted::Key{u'+'}, "+", 3},
+    NamedKey{hosted::Key{u'-'}, "-", 3},
+    NamedKey{Space, "Space", 2},
+    NamedKey{Backspace, "Backspace", 2},
+    NamedKey{Delete, "Delete", 1},
+    NamedKey{Insert, "Insert", 1},
+    NamedKey{F1, "F1", 1},
+    NamedKey{F2, "F2", 1},
+    NamedKey{F3, "F3", 1},
+    NamedKey{F4, "F4", 1},
+    NamedKey{F5, "F5", 1},
+    NamedKey{F6, "F6", 1},
+    NamedKey{F7, "F7", 1},
+    NamedKey{F8, "F8", 1},
+    NamedKey{F9, "F9", 1},
+    NamedKey{F10, "F10", 1},
+    NamedKey{F11, "F11", 1},
+    NamedKey{F12, "F12", 1},
+};
+
+// The actions of the Tools page, which start the board's tools and the updates.
+constexpr std::array ToolEntries = {u"Skelv Flash", u"Dovra Flash", u"DRAM Tweaker", u"FAN-Vorda Tuning",
+                                    u"Boot Device Picker"};
+
+// The board's password record, which the walk may set by typing at its prompts.
+constexpr Guid PasswordGuid = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
+
+hosted::MachineSetup SetupFor(u64 seed)
+{
+    Random random(seed ^ 0x5EED);
+    const bool wide = random.OneIn(3);
+    return {.monitorWidth = wide ? 1920u : 1024u,
+            .monitorHeight = wide ? 1080u : 768u,
+            .mouse = true,
+            .tablet = random.OneIn(2)};
+}
+
+bool InSetup()
+{
+    return Post().state == PostState::InSetup && Application();
+}
+
+}  // namespace
+
+Tour::Tour(u64 seed) : seed_(seed), random_(seed), machine_(SetupFor(seed))
+{
+    // A system disk without a loader, a stick for captures and profiles, and a disc with the driver folder. A boot
+    // that finds a loader ends the walk's boot where it stands, which the hosted machine cannot boot over while
+    // setup is open: here every boot fails and the flow goes on.
+    machine_.AddDisk().Write(u"\\EFI\\README.TXT", std::vector<u8>{'h', 'i'});
+    machine_.AddUsbStick().Write(u"\\README.TXT", std::vector<u8>{'h', 'i'});
+    machine_.AddDisc().Write(u"\\SATADRV\\DRIVER.INF", std::vector<u8>{'d', 'r', 'v'});
+    CalibrateReset();
+}
+
+void Tour::CalibrateReset()
+{
+    // A setup left at once: what its reset leaves in the pool is what every later one may leave.
+    machine_.EnterSetup();
+    machine_.Press({F10, Enter});
+    if (!machine_.WasReset()) {
+        ADD_FAILURE() << "tour seed " << seed_ << ": setup that is left at once by F10 does not reset";
+        return;
+    }
+    resetBaseline_ = machine_.Pool().OutstandingBytes();
+}
+
+void Tour::Note(std::string what)
+{
+    recent_.push_back(std::to_string(figures_.actions) + " " + std::move(what));
+    if (recent_.size() > 24)
+        recent_.pop_front();
+}
+
+std::string Tour::Recent() const
+{
+    std::string text;
+    for (const std::string& line : recent_)
+        text += "  " + line + "\n";
+    return text;
+}
+
+void Tour::StartBoot()
+{
+    ++figures_.boots;
+    inSetupThisBoot_ = false;
+    // A password that the walk set is not known to it; the next boot must not stop at its prompt.
+    machine_.Nvram().Remove(u"TvxPassword", PasswordGuid);
+    switch (random_.Below(8)) {
+    case 0:
+        Note("boot to the easy page");
+        machine_.EnterSetup();
+        break;
+    case 1: {
+        const u32 tile = static_cast<u32>(random_.Below(TileCount));
+        Note("boot to the easy page, tile " + std::to_string(tile));
+        machine_.EnterSetup();
+        if (EasyPage())
+            machine_.Run([tile] { EasyPage()->FocusEasyTile(tile); });
+        break;
+    }
+    case 2:
+        Note("boot to the easy page's tools grid");
+        machine_.EnterSetup();
+        if (EasyPage()) {
+            machine_.Run([] { EasyPage()->FocusEasyTile(static_cast<u32>(TileCode::Tools)); });
+            machine_.Press(Enter);
+        }
+        break;
+    case 3: {
+        machine_.EnterAdvancedSetup();
+        if (!Application())
+            break;
+        const u32 page = static_cast<u32>(random_.Below(Application()->PageCount()));
+        Note("boot to advanced page " + std::to_string(page));
+        machine_.Run([page] {
+            Application()->currentPage = page;
+            Application()->rebuildPage = true;
+        });
+        machine_.Advance(200ms);
+        break;
+    }
+    case 4: {
+        // The prompts are found by their English text.
+        machine_.Nvram().Write(u"PlatformLang", std::vector<u8>{'e', 'n', '-', 'U', 'S', 0},
+                               VariableAttributes::StoredForAll);
+        const char16_t* tool = ToolEntries[random_.Below(ToolEntries.size())];
+        Note("boot to the Tools page's " + UnicodeToAscii(tool));
+        machine_.EnterAdvancedSetup();
+        machine_.Select(tool);
+        break;
+    }
+    case 5:
+        Note("boot to the boot menu");
+        machine_.Boot();
+        if (machine_.Running())
+            machine_.Press(F11);
+        break;
+    default:
+        Note("boot");
+        machine_.Boot();
+        break;
+    }
+    AfterAction();
+}
+
+void Tour::Key()
+{
+    u32 total = 0;
+    for (const NamedKey& key : TourKeys)
+        total += key.weight;
+    u64 pick = random_.Below(total);
+    for (const NamedKey& key : TourKeys) {
+        if (pick < key.weight) {
+            Note(key.name);
+            machine_.Press(key.key);
+            return;
+        }
+        pick -= key.weight;
+    }
+}
+
+void Tour::Click()
+{
+    if (machine_.Setup().tablet && random_.OneIn(2)) {
+        const u64 x = random_.Below(0x8000);
+        const u64 y = random_.Below(0x8000);
+        Note("touch " + std::to_string(x) + "," + std::to_string(y));
+        machine_.Touch(x, y, true);
+        if (machine_.Running())
+            machine_.Touch(x, y, false);
+        return;
+    }
+    const i32 dx = static_cast<i32>(random_.Below(401)) - 200;
+    const i32 dy = static_cast<i32>(random_.Below(401)) - 200;
+    const bool right = random_.OneIn(6);
+    Note("move " + std::to_string(dx) + "," + std::to_string(dy) + (right ? " right click" : " click"));
+    machine_.MoveMouse(dx, dy);
+    if (!machine_.Running())
+        return;
+    machine_.MoveMouse(0, 0, !right, right);
+    if (machine_.Running())
+        machine_.MoveMouse(0, 0);
+}
+
+void Tour::Drag()
+{
+    const u64 steps = 1 + random_.Below(6);
+    Note("drag of " + std::to_string(steps) + " steps");
+    machine_.MoveMouse(0, 0, true);
+    for (u64 step = 0; step < steps && machine_.Running(); ++step)
+        machine_.MoveMouse(static_cast<i32>(random_.Below(81)) - 40, static_cast<i32>(random_.Below(81)) - 40, true);
+    if (machine_.Running())
+        machine_.MoveMouse(0, 0);
+}
+
+void Tour::Wheel()
+{
+    // A move without buttons: what hovering shows.
+    const i32 dx = static_cast<i32>(random_.Below(61)) - 30;
+    const i32 dy = static_cast<i32>(random_.Below(61)) - 30;
+    Note("hover " + std::to_string(dx) + "," + std::to_string(dy));
+    machine_.MoveMouse(dx, dy);
+}
+
+void Tour::Ticks()
+{
+    // Mostly the tick of the action object, now and then the seconds of a timed box or a countdown.
+    const u64 milliseconds = random_.OneIn(10) ? 1000 + random_.Below(9000) : 50 + random_.Below(400);
+    Note("wait " + std::to_string(milliseconds) + " ms");
+    machine_.Advance(std::chrono::milliseconds(milliseconds));
+}
+
+void Tour::Act()
+{
+    const u64 kind = random_.Below(100);
+    if (kind < 70)
+        Key();
+    else if (kind < 80)
+        Click();
+    else if (kind < 84)
+        Drag();
+    else if (kind < 88)
+        Wheel();
+    else
+        Ticks();
+}
+
+bool Tour::LeftCleanly()
+{
+    // A boot that ended with the setup screen open left the driver's state behind in this process, where a real
+    // machine would load it afresh: the walk cannot go on over it.
+    if (!Application() && !Graphics())
+        return true;
+    std::printf(
+        "tour seed %llu: the boot ended (%s, POST state %d) at action %llu with %s open; the walk stops there\n",
+        static_cast<unsigned long long>(seed_), machine_.WasReset() ? "reset" : "handed over",
+        static_cast<int>(Post().state.load()), static_cast<unsigned long long>(figures_.actions),
+        Application() ? "setup" : "the graphical screen");
+    ++figures_.endedInSetup;
+    return false;
+}
+
+void Tour::MeasureReset()
+{
+    ++figures_.resets;
+    // Only a reset that setup asked for as it left: a tool's reset leaves its screen behind by design.
+    if (!resetBaseline_ || !inSetupThisBoot_ || Application())
+        return;
+    ++figures_.setupExits;
+    const i64 left = static_cast<i64>(machine_.Pool().OutstandingBytes()) - static_cast<i64>(*resetBaseline_);
+    figures_.worstLeftAtReset = std::max(figures_.worstLeftAtReset, left);
+}
+
+void Tour::AfterAction()
+{
+    if (machine_.Running()) {
+        figures_.peakPool = std::max(figures_.peakPool, machine_.Pool().OutstandingBytes());
+        inSetupThisBoot_ |= InSetup();
+        return;
+    }
+    if (machine_.WasReset())
+        MeasureReset();
+    else
+        ++figures_.handovers;
+}
+
+void Tour::Walk(u64 count)
+{
+    for (u64 taken = 0; taken < count; ++taken) {
+        // A boot that ended gives way to the next.
+        if (!machine_.Running()) {
+            if (!LeftCleanly())
+                return;
+            StartBoot();
+        }
+        if (!machine_.Running())
+            continue;
+        ++figures_.actions;
+        Act();
+        AfterAction();
+        if (::testing::Test::HasFailure()) {
+            ADD_FAILURE() << "tour seed " << seed_ << " failed at action " << figures_.actions
+                          << "; the last actions:\n"
+                          << Recent();
+            return;
+        }
+    }
+}
+
+}  // namespace faults

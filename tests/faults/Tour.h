@@ -1,0 +1,79 @@
+// A walk over the board's screens by random keys, clicks, drags and time, from a seed. Each boot starts at one of
+// the places that a user reaches (the easy page and its tiles, the advanced pages, the board's tools, the boot menu,
+// POST), and the walk goes on from there wherever the actions lead: a reset or a boot starts the next one. The same
+// seed walks the same way, so a fault is replayed from its seed and action number.
+#pragma once
+
+#include <deque>
+#include <string>
+
+#include "tests/firmware/Machine.h"
+
+namespace faults {
+
+// A small generator whose sequence is the same on every library.
+class Random {
+public:
+    explicit Random(u64 seed) : state_(seed) {}
+    u64 Next();
+    // 0 to bound - 1.
+    u64 Below(u64 bound) { return Next() % bound; }
+    bool OneIn(u64 n) { return Below(n) == 0; }
+
+private:
+    u64 state_;
+};
+
+struct TourFigures {
+    u64 actions = 0;
+    u64 boots = 0;
+    u64 resets = 0;
+    u64 handovers = 0;
+    u64 setupExits = 0;
+    // Boots that ended with setup open, which the walk cannot boot over.
+    u64 endedInSetup = 0;
+    // The pool that a setup left behind at its reset, beyond what one that was left at once leaves.
+    i64 worstLeftAtReset = 0;
+    usize peakPool = 0;
+};
+
+class Tour {
+public:
+    // A machine of the seed's choosing: its display size, its pointers and its disks.
+    explicit Tour(u64 seed);
+
+    // Takes `count` more actions. A fault (a failed check of the machine's, a pool that grows from setup to setup,
+    // a boot that leaves nothing to act on) is reported as a test failure with the seed and the action.
+    void Walk(u64 count);
+
+    const TourFigures& Figures() const { return figures_; }
+    // What the last actions were, for a report.
+    std::string Recent() const;
+    u64 Seed() const { return seed_; }
+    u64 Action() const { return figures_.actions; }
+
+private:
+    void StartBoot();
+    void Act();
+    void Key();
+    void Click();
+    void Drag();
+    void Wheel();
+    void Ticks();
+    void AfterAction();
+    void Note(std::string what);
+    void MeasureReset();
+    bool LeftCleanly();
+    void CalibrateReset();
+
+    u64 seed_;
+    Random random_;
+    Machine machine_;
+    TourFigures figures_;
+    std::deque<std::string> recent_;
+    // What a setup that is left at once by F10 leaves in the pool at its reset.
+    std::optional<usize> resetBaseline_;
+    bool inSetupThisBoot_ = false;
+};
+
+}  // namespace faults
