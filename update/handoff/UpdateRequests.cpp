@@ -132,10 +132,15 @@ void RequestMeReflash(const String& path)
 
 using RequestHandler = void (*)();
 
+void CheckInternetUpdateSchedule()
+{
+    static_cast<void>(CheckScheduledInternetUpdate());
+}
+
 // After the engine is connected, in this order.
 constexpr RequestHandler FlashRequestHookList[] = {
-    HandleFlashFileRequest, HandleMeReflashRequest, HandleFlashUtilityRequest, HandleRecoveryImageHob,
-    // The scheduled check for a newer firmware on the internet follows here once that update is built.
+    HandleFlashFileRequest, HandleMeReflashRequest,      HandleFlashUtilityRequest,
+    HandleRecoveryImageHob, CheckInternetUpdateSchedule,
 };
 
 }  // namespace

@@ -21,6 +21,11 @@
 #include "uefi/SimpleFileSystem.h"
 #include "uefi/SimpleTextIn.h"
 #include "ui/dialogs/MessageBox.h"
+#include "update/disk/DiskUpdate.h"
+#include "update/disk/ImageFormats.h"
+#include "update/engine/UpdateEngine.h"
+#include "update/flash/FlashPlatform.h"
+#include "update/flash/FlashScreens.h"
 #include "update/internet/FirmwareQuery.h"
 #include "update/internet/ProgressPopup.h"
 #include "update/internet/UpdateAddress.h"
@@ -32,6 +37,9 @@ constexpr u32 UpdateInfoServer = ParseIpv4Address(BuildSettings::UpdateInfoAddre
 constexpr u32 DefaultDownloadServer = ParseIpv4Address(BuildSettings::DefaultDownloadAddress);
 static_assert(UpdateInfoServer != 0 && DefaultDownloadServer != 0, "The update's server addresses are dotted IPv4");
 static_assert(BuildSettings::UpdateTestKey.size() == 1, "The test-mode key is one letter");
+
+// The board's project code, which names the copy of a downloaded image on a USB disk.
+constexpr StringView BoardProjectCode = u"K3390";
 
 constinit ProgressPopup* shownPopup = nullptr;
 
@@ -290,9 +298,7 @@ EFI_STATUS EFIAPI RunInternetUpdate(HiiHandle, bool interactive)
 
 void RunScheduledInternetUpdate()
 {
-    // The flash screen of the update's screens opens here once it is built; the graphical screen stands in for it.
-    if (Failed(OpenGraphicsScreen()))
-        return;
+    OpenFlashScreen();
     RunInternetUpdate(OwnStrings(), false);
     CloseGraphicsScreen();
 }
@@ -305,9 +311,27 @@ void InstallInternetUpdateTool()
 
 void FlashDownloadedImage(Buffer image)
 {
-    // The image goes to the update engine's secure-flash check and programming once the engine's front end is
-    // built; until then no downloaded image is written, and the copy on a USB disk is made only after that check.
-    static_cast<void>(image);
+    UpdateEngineProtocol* engine = FindUpdateEngine();
+    if (!engine)
+        return;
+    // A download that is no image at all goes to the check whole, which refuses it and says so.
+    const auto located = LocateImage(image.AsBytes());
+    u8* data = located ? located->image.data() : image.data();
+    const usize size = located ? located->image.size() : image.size();
+    const auto check = CheckSecureFlash(size, data);
+    if (!check)
+        return;
+
+    const String title = LoadHiiString(Str::InternetUpdateTitle);
+    // The copy on a USB disk is the image that was checked, as it is.
+    if (const auto stick = FindUsbFileSystem())
+        SaveImageToUsbDisk(*stick, Bytes(data, size), FormatString(13, u"%s.ROM", BoardProjectCode));
+    NameEngineImage(*engine, data, title.c_str(), u"JexaUpdate", engine->flags);
+    if (Failed(ProgramImage(*check == ImageCheck::Verified)))
+        return;
+    DestroyProgressPopup();
+    AskUser(LoadHiiString(Str::InternetUpdateProgrammed), MessageBoxType::Ok);
+    ColdReset();
 }
 
 Result<EfiHandle> FindUsbFileSystem()
