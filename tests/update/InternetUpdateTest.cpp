@@ -7,6 +7,7 @@
 #include "tests/update/RecordedBoxes.h"
 #include "tests/update/ScriptedNetwork.h"
 #include "tests/update/ZipFixture.h"
+#include "update/flash/FlashScreens.h"
 #include "update/internet/InternetUpdate.h"
 
 namespace {
@@ -44,18 +45,24 @@ protected:
         EXPECT_TRUE(InstallProtocol(ScriptedDownloadServer));
     }
 
-    // Runs the update to its end, the boxes answered from `answers`. Without a key in the first 0.3 seconds the run
-    // is a normal one.
-    void Run(bool interactive = true, std::initializer_list<u8> answers = {})
+    // Runs the update to its end; the offer, when one is made, is taken or declined. Without a key in the first 0.3
+    // seconds the run is a normal one.
+    void Run(bool interactive = true, bool takeOffer = true)
     {
         RecordedBoxes::shown.clear();
-        RecordedBoxes::answers = answers;
+        offered_ = false;
         Open([this, interactive] { status_ = RunInternetUpdate(OwnStrings(), interactive); });
         machine_.Advance(std::chrono::milliseconds(300));
+        if (!Finished()) {
+            // The update dialog waits with Cancel focused.
+            offered_ = true;
+            if (takeOffer)
+                Press({hosted::keys::Left, hosted::keys::Enter});
+            else
+                Press({hosted::keys::Enter});
+        }
         EXPECT_TRUE(Finished());
     }
-
-    static std::u16string Shown() { return RecordedBoxes::Messages(); }
 
     void ExpectReleased()
     {
@@ -70,6 +77,7 @@ protected:
     ScriptedNetwork net_;
     std::vector<u8> settings_ = std::vector<u8>(106, 0x3C);
     EFI_STATUS status_ = EFI_NOT_STARTED;
+    bool offered_ = false;
 };
 
 }  // namespace
@@ -79,10 +87,10 @@ TEST_F(InternetUpdateTest, AsksTheServerOffersTheNewerVersionAndDownloadsIt)
     WithNetwork();
     const usize writes = machine_.Nvram().Writes();
     Run();
-    ASSERT_EQ(RecordedBoxes::shown.size(), 1u) << "only the offer is shown";
-    EXPECT_EQ(RecordedBoxes::shown[0].title, u"Skelv Flash");
-    EXPECT_EQ(RecordedBoxes::shown[0].message, u"Firmware version 1.30\nAdds support for new processors");
-    EXPECT_EQ(RecordedBoxes::shown[0].type, 2) << "Ok and Cancel";
+    EXPECT_TRUE(offered_);
+    EXPECT_TRUE(RecordedBoxes::shown.empty());
+    EXPECT_EQ(net_.shownWhileStreaming, u"Downloading firmware...");
+    EXPECT_FALSE(ProgressPopupShown());
 
     ASSERT_EQ(net_.requests.size(), 3u);
     EXPECT_EQ(net_.requests[0], "GET " + std::string(InfoPath) + " HTTP/1.1\r\nHost:" +
@@ -145,8 +153,10 @@ TEST_F(InternetUpdateTest, EachFailureSaysSoAndWritesNothing)
         const usize writes = machine_.Nvram().Writes();
         Run();
         ASSERT_FALSE(RecordedBoxes::shown.empty());
-        EXPECT_EQ(RecordedBoxes::shown.back().message, c.message) << Shown().size();
-        EXPECT_EQ(RecordedBoxes::shown.size(), c.confirm ? 2u : 1u);
+        EXPECT_EQ(RecordedBoxes::shown.back().message, c.message);
+        EXPECT_EQ(RecordedBoxes::shown.size(), 1u);
+        EXPECT_EQ(offered_, c.confirm);
+        EXPECT_FALSE(ProgressPopupShown());
         EXPECT_TRUE(Failed(status_));
         EXPECT_EQ(machine_.Nvram().Writes(), writes);
         ExpectReleased();
@@ -171,7 +181,8 @@ TEST_F(InternetUpdateTest, CancelledOfferEndsWithNothingDownloaded)
 {
     WithNetwork();
     const usize writes = machine_.Nvram().Writes();
-    Run(true, {1});
+    Run(true, false);
+    EXPECT_TRUE(offered_);
     EXPECT_EQ(net_.requests.size(), 1u);
     EXPECT_EQ(machine_.Nvram().Writes(), writes);
     ExpectReleased();
@@ -185,8 +196,9 @@ TEST_F(InternetUpdateTest, TheTestKeyOffersAnyVersionAndShowsTheServer)
     RecordedBoxes::shown.clear();
     Open([this] { status_ = RunInternetUpdate(OwnStrings(), true); });
     Press({static_cast<char16_t>(BuildSettings::UpdateTestKey.front())});
+    EXPECT_FALSE(Finished()) << "an equal version is offered";
+    Press({hosted::keys::Left, hosted::keys::Enter});
     EXPECT_TRUE(Finished());
-    ASSERT_FALSE(RecordedBoxes::shown.empty());
-    EXPECT_TRUE(RecordedBoxes::shown[0].message.starts_with(u"Firmware version 1.20")) << "an equal version is offered";
     EXPECT_EQ(net_.requests.size(), 3u);
+    EXPECT_EQ(net_.shownWhileStreaming, u"Downloading firmware... (192.0.2.81)") << "the download server is shown";
 }

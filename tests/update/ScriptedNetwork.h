@@ -9,6 +9,7 @@
 
 #include "core/support/Pool.h"
 #include "platform/NetworkClient.h"
+#include "update/flash/FlashScreens.h"
 
 struct ScriptedNetwork {
     // What the peer answers.
@@ -27,6 +28,7 @@ struct ScriptedNetwork {
     std::vector<u32> connectedTo;
     int initialised = 0, shutDown = 0, socketsOpened = 0, socketsClosed = 0, connects = 0, disconnects = 0;
     int freedBuffers = 0;
+    std::u16string shownWhileStreaming;  // What the progress popup said while the body arrived.
 
     static ScriptedNetwork*& Current()
     {
@@ -125,6 +127,7 @@ inline const NetworkClientProtocol ScriptedNetworkClient{
                 const std::string whole = header + body->second.substr(0, body->second.size() - net.cutBodyBy);
                 record->headerLength = static_cast<u32>(header.size());
                 record->contentLength = static_cast<u32>(body->second.size());
+                net.shownWhileStreaming = ProgressPopupMessage();
                 // Each piece goes in a buffer of the client's; the last one stays for the caller to free.
                 for (usize at = 0; at < whole.size(); at += net.chunkSize) {
                     if (record->latestData != 0)

@@ -27,7 +27,6 @@
 #include "update/flash/FlashPlatform.h"
 #include "update/flash/FlashScreens.h"
 #include "update/internet/FirmwareQuery.h"
-#include "update/internet/ProgressPopup.h"
 #include "update/internet/UpdateAddress.h"
 
 namespace {
@@ -40,14 +39,6 @@ static_assert(BuildSettings::UpdateTestKey.size() == 1, "The test-mode key is on
 
 // The board's project code, which names the copy of a downloaded image on a USB disk.
 constexpr StringView BoardProjectCode = u"K3390";
-
-constinit ProgressPopup* shownPopup = nullptr;
-
-void ShowTransferPercent(u32 percent)
-{
-    if (shownPopup)
-        shownPopup->SetPercent(percent);
-}
 
 // Through the POST services' message box, as other tools of the engine ask; the answer, or NoResult.
 u8 AskUser(StringView message, MessageBoxType type)
@@ -194,38 +185,48 @@ std::string DownloadPath(const DownloadServer& server, std::string_view filePath
     return std::string(filePath);
 }
 
-// What the run found: an image to program, or nothing.
-Result<Buffer> DownloadLatestFirmware(NetworkClientProtocol& client, bool interactive, bool testMode,
-                                      ProgressPopup& popup)
+// The shared progress popup with a message of this flow, the bar at `percent`.
+void ShowUpdateProgress(const String& title, StringView message, u32 percent)
+{
+    const String text(message);
+    if (Succeeded(ShowProgressPopup(title.c_str(), text.c_str(), std::to_underlying(ProgressKind::Message))))
+        SetProgressPercent(percent);
+}
+
+// What the run found: an image to program, or nothing. The progress popup is closed on every way out.
+Result<Buffer> DownloadLatestFirmware(NetworkClientProtocol& client, bool interactive, bool testMode)
 {
     const String title = LoadHiiString(Str::InternetUpdateTitle);
     UpdateConnection connection(client);
-    popup.Show(title, LoadHiiString(Str::InternetUpdateInitializing), 10);
+    ShowUpdateProgress(title, LoadHiiString(Str::InternetUpdateInitializing), 10);
     EFI_STATUS status = connection.Initialise();
     if (Succeeded(status)) {
-        popup.SetPercent(20);
+        SetProgressPercent(20);
         status = connection.OpenSocket();
     }
     if (Succeeded(status)) {
-        popup.SetPercent(40);
+        SetProgressPercent(40);
         status = connection.Connect(UpdateInfoServer);
     }
     if (Failed(status)) {
-        popup.Close();
+        DestroyProgressPopup();
         ShowUpdateMessage(Str::InternetUpdateCannotConnect);
         return Error(status);
     }
-    popup.SetPercent(80);
+    SetProgressPercent(80);
 
     auto* selector = FindProtocol<DownloadServerProtocol>();
-    if (!selector)
+    if (!selector) {
+        DestroyProgressPopup();
         return Error(EFI_NOT_FOUND);
+    }
     const DownloadServer server = ChooseDownloadServer(*selector, connection.Get());
 
-    popup.Show(title, LoadHiiString(Str::InternetUpdateRetrieving), 100);
+    SetProgressPercent(100);
+    ShowUpdateProgress(title, LoadHiiString(Str::InternetUpdateRetrieving), 0);
     auto latest = QueryLatestFirmware(connection.Get(), testMode);
+    DestroyProgressPopup();
     if (!latest) {
-        popup.Close();
         if (latest.error() == EFI_UNSUPPORTED) {
             if (interactive)
                 ShowUpdateMessage(Str::InternetUpdateUpToDate);
@@ -236,31 +237,27 @@ Result<Buffer> DownloadLatestFirmware(NetworkClientProtocol& client, bool intera
     }
     connection.Disconnect();
 
-    // The offer: the version line and the description from the server, with an Update and a Cancel button.
-    popup.Close();
     const String versionLine =
         FormatString(LoadHiiString(Str::InternetUpdateVersionLine), std::string_view(latest->offer.version));
-    const String offer = latest->description.empty()
-                             ? versionLine
-                             : FormatString(u"%s\n%a", versionLine, std::string_view(latest->description));
-    if (AskUser(offer, MessageBoxType::OkCancel) != FirstButton)
+    if (Failed(ConfirmInternetUpdate(title.c_str(), versionLine.c_str(),
+                                     latest->description.empty() ? nullptr : latest->description.c_str())))
         return Error(EFI_ABORTED);
 
     const std::string path = DownloadPath(server, latest->offer.filePath);
     const String downloading = LoadHiiString(Str::InternetUpdateDownloading);
-    popup.Show(title,
-               testMode
-                   ? FormatString(u"%s (%d.%d.%d.%d)", downloading, server.address & 0xFF, (server.address >> 8) & 0xFF,
-                                  (server.address >> 16) & 0xFF, server.address >> 24)
-                   : downloading,
-               0);
+    ShowUpdateProgress(
+        title,
+        testMode ? FormatString(u"%s (%d.%d.%d.%d)", downloading, server.address & 0xFF, (server.address >> 8) & 0xFF,
+                                (server.address >> 16) & 0xFF, server.address >> 24)
+                 : downloading,
+        0);
     if (Failed(connection.Connect(server.address))) {
-        popup.Close();
+        DestroyProgressPopup();
         ShowUpdateMessage(Str::InternetUpdateConnectionError);
         return Error(EFI_NOT_READY);
     }
     auto image = DownloadFirmwareArchive(connection.Get(), server.host, UrlEncodeAscii(path));
-    popup.Close();
+    DestroyProgressPopup();
     if (!image) {
         ShowUpdateMessage(Str::InternetUpdateDownloadIncomplete);
         return Error(image.error());
@@ -280,13 +277,9 @@ EFI_STATUS EFIAPI RunInternetUpdate(HiiHandle, bool interactive)
     }
     auto settings = TRY(ReadNetworkSettings(interactive));
 
-    ProgressPopup popup;
-    shownPopup = &popup;
-    SetTransferProgressDisplay(ShowTransferPercent);
-    auto image = DownloadLatestFirmware(*client, interactive, testMode, popup);
+    SetTransferProgressDisplay(SetProgressPercent);
+    auto image = DownloadLatestFirmware(*client, interactive, testMode);
     SetTransferProgressDisplay(nullptr);
-    shownPopup = nullptr;
-    popup.Close();
     if (!image)
         return image.error();
 
@@ -327,10 +320,11 @@ void FlashDownloadedImage(Buffer image)
     if (const auto stick = FindUsbFileSystem())
         SaveImageToUsbDisk(*stick, Bytes(data, size), FormatString(13, u"%s.ROM", BoardProjectCode));
     NameEngineImage(*engine, data, title.c_str(), u"JexaUpdate", engine->flags);
-    if (Failed(ProgramImage(*check == ImageCheck::Verified)))
-        return;
+    const EFI_STATUS programmed = ProgramImage(*check == ImageCheck::Verified);
     DestroyProgressPopup();
-    AskUser(LoadHiiString(Str::InternetUpdateProgrammed), MessageBoxType::Ok);
+    // A part that failed every attempt has already said so; it is reset all the same, as after the update from disk.
+    if (Succeeded(programmed))
+        AskUser(LoadHiiString(Str::InternetUpdateProgrammed), MessageBoxType::Ok);
     ColdReset();
 }
 
