@@ -1,15 +1,19 @@
 """The internet update on the real firmware: from the Tools page it asks the HTTP server which firmware is the latest
-for the board over the firmware's TCP, offers a newer one, and downloads its archive from the default download
-server; an offer that is not newer, and a cut body, end with nothing downloaded whole. The servers are the test's,
-reached through QEMU's restricted user network."""
+for the board over the firmware's TCP, offers a newer one, downloads its archive from the default download server,
+saves a copy on the USB stick and programs it, and the machine resets with the flash holding the image; an offer that
+is not newer, and a cut body, end with nothing downloaded whole. The servers are the test's, reached through QEMU's
+restricted user network."""
 
 import io
+import subprocess
+import sys
 import time
 import zipfile
 
 import pytest
 
-from board import Board
+from board import OS_LOADER, ROOT, Board, read_file
+from disks import SYSTEM_PARTITION_OFFSET
 from network import HttpPeer, network_card, start_http_server
 from test_setup_pages import list_pixels
 from test_setup_screen import enter_setup
@@ -23,8 +27,15 @@ def descriptor(version: str) -> bytes:
             f'</Description><File OS="BIOS">/TX1/TX1 ({version}).zip</File></Bios></Update>').encode()
 
 
-def archive() -> bytes:
-    image = bytes((i * 7 + (i >> 12)) & 0xFF for i in range(1 << 20))
+def sealed_image(folder) -> bytes:
+    """A ROM image of the board's, sealed as the flash engine wants it, by the imaging program."""
+    path = folder / "K3390P130.ROM"
+    subprocess.run([sys.executable, str(ROOT / "imaging" / "make_update_image.py"), "--version", "P1.30", str(path)],
+                   check=True)
+    return path.read_bytes()
+
+
+def archive(image: bytes = bytes((i * 7 + (i >> 12)) & 0xFF for i in range(1 << 20))) -> bytes:
     out = io.BytesIO()
     with zipfile.ZipFile(out, "w", zipfile.ZIP_DEFLATED) as packed:
         packed.writestr("TX1.ROM", image)
@@ -52,28 +63,42 @@ def wait_for_requests(peer, count, timeout=120):
 
 
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
-def test_offers_the_newer_firmware_and_downloads_it(machine_folder, screenshots, width, height):
-    peer = HttpPeer({INFO_PATH: descriptor("1.30"), ARCHIVE_PATH: archive()})
+def test_offers_the_newer_firmware_and_programs_it(machine_folder, tmp_path, screenshots, width, height):
+    image = sealed_image(tmp_path)
+    peer = HttpPeer({INFO_PATH: descriptor("1.30"), ARCHIVE_PATH: archive(image)})
     server = start_http_server(peer)
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    board = Board(machine_folder, (width, height), network=network_card(server.server_port))
+    # The system disk keeps its file system, for the flash part, but loses its loader: with nothing to boot, setup
+    # opens by itself.
+    board.state.prepare(OS_LOADER)
+    subprocess.run(["mdel", "-i", f"{board.state.system_disk}@@{SYSTEM_PARTITION_OFFSET}", "::/EFI/BOOT/BOOTX64.EFI"],
+                   check=True)
     try:
-        with Board(machine_folder, (width, height), network=network_card(server.server_port)) as machine:
+        with board as machine:
             machine.wait_for_log(r"^board: handing the machine to the POST flow$")
             open_internet_update(machine)
             requests = wait_for_requests(peer, 1)
             assert requests[0] == ("GET", INFO_PATH, "update.torvex.example")
             time.sleep(3)
             machine.screenshot(screenshots / f"internet-update-{width}x{height}-offer.png")
-            machine.press("ret")
+            # "Cancel" has the focus first.
+            machine.press("left", "ret")
             requests = wait_for_requests(peer, 3)
             assert requests[1:] == [("HEAD", ARCHIVE_PATH, "download.torvex.example"),
                                     ("GET", ARCHIVE_PATH, "download.torvex.example")]
-            machine.wait_for_log(r"^board: network: connect to 192\.0\.2\.81:80: EFI_SUCCESS$")
+            machine.wait_for_log(r"^board: flash engine: image accepted$", timeout=180)
+            machine.wait_for_log(r"^board: flash engine: writing the part$", timeout=180)
+            machine.screenshot(screenshots / f"internet-update-{width}x{height}-progress.png")
+            machine.wait_for_log(r"^board: flash engine: programmed JexaUpdate$", timeout=240)
             time.sleep(3)
-            machine.screenshot(screenshots / f"internet-update-{width}x{height}-after.png")
+            machine.screenshot(screenshots / f"internet-update-{width}x{height}-success.png")
+            assert machine.resets() == 0, "the reset waits for Enter"
+            machine.press("ret")
+            machine.wait_for_reset(0, timeout=60)
     finally:
         server.shutdown()
+    assert read_file(board.state.system_disk, "/FLASH.ROM", SYSTEM_PARTITION_OFFSET) == image
+    assert read_file(board.state.stick, "/K3390.ROM") == image, "the copy on the stick is exactly the image"
 
 
 @pytest.mark.parametrize("case", ["same version", "cut body"])
@@ -91,7 +116,7 @@ def test_an_older_offer_or_a_cut_download_gets_no_further(machine_folder, screen
             wait_for_requests(peer, 1)
             if case == "cut body":
                 time.sleep(3)
-                machine.press("ret")
+                machine.press("left", "ret")
                 wait_for_requests(peer, 3)
             time.sleep(25 if case == "cut body" else 3)
             machine.screenshot(screenshots / f"internet-update-{name}.png")
