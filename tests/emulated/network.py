@@ -32,9 +32,11 @@ MAIL_SERVER_ADDRESS = build_setting("TORVEX_MAIL_SERVER_ADDRESS", "192.0.2.25")
 
 @dataclass
 class HttpPeer:
-    """What the HTTP server answers, by path; `cut` bytes of a body are left out while the length stays."""
+    """What the HTTP server answers, by path; `cut` bytes of a body (of `cut_path` only, when given) are left out
+    while the length stays."""
     bodies: dict[str, bytes] = field(default_factory=dict)
     cut: int = 0
+    cut_path: str | None = None
     requests: list[tuple[str, str, str]] = field(default_factory=list)  # (method, path, Host)
 
 
@@ -56,9 +58,10 @@ def start_http_server(peer: HttpPeer) -> http.server.ThreadingHTTPServer:
             self.send_response(200)
             self.send_header("Content-Length", str(len(body)))
             self.end_headers()
+            cut = peer.cut if peer.cut_path in (None, self.path) else 0
             if with_body:
-                self.wfile.write(body[:len(body) - peer.cut])
-                if peer.cut:
+                self.wfile.write(body[:len(body) - cut])
+                if cut:
                     self.close_connection = True
 
         def do_GET(self):
