@@ -32,7 +32,7 @@ int main()
     const double copying = ScreenCopySeconds();
 
     hosted::Machine machine({.monitorWidth = Width, .monitorHeight = Height});
-    machine.EnterSetup();
+    machine.EnterAdvancedSetup();
     if (!Application())
         return 1;
 

@@ -18,3 +18,6 @@ EFI_STATUS ConstructEasyLanguageTile(std::unique_ptr<EasyTile>& tile, u16 code);
 EFI_STATUS ConstructEasyHelpTile(std::unique_ptr<EasyTile>& tile, u16 code);
 EFI_STATUS ConstructEasyToolsTile(std::unique_ptr<EasyTile>& tile, u16 code);
 EFI_STATUS ConstructEasyCpuOcTile(std::unique_ptr<EasyTile>& tile, u16 code);
+
+// The hardware monitor tile's three values as it shows them, read from the chip now.
+std::array<String, 3> ReadHwMonitorTexts();

@@ -64,6 +64,24 @@ i64 ReadCpuVoltage()
     return i64(ReadHwMonitorRegister(0x80)) * 16;
 }
 
+}  // namespace
+
+std::array<String, 3> ReadHwMonitorTexts()
+{
+    const String degrees = LoadHiiString(Str::DegreesCelsius);
+    const std::array<std::optional<String>, 3> values{
+        FormatReading(ReadCpuTemperature(), ReadingUnit::Degrees, 1),
+        FormatReading(ReadBoardTemperature(), ReadingUnit::Degrees, 1),
+        FormatReading(ReadCpuVoltage(), ReadingUnit::Plain, 3),
+    };
+    // A reading that cannot be shown (below zero) leaves its unit alone.
+    return {FormatString(u"%s %s", values[0].value_or(String()), degrees),
+            FormatString(u"%s %s", values[1].value_or(String()), degrees),
+            FormatString(u"%s %a", values[2].value_or(String()), "V")};
+}
+
+namespace {
+
 class EasyHwMonitorTile : public EasyPanelTile {
 public:
     EFI_STATUS Initialize(const SetupControlRecord* record) override
@@ -87,24 +105,16 @@ private:
     void Paint(Surface pixels) const
     {
         const HwMonitorMetrics& metrics = layout->Pick(Metrics);
-        const String degrees = LoadHiiString(Str::DegreesCelsius);
-        const std::array<std::optional<String>, 3> values{
-            FormatReading(ReadCpuTemperature(), ReadingUnit::Degrees, 1),
-            FormatReading(ReadBoardTemperature(), ReadingUnit::Degrees, 1),
-            FormatReading(ReadCpuVoltage(), ReadingUnit::Plain, 3),
-        };
-        for (usize row = 0; row < values.size(); ++row) {
+        const std::array<String, 3> texts = ReadHwMonitorTexts();
+        for (usize row = 0; row < texts.size(); ++row) {
             const i32 labelY = (metrics.labelFont.height + 6 + rowSpacing_) * i32(row) + rowSpacing_;
             DrawTextInto(pixels, metrics.labelX, labelY, LoadHiiString(HwMonitorLabelIds[row]), metrics.labelFont,
                          LabelColour);
             const LoadedImage& icon = icons_[row];
             BlendBufferRect(icon.pixels.View(), icon.hasAlpha, pixels, metrics.iconX,
                             labelY + metrics.labelFont.height / 2 - icon.pixels.Height() / 2);
-            // A reading that cannot be shown (below zero) leaves its unit alone.
-            const String value = values[row].value_or(String());
-            const String text = row < 2 ? FormatString(u"%s %s", value, degrees) : FormatString(u"%s %a", value, "V");
             DrawTextInto(pixels, metrics.valueX, labelY + metrics.labelFont.height / 2 - metrics.valueFont.height / 2,
-                         text, metrics.valueFont, ValueColour);
+                         texts[row], metrics.valueFont, ValueColour);
         }
     }
 

@@ -4,6 +4,7 @@
 #include <optional>
 
 #include "board/DebugLog.h"
+#include "board/chipset/HardwareMonitor.h"
 #include "core/support/Protocols.h"
 #include "runtime/Hardware.h"
 
@@ -331,5 +332,5 @@ EFI_STATUS InstallSimulatedChipset()
     registers.meStatusHigh = earlier.meStatusHigh;
     TRY(InstallProtocol(Chipset));
     Hardware::UseSimulatedChipset(&Chipset);
-    return EFI_SUCCESS;
+    return StartHardwareMonitor();
 }

@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include "board/chipset/HardwareMonitor.h"
 #include "core/support/AccessLevel.h"
 #include "core/support/HiiStrings.h"
 #include "core/variables/VariableCache.h"
@@ -7,6 +8,7 @@
 #include "easymode/EasyModePage.h"
 #include "easymode/EasyModeState.h"
 #include "easymode/EasyPageLayout.h"
+#include "easymode/EasyTiles.h"
 #include "tests/firmware/Machine.h"
 #include "ui/ApplicationObject.h"
 
@@ -207,6 +209,70 @@ TEST_F(EasyMode, AnUnmappedProfileSpeedKeepsTheEarlierValuesAndAutoClearsThem)
     EXPECT_EQ(CachedSetupByte(offsetof(SetupVariable, dramSpeedMap) + 1), 2);
     EXPECT_EQ(CachedSetupByte(offsetof(SetupVariable, dramSpeedMap) + 2), 2);
     EXPECT_EQ(CachedSetupByte(offsetof(SetupVariable, memoryGearDown)), gearDown);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EasyMode, TheHardwareMonitorShowsTheChipsReadingsAndAChangeWithinASecond)
+{
+    machine.EnterSetup();
+    ASSERT_TRUE(PageShown());
+    HardwareMonitorSensors& chip = BoardHardwareMonitor();
+    chip.drifting = false;
+    struct Case {
+        u8 cpuHigh;
+        u8 cpuLow;
+        u8 board;
+        u8 voltage;
+        std::array<const char16_t*, 3> shown;
+    };
+    for (const Case& reading : {Case{0x5A, 0x80, 0x2D, 0x45, {u"90.5 °C", u"45.0 °C", u"1.104 V"}},
+                                Case{0x28, 0x00, 0xF6, 0x4B, {u"40.0 °C", u" °C", u"1.200 V"}}}) {
+        SetHardwareMonitorRegister(1, 0x50, reading.cpuHigh);
+        SetHardwareMonitorRegister(1, 0x51, reading.cpuLow);
+        SetHardwareMonitorRegister(0, 0x27, reading.board);
+        SetHardwareMonitorRegister(4, 0x80, reading.voltage);
+        std::array<String, 3> texts;
+        machine.Run([&] { texts = ReadHwMonitorTexts(); });
+        for (usize row = 0; row < texts.size(); ++row)
+            EXPECT_EQ(texts[row], String(reading.shown[row])) << row;
+    }
+    // Without a key, the voltage's new value is on the screen within about a second.
+    const auto voltageArea = [&] {
+        std::vector<u32> pixels;
+        for (u32 y = 140; y < 166; ++y)
+            for (u32 x = 930; x < 1012; ++x) {
+                const auto pixel = machine.Screen().Pixel(x, y);
+                pixels.push_back(u32{pixel.red} << 16 | u32{pixel.green} << 8 | pixel.blue);
+            }
+        return pixels;
+    };
+    machine.Advance(std::chrono::milliseconds(1100));
+    const std::vector<u32> before = voltageArea();
+    SetHardwareMonitorRegister(4, 0x80, 0x45);
+    machine.Advance(std::chrono::milliseconds(1100));
+    EXPECT_NE(voltageArea(), before);
+}
+
+}  // namespace
+
+namespace {
+
+TEST_F(EasyMode, FanCountersAreReadFromBankFourAndAStoppedFanReadsZero)
+{
+    machine.EnterSetup();
+    BoardHardwareMonitor().drifting = false;
+    SetHardwareMonitorRegister(4, 0xC2, 0x07);
+    SetHardwareMonitorRegister(4, 0xC3, 0x3A);
+    SetHardwareMonitorRegister(4, 0xC0, 0x00);
+    SetHardwareMonitorRegister(4, 0xC1, 164);
+    machine.Run([] {
+        EXPECT_EQ(ReadFanSpeed(0), 0x073A);
+        EXPECT_EQ(ReadFanSpeed(5), 0);  // 164 is the noise of a stopped fan.
+        EXPECT_EQ(ReadFanSpeed(6), 0);
+    });
 }
 
 }  // namespace

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "SetupVariable.h"
+#include "board/chipset/HardwareMonitor.h"
 #include "core/forms/IfrQuestions.h"
 #include "core/forms/Loading.h"
 #include "core/forms/Notifications.h"
@@ -404,6 +405,8 @@ TEST(SetupLoop, EnteredAHundredTimesAndLeftBySaveAndExitItKeepsItsTabsAndItsPool
     // setup again.
     Machine machine;
     machine.EnterSetup();
+    // Moving readings would bring the easy page digits that it never drew before, which the glyph cache then keeps.
+    BoardHardwareMonitor().drifting = false;
     usize settled = 0;
     for (usize entry = 1; entry <= 100; ++entry) {
         ASSERT_TRUE(Application()) << entry;
