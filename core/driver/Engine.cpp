@@ -7,6 +7,7 @@
 #include "core/forms/ConditionChecks.h"
 #include "core/setup/BrowserActions.h"
 #include "core/setup/SetupLoop.h"
+#include "core/support/AccessLevel.h"
 #include "core/support/Cleanup.h"
 #include "core/support/Firmware.h"
 #include "core/support/HiiStrings.h"
@@ -74,6 +75,8 @@ void ForgetEarlierLoad()
     ForgetFavorites();
     ForgetLanguageToRestore();
     ForgetEarlierHookState();
+    // The password check decides the level anew at every boot, and publishes it for the forms and the easy mode.
+    SetAccessLevel(AccessLevel::Undecided);
 }
 
 EFI_STATUS Start(EfiHandle image, Published& published)
