@@ -8,6 +8,7 @@ EFI_STATUS ConstructEasySystemInfoTile(std::unique_ptr<EasyTile>& tile, u16 code
 EFI_STATUS ConstructEasyClockTile(std::unique_ptr<EasyTile>& tile, u16 code);
 EFI_STATUS ConstructEasyHwMonitorTile(std::unique_ptr<EasyTile>& tile, u16 code);
 EFI_STATUS ConstructEasyDramInfoTile(std::unique_ptr<EasyTile>& tile, u16 code);
+EFI_STATUS ConstructEasyStorageTile(std::unique_ptr<EasyTile>& tile, u16 code);
 EFI_STATUS ConstructEasyFanTile(std::unique_ptr<EasyTile>& tile, u16 code);
 EFI_STATUS ConstructEasyBootPriorityTile(std::unique_ptr<EasyTile>& tile, u16 code);
 EFI_STATUS ConstructEasyLoadDefaultTile(std::unique_ptr<EasyTile>& tile, u16 code);
@@ -21,3 +22,12 @@ EFI_STATUS ConstructEasyCpuOcTile(std::unique_ptr<EasyTile>& tile, u16 code);
 
 // The hardware monitor tile's three values as it shows them, read from the chip now.
 std::array<String, 3> ReadHwMonitorTexts();
+
+// A line of the storage tile's port list: the port's name and what is attached to it.
+struct StoragePortLine {
+    String text;
+    bool detected = false;
+};
+// The storage tile's lines as it shows them, from the drive-port service now; each at most `limit` characters with
+// its terminator.
+std::vector<StoragePortLine> ReadStoragePortLines(usize limit);

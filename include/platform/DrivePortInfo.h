@@ -16,7 +16,9 @@ static_assert(sizeof(DrivePortRecord) == 5);
 
 struct [[gnu::packed]] DrivePortLabel {
     u8 labelId;  // 0xFF: the pair has no label.
-    u8 reserved[15];
+    u8 reserved[3];
+    u16 descriptionId;  // In the service's package of descriptions: what is attached, after a " : "; 0 for none.
+    u8 reserved2[10];
     std::array<char, 32> label;  // NUL-terminated ASCII.
 };
 static_assert(sizeof(DrivePortLabel) == 48);
@@ -24,8 +26,8 @@ static_assert(sizeof(DrivePortLabel) == 48);
 struct DrivePortInfoProtocol {
     static constexpr Guid Id = "B0F20C92-A385-45BA-BAED-CD1EC436146F"_guid;
 
-    u64 revision;
-    u8 recordCount;  // Pair k is records 2k and 2k + 1.
+    HiiHandle descriptions;  // The package of the ports' descriptions; null for none.
+    u8 recordCount;          // Pair k is records 2k and 2k + 1.
     DrivePortRecord* records;
     DrivePortLabel* labels;  // One per pair.
 };

@@ -1,11 +1,13 @@
 #include <gtest/gtest.h>
 
 #include "SetupVariable.h"
+#include "board/services/DrivePortInfo.h"
 #include "core/support/Nvram.h"
 #include "easymode/BoardSettings.h"
 #include "easymode/EasyModePage.h"
 #include "easymode/EasyModeState.h"
 #include "easymode/EasyPageLayout.h"
+#include "easymode/EasyTiles.h"
 #include "tests/firmware/Machine.h"
 #include "ui/ActionObject.h"
 #include "ui/ApplicationObject.h"
@@ -85,6 +87,67 @@ TEST_F(EasyTiles, EnterStepsTheCpuFanModeInTheWorkingCopyF7UndoesAndF10Stores)
     machine.Press({keys::F10, keys::Enter});
     ASSERT_TRUE(machine.WasReset());
     EXPECT_EQ(StoredSetupByte(CpuFanMode), 3);
+}
+
+TEST_F(EasyTiles, TheStorageTileListsEachPortWithWhatIsAttachedToIt)
+{
+    machine.AddDisk(u"SYSTEM", u"Hosted SATA Disk");  // On SATA port 0.
+    Open();
+    std::vector<StoragePortLine> lines;
+    machine.Run([&] { lines = ReadStoragePortLines(30); });
+    const std::vector<std::pair<std::u16string, bool>> expected{
+        {u"M2_1 : N/A", false},    {u"SATA3_0 : Hosted SATA Disk", true},
+        {u"SATA3_1 : N/A", false}, {u"SATA3_2 : N/A", false},
+        {u"SATA3_3 : N/A", false}, {u"PCIE1 : N/A", false},
+        {u"M2_2 : N/A", false}};
+    ASSERT_EQ(lines.size(), expected.size());
+    for (usize i = 0; i < lines.size(); ++i) {
+        EXPECT_EQ(lines[i].text, expected[i].first) << i;
+        EXPECT_EQ(lines[i].detected, expected[i].second) << i;
+    }
+    // A port without a description shows its name; a line is cut to the layout's length.
+    BoardDrivePorts().labels[5].descriptionId = 0;
+    machine.Run([&] { lines = ReadStoragePortLines(11); });
+    ASSERT_EQ(lines.size(), expected.size());
+    EXPECT_EQ(lines[1].text, u"SATA3_0 : ");
+    EXPECT_EQ(lines[5].text, u"PCIE1");
+}
+
+TEST_F(EasyTiles, EnterOnTheStorageTileFlipsRaidInTheWorkingCopyF7UndoesAndF10Stores)
+{
+    const auto stored = [&] {
+        const auto config = machine.Nvram().Read(u"TorvexPlatformConfig", SetupVariableGuid);
+        return config && !config->empty() ? (*config)[0] : u8{0xFF};
+    };
+    const auto working = [&] {
+        u8 value = 0xFF;
+        machine.Run([&] { EXPECT_EQ(GetPlatformConfigByte(value), EFI_SUCCESS); });
+        return value;
+    };
+    Open();
+    const u8 before = stored();
+    ASSERT_EQ(working(), before);
+    Focus(TileCode::Storage);
+    machine.Press(keys::Enter);
+    EXPECT_EQ(working(), before == 0 ? 1 : 0);
+    EXPECT_EQ(stored(), before);
+    machine.Press({keys::F7, keys::Enter});
+    EXPECT_EQ(working(), before);
+
+    Focus(TileCode::Storage);
+    machine.Press(keys::Enter);
+    machine.Press({keys::F10, keys::Enter});
+    ASSERT_TRUE(machine.WasReset());
+    EXPECT_EQ(stored(), before == 0 ? 1 : 0);
+
+    // A value that is neither on nor off stays as it is.
+    std::vector<u8> config = machine.Nvram().Read(u"TorvexPlatformConfig", SetupVariableGuid).value();
+    config[0] = 2;
+    machine.Nvram().Write(u"TorvexPlatformConfig", SetupVariableGuid, VariableAttributes::StoredForAll, config);
+    Open();
+    Focus(TileCode::Storage);
+    machine.Press(keys::Enter);
+    EXPECT_EQ(working(), 2);
 }
 
 TEST_F(EasyTiles, TheButtonsAlongTheTopHaveTipsAndTheSaveButtonDoesWhatF10Does)
