@@ -254,6 +254,33 @@ private:
         button_->drawn = false;
     }
 
+    // A fan's name left of its speed, which it keeps clear of by half a character: a name too long for one line is
+    // wrapped at a blank onto two, which stand around the row's middle; what fits neither is cut.
+    void DrawFanName(Surface pixels, const String& name, i32 y, i32 speedX, u32 colour) const
+    {
+        const FanMetrics& metrics = layout->Pick(Metrics);
+        const FontSize font = metrics.smallFont;
+        const u64 room = static_cast<u64>(std::max(0, speedX - metrics.nameX - font.width / 2));
+        if (name.empty() || room == 0)
+            return;
+        if (GetStringPixelWidth(name, font.width, font.height) <= static_cast<i32>(room)) {
+            DrawTextInto(pixels, metrics.nameX, y, name, font, colour);
+            return;
+        }
+        const LineList lines = WrapTextByPixels(name, font.width, font.height, room);
+        const i32 lineHeight = font.height + 2;
+        const i32 shown = std::min<i32>(lines.count, 2);
+        const i32 top = y + font.height / 2 - (shown * lineHeight - 2) / 2;
+        usize at = 0;
+        for (i32 line = 0; line < shown; ++line) {
+            const StringView text = LineAt(lines.text, at);
+            at += text.size() + 1;
+            String fitted(text);
+            fitted.resize(FitCharsInPixelWidth(fitted, font.width, font.height, room));
+            DrawTextInto(pixels, metrics.nameX, top + line * lineHeight, fitted, font, colour);
+        }
+    }
+
     void Paint(Surface pixels) const
     {
         const FanMetrics& metrics = layout->Pick(Metrics);
@@ -277,17 +304,13 @@ private:
                     name = LoadHiiString(info->names, id);
             }
             const bool running = speed >= 11;
-            // The name keeps clear of the widest speed.
-            const i32 widestSpeed = GetStringPixelWidth(u"88888", metrics.digitFont.width, metrics.digitFont.height);
-            const i32 room = rpmX - metrics.digitFont.width - widestSpeed - metrics.nameX - metrics.smallFont.width / 2;
-            name.resize(FitCharsInPixelWidth(name, metrics.smallFont.width, metrics.smallFont.height,
-                                             static_cast<u64>(std::max(room, 0))));
-            DrawTextInto(pixels, metrics.nameX, smallY, name, metrics.smallFont, running ? TextColour : GreyColour);
+            const u32 colour = running ? TextColour : GreyColour;
             if (!running) {
                 const String none = u"N/A";
-                const i32 noneWidth = GetStringPixelWidth(none, metrics.smallFont.width, metrics.smallFont.height);
-                DrawTextInto(pixels, rpmX - metrics.digitFont.width - noneWidth, smallY, none, metrics.smallFont,
-                             GreyColour);
+                const i32 noneX = rpmX - metrics.digitFont.width -
+                                  GetStringPixelWidth(none, metrics.smallFont.width, metrics.smallFont.height);
+                DrawFanName(pixels, name, smallY, noneX, colour);
+                DrawTextInto(pixels, noneX, smallY, none, metrics.smallFont, GreyColour);
                 continue;
             }
             // Right-aligned digits: a blank for each place that the number lacks up to five.
@@ -297,8 +320,9 @@ private:
                                                                : u"%d",
                                                u32{speed});
             const i32 digitsWidth = GetStringPixelWidth(digits, metrics.digitFont.width, metrics.digitFont.height);
-            DrawTextInto(pixels, rpmX - metrics.digitFont.width - digitsWidth, rowY, digits, metrics.digitFont,
-                         TextColour);
+            const i32 digitsX = rpmX - metrics.digitFont.width - digitsWidth;
+            DrawFanName(pixels, name, smallY, digitsX, colour);
+            DrawTextInto(pixels, digitsX, rowY, digits, metrics.digitFont, TextColour);
             DrawTextInto(pixels, rpmX, smallY, rpm, metrics.smallFont, TextColour);
         }
 
