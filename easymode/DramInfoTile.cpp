@@ -8,6 +8,7 @@
 #include "easymode/BoardSettings.h"
 #include "easymode/EasyTiles.h"
 #include "easymode/TileDrawing.h"
+#include "render/Layer.h"
 #include "render/Shapes.h"
 #include "render/layout/ThemeImages.h"
 #include "render/text/TextMeasure.h"
@@ -176,8 +177,15 @@ public:
                 static_cast<void>(InvalidateTilePanel());
             }
         }
-        if (panel)
+        if (panel) {
+            const bool repaint = !panel->drawn;
             static_cast<void>(panel->Draw());
+            if (repaint)
+                for (const auto& button : slotButtons_)
+                    if (button)
+                        button->drawn = false;
+            DrawSlotButtons();
+        }
         if (ButtonControl* shown = ShownSwitch())
             static_cast<void>(shown->Draw());
         return EFI_SUCCESS;
@@ -187,12 +195,12 @@ public:
     {
         const EFI_STATUS panelStatus = EasyPanelTile::HandleAction(action);
         if (action.IsPointer()) {
-            const ActionCode code = MapPointerToAction(action.pointer);
-            for (usize slot = 0; slot < DramSlotTable.size(); ++slot) {
-                if (!populated_[slot] || !SlotScreenRect(slot).Contains(action.pointer.x, action.pointer.y))
+            for (usize slot = 0; slot < slotButtons_.size(); ++slot) {
+                ButtonControl* button = slotButtons_[slot].get();
+                if (!button || button->HandleAction(action) != EFI_SUCCESS)
                     continue;
                 Select(static_cast<u16>(slot));
-                if (code == ActionCode::Click)
+                if (button->pressedMark)
                     OpenTweaker(slot);
                 return EFI_SUCCESS;
             }
@@ -217,7 +225,7 @@ public:
         static_cast<void>(EasyPanelTile::SetFocus(on));
         if (on != had)
             static_cast<void>(InvalidateTilePanel());
-        MarkSwitch();
+        MarkSelection();
         return EFI_SUCCESS;
     }
 
@@ -232,7 +240,7 @@ public:
         setting_ = next;
         ApplyXmpSpeedMap();
         static_cast<void>(InvalidateTilePanel());
-        MarkSwitch();
+        MarkSelection();
         return EFI_SUCCESS;
     }
 
@@ -324,65 +332,114 @@ private:
         return {left, top, slotWidth_, boxHeight_};
     }
 
-    Rect SlotScreenRect(usize slot) const
-    {
-        Rect rect = SlotRect(slot);
-        rect.x += x;
-        rect.y += y;
-        return rect;
-    }
-
     void Paint(Surface pixels) const
     {
         const DramMetrics& metrics = layout->Pick(Metrics);
         DrawImageInto(pixels, metrics.iconPosition.x, metrics.iconPosition.y, metrics.icon);
         for (usize slot = 0; slot < DramSlotTable.size(); ++slot)
-            PaintSlot(pixels, slot);
+            if (!populated_[slot])
+                PaintEmptySlot(pixels, slot);
         if (xmpAvailable_)
             PaintDescriptions(pixels);
     }
 
-    void PaintSlot(Surface pixels, usize slot) const
+    // A slot's box in the tile: a little taller than its row, centred on it.
+    Rect SlotBoxRect(usize slot) const
+    {
+        const Rect rect = SlotRect(slot);
+        const i32 boxHeight = pitch_ / 2 + boxHeight_;
+        return {rect.x, rect.y + boxHeight_ / 2 - boxHeight / 2, rect.width, boxHeight};
+    }
+
+    // An empty slot: a dim box, alternately warm and black, with a line along its foot and a grey label.
+    void PaintEmptySlot(Surface pixels, usize slot) const
     {
         const DramMetrics& metrics = layout->Pick(Metrics);
         const Rect rect = SlotRect(slot);
         const String label = LoadHiiString(DramSlotTable[slot].label);
-        const i32 boxHeight = pitch_ / 2 + boxHeight_;
-        const i32 boxTop = rect.y + boxHeight_ / 2 - boxHeight / 2;
-        const Surface box = pixels.Sub({rect.x, boxTop, rect.width, boxHeight});
-        if (!populated_[slot]) {
-            // An empty slot: a dim box, alternately warm and black, with a line along its foot and a grey label.
-            const u32 colour = slot % 2 == 1 ? SlotBoxOdd : SlotBoxEven;
-            const u32 boxOpacity = Opacity(metrics.slotBoxTransparency);
-            for (i32 row = 0; row < box.height; ++row)
-                for (i32 column = 0; column < box.width; ++column)
-                    PaintPixel(box.At(column, row), AlphaBlendPixel(colour, box.At(column, row), boxOpacity));
-            const u32 lineOpacity = Opacity(metrics.lineTransparency);
-            for (i32 column = 0; column < box.width && box.height >= 2; ++column) {
-                const bool solid = slot % 2 == 1;
-                const u32 alpha = solid ? 255 : ((column / 4) % 2 == 0 ? 220 : 128);
-                u32& last = box.At(column, box.height - 1);
-                PaintPixel(last, AlphaBlendPixel(solid ? SolidLine : DashedLine, last, alpha));
-                u32& above = box.At(column, box.height - 2);
-                PaintPixel(above, AlphaBlendPixel(solid ? SolidLine : DashedLine, above, alpha * lineOpacity / 255));
+        const Surface box = pixels.Sub(SlotBoxRect(slot));
+        const u32 colour = slot % 2 == 1 ? SlotBoxOdd : SlotBoxEven;
+        const u32 boxOpacity = Opacity(metrics.slotBoxTransparency);
+        for (i32 row = 0; row < box.height; ++row)
+            for (i32 column = 0; column < box.width; ++column)
+                PaintPixel(box.At(column, row), AlphaBlendPixel(colour, box.At(column, row), boxOpacity));
+        const u32 lineOpacity = Opacity(metrics.lineTransparency);
+        for (i32 column = 0; column < box.width && box.height >= 2; ++column) {
+            const bool solid = slot % 2 == 1;
+            const u32 alpha = solid ? 255 : ((column / 4) % 2 == 0 ? 220 : 128);
+            u32& last = box.At(column, box.height - 1);
+            PaintPixel(last, AlphaBlendPixel(solid ? SolidLine : DashedLine, last, alpha));
+            u32& above = box.At(column, box.height - 2);
+            PaintPixel(above, AlphaBlendPixel(solid ? SolidLine : DashedLine, above, alpha * lineOpacity / 255));
+        }
+        DrawTextInto(pixels, rect.x + labelOffset_, rect.y + (boxHeight_ - metrics.slotLabelFont.height) / 2, label,
+                     metrics.slotLabelFont, EmptySlotText);
+    }
+
+    // A populated slot is a button of its own over the panel, made at the first draw: a bar that lights up while
+    // the slot is the selection, blended over what the panel shows under it.
+    EFI_STATUS CreateSlotButtons()
+    {
+        const DramMetrics& metrics = layout->Pick(Metrics);
+        for (usize slot = 0; slot < DramSlotTable.size(); ++slot) {
+            if (!populated_[slot])
+                continue;
+            const Rect box = SlotBoxRect(slot);
+            auto button = TRY(CreateButton([](ButtonControl& pressed, ActionObject&) { pressed.pressedMark = true; },
+                                           static_cast<u16>(x + box.x), static_cast<u16>(y + box.y)));
+            TRY(button->SetImage(ButtonImageMode::TwoStatesSized, static_cast<u16>(box.width),
+                                 static_cast<u16>(box.height)));
+            slotLabels_[slot] = LoadHiiString(DramSlotTable[slot].label);
+            button->SetText(slotLabels_[slot].c_str());
+            const ButtonStyle atOrigin = ButtonStyle::TextAtOrigin;
+            button->SetTextColors(ButtonStyle::Normal | atOrigin, ButtonStyle::Highlighted | atOrigin,
+                                  ButtonStyle::Normal | atOrigin);
+            button->SetFillColors(0, 0, 0, 0, 0, 0, 0, SlotText, SelectedSlotText);
+            button->fontWidth = metrics.buttonFont.width;
+            button->fontHeight = metrics.buttonFont.height;
+            button->textX = static_cast<u16>(std::max(0, labelOffset_));
+            button->textY = static_cast<u16>(std::max(0, (box.height - metrics.buttonFont.height) / 2));
+            if (Layer* layer = button->GetLayer()) {
+                layer->composition.perPixelAlpha = false;
+                layer->composition.keyEnabled = false;
             }
-            DrawTextInto(pixels, rect.x + labelOffset_, rect.y + (boxHeight_ - metrics.slotLabelFont.height) / 2, label,
-                         metrics.slotLabelFont, EmptySlotText);
+            slotButtons_[slot] = std::move(button);
+        }
+        slotButtonsMade_ = true;
+        MarkSelection();
+        return EFI_SUCCESS;
+    }
+
+    // Both faces of a slot button from what the panel shows under it now, with the bar blended over it.
+    void ComposeSlotFaces(ButtonControl& button) const
+    {
+        Layer* panelLayer = panel ? panel->GetLayer() : nullptr;
+        if (!panelLayer)
             return;
+        for (usize look = 0; look < 2; ++look) {
+            const Surface face = button.StateImage(look).View();
+            GetBufferRect(panelLayer->Pixels(), button.x - panel->x, button.y - panel->y, face);
+            PixelImage bar;
+            if (Failed(DrawSlotBar(bar, {face.width, face.height}, look == 0 ? 0x5A5A5A : 0xFFC800)))
+                continue;
+            for (i32 row = 0; row < face.height; ++row)
+                for (i32 column = 0; column < face.width; ++column)
+                    PaintPixel(face.At(column, row),
+                               AlphaBlendPixel(bar.View().At(column, row), face.At(column, row), SlotButtonOpacity));
         }
-        // A populated slot is a button: a bar that lights up while it is the selection.
-        const bool lit = focus && selected_ == slot;
-        PixelImage bar;
-        const u32 top = lit ? 0xFFC800 : 0x5A5A5A;
-        const GradientBoxShape shape{box.width, box.height};
-        if (Succeeded(DrawSlotBar(bar, shape, top))) {
-            for (i32 row = 0; row < box.height; ++row)
-                for (i32 column = 0; column < box.width; ++column)
-                    PaintPixel(box.At(column, row),
-                               AlphaBlendPixel(bar.View().At(column, row), box.At(column, row), SlotButtonOpacity));
+    }
+
+    void DrawSlotButtons()
+    {
+        if (!slotButtonsMade_ && Failed(CreateSlotButtons()))
+            slotButtonsMade_ = true;  // Without them the slots show as the panel paints them.
+        for (const auto& button : slotButtons_) {
+            if (!button)
+                continue;
+            if (!button->drawn)
+                ComposeSlotFaces(*button);
+            static_cast<void>(button->Draw());
         }
-        DrawTextInto(pixels, rect.x + labelOffset_, rect.y + (boxHeight_ - metrics.buttonFont.height) / 2, label,
-                     metrics.buttonFont, lit ? SelectedSlotText : SlotText);
     }
 
     struct GradientBoxShape {
@@ -490,17 +547,20 @@ private:
         if (selected_ == item)
             return;
         selected_ = item;
-        static_cast<void>(InvalidateTilePanel());
-        MarkSwitch();
+        MarkSelection();
     }
 
-    // The switch is lit while the tile has the focus and the switch is the selection.
-    void MarkSwitch()
+    // The selection is lit while the tile has the focus: a populated slot's button, or the switch.
+    void MarkSelection()
     {
-        const bool lit = focus && selected_ == DramSlotTable.size();
+        const bool switchLit = focus && selected_ == DramSlotTable.size();
         for (const auto& button : switches_)
             if (button)
-                button->SetState(~ButtonState::Highlighted, lit ? ButtonState::Highlighted : ButtonState::None);
+                button->SetState(~ButtonState::Highlighted, switchLit ? ButtonState::Highlighted : ButtonState::None);
+        for (usize slot = 0; slot < slotButtons_.size(); ++slot)
+            if (ButtonControl* button = slotButtons_[slot].get())
+                button->SetState(~ButtonState::Highlighted,
+                                 focus && selected_ == slot ? ButtonState::Highlighted : ButtonState::None);
     }
 
     void OpenTweaker(usize slot)
@@ -516,6 +576,9 @@ private:
     std::array<String, 3> switchTexts_;  // The buttons keep pointers to them.
     std::array<String, 2> descriptions_;
     std::array<bool, DramSlotTable.size()> populated_{};
+    std::array<std::unique_ptr<ButtonControl>, DramSlotTable.size()> slotButtons_;
+    std::array<String, DramSlotTable.size()> slotLabels_;  // The buttons keep pointers to them.
+    bool slotButtonsMade_ = false;
     u16 columns_ = 1;
     u16 rows_ = 2;
     u16 boxHeight_ = 0;

@@ -11,6 +11,7 @@
 #include "easymode/EasyModePage.h"
 #include "easymode/EasyTiles.h"
 #include "easymode/TileDrawing.h"
+#include "render/Frames.h"
 #include "render/GraphicsContext.h"
 #include "render/GraphicsScreen.h"
 #include "render/text/TextMeasure.h"
@@ -238,6 +239,16 @@ private:
                           metrics.selectedItemFont.height);
         if (Failed(list.SetItems(options_.package, options_.texts)))
             return;
+        // The selection's bar: a light gradient of the row's size, in place of the list's plain one.
+        PixelImage bar;
+        const GradientBox barBox{.width = list.rowWidth,
+                                 .height = list.rowHeight,
+                                 .style = BoxStyle::VerticalGradient | BoxStyle::WholeRect,
+                                 .outline = 0xEDE2CF,
+                                 .startColour = 0xEDE2CF,
+                                 .endColour = 0xB1A89D};
+        if (Succeeded(DrawGradientBox(barBox, bar, list.rowWidth, list.rowHeight)))
+            list.highlight = ListImage{.x = list.listX, .y = list.listY, .pixels = std::move(bar), .flag = false};
         list.SetListColors(0xDCDCDC, 0xFAFAFA, 0xB1A89D);
         list.SetChoiceCallback([this](DropDownList&, u16 selected) { Choose(selected); });
         list.selected = current_;
