@@ -36,7 +36,7 @@ constexpr EasyPageLayout Stored1024{
     .overlayPositions = {{{21, 15}, {129, 15}, {12, 711}}},
     .switchImage = Theme1024::EasySwitch,
     .switchImageFocused = Theme1024::EasySwitchFocused,
-    .switchPosition = {871, 110},
+    .switchPosition = {871, 114},  // Beside "My Favorite", clear of the tab bar.
     .switchTextBox = {34, 6, 94, 24},
     .switchFont = {14, 14},
     .tipFont = {12, 12},

@@ -42,13 +42,15 @@ constexpr std::array<FavoriteButtonLayout, 2> Layouts{{
      .buttonImages = {Theme1024::MyFavoriteButton, Theme1024::MyFavoriteButtonFocused,
                       Theme1024::MyFavoriteButtonPressed},
      .toggleImages = {Theme1024::FavoriteToggleOff, Theme1024::FavoriteToggleOn},
-     .buttonY = 110,
+     // Four rows lower than the stored 110, so that the row keeps clear of the tab bar's underline, which ends at
+     // 109 on this screen, as it does by six rows at 1920 x 1080.
+     .buttonY = 114,
      .label = {47, 2, 107, 24},
      .labelFontWidth = 14,
      .labelFontHeight = 14,
      .toggleOffsetX = 16,
-     .toggleY = 110,
-     .patchY = 110,
+     .toggleY = 114,
+     .patchY = 114,
      .patchWidth = 175,
      .patchHeight = 32,
      .rightEdge = 871},
