@@ -47,26 +47,46 @@ void Compress(std::array<u32, 8>& state, const u8* block)
 
 }  // namespace
 
-Sha256Digest Sha256(Bytes data)
+void Sha256Hash::Add(Bytes data)
 {
-    std::array<u32, 8> state{0x6a09e667, 0xbb67ae85, 0x3c6ef372, 0xa54ff53a,
-                             0x510e527f, 0x9b05688c, 0x1f83d9ab, 0x5be0cd19};
-    const usize whole = data.size() / 64 * 64;
-    for (usize at = 0; at < whole; at += 64)
-        Compress(state, data.data() + at);
+    total_ += data.size();
+    usize at = 0;
+    // Whole blocks are compressed where they lie; only the pieces around them are gathered.
+    while (at < data.size()) {
+        if (filled_ == 0 && data.size() - at >= block_.size()) {
+            Compress(state_, data.data() + at);
+            at += block_.size();
+            continue;
+        }
+        block_[filled_++] = data[at++];
+        if (filled_ == block_.size()) {
+            Compress(state_, block_.data());
+            filled_ = 0;
+        }
+    }
+}
+
+Sha256Digest Sha256Hash::Finish()
+{
+    const u64 bits = total_ * 8;
     std::array<u8, 128> tail{};
-    const usize rest = data.size() - whole;
-    for (usize i = 0; i < rest; ++i)
-        tail[i] = data[whole + i];
-    tail[rest] = 0x80;
-    const usize tailSize = rest < 56 ? 64 : 128;
-    const u64 bits = u64{data.size()} * 8;
+    for (usize i = 0; i < filled_; ++i)
+        tail[i] = block_[i];
+    tail[filled_] = 0x80;
+    const usize tailSize = filled_ < 56 ? 64 : 128;
     for (usize i = 0; i < 8; ++i)
         tail[tailSize - 1 - i] = static_cast<u8>(bits >> (8 * i));
     for (usize at = 0; at < tailSize; at += 64)
-        Compress(state, tail.data() + at);
+        Compress(state_, tail.data() + at);
     Sha256Digest digest{};
-    for (usize i = 0; i < 32; ++i)
-        digest[i] = static_cast<u8>(state[i / 4] >> (24 - 8 * (i % 4)));
+    for (usize i = 0; i < digest.size(); ++i)
+        digest[i] = static_cast<u8>(state_[i / 4] >> (24 - 8 * (i % 4)));
     return digest;
+}
+
+Sha256Digest Sha256(Bytes data)
+{
+    Sha256Hash hash;
+    hash.Add(data);
+    return hash.Finish();
 }

@@ -29,6 +29,20 @@ TEST(Sha256, GivesTheStandardsDigests)
     EXPECT_EQ(longer[31], 0xC1);
 }
 
+TEST(Sha256, DataInPiecesGivesTheDigestOfTheWhole)
+{
+    std::vector<u8> data(200);
+    for (usize i = 0; i < data.size(); ++i)
+        data[i] = static_cast<u8>(i * 7);
+    const Sha256Digest whole = Sha256(data);
+    for (const usize cut : {usize{0}, usize{1}, usize{63}, usize{64}, usize{65}, usize{130}}) {
+        Sha256Hash pieces;
+        pieces.Add(Bytes(data).first(cut));
+        pieces.Add(Bytes(data).subspan(cut));
+        EXPECT_EQ(pieces.Finish(), whole) << cut;
+    }
+}
+
 TEST(ImageFormats, EachShapeGivesItsImageAndEveryBrokenOneNothing)
 {
     auto rom = img::Rom({});
