@@ -6,6 +6,7 @@
 #include "render/layout/LayoutTable.h"
 #include "render/text/TextRendering.h"
 #include "ui/ActionObject.h"
+#include "ui/widgets/ButtonActions.h"
 
 namespace {
 
@@ -431,39 +432,26 @@ EFI_STATUS ButtonControl::HandleAction(ActionObject& action)
     pressedMark = false;
     if (Has(ButtonState::Disabled))
         return EFI_UNSUPPORTED;
-    switch (action.kind) {
-    case ActionKind::Pointer: {
-        const PointerState& pointer = action.pointer;
-        const bool inside =
-            pointer.x >= x && pointer.x < u32(x) + width && pointer.y >= y && pointer.y < u32(y) + height;
-        if (!inside) {
-            if (!Has(ButtonState::Highlighted))
-                return EFI_UNSUPPORTED;
-            state_ = state_ & ~ButtonState::Highlighted;
-            drawn = false;
-            return EFI_SUCCESS;
-        }
-        switch (action.Code()) {
-        case ActionCode::Click:
-        case ActionCode::WheelUp:
-            return Press(action);
-        case ActionCode::PointerMoved:
-            if (Has(ButtonState::Highlighted))
-                return EFI_UNSUPPORTED;
-            state_ = state_ | ButtonState::Highlighted;
-            drawn = false;
-            return EFI_SUCCESS;
-        default:
-            return EFI_UNSUPPORTED;
-        }
+    const ButtonLook look{
+        .inside = action.kind == ActionKind::Pointer && Contains(action.pointer.x, action.pointer.y),
+        .highlighted = Has(ButtonState::Highlighted),
+        .looksHighlighted = LooksHighlighted(),
+    };
+    switch (ReadButtonAction(action, look)) {
+    case ButtonActionMeaning::Press:
+        return Press(action);
+    case ButtonActionMeaning::LightUp:
+        state_ = state_ | ButtonState::Highlighted;
+        drawn = false;
+        return EFI_SUCCESS;
+    case ButtonActionMeaning::LightOff:
+        state_ = state_ & ~ButtonState::Highlighted;
+        drawn = false;
+        return EFI_SUCCESS;
+    case ButtonActionMeaning::Ignored:
+        break;
     }
-    case ActionKind::Key:
-        if (action.Code() == ActionCode::Enter && LooksHighlighted())
-            return Press(action);
-        return EFI_UNSUPPORTED;
-    default:
-        return EFI_UNSUPPORTED;
-    }
+    return EFI_UNSUPPORTED;
 }
 
 Result<std::unique_ptr<ButtonControl>> CreateButton(ButtonControl::PressCallback callback, u16 x, u16 y,

@@ -6,6 +6,7 @@
 #include "render/text/TextMeasure.h"
 #include "render/text/TextRendering.h"
 #include "ui/ActionObject.h"
+#include "ui/widgets/ButtonActions.h"
 
 namespace {
 
@@ -359,34 +360,24 @@ EFI_STATUS SkinnedButton::HandleAction(ActionObject& action)
     clicked = false;
     if (Has(SkinState::Disabled))
         return EFI_UNSUPPORTED;
-    switch (action.kind) {
-    case ActionKind::Pointer: {
-        if (!Contains(action.pointer.x, action.pointer.y)) {
-            if (!Has(SkinState::Highlighted))
-                return EFI_UNSUPPORTED;
-            state_ = state_ & ~SkinState::Highlighted;
-            drawn = false;
-            return EFI_SUCCESS;
-        }
-        switch (action.Code()) {
-        case ActionCode::Click:
-        case ActionCode::WheelUp:
-            return Fire(action);
-        case ActionCode::PointerMoved:
-            if (Has(SkinState::Highlighted))
-                return EFI_UNSUPPORTED;
-            state_ = state_ | SkinState::Highlighted;
-            drawn = false;
-            return EFI_SUCCESS;
-        default:
-            return EFI_UNSUPPORTED;
-        }
+    const ButtonLook look{
+        .inside = action.kind == ActionKind::Pointer && Contains(action.pointer.x, action.pointer.y),
+        .highlighted = Has(SkinState::Highlighted),
+        .looksHighlighted = LooksHighlighted(),
+    };
+    switch (ReadButtonAction(action, look)) {
+    case ButtonActionMeaning::Press:
+        return Fire(action);
+    case ButtonActionMeaning::LightUp:
+        state_ = state_ | SkinState::Highlighted;
+        drawn = false;
+        return EFI_SUCCESS;
+    case ButtonActionMeaning::LightOff:
+        state_ = state_ & ~SkinState::Highlighted;
+        drawn = false;
+        return EFI_SUCCESS;
+    case ButtonActionMeaning::Ignored:
+        break;
     }
-    case ActionKind::Key:
-        if (action.Code() == ActionCode::Enter && LooksHighlighted())
-            return Fire(action);
-        return EFI_UNSUPPORTED;
-    default:
-        return EFI_UNSUPPORTED;
-    }
+    return EFI_UNSUPPORTED;
 }
