@@ -278,9 +278,10 @@ EFI_STATUS RunSetup()
 
     // A reset ends every run of setup at once, the outer ones too.
     if (SetupExit().resetRequired) {
-        LeaveSetup(initialized, std::move(application));
+        const EFI_STATUS left = LeaveSetup(initialized, std::move(application));
         CallHook(HookBeforeSetupReset);
         RuntimeServices().ResetSystem(ResetType::Cold, EFI_SUCCESS, 0, nullptr);
+        return left;  // The application is gone: nothing of it may be read after a reset that returned.
     }
     const EFI_STATUS status = application->pageMissing ? EFI_NOT_FOUND : EFI_SUCCESS;
     return LeaveSetup(status, std::move(application));
