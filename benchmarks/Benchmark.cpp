@@ -1,8 +1,8 @@
 #include "benchmarks/Benchmark.h"
 
 #include <algorithm>
-#include <chrono>
 #include <cstdlib>
+#include <ctime>
 
 #include "core/support/Firmware.h"
 
@@ -32,13 +32,24 @@ void AttachBenchmarkFirmware()
     AttachToFirmware(nullptr, &systemTable);
 }
 
+namespace {
+
+double ThreadSeconds()
+{
+    timespec now{};
+    clock_gettime(CLOCK_THREAD_CPUTIME_ID, &now);
+    return double(now.tv_sec) + double(now.tv_nsec) * 1e-9;
+}
+
+}  // namespace
+
 double BestSeconds(int runs, const std::function<void()>& run)
 {
     double best = 1e9;
     for (int i = 0; i < runs; ++i) {
-        const auto start = std::chrono::steady_clock::now();
+        const double start = ThreadSeconds();
         run();
-        best = std::min(best, std::chrono::duration<double>(std::chrono::steady_clock::now() - start).count());
+        best = std::min(best, ThreadSeconds() - start);
     }
     return best;
 }

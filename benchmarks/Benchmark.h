@@ -6,5 +6,7 @@
 // Lets the driver's code allocate as it does on the firmware, from the host's heap, with no firmware under it.
 void AttachBenchmarkFirmware();
 
-// The shortest of `runs` timings, in seconds: the one that the rest of the machine disturbed least.
+// The shortest of `runs` timings, in seconds: the one that the rest of the machine disturbed least. Each is the
+// processor time of the calling thread, so that on a shared machine the time spent waiting for a core is not counted
+// as the work's.
 double BestSeconds(int runs, const std::function<void()>& run);

@@ -30,6 +30,22 @@ enum class ImageCacheSlot : u8 {
     Count = 9,
 };
 
+// What a flush composed of one layer: where, how, and hashes of its pixels, one for each band of rows. The next flush
+// composes again only where its layers differ from these.
+struct ComposedLayer {
+    static constexpr i32 BandHeight = 8;
+
+    Rect bounds;
+    Composition composition;
+    std::vector<u64> bandHashes;
+
+    bool SamePlace(const ComposedLayer& other) const
+    {
+        return bounds == other.bounds && composition == other.composition;
+    }
+    friend bool operator==(const ComposedLayer&, const ComposedLayer&) = default;
+};
+
 class GraphicsContext : Pinned {
 public:
     // How a screen wants the display: the setup screen takes at least 1024 x 768 and pans a smaller display over it;
@@ -101,6 +117,10 @@ private:
     usize rectFlushedCount_ = 0;                 // ...and at the last FlushLayersInRect.
     bool flushing_ = false;
     Rect spriteRect_;  // Where the pointer was drawn into the blit buffer last.
+    // The dirty layers of the last FlushLayers, bottom first, while the back buffer holds nothing else; after any
+    // other kind of flush the next one composes every dirty layer whole.
+    std::vector<ComposedLayer> composed_;
+    bool composedKnown_ = false;
 };
 
 // The context of the open screen, or null.

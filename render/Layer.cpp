@@ -1,7 +1,10 @@
 #include "render/Layer.h"
 
 #include <algorithm>
+#include <bit>
 #include <cstring>
+#include <span>
+#include <vector>
 
 #include "core/support/Event.h"
 #include "core/support/Firmware.h"
@@ -17,6 +20,154 @@ enum class Phase : u8 {
 constexpr u32 PanMargin = 20;
 constexpr u64 PointerPeriod = 250000;  // 25 ms, in 100 ns units.
 
+// Disjoint rectangles of the screen: where a flush composes again. A rectangle that is added keeps only its part
+// that is not in the region yet, so that no pixel is composed twice.
+class Region {
+public:
+    void Add(const Rect& rect)
+    {
+        std::vector<Rect> pieces;
+        if (!rect.Empty())
+            pieces.push_back(rect);
+        for (const Rect& held : rects_) {
+            if (pieces.empty())
+                return;
+            std::vector<Rect> outside;
+            for (const Rect& piece : pieces)
+                Subtract(piece, held, outside);
+            pieces = std::move(outside);
+        }
+        rects_.insert(rects_.end(), pieces.begin(), pieces.end());
+    }
+
+    void Remove(const Rect& rect)
+    {
+        std::vector<Rect> outside;
+        for (const Rect& piece : rects_)
+            Subtract(piece, rect, outside);
+        rects_ = std::move(outside);
+    }
+
+    std::span<const Rect> Rects() const { return rects_; }
+
+private:
+    // The parts of `piece` outside `hole`: the bands above and below it, and beside it between them.
+    static void Subtract(const Rect& piece, const Rect& hole, std::vector<Rect>& outside)
+    {
+        const Rect overlap = piece.Intersect(hole);
+        if (overlap.Empty()) {
+            outside.push_back(piece);
+            return;
+        }
+        if (overlap.y > piece.y)
+            outside.push_back({piece.x, piece.y, piece.width, overlap.y - piece.y});
+        if (overlap.Bottom() < piece.Bottom())
+            outside.push_back({piece.x, i32(overlap.Bottom()), piece.width, i32(piece.Bottom() - overlap.Bottom())});
+        if (overlap.x > piece.x)
+            outside.push_back({piece.x, overlap.y, overlap.x - piece.x, overlap.height});
+        if (overlap.Right() < piece.Right())
+            outside.push_back({i32(overlap.Right()), overlap.y, i32(piece.Right() - overlap.Right()), overlap.height});
+    }
+
+    std::vector<Rect> rects_;
+};
+
+// A hash of each band of rows of the pixels, four words at a time in lanes of their own.
+std::vector<u64> HashBands(ConstSurface pixels)
+{
+    constexpr u64 Multiplier = 0x9E3779B97F4A7C15;
+    const auto mix = [](u64 lane, u64 word) { return std::rotl((lane ^ word) * Multiplier, 29); };
+    std::vector<u64> bands;
+    for (i32 top = 0; top < pixels.height; top += ComposedLayer::BandHeight) {
+        u64 lanes[4] = {u64(pixels.width), u64(top), 3, 4};
+        for (i32 row = top; row < std::min(top + ComposedLayer::BandHeight, pixels.height); ++row) {
+            const u32* line = pixels.Row(row);
+            i32 column = 0;
+            for (; column + 8 <= pixels.width; column += 8) {
+                for (usize lane = 0; lane < 4; ++lane) {
+                    u64 word;
+                    std::memcpy(&word, line + column + 2 * lane, sizeof(word));
+                    lanes[lane] = mix(lanes[lane], word);
+                }
+            }
+            for (; column < pixels.width; ++column)
+                lanes[0] = mix(lanes[0], line[column]);
+        }
+        bands.push_back(mix(mix(mix(lanes[0], lanes[1]), lanes[2]), lanes[3]));
+    }
+    return bands;
+}
+
+ComposedLayer PictureOf(const Layer& layer)
+{
+    return {layer.Bounds(), layer.composition, HashBands(layer.Pixels())};
+}
+
+// Composing the layer once more over what it composed before changes nothing, whatever lies under it.
+bool SetsPixels(const Composition& how)
+{
+    return !how.perPixelAlpha && !how.smoothEdges && (!how.alphaEnabled || how.alpha == 0 || how.alpha >= 255);
+}
+
+// Every pixel of the layer hides what lies under it.
+bool Opaque(const Composition& how)
+{
+    return SetsPixels(how) && !how.keyEnabled && !(how.alphaEnabled && how.alpha == 0);
+}
+
+// The bands of rows in which two pictures of one place differ.
+void MarkChangedBands(const ComposedLayer& now, const ComposedLayer& before, Region& damage)
+{
+    for (usize band = 0; band < now.bandHashes.size(); ++band) {
+        if (band >= before.bandHashes.size() || now.bandHashes[band] != before.bandHashes[band]) {
+            const i32 top = now.bounds.y + i32(band) * ComposedLayer::BandHeight;
+            damage.Add({now.bounds.x, top, now.bounds.width,
+                        std::min(ComposedLayer::BandHeight, i32(now.bounds.Bottom()) - top)});
+        }
+    }
+}
+
+// Where the layers composed now may differ from what the back buffer holds: where a layer differs from the last
+// flush's (in pixels, place or blending), came, went, or changed places with another; and wherever a layer blends
+// with what lies under it outside the opaque layers below it, as blending twice differs from blending once.
+void MarkChanges(std::span<const ComposedLayer> now, std::span<const ComposedLayer> before, Region& damage)
+{
+    usize next = 0;  // The first of the layers before that no layer of now has been matched with.
+    for (const ComposedLayer& picture : now) {
+        usize found = next;
+        while (found < before.size() && before[found] != picture)
+            ++found;
+        // A layer drawn anew in the same place differs from its earlier picture only in some of its bands.
+        if (found == before.size()) {
+            found = next;
+            while (found < before.size() && !before[found].SamePlace(picture))
+                ++found;
+            if (found == before.size()) {
+                damage.Add(picture.bounds);
+                continue;
+            }
+            MarkChangedBands(picture, before[found], damage);
+        }
+        for (usize passed = next; passed < found; ++passed)
+            damage.Add(before[passed].bounds);
+        next = found + 1;
+    }
+    for (usize passed = next; passed < before.size(); ++passed)
+        damage.Add(before[passed].bounds);
+    for (usize i = 0; i < now.size(); ++i) {
+        if (SetsPixels(now[i].composition))
+            continue;
+        Region uncovered;
+        uncovered.Add(now[i].bounds);
+        for (usize below = 0; below < i; ++below) {
+            if (Opaque(now[below].composition))
+                uncovered.Remove(now[below].bounds);
+        }
+        for (const Rect& piece : uncovered.Rects())
+            damage.Add(piece);
+    }
+}
+
 }  // namespace
 
 // The flush operations, which reach into the context's list.
@@ -29,8 +180,10 @@ public:
     void FlushOne(Layer& layer);
 
 private:
-    void Compose(Layer& layer);
-    void RunCallback(Layer& layer, Phase phase);
+    // Composes the part of the layer inside `clip`.
+    void Compose(Layer& layer, const Rect& clip);
+    // `damage`, when given, is where the layer was composed; outside it the back buffer is as before.
+    void RunCallback(Layer& layer, Phase phase, const Region* damage = nullptr);
     bool RectChanged(const Rect& rect) const;
     void CopyToScreenCopy(const Rect& rect);
     void RefreshBlitBuffer(const Rect& rect);
@@ -160,27 +313,73 @@ void Compositor::Flush(const Rect* within)
     const auto takesPart = [within](const Layer& layer) {
         return layer.dirty && (!within || within->Contains(layer.Bounds()));
     };
-    // Bottom to top, onto what earlier flushes composed.
+    // A dirty layer that looks as it did at the last flush, over layers that did too, would compose to the same
+    // pixels: only where something differs is anything composed. The back buffer and the on-screen copy then
+    // differ only there too, so that is all that needs comparing.
+    const bool known = !within && context_.composedKnown_;
+    std::vector<ComposedLayer> pictures;
+    std::vector<Layer*> taking;
     for (Layer* layer : layers) {
         if (takesPart(*layer)) {
-            Compose(*layer);
-            RunCallback(*layer, Phase::Composed);
+            taking.push_back(layer);
+            if (!within)
+                pictures.push_back(PictureOf(*layer));
         }
     }
+    Region damage;
+    if (known)
+        MarkChanges(pictures, context_.composed_, damage);
+    const auto clipped = [&](const Rect& rect, auto&& each) {
+        for (const Rect& piece : damage.Rects()) {
+            if (const Rect part = rect.Intersect(piece).Intersect(context_.Bounds()); !part.Empty())
+                each(part);
+        }
+    };
+    // Bottom to top, onto what earlier flushes composed.
+    for (usize i = 0; i < taking.size(); ++i) {
+        Layer& layer = *taking[i];
+        if (known)
+            clipped(layer.Bounds(), [&](const Rect& part) { Compose(layer, part); });
+        else
+            Compose(layer, layer.Bounds());
+        RunCallback(layer, Phase::Composed, known ? &damage : nullptr);
+        // A snapshot's pixels are what it took.
+        if (!within && layer.callback == LayerCallback::CaptureBackgroundAfterCompose)
+            pictures[i] = PictureOf(layer);
+    }
+    context_.composedKnown_ = !within;
+    context_.composed_ = std::move(pictures);
     // A layer that came or went may have uncovered anything, so then every layer is sent, bottom first.
     const bool background = context_.backgroundLayer && context_.backgroundLayer->dirty;
     const bool full = background || layers.size() != rememberedCount;
     rememberedCount = layers.size();
-    for (Layer* layer : layers) {
-        if (takesPart(*layer))
+    if (known) {
+        for (const Rect& piece : damage.Rects())
+            RefreshBlitBuffer(piece);
+    } else {
+        for (Layer* layer : taking)
             RefreshBlitBuffer(layer->Bounds());
     }
     const bool paused = PausePointerAndDrawSprite();
-    const auto blit = [&](Layer& layer) {
-        const Rect rect = layer.Bounds().Intersect(context_.Bounds());
-        if (!rect.Empty() && RectChanged(rect)) {
+    // What changed goes to the display. After a new background the display may show anything (the console may have
+    // been cleared), so then the layers that changed are sent whole.
+    const bool piecewise = known && !background;
+    const auto send = [&](const Rect& rect) {
+        if (RectChanged(rect)) {
             CopyToScreenCopy(rect);
             Send(rect);
+        }
+    };
+    const auto blit = [&](Layer& layer) {
+        const Rect rect = layer.Bounds().Intersect(context_.Bounds());
+        if (piecewise) {
+            clipped(rect, send);
+        } else if (!rect.Empty()) {
+            bool any = !known;
+            if (known)
+                clipped(rect, [&](const Rect& part) { any = any || RectChanged(part); });
+            if (any)
+                send(rect);
         }
         RunCallback(layer, Phase::Blitted);
     };
@@ -211,8 +410,9 @@ void Compositor::FlushOne(Layer& layer)
 {
     const RaisedTpl guard(Tpl::Notify);
     const ScopedValue flushing(context_.flushing_, true);
-    Compose(layer);
+    Compose(layer, layer.Bounds());
     RunCallback(layer, Phase::Composed);
+    context_.composedKnown_ = false;
     const Rect rect = layer.Bounds().Intersect(context_.Bounds());
     RefreshBlitBuffer(rect);
     const bool paused = PausePointerAndDrawSprite();
@@ -223,12 +423,17 @@ void Compositor::FlushOne(Layer& layer)
     ResumePointerTimer(paused);
 }
 
-void Compositor::Compose(Layer& layer)
+void Compositor::Compose(Layer& layer, const Rect& clip)
 {
-    ComposeImage(layer.Pixels(), layer.composition, context_.backBuffer.View(), layer.x, layer.y);
+    // The part of the buffer under the clip, with the layer placed as it lies on the whole of it.
+    const Rect inside = clip.Intersect(context_.Bounds());
+    if (inside.Empty())
+        return;
+    ComposeImage(layer.Pixels(), layer.composition, context_.backBuffer.View().Sub(inside), layer.x - inside.x,
+                 layer.y - inside.y);
 }
 
-void Compositor::RunCallback(Layer& layer, Phase phase)
+void Compositor::RunCallback(Layer& layer, Phase phase, const Region* damage)
 {
     switch (layer.callback) {
     case LayerCallback::None:
@@ -250,8 +455,17 @@ void Compositor::RunCallback(Layer& layer, Phase phase)
             UnlinkLayer(layer);
         return;
     case LayerCallback::CaptureBackgroundAfterCompose:
-        if (phase == Phase::Composed) {
+        if (phase == Phase::Composed && !damage) {
             GetBufferRect(context_.backBuffer.View(), layer.x, layer.y, layer.Pixels());
+        } else if (phase == Phase::Composed) {
+            // Outside what was composed the back buffer may hold what lies above the layer, which it must not take.
+            const Surface pixels = layer.Pixels();
+            for (const Rect& piece : damage->Rects()) {
+                const Rect part = piece.Intersect(layer.Bounds());
+                if (!part.Empty())
+                    GetBufferRect(context_.backBuffer.View(), part.x, part.y,
+                                  pixels.Sub({part.x - layer.x, part.y - layer.y, part.width, part.height}));
+            }
         } else {
             layer.dirty = false;
             layer.composition.alphaEnabled = false;

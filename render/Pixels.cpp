@@ -61,6 +61,23 @@ u32 Luma(u32 pixel)
     return 299 * Red(pixel) + 587 * Green(pixel) + 114 * Blue(pixel);
 }
 
+// x / 255 for x up to 255 x 255, without a division.
+constexpr u32 Divide255(u32 x)
+{
+    return (x + 1 + (x >> 8)) >> 8;
+}
+
+// The pixel blended over the destination with an alpha of 0 to 255, keeping the destination's alpha byte: 0 leaves
+// the destination and 255 gives the pixel, as the formula of AlphaBlendPixel does at its ends.
+constexpr u32 Blended(u32 destination, u32 pixel, u32 alpha)
+{
+    const u32 inverse = 255 - alpha;
+    const auto channel = [&](u32 shift) {
+        return Divide255(((pixel >> shift) & 0xFF) * alpha + ((destination >> shift) & 0xFF) * inverse) << shift;
+    };
+    return (destination & ~ColourMask) | channel(16) | channel(8) | channel(0);
+}
+
 void BlendInto(u32& destination, u32 pixel, u32 alpha)
 {
     if (alpha >= 255)
@@ -305,6 +322,126 @@ EFI_STATUS BlurWith(Surface image, i32 windowWidth, i32 windowHeight)
     return EFI_SUCCESS;
 }
 
+// The quotients s / count, rounded down, for every s up to 255 x count, as a multiplication by a reciprocal: with
+// 2^shift above 255 x count^2 the rounding error of the reciprocal stays below one count, which makes it exact. For a
+// count of 2 to 128 the reciprocal fits 16 bits, so that the high half of a 16-bit product gives the quotient.
+class SmallQuotient {
+public:
+    explicit SmallQuotient(u32 count)
+    {
+        while ((u32{1} << shift_) <= 255 * count * count)
+            ++shift_;
+        multiplier_ = u16(((u32{1} << shift_) + count - 1) / count);
+        shift_ -= 16;
+    }
+
+    u8 operator()(u16 sum) const { return u8(u16((u32{sum} * multiplier_) >> 16) >> shift_); }
+
+private:
+    u32 shift_ = 16;
+    u16 multiplier_ = 0;
+};
+
+// Windows of at most SmallWindowLimit pixels, whose sums fit 16 bits: a row's column sums are one array of u16, one
+// for each byte of the row's pixels, so that every step is a loop over plain arrays, which vectorises. Columns whose
+// window is clipped by the image's sides take their own count; the rest of the row shares one.
+constexpr u32 SmallWindowLimit = 128;
+
+// The means of the row's columns whose window lies inside it, a byte for each byte of their pixels. The widths that
+// the screens use are constants, which lets the compiler keep the window's sum in registers.
+template <i32 Width>
+void RowMeans(const u16* sums, usize from, usize to, i32 width, const SmallQuotient& mean, u8* means)
+{
+    const i32 windowWidth = Width > 0 ? Width : width;
+    for (usize i = from; i < to; ++i) {
+        u16 sum = 0;
+        for (i32 k = 0; k < windowWidth; ++k)
+            sum = u16(sum + sums[i + usize(k) * 4]);
+        means[i] = mean(sum);
+    }
+}
+
+EFI_STATUS BlurSmallWindow(Surface image, i32 windowWidth, i32 windowHeight)
+{
+    const i32 width = image.width;
+    const i32 height = image.height;
+    const i32 above = windowHeight / 2;
+    const i32 before = windowWidth / 2;
+    const i32 after = windowWidth - 1 - before;
+    const usize lanes = usize(width) * 4;
+    auto ring = TRY(PoolArray<u32>::AllocateUninitialized(usize(width) * usize(windowHeight)));
+    auto columnSums = TRY(PoolArray<u16>::Allocate(lanes));
+    auto means = TRY(PoolArray<u8>::AllocateUninitialized(lanes));
+    u16* sums = columnSums.data();
+    const auto bytes = [](const u32* pixels) { return reinterpret_cast<const u8*>(pixels); };
+    const Span firstRows = WindowSpan(0, windowHeight, height);
+    for (i32 row = firstRows.first; row <= firstRows.last; ++row) {
+        const u8* coming = bytes(image.Row(row));
+        for (usize i = 0; i < lanes; ++i)
+            sums[i] = u16(sums[i] + coming[i]);
+    }
+    const i32 innerFirst = before;
+    const i32 innerLast = width - 1 - after;
+    for (i32 row = 0; row < height; ++row) {
+        if (row > 0) {
+            const i32 leaving = row - above - 1;
+            const i32 entering = row - above + windowHeight - 1;
+            const u8* left = leaving >= 0 ? bytes(&ring[usize(leaving % windowHeight) * usize(width)]) : nullptr;
+            const u8* coming = entering < height ? bytes(image.Row(entering)) : nullptr;
+            if (left && coming) {
+                for (usize i = 0; i < lanes; ++i)
+                    sums[i] = u16(sums[i] + coming[i] - left[i]);
+            } else if (left) {
+                for (usize i = 0; i < lanes; ++i)
+                    sums[i] = u16(sums[i] - left[i]);
+            } else if (coming) {
+                for (usize i = 0; i < lanes; ++i)
+                    sums[i] = u16(sums[i] + coming[i]);
+            }
+        }
+        u32* out = image.Row(row);
+        std::memcpy(&ring[usize(row % windowHeight) * usize(width)], out, usize(width) * sizeof(u32));
+        const Span rows = WindowSpan(row, windowHeight, height);
+        const u32 rowCount = u32(rows.last - rows.first + 1);
+        if (innerFirst <= innerLast) {
+            const usize from = usize(innerFirst) * 4;
+            const usize to = usize(innerLast + 1) * 4;
+            const u16* first = sums - usize(before) * 4;
+            const SmallQuotient mean(std::max(rowCount * u32(windowWidth), u32{2}));
+            if (rowCount * u32(windowWidth) == 1) {
+                // A window of one pixel: its mean is the pixel, and the reciprocal of 1 does not fit 16 bits.
+                for (usize i = from; i < to; ++i)
+                    means[i] = u8(first[i]);
+            } else if (windowWidth == 5)
+                RowMeans<5>(first, from, to, windowWidth, mean, means.data());
+            else if (windowWidth == 3)
+                RowMeans<3>(first, from, to, windowWidth, mean, means.data());
+            else
+                RowMeans<0>(first, from, to, windowWidth, mean, means.data());
+            for (i32 column = innerFirst; column <= innerLast; ++column) {
+                u32 pixel;
+                std::memcpy(&pixel, &means[usize(column) * 4], sizeof(pixel));
+                out[column] = (out[column] & ~ColourMask) | (pixel & ColourMask);
+            }
+        }
+        for (i32 column = 0; column < width; ++column) {
+            if (column == innerFirst && innerFirst <= innerLast)
+                column = innerLast + 1;
+            if (column >= width)
+                break;
+            const Span clipped = WindowSpan(column, windowWidth, width);
+            const u32 count = rowCount * u32(clipped.last - clipped.first + 1);
+            u32 channel[3] = {};
+            for (i32 c = clipped.first; c <= clipped.last; ++c) {
+                for (usize k = 0; k < 3; ++k)
+                    channel[k] += sums[usize(c) * 4 + k];
+            }
+            out[column] = (out[column] & ~ColourMask) | Rgb(channel[2] / count, channel[1] / count, channel[0] / count);
+        }
+    }
+    return EFI_SUCCESS;
+}
+
 }  // namespace
 
 u32 AlphaBlendPixel(u32 foreground, u32 background, u32 alpha)
@@ -400,20 +537,21 @@ void ComposeImage(ConstSurface image, const Composition& how, Surface buffer, i3
 {
     const u32 key = how.keyColour & ColourMask;
     const u32 alpha = std::min<u32>(how.alpha, 255);
+    // The loops blend without branches, which gives what BlendInto gives for every weight.
     ForEachRow(buffer, x, y, image, [&](u32* to, const u32* from, i32 count) {
-        if (how.perPixelAlpha) {
-            for (i32 i = 0; i < count; ++i) {
-                const u32 weight = how.alphaEnabled ? AlphaOf(from[i]) * alpha / 255 : AlphaOf(from[i]);
-                BlendInto(to[i], from[i], weight);
-            }
+        if (how.perPixelAlpha && how.alphaEnabled) {
+            for (i32 i = 0; i < count; ++i)
+                to[i] = Blended(to[i], from[i], Divide255(AlphaOf(from[i]) * alpha));
+        } else if (how.perPixelAlpha) {
+            for (i32 i = 0; i < count; ++i)
+                to[i] = Blended(to[i], from[i], AlphaOf(from[i]));
         } else if (how.keyEnabled) {
-            for (i32 i = 0; i < count; ++i) {
-                if (ColorsDiffer(from[i], key))
-                    BlendInto(to[i], from[i], how.alphaEnabled ? alpha : 255);
-            }
+            const u32 weight = how.alphaEnabled ? alpha : 255;
+            for (i32 i = 0; i < count; ++i)
+                to[i] = ColorsDiffer(from[i], key) ? Blended(to[i], from[i], weight) : to[i];
         } else if (how.alphaEnabled) {
             for (i32 i = 0; i < count; ++i)
-                BlendInto(to[i], from[i], alpha);
+                to[i] = Blended(to[i], from[i], alpha);
         } else {
             for (i32 i = 0; i < count; ++i)
                 PaintPixel(to[i], from[i]);
@@ -427,6 +565,8 @@ EFI_STATUS BoxBlur(Surface image, i32 windowWidth, i32 windowHeight)
 {
     if (image.Empty() || windowWidth <= 0 || windowHeight <= 0)
         return EFI_SUCCESS;
+    if (u64(windowWidth) * u64(windowHeight) <= SmallWindowLimit)
+        return BlurSmallWindow(image, windowWidth, windowHeight);
     const u64 largestCount = u64(std::min(windowWidth, image.width)) * u64(std::min(windowHeight, image.height));
     if (largestCount * 255 <= PackedChannels::FieldMask)
         return BlurWith<PackedChannels>(image, windowWidth, windowHeight);

@@ -138,6 +138,8 @@ struct Composition {
     bool alphaEnabled = false;  // The whole image is blended with `alpha`.
     u32 alpha = 229;            // 0..255; 255 is opaque.
     bool smoothEdges = false;   // The outermost visible pixels of every row and column are softened.
+
+    friend constexpr bool operator==(const Composition&, const Composition&) = default;
 };
 
 // Lays `image` onto `buffer` at (x, y); only red, green and blue of the buffer are written.

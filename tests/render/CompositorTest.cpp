@@ -154,6 +154,83 @@ TEST_F(Compositor, FlushInARectangleTakesTheLayersInsideIt)
     EXPECT_EQ(Shown(20, 20), 0x00FF00u);
 }
 
+// A flush composes again only where the layers differ from the last flush's. Flushed in a rectangle of the whole
+// screen, every dirty layer is composed whole; the display must show the same either way, step after step, with
+// layers that blend over opaque ones and over nothing, keyed ones, one-shot ones, moves and bands that change.
+TEST(CompositorChanges, ComposingWhereLayersChangedShowsWhatComposingThemWholeShows)
+{
+    const auto run = [](bool whole) {
+        std::vector<std::vector<u32>> frames;
+        Machine machine;
+        machine.Attach();
+        EXPECT_EQ(CreateGraphicsContext(), EFI_SUCCESS);
+        const auto layerOf = [](Rect rect, Composition how, u32 seed) {
+            std::unique_ptr<Layer> layer;
+            EXPECT_EQ(CreateLayer(layer), EFI_SUCCESS);
+            layer->x = rect.x;
+            layer->y = rect.y;
+            layer->composition = how;
+            layer->callback = LayerCallback::ClearDirtyAfterBlit;
+            PixelImage pixels = std::move(*PixelImage::Allocate(rect.width, rect.height));
+            u32 noise = seed;
+            for (u32& pixel : pixels.Pixels()) {
+                noise = noise * 1103515245 + 12345;
+                pixel = (noise >> 4) % 7 == 0 ? KeyColour : noise;
+            }
+            layer->SetPixels(std::move(pixels));
+            return layer;
+        };
+        const Composition opaque{.keyEnabled = false};
+        const Composition ownAlpha{.perPixelAlpha = true};
+        const Composition keyed{};
+        const Composition faded{.alphaEnabled = true, .alpha = 120};
+        auto base = layerOf({0, 0, 400, 300}, opaque, 1);
+        auto panel = layerOf({50, 40, 200, 150}, ownAlpha, 2);
+        auto loose = layerOf({350, 250, 120, 100}, ownAlpha, 3);
+        auto tag = layerOf({100, 100, 80, 40}, keyed, 4);
+        auto glass = layerOf({20, 200, 100, 60}, faded, 5);
+        for (Layer* layer : {base.get(), panel.get(), loose.get(), tag.get(), glass.get()})
+            QueueLayer(*layer);
+        for (u32 step = 0; step < 12; ++step) {
+            // As a page is drawn: its kept layers made dirty each time, some of them changed, and rows of text that
+            // come as layers of their own and go after the flush.
+            for (Layer* layer : {base.get(), panel.get(), loose.get(), tag.get(), glass.get()})
+                layer->dirty = true;
+            if (step % 3 == 1) {
+                const Surface band = panel->Pixels().Sub({0, i32(step) * 9, 200, 12});
+                for (i32 row = 0; row < band.height; ++row)
+                    band.Row(row)[step * 5] ^= 0x80FF00FF;
+            }
+            if (step % 4 == 2)
+                tag->x += 13;
+            if (step % 5 == 3)
+                glass->composition.alpha = 40 + step * 10;
+            if (step == 6)
+                MoveLayerToTop(*panel);
+            for (u32 row = 0; row < 3; ++row) {
+                auto text = layerOf({60, 60 + i32(row) * 40, 300, 30}, ownAlpha, row == step % 3 ? 100 + step : 7);
+                text->callback = LayerCallback::FreeLayerAfterBlit;
+                QueueLayer(std::move(text));
+            }
+            if (whole)
+                FlushLayersInRect(Graphics()->Bounds());
+            else
+                FlushLayers();
+            std::vector<u32> frame;
+            for (const EfiGraphicsOutputBltPixel& pixel : machine.Screen().Pixels())
+                frame.push_back(u32(pixel.red) << 16 | u32(pixel.green) << 8 | pixel.blue);
+            frames.push_back(std::move(frame));
+        }
+        FreeGraphicsContext();
+        return frames;
+    };
+    const auto changed = run(false);
+    const auto whole = run(true);
+    ASSERT_EQ(changed.size(), whole.size());
+    for (usize step = 0; step < changed.size(); ++step)
+        EXPECT_TRUE(changed[step] == whole[step]) << "step " << step;
+}
+
 TEST_F(Compositor, LayersPastTheScreenEdgeShowTheirInside)
 {
     auto layer = Solid({-10, 760, 30, 30}, 0xABCDEF);

@@ -136,8 +136,14 @@ TEST_F(Pixels, BoxBlurAveragesTheWindowInsideTheImage)
 TEST_F(Pixels, BoxBlurGivesTheMeanOfEveryWindow)
 {
     std::mt19937 random(7);
-    for (const auto [width, height, windowWidth, windowHeight] :
-         {std::array{37, 23, 5, 5}, {16, 9, 3, 3}, {12, 7, 4, 2}, {5, 4, 9, 11}, {1, 30, 5, 5}, {130, 80, 120, 90}}) {
+    for (const auto [width, height, windowWidth, windowHeight] : {std::array{37, 23, 5, 5},
+                                                                  {16, 9, 3, 3},
+                                                                  {12, 7, 4, 2},
+                                                                  {5, 4, 9, 11},
+                                                                  {1, 30, 5, 5},
+                                                                  {64, 40, 16, 8},
+                                                                  {300, 6, 1, 1},
+                                                                  {130, 80, 120, 90}}) {
         PixelImage image = Image(width, height, 0);
         for (u32& pixel : image.Pixels())
             pixel = u32(random());
