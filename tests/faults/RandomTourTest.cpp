@@ -8,10 +8,12 @@
 #include <cstdlib>
 #include <gtest/gtest.h>
 #include <mutex>
-#include <sanitizer/common_interface_defs.h>
 #include <thread>
 
 #include "tests/faults/Tour.h"
+
+// The sanitizers' runtime has it; a build without them (the benchmarks') links without it.
+extern "C" [[gnu::weak]] void __sanitizer_set_death_callback(void (*callback)());
 
 namespace {
 
@@ -42,7 +44,8 @@ public:
     explicit Watchdog(const faults::Tour& tour) : thread_([this, &tour] { Watch(tour); })
     {
         running = &tour;
-        __sanitizer_set_death_callback([] { SayWhere("sanitizer"); });
+        if (__sanitizer_set_death_callback)
+            __sanitizer_set_death_callback([] { SayWhere("sanitizer"); });
     }
     ~Watchdog()
     {

@@ -3,8 +3,10 @@
 #include <array>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <sanitizer/common_interface_defs.h>
 #include <utility>
+
+// The sanitizers' runtime has it; a build without them (the benchmarks') links without it.
+extern "C" [[gnu::weak]] void __sanitizer_print_stack_trace();
 
 namespace hosted {
 
@@ -12,7 +14,7 @@ void ReportMisuse(std::string_view service, std::string_view what)
 {
     ADD_FAILURE() << "firmware misuse in " << service << ": " << what;
     // Where the misuse came from, for a run that looks into one.
-    if (std::getenv("TORVEX_MISUSE_STACKS"))
+    if (std::getenv("TORVEX_MISUSE_STACKS") && __sanitizer_print_stack_trace)
         __sanitizer_print_stack_trace();
 }
 
