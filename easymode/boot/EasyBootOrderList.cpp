@@ -3,10 +3,13 @@
 #include <algorithm>
 
 #include "ActionCode.h"
+#include "core/support/Event.h"
 #include "core/support/HiiStrings.h"
 #include "render/Frames.h"
 #include "render/GraphicsContext.h"
+#include "render/Shapes.h"
 #include "render/layout/ThemeImages.h"
+#include "render/text/TextMeasure.h"
 #include "render/text/TextRendering.h"
 #include "strings/EasyTiles.h"
 #include "strings/SetupLoop.h"
@@ -25,6 +28,7 @@ constexpr std::array<BootListLayout, 2> Layouts{{
      .focusedGrip = Theme1024::BootListGripFocused,
      .back = Theme1024::BootListBack,
      .focusedBack = Theme1024::BootListBackFocused,
+     .shadow = Theme1024::BootListShadow,
      .titleFont = 15,
      .maxLines = 2,
      .itemHeight = 52,
@@ -38,7 +42,11 @@ constexpr std::array<BootListLayout, 2> Layouts{{
      .iconHeight = 38,
      .iconGap = 2,
      .otherFont = 13,
-     .currentFont = 15},
+     .currentFont = 15,
+     .floatWidth = 258,
+     .floatHeight = 56,
+     .floatWidthStep = 6,
+     .floatHeightStep = 3},
     {.screenWidth = 1920,
      .screenHeight = 1080,
      .arrows = Theme1920::BootListArrows,
@@ -49,6 +57,7 @@ constexpr std::array<BootListLayout, 2> Layouts{{
      .focusedGrip = Theme1920::BootListGripFocused,
      .back = Theme1920::BootListBack,
      .focusedBack = Theme1920::BootListBackFocused,
+     .shadow = Theme1920::BootListShadow,
      .titleFont = 25,
      .maxLines = 2,
      .itemHeight = 79,
@@ -62,7 +71,11 @@ constexpr std::array<BootListLayout, 2> Layouts{{
      .iconHeight = 52,
      .iconGap = 8,
      .otherFont = 21,
-     .currentFont = 23},
+     .currentFont = 23,
+     .floatWidth = 511,
+     .floatHeight = 87,
+     .floatWidthStep = 8,
+     .floatHeightStep = 4},
 }};
 
 // The items are painted over the tile's panel at this opacity.
@@ -208,6 +221,11 @@ EFI_STATUS EasyBootOrderList::LoadImages()
         grip_.normal = std::move(grip->pixels);
     if (auto grip = LoadImageByGuid(layout_->focusedGrip))
         grip_.focused = std::move(grip->pixels);
+
+    for (usize piece = 0; piece < shadow_.size(); ++piece)
+        if (auto image = LoadImageByGuid(layout_->shadow[piece]))
+            shadow_[piece] = std::move(image->pixels);
+    TRY(BuildFloatFrames());
 
     const PixelImage& large = largeIcons_[0];
     std::unique_ptr<Layer> corner;
@@ -650,7 +668,158 @@ EFI_STATUS EasyBootOrderList::Draw()
         DrawTitle();
         DrawCorner();
     }
-    return list->Draw();
+    const u16 dragged = list->window.selected;
+    const bool dragging = list->dragCounter != 0 && dragged < list->items.size() && list->items[dragged].Dragged();
+    if (!dragging)
+        PutBackUnderFloat();
+    TRY(list->Draw());
+    if (dragging) {
+        if (list->dragCounter == 1)
+            PickUp(*list, dragged);
+        else
+            DrawFloat(*list, dragged, floatBodies_.size() - 1);
+    }
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS EasyBootOrderList::BuildFloatFrames()
+{
+    const BootListLayout& look = *layout_;
+    const i32 widest = look.floatWidth - look.floatWidthStep;
+    const i32 highest = look.floatHeight - look.floatHeightStep;
+    for (usize frame = 0; frame < floatBodies_.size(); ++frame) {
+        // Frames 0, 1 and 2 stand 3, 2 and 1 steps below the full size.
+        const i32 steps = static_cast<i32>(floatBodies_.size() - frame);
+        const i32 w = look.floatWidth - steps * look.floatWidthStep;
+        const i32 h = look.floatHeight - steps * look.floatHeightStep;
+        const GradientBox box{.width = w,
+                              .height = h,
+                              .style = BoxStyle::VerticalGradient | BoxStyle::Outline | BoxStyle::WholeRect,
+                              .outline = 0x463D36,
+                              .startColour = 0xFFAC7F,
+                              .endColour = 0x290505};
+        PixelImage body;
+        TRY(DrawGradientBox(box, body, w, h));
+        if (!grip_.focused.Empty())
+            BlendBufferRect(grip_.focused.View(), true, body.View(), w - look.innerBorder - grip_.focused.Width() - 1,
+                            (h - 2 * look.innerBorder - grip_.focused.Height()) / 2);
+        floatBodies_[frame] = std::move(body);
+    }
+    std::unique_ptr<Layer> layer;
+    TRY(CreateLayer(layer));
+    layer->SetPixels(TRY(
+        PixelImage::Allocate(widest + std::max(shadow_[4].Width(), 1), highest + std::max(shadow_[3].Height(), 1))));
+    layer->callback = LayerCallback::ClearDirtyAfterBlit;
+    layer->composition.keyEnabled = false;
+    float_ = std::move(layer);
+    return EFI_SUCCESS;
+}
+
+void EasyBootOrderList::DrawFloat(ItemList& list, u16 index, usize frame)
+{
+    ButtonControl* button = list.items[index].button.get();
+    if (!float_ || !button || frame >= floatBodies_.size() || floatBodies_[frame].Empty())
+        return;
+    const BootListLayout& look = *layout_;
+    Layer& layer = *float_;
+    const PixelImage& body = floatBodies_[frame];
+    const i32 fullHeight = layer.Height() - std::max(shadow_[3].Height(), 1);
+    const i32 fullWidth = layer.Width() - std::max(shadow_[4].Width(), 1);
+    // Right-aligned in the list's area, centred on the dragged item and kept inside the tile.
+    layer.x = geometry_.x + geometry_.width - layer.Width();
+    layer.y = button->y + (look.itemHeight - fullHeight) / 2;
+    if (drawArea_)
+        layer.y = std::clamp(layer.y, drawArea_->y, drawArea_->y + drawArea_->height - layer.Height());
+    Surface pixels = layer.Pixels();
+
+    // What lies under it: the panel, and the neighbours that it overlaps.
+    if (drawArea_ && drawTarget_.pixels)
+        GetBufferRect(drawTarget_, layer.x - drawArea_->x, layer.y - drawArea_->y, pixels);
+    else
+        FillRect(pixels, 0);
+    const u16 order = list.items[index].order;
+    for (const i32 neighbourOrder : {order - 1, order + 1}) {
+        const auto neighbour = neighbourOrder > 0 ? list.FindByOrder(static_cast<u16>(neighbourOrder)) : std::nullopt;
+        ButtonControl* other = neighbour ? list.items[*neighbour].button.get() : nullptr;
+        Layer* otherLayer = other ? other->GetLayer() : nullptr;
+        if (!otherLayer || !otherLayer->Queued())
+            continue;
+        const Rect overlap = layer.Bounds().Intersect(otherLayer->Bounds());
+        if (overlap.width <= 0 || overlap.height <= 0)
+            continue;
+        GetBufferRect(otherLayer->Pixels(), overlap.x - otherLayer->x, overlap.y - otherLayer->y,
+                      pixels.Sub({overlap.x - layer.x, overlap.y - layer.y, overlap.width, overlap.height}));
+    }
+
+    // The body, centred on the full size's place, with the item's icon and its text one pixel larger.
+    const i32 left = (fullWidth - body.Width()) / 2;
+    const i32 top = (fullHeight - body.Height()) / 2;
+    ComposeImage(body.View(), {.keyEnabled = true, .alphaEnabled = true, .alpha = ItemOpacity}, pixels, left, top);
+    const BootItemKind kind = &list == options_.get()
+                                  ? (model_.IsSeparator(index) ? BootItemKind::Separator : model_.Item(index).kind)
+                                  : DeviceKind(currentOption_, index);
+    const PixelImage& icon = icons_[static_cast<usize>(kind)].focused;
+    if (!icon.Empty())
+        BlendBufferRect(icon.View(), true, pixels,
+                        left + look.iconGap + look.innerBorder + (look.iconAreaWidth - icon.Width()) / 2,
+                        top + (body.Height() - icon.Height()) / 2);
+
+    // The shadow along the bottom and down the right edge.
+    const auto put = [&](const PixelImage& piece, i32 atX, i32 atY) {
+        if (!piece.Empty())
+            BlendBufferRect(piece.View(), true, pixels, atX, atY);
+    };
+    const i32 right = left + body.Width();
+    const i32 bottom = top + body.Height();
+    put(shadow_[0], left, bottom);
+    for (i32 at = left + std::max(shadow_[0].Width(), 1); at < right && shadow_[3].Width() > 0;
+         at += shadow_[3].Width())
+        put(shadow_[3], at, bottom);
+    put(shadow_[2], right, bottom);
+    put(shadow_[1], right, top);
+    for (i32 at = top + std::max(shadow_[1].Height(), 1); at < bottom && shadow_[4].Height() > 0;
+         at += shadow_[4].Height())
+        put(shadow_[4], right, at);
+
+    const ItemListEntry& item = list.items[index];
+    const u16 font = static_cast<u16>(look.currentFont + 1);
+    for (usize n = 0; n < item.selectedLines.size(); ++n) {
+        auto rendered = RenderString(item.selectedLines[n], font, font, HighlightTextColour);
+        if (!rendered)
+            continue;
+        const i32 lineX = left + list.config.textX + (n > 0 ? font / 2 : 0);
+        const i32 lineY = top + (item.selectedLineSpacing + font + 6) * static_cast<i32>(n) - rendered->ascent + font +
+                          list.config.textY + item.selectedLineSpacing;
+        BlendBufferRect(rendered->pixels.View(), true, pixels, lineX, lineY);
+    }
+    layer.callback = LayerCallback::ClearDirtyAfterBlit;
+    layer.dirty = true;
+    QueueLayer(layer);
+}
+
+// The pick-up: the item grows in three frames, shown at once, about 65 ms in all.
+void EasyBootOrderList::PickUp(ItemList& list, u16 index)
+{
+    for (usize frame = 0; frame < floatBodies_.size(); ++frame) {
+        DrawFloat(list, index, frame);
+        if (frame + 1 == floatBodies_.size())
+            break;
+        FlushLayersInRect(drawArea_.value_or(Rect{geometry_.x, geometry_.y, geometry_.width, geometry_.height}));
+        Stall(Milliseconds(35 - 5 * frame));
+    }
+}
+
+// Once the drag is over the floating item's place shows the panel again, and its layer leaves the list.
+void EasyBootOrderList::PutBackUnderFloat()
+{
+    if (!float_ || !float_->Queued())
+        return;
+    Surface pixels = float_->Pixels();
+    if (drawArea_ && drawTarget_.pixels)
+        GetBufferRect(drawTarget_, float_->x - drawArea_->x, float_->y - drawArea_->y, pixels);
+    float_->callback = LayerCallback::UnlinkLayerAfterBlit;
+    float_->dirty = true;
+    QueueLayer(*float_);
 }
 
 EFI_STATUS EasyBootOrderList::HandleInList(ItemList& list, ActionObject& action)

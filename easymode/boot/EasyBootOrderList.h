@@ -38,6 +38,7 @@ struct BootListLayout {
     Guid focusedGrip;
     Guid back;
     Guid focusedBack;
+    std::array<Guid, 5> shadow;  // The floating item's shadow: bottom left, top right, corner, bottom, right.
     u16 titleFont;
     u16 maxLines;
     u16 itemHeight;
@@ -52,6 +53,11 @@ struct BootListLayout {
     u16 iconGap;
     u16 otherFont;
     u16 currentFont;
+    // The floating item at its full size, and what each of the pick-up's smaller frames takes off it.
+    u16 floatWidth;
+    u16 floatHeight;
+    u16 floatWidthStep;
+    u16 floatHeightStep;
 };
 
 // The 1920 record serves the 1920-wide screens; every other size takes the 1024 one.
@@ -127,6 +133,12 @@ private:
     void HideAll();
     void DrawTitle();
     void DrawCorner();
+    // The item that is dragged floats above the list, a little larger than its place and with a shadow; frame 2 is
+    // its full size, frames 0 and 1 the smaller ones of the pick-up.
+    EFI_STATUS BuildFloatFrames();
+    void DrawFloat(ItemList& list, u16 index, usize frame);
+    void PickUp(ItemList& list, u16 index);
+    void PutBackUnderFloat();
 
     const BootListLayout* layout_ = nullptr;
     BootListGeometry geometry_;
@@ -139,6 +151,9 @@ private:
     std::vector<DeviceLists> deviceLists_;  // By item; empty for the options that are not legacy.
     std::unique_ptr<ButtonControl> back_;
     std::unique_ptr<Layer> corner_;
+    std::unique_ptr<Layer> float_;
+    std::array<PixelImage, 3> floatBodies_;
+    std::array<PixelImage, 5> shadow_;
     std::unique_ptr<Layer> title_;
 
     Rect optionsRect_{};

@@ -49,6 +49,8 @@ def test_the_tools_grid_and_the_language_list_open_over_the_page(machine_folder,
 
 # The boot priority tile, by layout.
 BOOT_PRIORITY = {(1024, 768): (879, 400), (1920, 1080): (1633, 560)}
+# The middle of its first option.
+FIRST_OPTION = {(1024, 768): (860, 270), (1920, 1080): (1600, 360)}
 
 
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
@@ -64,3 +66,17 @@ def test_the_boot_priority_tile_lists_the_system_disk(machine_folder, screenshot
         machine.wait_for_screen(lambda shown: shown.pixel(x, y) != page.pixel(x, y), 20, "the focused tile")
         time.sleep(1)
         machine.screenshot(screenshots / f"easy-tiles-{width}x{height}-boot-priority.png")
+
+        # Held and moved a little, the option floats over the list with its shadow; let go, it is back in its row.
+        ox, oy = FIRST_OPTION[(width, height)]
+        focused = machine.screen()
+        machine.move_pointer(ox, oy)
+        time.sleep(0.5)
+        machine.qmp.execute("input-send-event", events=[{"type": "btn", "data": {"down": True, "button": "left"}}])
+        time.sleep(0.5)
+        machine.move_pointer(ox, oy + 6)
+        time.sleep(1)
+        machine.screenshot(screenshots / f"easy-tiles-{width}x{height}-boot-priority-drag.png")
+        machine.qmp.execute("input-send-event", events=[{"type": "btn", "data": {"down": False, "button": "left"}}])
+        time.sleep(1)
+        machine.screenshot(screenshots / f"easy-tiles-{width}x{height}-boot-priority-dropped.png")
