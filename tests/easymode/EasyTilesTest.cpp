@@ -220,6 +220,15 @@ TEST_F(EasyTiles, EachClickOfTheCpuEzOcTileFlipsItsSettingInTheWorkingCopy)
     EXPECT_EQ(StoredSetupByte(ezOc), before);
     Click(TileCode::CpuOc);
     EXPECT_EQ(WorkingSetupByte(ezOc), before);
+
+    // F7 takes a flip back; F10 stores it.
+    Click(TileCode::CpuOc);
+    machine.Press({keys::F7, keys::Enter});
+    EXPECT_EQ(WorkingSetupByte(ezOc), before);
+    Click(TileCode::CpuOc);
+    machine.Press({keys::F10, keys::Enter});
+    ASSERT_TRUE(machine.WasReset());
+    EXPECT_EQ(StoredSetupByte(ezOc), before == 0 ? 1 : 0);
 }
 
 TEST_F(EasyTiles, TheToolsGridLaysFourToolsOnTwoByTwoCellsAndEscCloses)
