@@ -16,6 +16,7 @@
 #include "render/text/TextRendering.h"
 #include "strings/EasyTiles.h"
 #include "strings/FirmwareUpdate.h"
+#include "tools/fans/FanTuning.h"
 #include "ui/ActionObject.h"
 #include "ui/dialogs/ModalLoop.h"
 #include "update/disk/DiskUpdate.h"
@@ -53,7 +54,7 @@ void RunSystemBrowserTool()
 
 void RunFanTuningTool()
 {
-    // FAN-Vorda Tuning starts here once its page is part of the driver.
+    static_cast<void>(RunFanTuningPage());
 }
 
 // The tools in the panel's order, with their icons in the small and the wide layout.

@@ -245,6 +245,23 @@ TEST_F(EasyTiles, TheToolsGridLaysFourToolsOnTwoByTwoCellsAndEscCloses)
     EXPECT_TRUE(EasyPage());
 }
 
+TEST_F(EasyTiles, FanVordaTuningStartsFromTheToolsGridAndWritesTheWorkingCopy)
+{
+    Open();
+    Focus(TileCode::Tools);
+    machine.Press(keys::Enter);
+    // The fourth tool sits in the grid's lower right cell.
+    machine.Press({keys::Right, keys::Down, keys::Enter});
+    // On the fan page: Full Speed on "All Fans Setting", Apply, then Exit.
+    machine.Press({keys::Right, keys::Right, keys::Right, keys::Right, keys::Enter});
+    machine.Press({keys::Down, keys::Right, keys::Enter, keys::Enter});
+    machine.Press(keys::Escape);
+    EXPECT_EQ(Tile(TileCode::Tools).classFlag, 0);
+    for (usize fan = 0; fan < 6; ++fan)
+        EXPECT_EQ(WorkingSetupByte(CpuFanMode + fan * sizeof(FanSettings)), 4) << fan;
+    EXPECT_NE(StoredSetupByte(CpuFanMode), 4);
+}
+
 TEST_F(EasyTiles, TheBootPriorityListTakesKeysOnlyWithTheFocus)
 {
     const std::vector<u8> order = {1, 0, 2, 0};
