@@ -1,5 +1,5 @@
-"""The easy page's tiles on the real firmware: the fan mode steps on Enter, the tools grid opens over the page and
-Esc closes it, and the language list opens and closes."""
+"""The easy page's tiles on the real firmware: the tools grid opens over the page, starts the fan page and Esc closes
+it, the language list opens and closes, and a boot option floats while it is dragged."""
 
 import time
 
@@ -31,6 +31,17 @@ def test_the_tools_grid_and_the_language_list_open_over_the_page(machine_folder,
         machine.press("right")
         time.sleep(1)
         machine.screenshot(screenshots / f"easy-tiles-{width}x{height}-tools-right.png")
+        # FAN-Vorda Tuning, in the lower right cell, opens its page over the grid; Esc leaves it.
+        grid = machine.screen()
+        machine.press("down")
+        time.sleep(1)
+        machine.press("ret")
+        machine.wait_for_screen(lambda shown: shown.pixel(width // 2, height // 2) !=
+                                grid.pixel(width // 2, height // 2), 20, "the fan page")
+        time.sleep(1.5)
+        machine.screenshot(screenshots / f"easy-tiles-{width}x{height}-fans.png")
+        machine.press("esc")
+        time.sleep(2)
         machine.press("esc")
         machine.wait_for_screen(lambda shown: shown.pixel(width // 4, height // 4) ==
                                 page.pixel(width // 4, height // 4), 20, "the page again")
