@@ -128,6 +128,7 @@ public:
                             .title = LoadHiiString(Str::DramInformation),
                             .titlePosition = metrics.title,
                             .titleFont = metrics.titleFont}));
+        LoadPanelIcon(metrics.icon);
         // A click on the panel itself does nothing; the slots and the switch answer.
         panel->SetCallback(nullptr);
         panel->paintOver = [this](Surface pixels) { Paint(pixels); };
@@ -335,7 +336,7 @@ private:
     void Paint(Surface pixels) const
     {
         const DramMetrics& metrics = layout->Pick(Metrics);
-        DrawImageInto(pixels, metrics.iconPosition.x, metrics.iconPosition.y, metrics.icon);
+        DrawPanelIcon(pixels, metrics.iconPosition.x, metrics.iconPosition.y);
         for (usize slot = 0; slot < DramSlotTable.size(); ++slot)
             if (!populated_[slot])
                 PaintEmptySlot(pixels, slot);
@@ -405,6 +406,15 @@ private:
             }
             slotButtons_[slot] = std::move(button);
         }
+        // Every slot's box has one size: the two bars are made once.
+        for (const auto& button : slotButtons_) {
+            if (!button)
+                continue;
+            for (usize look = 0; look < slotBars_.size(); ++look)
+                static_cast<void>(
+                    DrawSlotBar(slotBars_[look], {button->width, button->height}, look == 0 ? 0x5A5A5A : 0xFFC800));
+            break;
+        }
         slotButtonsMade_ = true;
         MarkSelection();
         return EFI_SUCCESS;
@@ -419,13 +429,9 @@ private:
         for (usize look = 0; look < 2; ++look) {
             const Surface face = button.StateImage(look).View();
             GetBufferRect(panelLayer->Pixels(), button.x - panel->x, button.y - panel->y, face);
-            PixelImage bar;
-            if (Failed(DrawSlotBar(bar, {face.width, face.height}, look == 0 ? 0x5A5A5A : 0xFFC800)))
-                continue;
-            for (i32 row = 0; row < face.height; ++row)
-                for (i32 column = 0; column < face.width; ++column)
-                    PaintPixel(face.At(column, row),
-                               AlphaBlendPixel(bar.View().At(column, row), face.At(column, row), SlotButtonOpacity));
+            if (!slotBars_[look].Empty())
+                ComposeImage(slotBars_[look].View(),
+                             {.keyEnabled = false, .alphaEnabled = true, .alpha = SlotButtonOpacity}, face, 0, 0);
         }
     }
 
@@ -579,6 +585,7 @@ private:
     std::array<std::unique_ptr<ButtonControl>, DramSlotTable.size()> slotButtons_;
     std::array<String, DramSlotTable.size()> slotLabels_;  // The buttons keep pointers to them.
     bool slotButtonsMade_ = false;
+    std::array<PixelImage, 2> slotBars_;  // Normal and lit.
     u16 columns_ = 1;
     u16 rows_ = 2;
     u16 boxHeight_ = 0;

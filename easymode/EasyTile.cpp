@@ -91,6 +91,17 @@ EFI_STATUS EasyTile::InvalidateTilePanel()
     return EFI_SUCCESS;
 }
 
+void EasyTile::LoadPanelIcon(const Guid& file)
+{
+    panelIcon = LoadImageByGuid(file).value_or(LoadedImage{});
+}
+
+void EasyTile::DrawPanelIcon(Surface pixels, i32 atX, i32 atY) const
+{
+    if (!panelIcon.pixels.Empty())
+        BlendBufferRect(panelIcon.pixels.View(), panelIcon.hasAlpha, pixels, atX, atY);
+}
+
 void EasyTile::BuildTileTip(StringId text)
 {
     tipText.clear();

@@ -48,6 +48,10 @@ public:
 
     // The panel's drawn flag is cleared, so that the next Draw paints it anew; EFI_UNSUPPORTED without a panel.
     EFI_STATUS InvalidateTilePanel();
+    // The icon in the panel's corner: read once, and painted at every repaint of the panel. A picture that cannot
+    // be read leaves the corner empty.
+    void LoadPanelIcon(const Guid& file);
+    void DrawPanelIcon(Surface pixels, i32 atX, i32 atY) const;
 
     // The tile's rectangle on the screen.
     TileRect Rectangle() const { return {x, y, width, height}; }
@@ -62,6 +66,7 @@ public:
 
     // Null in tiles without a panel.
     std::unique_ptr<TilePanel> panel;
+    LoadedImage panelIcon;
     // Stored by the page before the tile is sized and placed.
     const EasyPageLayout* layout = nullptr;
 

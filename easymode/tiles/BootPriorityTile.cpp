@@ -32,6 +32,7 @@ public:
                             .title = LoadHiiString(Str::BootPriority),
                             .titlePosition = metrics.title,
                             .titleFont = metrics.titleFont}));
+        LoadPanelIcon(metrics.icon);
         panel->paintOver = [this](Surface pixels) { Paint(pixels); };
         refreshHook = [this] { static_cast<void>(InvalidateTilePanel()); };
 
@@ -87,7 +88,7 @@ private:
     void Paint(Surface pixels) const
     {
         const BootPriorityMetrics& metrics = layout->Pick(Metrics);
-        DrawImageInto(pixels, 6, 2, metrics.icon);
+        DrawPanelIcon(pixels, 6, 2);
         DrawTwoToneLine(pixels, 3, metrics.titleBand, width - 6, TitleSeparatorColours);
     }
 

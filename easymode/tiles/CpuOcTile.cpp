@@ -50,6 +50,7 @@ public:
                             .title = LoadHiiString(Str::CpuEzOc),
                             .titlePosition = metrics.title,
                             .titleFont = metrics.titleFont}));
+        LoadPanelIcon(metrics.icon);
         panel->paintOver = [this](Surface pixels) { Paint(pixels); };
         for (usize picture = 0; picture < pictures_.size(); ++picture)
             pictures_[picture] = LoadImageByGuid(metrics.pictures[picture]).value_or(LoadedImage{});
@@ -88,7 +89,7 @@ private:
     void Paint(Surface pixels) const
     {
         const CpuOcMetrics& metrics = layout->Pick(Metrics);
-        DrawImageInto(pixels, 6, 2, metrics.icon);
+        DrawPanelIcon(pixels, 6, 2);
         DrawTwoToneLine(pixels, 3, metrics.titleBand, width - 6, TitleSeparatorColours);
         const bool lit = panel->Has(SkinState::Highlighted) || focus;
         const LoadedImage& picture = pictures_[(shown_ != 0 ? 0 : 2) + (lit ? 1 : 0)];

@@ -123,6 +123,7 @@ public:
                             .title = LoadHiiString(Str::FanStatus),
                             .titlePosition = metrics.panelTitle,
                             .titleFont = metrics.titleFont}));
+        LoadPanelIcon(metrics.panelIcon);
         panel->paintOver = [this](Surface pixels) { Paint(pixels); };
 
         rowGap_ = (height - (2 * metrics.digitFont.height + 24) - metrics.titleFont.height - metrics.pictureHeight -
@@ -284,7 +285,7 @@ private:
     void Paint(Surface pixels) const
     {
         const FanMetrics& metrics = layout->Pick(Metrics);
-        DrawImageInto(pixels, 6, 2, metrics.panelIcon);
+        DrawPanelIcon(pixels, 6, 2);
         DrawTwoToneLine(pixels, 3, metrics.titleBand, width - 6, TitleSeparatorColours);
         DrawTwoToneLine(pixels, 3, titleTop_ - 2, width - 6, TitleSeparatorColours);
 

@@ -108,6 +108,7 @@ public:
                             .title = LoadHiiString(Str::StorageConfiguration),
                             .titlePosition = metrics.title,
                             .titleFont = metrics.titleFont}));
+        LoadPanelIcon(metrics.icon);
         // A click on the panel does nothing; the switch is the tile's control.
         panel->SetCallback(nullptr);
         panel->paintOver = [this](Surface pixels) { Paint(pixels); };
@@ -248,7 +249,7 @@ private:
     void Paint(Surface pixels) const
     {
         const StorageMetrics& metrics = layout->Pick(Metrics);
-        DrawImageInto(pixels, 6, 2, metrics.icon);
+        DrawPanelIcon(pixels, 6, 2);
         DrawTwoToneLine(pixels, 3, metrics.titleBand, width - 6, TitleSeparatorColours);
         if (!grid_ || ports_.empty())
             return;

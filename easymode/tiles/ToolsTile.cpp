@@ -301,6 +301,7 @@ public:
                             .title = LoadHiiString(Str::ToolsTitle),
                             .titlePosition = metrics.title,
                             .titleFont = metrics.titleFont}));
+        LoadPanelIcon(metrics.icon);
         panel->paintOver = [this](Surface pixels) { Paint(pixels); };
         entries_.clear();
         for (const ToolRegistration& tool : ToolEntryList) {
@@ -424,7 +425,7 @@ private:
     void Paint(Surface pixels) const
     {
         const ToolsMetrics& metrics = layout->Pick(Metrics);
-        DrawImageInto(pixels, 6, 2, metrics.icon);
+        DrawPanelIcon(pixels, 6, 2);
         DrawTwoToneLine(pixels, 3, metrics.titleBand, width - 6, TitleSeparatorColours);
         if (visible_ == 0)
             return;
