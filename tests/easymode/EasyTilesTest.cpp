@@ -150,6 +150,22 @@ TEST_F(EasyTiles, EnterOnTheStorageTileFlipsRaidInTheWorkingCopyF7UndoesAndF10St
     EXPECT_EQ(working(), 2);
 }
 
+TEST_F(EasyTiles, TabVisitsEveryTileOnceAndAClickFocusesTheTileItLandsOn)
+{
+    Open();
+    std::vector<u32> visited;
+    for (usize step = 0; step < 15; ++step) {
+        machine.Press(keys::Tab);
+        visited.push_back(EasyPage()->FocusedTile());
+    }
+    EXPECT_EQ(visited, (std::vector<u32>{1, 2, 3, 6, 7, 5, 4, 8, 9, 10, 11, 12, 13, 14, 0}));
+    // Tiles whose click opens nothing take the focus from it.
+    for (const TileCode code : {TileCode::HwMonitor, TileCode::Storage, TileCode::SystemInfo, TileCode::BootPriority}) {
+        Click(code);
+        EXPECT_EQ(EasyPage()->FocusedTile(), static_cast<u32>(code));
+    }
+}
+
 TEST_F(EasyTiles, TheButtonsAlongTheTopHaveTipsAndTheSaveButtonDoesWhatF10Does)
 {
     Open();
