@@ -1,5 +1,8 @@
 #include "easymode/EasyTile.h"
 
+#include <algorithm>
+#include <span>
+
 #include "easymode/EasyModePage.h"
 #include "render/GraphicsContext.h"
 #include "render/Shapes.h"
@@ -134,8 +137,10 @@ void EasyTile::BuildTileTip(StringId text)
     Result<PixelImage> label = PixelImage::Allocate(width, pointerHeight + height, 0);
     if (!bubble || !label)
         return;
+    // The box in the bubble's colour and alpha; the strip above it stays transparent but for the pointer.
     Surface box = bubble->View().Sub({0, pointerHeight, width, height});
-    FillRect(box, layout->tipColour);
+    for (i32 row = 0; row < box.height; ++row)
+        std::ranges::fill(std::span(box.Row(row), usize(box.width)), layout->tipColour);
     RoundCorners(box, TipCornerRadius);
     PutBufferRect(pointer.pixels.View(), bubble->View(), (width - pointerWidth) / 2, 0);
 

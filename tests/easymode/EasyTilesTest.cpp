@@ -170,8 +170,13 @@ TEST_F(EasyTiles, TheButtonsAlongTheTopHaveTipsAndTheSaveButtonDoesWhatF10Does)
 {
     Open();
     for (const TileCode code : {TileCode::Help, TileCode::LoadDefault, TileCode::SaveExit, TileCode::Discard,
-                                TileCode::Language, TileCode::AdvancedMode})
-        EXPECT_TRUE(Tile(code).HasTip()) << static_cast<int>(code);
+                                TileCode::Language, TileCode::AdvancedMode}) {
+        const EasyTile& tile = Tile(code);
+        ASSERT_TRUE(tile.HasTip()) << static_cast<int>(code);
+        // The label lies on an opaque box under the pointer strip.
+        const u32 middle = tile.tipBubble.View().At(tile.tipBubble.Width() / 2, tile.tipBubble.Height() - 3);
+        EXPECT_EQ(middle >> 24, 0xFFu) << static_cast<int>(code);
+    }
 
     Focus(TileCode::Fan);
     machine.Press(keys::Enter);
