@@ -2,6 +2,7 @@
 
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #if defined(__has_feature)
@@ -17,6 +18,7 @@ namespace {
 
 // The driver's frames are deep under the sanitizers, and it keeps big buffers off the stack only on the firmware.
 constexpr size_t StackSize = size_t{8} << 20;
+constexpr unsigned char StackPaint = 0xA5;
 
 constinit Fiber* current = nullptr;
 constinit Fiber* starting = nullptr;
@@ -62,6 +64,18 @@ Fiber* Fiber::Current()
     return current;
 }
 
+size_t Fiber::DeepestUse() const
+{
+    if (!painted_)
+        return 0;
+    // The stack grows down: the first byte from the bottom that is not the paint is the deepest written.
+    const auto* bytes = static_cast<const unsigned char*>(stack_);
+    size_t untouched = 0;
+    while (untouched < StackSize && bytes[untouched] == StackPaint)
+        ++untouched;
+    return StackSize - untouched;
+}
+
 void Fiber::Resume()
 {
     if (current) {
@@ -72,6 +86,10 @@ void Fiber::Resume()
         return;
     if (state_ == State::New) {
         stack_ = std::malloc(StackSize);
+        if (paintStacks && stack_) {
+            std::memset(stack_, StackPaint, StackSize);
+            painted_ = true;
+        }
         getcontext(&context_);
         context_.uc_stack.ss_sp = stack_;
         context_.uc_stack.ss_size = StackSize;

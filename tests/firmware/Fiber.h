@@ -29,6 +29,11 @@ public:
     // The fiber whose code runs now, or null on the test's own stack.
     static Fiber* Current();
 
+    // While set, new stacks are filled with a pattern, so that DeepestUse can tell how far down they were written.
+    static inline bool paintStacks = false;
+    // The bytes from the top of the stack down to the deepest that code wrote; 0 for a stack that was not painted.
+    size_t DeepestUse() const;
+
 private:
     enum class State { New, Running, Suspended, Returned, Abandoned };
 
@@ -38,6 +43,7 @@ private:
     std::function<void()> body_;
     State state_ = State::New;
     void* stack_ = nullptr;
+    bool painted_ = false;
     ucontext_t context_{};
     ucontext_t caller_{};
     // What the sanitizer needs to follow the switches between the stacks.

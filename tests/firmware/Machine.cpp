@@ -1,5 +1,6 @@
 #include "tests/firmware/Machine.h"
 
+#include <algorithm>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -108,6 +109,14 @@ void Machine::EndBoot()
     // What is on the fibers' stacks is abandoned, as a power cycle abandons it.
     fibers_.clear();
     boot_.reset();
+}
+
+usize Machine::DeepestStackUse() const
+{
+    usize deepest = 0;
+    for (const auto& fiber : fibers_)
+        deepest = std::max(deepest, fiber->DeepestUse());
+    return deepest;
 }
 
 void Machine::Run(std::function<void()> code)

@@ -171,6 +171,9 @@ public:
     // The status codes reported in this boot.
     const std::vector<ReportedStatusCode>& StatusCodes() { return CurrentBoot().statusCodes; }
 
+    // With Fiber::paintStacks set before the boot: the deepest that any stack of the boot's code was written.
+    usize DeepestStackUse() const;
+
     // For the firmware's services that reach outside a boot.
     Result<std::vector<u8>> ReadFileAt(const EfiDevicePath* path);
     usize HiiMark() const;

@@ -97,6 +97,8 @@ void* PoolMemory::Take(usize size, usize alignment, MemoryType type, bool pages)
     std::memset(block, 0xAF, rounded);
     blocks_[block] = Record{size, ++serial_, type, pages, false};
     ++mapKey_;
+    bytes_ += size;
+    peakBytes_ = std::max(peakBytes_, bytes_);
     return block;
 }
 
@@ -123,6 +125,7 @@ EFI_STATUS PoolMemory::FreePool(void* buffer)
         return EFI_INVALID_PARAMETER;
     }
     std::free(buffer);
+    bytes_ -= found->second.size;
     blocks_.erase(found);
     ++mapKey_;
     return EFI_SUCCESS;
@@ -143,6 +146,7 @@ EFI_STATUS PoolMemory::AllocatePages(AllocateType type, MemoryType memoryType, u
     const auto at = reinterpret_cast<u64>(block);
     if (type == AllocateType::MaxAddress && at + pages * PageSize - 1 > *address) {
         std::free(block);
+        bytes_ -= pages * PageSize;
         blocks_.erase(block);
         return EFI_NOT_FOUND;
     }
@@ -164,6 +168,7 @@ EFI_STATUS PoolMemory::FreePages(u64 address, usize pages)
         return EFI_INVALID_PARAMETER;
     }
     std::free(block);
+    bytes_ -= found->second.size;
     blocks_.erase(found);
     ++mapKey_;
     return EFI_SUCCESS;

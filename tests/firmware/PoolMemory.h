@@ -37,6 +37,8 @@ public:
     // Accounting. A mark is the number of allocations made so far; blocks allocated since a mark are newer.
     usize Outstanding() const;
     usize OutstandingBytes() const;
+    // The most bytes that were outstanding at once.
+    usize PeakBytes() const { return peakBytes_; }
     usize Mark() const { return serial_; }
     struct Block {
         void* address;
@@ -70,6 +72,8 @@ private:
     usize failCount_ = 0;
     std::optional<usize> failAbove_;
     usize mapKey_ = 1;
+    usize bytes_ = 0;
+    usize peakBytes_ = 0;
 };
 
 }  // namespace hosted
