@@ -53,3 +53,13 @@ double BestSeconds(int runs, const std::function<void()>& run)
     }
     return best;
 }
+
+BestPair BestSecondsByTurns(int runs, const std::function<void()>& first, const std::function<void()>& second)
+{
+    BestPair best{1e9, 1e9};
+    for (int i = 0; i < runs; ++i) {
+        best.first = std::min(best.first, BestSeconds(1, first));
+        best.second = std::min(best.second, BestSeconds(1, second));
+    }
+    return best;
+}

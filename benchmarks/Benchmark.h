@@ -10,3 +10,10 @@ void AttachBenchmarkFirmware();
 // processor time of the calling thread, so that on a shared machine the time spent waiting for a core is not counted
 // as the work's.
 double BestSeconds(int runs, const std::function<void()>& run);
+
+// The shortest timings of two things, measured by turns, so that a spell of load on the machine falls on both alike.
+struct BestPair {
+    double first;
+    double second;
+};
+BestPair BestSecondsByTurns(int runs, const std::function<void()>& first, const std::function<void()>& second);

@@ -59,16 +59,14 @@ std::vector<u8> DriverForms(u32 questions)
     return ifr.FormsPackage().value();
 }
 
-double ParseSeconds(const std::vector<u8>& package)
+// A parse of the package, as setup loads a driver's forms.
+void Parse(const std::vector<u8>& package)
 {
-    const IfrSource source(package);
-    return BestSeconds(7, [&] {
-        FormLists lists;
-        const FormParseSettings settings;
-        FormParser parser(lists, settings);
-        if (Failed(parser.ParseFormPackage(package, nullptr)))
-            std::exit(1);
-    });
+    FormLists lists;
+    const FormParseSettings settings;
+    FormParser parser(lists, settings);
+    if (Failed(parser.ParseFormPackage(package, nullptr)))
+        std::exit(1);
 }
 
 }  // namespace
@@ -77,8 +75,9 @@ int main()
 {
     AttachBenchmarkFirmware();
 
-    const double small = ParseSeconds(DriverForms(1'000));
-    const double large = ParseSeconds(DriverForms(10'000));
-    std::printf("form_parse_10000_questions_vs_1000 %.2f %.2f\n", large / small, 15.0);
+    const std::vector<u8> small = DriverForms(1'000);
+    const std::vector<u8> large = DriverForms(10'000);
+    const BestPair best = BestSecondsByTurns(9, [&] { Parse(large); }, [&] { Parse(small); });
+    std::printf("form_parse_10000_questions_vs_1000 %.2f %.2f\n", best.first / best.second, 15.0);
     return 0;
 }

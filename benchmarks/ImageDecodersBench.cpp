@@ -110,7 +110,8 @@ void DecodeWithLibjpeg(const std::vector<u8>& jpeg, std::vector<u8>& pixels)
 
 void Compare(const char* name, double limit, const std::function<void()>& ours, const std::function<void()>& theirs)
 {
-    const double ratio = BestSeconds(15, ours) / BestSeconds(15, theirs);
+    const BestPair best = BestSecondsByTurns(15, ours, theirs);
+    const double ratio = best.first / best.second;
     std::printf("%s %.2f %.2f\n", name, ratio, limit);
 }
 

@@ -43,8 +43,8 @@ int main()
                 std::abort();
         }
     };
-    std::printf("text_line_seen_before_vs_freetype %.3f %.2f\n", BestSeconds(30, seen) / BestSeconds(30, freetype),
-                0.1);
+    const BestPair best = BestSecondsByTurns(30, seen, freetype);
+    std::printf("text_line_seen_before_vs_freetype %.3f %.2f\n", best.first / best.second, 0.1);
     FreeFonts();
     return 0;
 }

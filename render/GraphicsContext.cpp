@@ -119,3 +119,23 @@ void FreeGraphicsContext()
     if (auto* timer = FindProtocol<EfiTimerArchProtocol>())
         timer->SetTimerPeriod(timer, SlowTimerTick);
 }
+
+Result<LoadedImage> LoadImageOnce(const Guid& file)
+{
+    // Up to the size of a large button: the screens' backgrounds and panels are loaded once by their owners.
+    constexpr i64 SmallImagePixels = 256 * 128;
+    GraphicsContext* context = Graphics();
+    if (!context)
+        return LoadImageByGuid(file);
+    for (const auto& [guid, cached] : context->smallImages) {
+        if (guid == file)
+            return LoadedImage{TRY(PixelImage::CopyOf(cached.pixels.View())), cached.hasAlpha};
+    }
+    LoadedImage loaded = TRY(LoadImageByGuid(file));
+    if (i64{loaded.pixels.Width()} * loaded.pixels.Height() <= SmallImagePixels) {
+        // Without memory for the copy the image is decoded again next time.
+        if (auto kept = PixelImage::CopyOf(loaded.pixels.View()))
+            context->smallImages.emplace_back(file, CachedImage{std::move(*kept), loaded.hasAlpha});
+    }
+    return loaded;
+}

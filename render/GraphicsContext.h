@@ -74,6 +74,8 @@ public:
     u16 languageFontWidth = 0;
     u16 languageFontHeight = 0;
     std::array<CachedImage, usize(ImageCacheSlot::Count)> imageCache;
+    // The small images of the firmware volumes that LoadImageOnce decoded while the screen is open.
+    std::vector<std::pair<Guid, CachedImage>> smallImages;
 
     // When the display is smaller than the virtual screen it shows the window of it whose top-left is (panX, panY),
     // which jumps to the far side when the pointer comes near an edge of the view.
@@ -135,3 +137,7 @@ EFI_STATUS CreateGraphicsContext(EfiGraphicsOutputProtocol& display, GraphicsCon
 // Frees the context with its buffers and the layers that the compositor owns, and gives the firmware its slow timer
 // tick back. Harmless when there is none.
 void FreeGraphicsContext();
+
+// An image of the firmware volumes, as LoadImageByGuid gives it. A small one (a button's face, a window's close
+// button) is decoded once while the screen is open and copied after that, as windows load theirs each time they open.
+Result<LoadedImage> LoadImageOnce(const Guid& file);

@@ -274,8 +274,14 @@ Result<std::unique_ptr<Layer>> CreateLayerFromScreen(const Rect& rect)
         return Error(EFI_NOT_READY);
     std::unique_ptr<Layer> layer;
     TRY(CreateLayer(layer));
-    auto pixels = TRY(PixelImage::Allocate(rect.width, rect.height, 0));
-    GetBufferRect(context->screenCopy.View(), rect.x, rect.y, pixels.View());
+    PixelImage pixels;
+    if (context->Bounds().Contains(rect)) {
+        pixels = TRY(PixelImage::CopyOf(context->screenCopy.View().Sub(rect)));
+    } else {
+        // What lies outside the screen stays black.
+        pixels = TRY(PixelImage::Allocate(rect.width, rect.height, 0));
+        GetBufferRect(context->screenCopy.View(), rect.x, rect.y, pixels.View());
+    }
     layer->x = rect.x;
     layer->y = rect.y;
     layer->SetPixels(std::move(pixels));
@@ -354,7 +360,11 @@ void Compositor::Flush(const Rect* within)
     const bool full = background || layers.size() != rememberedCount;
     rememberedCount = layers.size();
     if (known) {
-        for (const Rect& piece : damage.Rects())
+        // Only where a layer was composed did the back buffer change.
+        Region composed;
+        for (Layer* layer : taking)
+            clipped(layer->Bounds(), [&](const Rect& part) { composed.Add(part); });
+        for (const Rect& piece : composed.Rects())
             RefreshBlitBuffer(piece);
     } else {
         for (Layer* layer : taking)

@@ -68,7 +68,8 @@ constexpr u32 Divide255(u32 x)
 }
 
 // The pixel blended over the destination with an alpha of 0 to 255, keeping the destination's alpha byte: 0 leaves
-// the destination and 255 gives the pixel, as the formula of AlphaBlendPixel does at its ends.
+// the destination and 255 gives the pixel, as the formula of AlphaBlendPixel does at its ends. It has no branches, so
+// that loops of it vectorise.
 constexpr u32 Blended(u32 destination, u32 pixel, u32 alpha)
 {
     const u32 inverse = 255 - alpha;
@@ -76,14 +77,6 @@ constexpr u32 Blended(u32 destination, u32 pixel, u32 alpha)
         return Divide255(((pixel >> shift) & 0xFF) * alpha + ((destination >> shift) & 0xFF) * inverse) << shift;
     };
     return (destination & ~ColourMask) | channel(16) | channel(8) | channel(0);
-}
-
-void BlendInto(u32& destination, u32 pixel, u32 alpha)
-{
-    if (alpha >= 255)
-        PaintPixel(destination, pixel);
-    else if (alpha != 0)
-        PaintPixel(destination, AlphaBlendPixel(pixel, destination, alpha));
 }
 
 // The softening of ComposeImage: the outermost visible pixels of every row, then of every column, of the image
@@ -444,14 +437,6 @@ EFI_STATUS BlurSmallWindow(Surface image, i32 windowWidth, i32 windowHeight)
 
 }  // namespace
 
-u32 AlphaBlendPixel(u32 foreground, u32 background, u32 alpha)
-{
-    const u32 inverse = 255 - alpha;
-    const auto channel = [&](u32 f, u32 b) { return (f * alpha + b * inverse) / 255; };
-    return Rgb(channel(Red(foreground), Red(background)), channel(Green(foreground), Green(background)),
-               channel(Blue(foreground), Blue(background)));
-}
-
 u32 EdgeBlendPixel(u32 a, u32 b)
 {
     const u32 k = Luma(a) < Luma(b) ? 127 : 128;
@@ -484,7 +469,13 @@ Result<PixelImage> PixelImage::Allocate(i32 width, i32 height, u32 fill)
 
 Result<PixelImage> PixelImage::CopyOf(ConstSurface source)
 {
-    auto image = TRY(Allocate(source.width, source.height));
+    if (source.Empty())
+        return Allocate(source.width, source.height);
+    // Every pixel is copied over, so the new pixels need no filling first.
+    PixelImage image;
+    image.pixels_ = TRY(PoolArray<u32>::AllocateUninitialized(usize(source.width) * usize(source.height)));
+    image.width_ = source.width;
+    image.height_ = source.height;
     PutBufferRect(source, image.View(), 0, 0);
     return image;
 }
@@ -529,7 +520,7 @@ void BlendBufferRect(ConstSurface packed, bool useAlpha, Surface buffer, i32 x, 
     }
     ForEachRow(buffer, x, y, packed, [](u32* to, const u32* from, i32 count) {
         for (i32 i = 0; i < count; ++i)
-            BlendInto(to[i], from[i], AlphaOf(from[i]));
+            to[i] = Blended(to[i], from[i], AlphaOf(from[i]));
     });
 }
 
@@ -537,7 +528,6 @@ void ComposeImage(ConstSurface image, const Composition& how, Surface buffer, i3
 {
     const u32 key = how.keyColour & ColourMask;
     const u32 alpha = std::min<u32>(how.alpha, 255);
-    // The loops blend without branches, which gives what BlendInto gives for every weight.
     ForEachRow(buffer, x, y, image, [&](u32* to, const u32* from, i32 count) {
         if (how.perPixelAlpha && how.alphaEnabled) {
             for (i32 i = 0; i < count; ++i)

@@ -22,8 +22,15 @@ constexpr bool ColorsDiffer(u32 a, u32 b)
 }
 
 // Per channel (foreground x alpha + background x (255 - alpha)) / 255, rounded down; alpha is 0..255. The result's
-// alpha byte is 0.
-u32 AlphaBlendPixel(u32 foreground, u32 background, u32 alpha);
+// alpha byte is 0. Inline, so that loops of it vectorise.
+constexpr u32 AlphaBlendPixel(u32 foreground, u32 background, u32 alpha)
+{
+    const u32 inverse = 255 - alpha;
+    const auto channel = [&](u32 shift) {
+        return (((foreground >> shift) & 0xFF) * alpha + ((background >> shift) & 0xFF) * inverse) / 255 << shift;
+    };
+    return channel(16) | channel(8) | channel(0);
+}
 // Softens a visible edge pixel `a` against the pixel `b` under it: near the midpoint, a hair towards the darker one
 // when `a` is the darker.
 u32 EdgeBlendPixel(u32 a, u32 b);

@@ -210,7 +210,7 @@ EFI_STATUS ButtonControl::SetImage(ButtonImageMode mode, u16 newWidth, u16 newHe
 
 EFI_STATUS ButtonControl::SetImage(ButtonImageMode mode, std::span<const Guid> files)
 {
-    const auto load = [](const Guid& file) { return LoadImageByGuid(file).value_or(LoadedImage{}); };
+    const auto load = [](const Guid& file) { return LoadImageOnce(file).value_or(LoadedImage{}); };
     switch (mode) {
     case ButtonImageMode::ContentFile: {
         if (files.empty())
