@@ -72,28 +72,33 @@ private:
     std::vector<Rect> rects_;
 };
 
-// A hash of each band of rows of the pixels, four words at a time in lanes of their own.
+// A hash of each band of rows of the pixels: 16 bytes at a time, multiplied into a 128-bit product that is folded
+// back, in four lanes of their own.
 std::vector<u64> HashBands(ConstSurface pixels)
 {
-    constexpr u64 Multiplier = 0x9E3779B97F4A7C15;
-    const auto mix = [](u64 lane, u64 word) { return std::rotl((lane ^ word) * Multiplier, 29); };
+    constexpr u64 Keys[4] = {0xA0761D6478BD642F, 0xE7037ED1A0B428DB, 0x8EBC6AF09C88C6E3, 0x589965CC75374CC3};
+    const auto fold = [](u64 a, u64 b) {
+        const unsigned __int128 product = static_cast<unsigned __int128>(a) * b;
+        return u64(product) ^ u64(product >> 64);
+    };
     std::vector<u64> bands;
     for (i32 top = 0; top < pixels.height; top += ComposedLayer::BandHeight) {
-        u64 lanes[4] = {u64(pixels.width), u64(top), 3, 4};
+        u64 lanes[4] = {u64(pixels.width) ^ Keys[0], u64(top) ^ Keys[1], Keys[2], Keys[3]};
         for (i32 row = top; row < std::min(top + ComposedLayer::BandHeight, pixels.height); ++row) {
             const u32* line = pixels.Row(row);
             i32 column = 0;
-            for (; column + 8 <= pixels.width; column += 8) {
+            for (; column + 16 <= pixels.width; column += 16) {
                 for (usize lane = 0; lane < 4; ++lane) {
-                    u64 word;
-                    std::memcpy(&word, line + column + 2 * lane, sizeof(word));
-                    lanes[lane] = mix(lanes[lane], word);
+                    u64 words[2];
+                    std::memcpy(words, line + column + 4 * lane, sizeof(words));
+                    // The lane is kept beside the product, which a factor of zero would empty.
+                    lanes[lane] = fold(words[0] ^ Keys[lane], words[1] ^ lanes[lane]) ^ std::rotl(lanes[lane], 23);
                 }
             }
             for (; column < pixels.width; ++column)
-                lanes[0] = mix(lanes[0], line[column]);
+                lanes[0] = fold(line[column] ^ Keys[0], lanes[0] ^ Keys[1]) ^ std::rotl(lanes[0], 23);
         }
-        bands.push_back(mix(mix(mix(lanes[0], lanes[1]), lanes[2]), lanes[3]));
+        bands.push_back(fold(fold(lanes[0], lanes[1]) ^ Keys[2], fold(lanes[2], lanes[3]) ^ Keys[3]));
     }
     return bands;
 }
