@@ -6,6 +6,7 @@ that lists every image with its size, for the tests.
 """
 
 import argparse
+import hashlib
 import io
 import re
 import subprocess
@@ -212,11 +213,14 @@ def qr_code(picture, address):
     return image
 
 
-def volume_files(rendered):
+def volume_files(rendered, encoded):
+    """The volume's manifest of the images. Each file's digest makes the manifest change with the image, so that the
+    volume is packed again in the same build."""
     lines = ["# Generated from the theme's manifest: the theme's images, one raw file each.\n"]
     for picture in rendered:
         label = re.sub(r"\W", "_", picture.name).strip("_")
-        lines.append(f'[file.{label}]\nguid = "{picture.guid}"\ntype = "freeform"\n')
+        digest = hashlib.sha256(encoded[picture.file]).hexdigest()[:16]
+        lines.append(f'[file.{label}]  # {digest}\nguid = "{picture.guid}"\ntype = "freeform"\n')
         lines.append(f'section = [{{ kind = "raw", built = "{picture.file}" }}]\n\n')
     return "".join(lines).encode()
 
@@ -262,17 +266,18 @@ def main():
     try:
         manifest = read_manifest(options.manifest)
         rendered = pictures(manifest, declared_guids(options.guids.read_text(encoding="utf-8")))
-        images = {}
+        images, encoded = {}, {}
         for picture in rendered:
             if picture.file not in images:
                 if picture.qr:
                     images[picture.file] = qr_code(picture, options.qr_address)
                 else:
                     images[picture.file] = render(picture, options.manifest.parent)
-            write_if_changed(options.build_folder / picture.file, png(images[picture.file]))
+                encoded[picture.file] = png(images[picture.file])
+            write_if_changed(options.build_folder / picture.file, encoded[picture.file])
     except (BadTheme, tomllib.TOMLDecodeError, ElementTree.ParseError, KeyError) as error:
         sys.exit(f"theme: {error}")
-    write_if_changed(options.volume_files, volume_files(rendered))
+    write_if_changed(options.volume_files, volume_files(rendered, encoded))
     write_if_changed(options.image_list, image_list(rendered))
     if options.contact_sheets:
         for key in manifest["layout"]:
