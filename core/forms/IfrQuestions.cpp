@@ -195,6 +195,10 @@ u16 GetQuestionVarOffset(const IfrOp& op, const SetupVariableRecord* variable)
     info = question->varStoreInfo;
     if (variable && (variable->flags & VariableFlags::NameValueVarstore) != VariableFlags::None)
         return 0;
+    // A question that names no store has a variable of its own, which holds its value alone; its VarStoreInfo means
+    // nothing, and compilers write 0xFFFF there, which would read as no offset at all.
+    if (variable && IsQuestionValueVariable(*variable))
+        return 0;
     return info;
 }
 

@@ -2,8 +2,8 @@
 // wrote. It loads every form set of the HII database as setup does and says on the debug console what it parsed and
 // how many it counted; then, for each question that another driver keeps behind configuration routing and answers,
 // it changes the value, saves it through the engine and puts it back. It also types an iSCSI initiator name as the
-// string field would, saves it, resets the machine and reads the name back at the next start. test_forms.py reads
-// that.
+// string field would, saves it, resets the machine and reads the name back at the next start; and it names the
+// questions that keep a value without a store. test_forms.py reads that.
 // Our own compiled data is left out: the check gives the engine variables of its own for the fixed indexes only, so
 // that the drivers' stores come after them, as they do behind the board's.
 #include <vector>
@@ -11,6 +11,7 @@
 #include "core/forms/Callback.h"
 #include "core/forms/ConditionChecks.h"
 #include "core/forms/ControlType.h"
+#include "core/forms/FormLists.h"
 #include "core/forms/IfrQuestions.h"
 #include "core/forms/Loading.h"
 #include "core/support/Firmware.h"
@@ -19,6 +20,7 @@
 #include "core/support/Nvram.h"
 #include "core/variables/ConfigRouting.h"
 #include "core/variables/Saving.h"
+#include "core/variables/SetupLinks.h"
 #include "core/variables/VariableCache.h"
 #include "runtime/Hardware.h"
 #include "tests/emulated/CheckSupport.h"
@@ -115,6 +117,25 @@ struct Candidate {
     u64 value;
     u64 other;
 };
+
+// The drivers' questions that name no store, each of which keeps its value in a variable of its own.
+void SayQuestionsOfNoStore()
+{
+    const SetupLists& lists = OwnSetupData().Current();
+    for (u32 index = 1; index < lists.pages.size(); ++index) {
+        const SetupPage page = lists.Page(index);
+        const SetupPageRecord& head = page.Record();
+        if (!head.package || head.formSetIndex >= lists.formSets.size())
+            continue;
+        for (u32 at = 0; at < page.ControlCount(); ++at) {
+            const SetupControlRecord& control = page.Control(at);
+            if (control.variableIndex < lists.variables.size() &&
+                IsQuestionValueVariable(lists.variables[control.variableIndex]))
+                Say("forms: question %d of %g keeps its own value at offset %d", u32(control.questionId),
+                    lists.formSets[head.formSetIndex].guid, u32(Questions().VarOffset(control)));
+        }
+    }
+}
 
 // What the driver itself says the question holds, asked afresh through configuration routing.
 Result<u64> DriverValue(const SetupControlRecord& control)
@@ -245,6 +266,7 @@ EFI_STATUS Check()
     }
     Say("forms: counted %ld, stored %ld", Forms().DynamicPages(), ReadVariable<u64>(DynamicPageCount).value_or(~0ull));
     TRY(VariableCache().Build());
+    SayQuestionsOfNoStore();
     CheckTypedNameSurvivesAReset();
 
     // Each question that its driver answers is changed and saved through the engine, and then put back.

@@ -1,8 +1,9 @@
 """The setup engine against the forms of the real firmware's own drivers, which nobody here wrote: forms-check.efi
 loads every form set of the HII database as setup does and counts them, types an iSCSI initiator name as the string
 field would and saves it, resets, and reads it back from the driver; then changes each value that a driver keeps
-behind configuration routing, saves it through the engine and puts it back. On the setup screen, the drivers' form
-sets open from the Advanced page and stay under its tab."""
+behind configuration routing, saves it through the engine and puts it back, and names the questions that keep a
+value without a store. On the setup screen, the drivers' form sets open from the Advanced page and stay under its
+tab."""
 
 import re
 import time
@@ -41,6 +42,10 @@ def test_the_firmwares_own_form_sets_parse_and_their_drivers_take_a_saved_value(
     saved = re.findall(r"^forms: question \d+ of (\S+) read \d+, set to \d+: saved (\S+)$", log, re.M)
     assert saved and all(form_set in form_sets for form_set, _ in saved), log
     assert ("EFI_SUCCESS" in {status for _, status in saved}), log
+    # The stock drivers' questions that name no store (their VarStoreInfo is 0xFFFF) keep their value at the start of
+    # a variable of their own.
+    own = re.findall(r"^forms: question \d+ of (\S+) keeps its own value at offset (\d+)$", log, re.M)
+    assert own and all(form_set in form_sets and offset == "0" for form_set, offset in own), log
     assert "forms: done EFI_SUCCESS" in log.splitlines()
 
 

@@ -9,6 +9,7 @@
 #include "core/forms/IfrWalk.h"
 #include "core/forms/Notifications.h"
 #include "core/forms/builder/IfrBuilder.h"
+#include "core/variables/SetupLinks.h"
 #include "tests/forms/ConfigDriver.h"
 #include "tests/forms/LoadedForms.h"
 #include "tests/variables/SetupVariables.h"
@@ -241,6 +242,41 @@ TEST(DriverForms, ADriverThatUpdatesItsFormsInEveryCallbackLosesNoEdit)
     }
     EXPECT_EQ(version, 50u);
     EXPECT_GE(FindQuestion(driver.package)->variableIndex, 24u);
+}
+
+// A question that names no store, written as compilers write one (VarStoreInfo 0xFFFF): its value is kept by the
+// cache alone, and its driver hears of every change to it.
+TEST(DriverForms, AQuestionWithoutAStoreKeepsItsValueAndReachesItsDriver)
+{
+    forms_test::MachineWithForms board;
+    SetupVariables boardVariables;
+    SetQuestionServices(nullptr);
+    IfrBuilder ifr;
+    ifr.FormSet({.guid = NetworkFormSet, .title = u"Network", .help = u"A driver's settings"}, [&] {
+        ifr.Form(1, u"Network", [&] {
+            ifr.OneOf(
+                {.prompt = u"Boot Protocol", .id = WakeOnLan, .offset = 0xFFFF, .flags = IfrQuestionFlags::Callback},
+                IfrNumericSize::Size1, [&] { ifr.Option(u"None", 0).Option(u"PXE", 1); });
+        });
+    });
+    ConfigDriver driver(board.machine, std::vector<u8>(8), *ifr.PackageList(NetworkFormSet));
+    ASSERT_EQ(LoadAllForms(), EFI_SUCCESS);
+    ASSERT_EQ(VariableCache().Build(), EFI_SUCCESS);
+    std::vector<u8> seen;
+    driver.callback = [&](BrowserAction, QuestionId, IfrValueType, EfiIfrTypeValue* value, BrowserActionRequest*) {
+        seen.push_back(value->number8);
+        return EFI_SUCCESS;
+    };
+    const SetupControlRecord* question = FindQuestion(driver.package);
+    ASSERT_NE(question, nullptr);
+    const u32 variable = question->variableIndex;
+    ASSERT_EQ(Questions().VarOffset(*question), 0);
+    SnapshotControlValue(question);
+    ASSERT_EQ(VariableCache().WriteValue(variable, 0, std::vector<u8>{1}), EFI_SUCCESS);
+    EXPECT_EQ(RunQuestionCallback(*question, WakeOnLan, IfrValueType::Number8, QuestionCallback::Change), EFI_SUCCESS);
+    EXPECT_EQ(driver.actions, (std::vector<BrowserAction>{BrowserAction::Changing, BrowserAction::Changed}));
+    EXPECT_EQ(seen, (std::vector<u8>{1, 1}));
+    EXPECT_EQ(ValueOf(variable), std::vector<u8>{1});
 }
 
 }  // namespace
