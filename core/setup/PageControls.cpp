@@ -530,10 +530,16 @@ void LinkDriverFormSet(ControlBase& control, u16 value)
         if (!object || object->pageData.parentPageId == parent)
             return;
         object->pageData.parentPageId = parent;
-        // Its tab bar was built under the page that the form set hung under before, and marked that page's tab.
-        if (FrameObject* tabs = object->FrameOfType(FrameType::TabBar)) {
-            tabs->ClearControls();
-            static_cast<void>(tabs->FillByType(lists.Page(index)));
+        // The tab bars of the form set's pages were built under the page that it hung under before, and marked that
+        // page's tab. The page whose controls are being made keeps its own.
+        for (u32 other = 1; other < application->PageCount() && other < lists.pages.size(); ++other) {
+            PageObject* shown = application->Page(other);
+            if (!shown || shown->pageData.package != page.package || other == control.record.pageId)
+                continue;
+            if (FrameObject* tabs = shown->FrameOfType(FrameType::TabBar)) {
+                tabs->ClearControls();
+                static_cast<void>(tabs->FillByType(lists.Page(other)));
+            }
         }
         return;
     }

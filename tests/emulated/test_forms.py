@@ -67,14 +67,20 @@ def test_a_drivers_form_set_opens_from_the_advanced_page_under_its_tab(machine_f
         machine.wait_for_screen(lambda shown: tab_strip(shown) != tab_strip(first), 20, "the Advanced tab")
         time.sleep(1)
         advanced = machine.screen()
-        # The other drivers' form sets end the page; the last but one is iSCSI's.
+        # The other drivers' form sets end the page; the fifth from the end is the RAM disk's.
         machine.press("end")
         machine.wait_for_screen(lambda shown: shown.rgb != advanced.rgb, 20, "the end of the list")
-        machine.press("up")
+        for _ in range(4):
+            machine.press("up")
+            time.sleep(0.3)
         time.sleep(1)
-        listed = machine.screen()
-        machine.press("ret")
-        machine.wait_for_screen(lambda shown: shown.rgb != listed.rgb, 20, "the driver's page")
-        time.sleep(1)
-        machine.screenshot(screenshots / "forms-driver-page-1024x768.png")
-        assert tab_strip(machine.screen()) == tab_strip(advanced)
+        # Its page, and the page behind its first reference, both hang under Advanced.
+        for shot in ("forms-driver-page-1024x768.png", "forms-driver-subpage-1024x768.png"):
+            listed = machine.screen()
+            machine.press("ret")
+            machine.wait_for_screen(lambda shown: shown.rgb != listed.rgb, 20, "the driver's page")
+            time.sleep(1)
+            machine.screenshot(screenshots / shot)
+            assert tab_strip(machine.screen()) == tab_strip(advanced), shot
+            machine.press("down")
+            time.sleep(1)
