@@ -5,6 +5,7 @@
 #include "core/support/Event.h"
 #include "core/support/Firmware.h"
 #include "core/support/Protocols.h"
+#include "uefi/SimpleTextIn.h"
 
 namespace {
 
@@ -20,16 +21,26 @@ bool OnlyReportsLockKeys(const KeyData& key)
 
 EFI_STATUS ReadKeyWithTimeout(KeyData& key)
 {
-    auto* input = TRY(HandleProtocol<KeyCodeInputProtocol>(SystemTable().consoleInHandle));
+    auto* input = HandleProtocol<KeyCodeInputProtocol>(SystemTable().consoleInHandle).value_or(nullptr);
+    EfiSimpleTextInputProtocol* console = SystemTable().conIn;
+    // Without the platform's key service the console's keyboard gives the keys, without shift state or raw codes;
+    // without either the wait still passes, so that a loop that asks again lets the timers run.
+    EfiEvent keyEvent = input ? input->waitForKey : console ? console->waitForKey : nullptr;
     {
         const Event timer = TRY(StartTimerEvent(TimerType::Relative, KeyWait));
-        const std::array events = {input->waitForKey, timer.Handle()};
+        const std::array events = {keyEvent ? keyEvent : timer.Handle(), timer.Handle()};
         usize index = 0;
-        const EFI_STATUS waited = BootServices().WaitForEvent(events.size(), events.data(), &index);
+        const EFI_STATUS waited = BootServices().WaitForEvent(keyEvent ? 2 : 1, events.data(), &index);
         if (Failed(waited))
             return waited;
-        if (index == 1)
+        if (!keyEvent || index == 1)
             return EFI_NOT_READY;
+    }
+    if (!input) {
+        EfiInputKey stroke{};
+        TRY(console->ReadKeyStroke(console, &stroke));
+        key = KeyData{.scanCode = stroke.scanCode, .character = stroke.unicodeChar};
+        return EFI_SUCCESS;
     }
     const EFI_STATUS status = input->ReadKey(input, &key);
     if (Failed(status))

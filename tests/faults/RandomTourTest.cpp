@@ -1,23 +1,13 @@
 // Random walks over every screen. A short walk of a few seeds runs with the other tests; a long one is
 //   TORVEX_TOUR_SEED=7 TORVEX_TOUR_ACTIONS=50000 build/tests/hosted_tests --gtest_filter='RandomTourReplay.*'
 // and a fault found by either is replayed by its seed, with the action number as the count.
-#include <atomic>
-#include <chrono>
-#include <condition_variable>
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
-#include <mutex>
-#include <thread>
 
 #include "tests/faults/Tour.h"
 
-// The sanitizers' runtime has it; a build without them (the benchmarks') links without it.
-extern "C" [[gnu::weak]] void __sanitizer_set_death_callback(void (*callback)());
-
 namespace {
-
-using namespace std::chrono_literals;
 
 std::optional<u64> FromEnvironment(const char* name)
 {
@@ -27,75 +17,18 @@ std::optional<u64> FromEnvironment(const char* name)
     return std::strtoull(text, nullptr, 0);
 }
 
-// The walk that runs now, so that a sanitizer's report or a hang can name its seed and action.
-std::atomic<const faults::Tour*> running{nullptr};
-
-void SayWhere(const char* what)
-{
-    if (const faults::Tour* tour = running.load())
-        std::fprintf(stderr, "\n%s: tour seed %llu at action %llu; the last actions:\n%s", what,
-                     static_cast<unsigned long long>(tour->Seed()), static_cast<unsigned long long>(tour->Action()),
-                     tour->Recent().c_str());
-}
-
-// A walk whose action takes more than a minute of real time has hung: say where, and stop.
-class Watchdog {
-public:
-    explicit Watchdog(const faults::Tour& tour) : thread_([this, &tour] { Watch(tour); })
-    {
-        running = &tour;
-        if (__sanitizer_set_death_callback)
-            __sanitizer_set_death_callback([] { SayWhere("sanitizer"); });
-    }
-    ~Watchdog()
-    {
-        {
-            std::lock_guard lock(mutex_);
-            done_ = true;
-        }
-        wake_.notify_all();
-        thread_.join();
-        running = nullptr;
-    }
-
-private:
-    void Watch(const faults::Tour& tour)
-    {
-        std::unique_lock lock(mutex_);
-        u64 seen = ~u64{0};
-        while (!done_) {
-            if (wake_.wait_for(lock, 60s, [this] { return done_; }))
-                return;
-            const u64 now = tour.Action();
-            if (now == seen) {
-                SayWhere("hang");
-                std::abort();
-            }
-            seen = now;
-        }
-    }
-
-    std::mutex mutex_;
-    std::condition_variable wake_;
-    bool done_ = false;
-    std::thread thread_;
-};
-
 void WalkAndReport(u64 seed, u64 actions)
 {
     faults::Tour tour(seed);
-    {
-        const Watchdog watchdog(tour);
-        tour.Walk(actions);
-    }
+    tour.Walk(actions);
     const faults::TourFigures& figures = tour.Figures();
     std::printf(
         "tour seed %llu: %llu actions, %llu boots, %llu resets (%llu as setup left), %llu hand-overs; "
-        "peak pool %zu KiB; at most %lld bytes more left at a reset than by a setup left at once\n",
+        "peak pool %zu KiB (%s); at most %lld bytes more left at a reset than by a setup left at once\n",
         static_cast<unsigned long long>(seed), static_cast<unsigned long long>(figures.actions),
         static_cast<unsigned long long>(figures.boots), static_cast<unsigned long long>(figures.resets),
         static_cast<unsigned long long>(figures.setupExits), static_cast<unsigned long long>(figures.handovers),
-        figures.peakPool / 1024, static_cast<long long>(figures.worstLeftAtReset));
+        figures.peakPool / 1024, figures.peakAt.c_str(), static_cast<long long>(figures.worstLeftAtReset));
     if (figures.endedInSetup == 0)
         EXPECT_EQ(figures.actions, actions) << "seed " << seed;
     // Setup frees what it made as it leaves; what it keeps for the next entry is small and does not grow with use.

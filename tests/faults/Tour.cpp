@@ -1,8 +1,13 @@
 #include "tests/faults/Tour.h"
 
 #include <array>
+#include <atomic>
+#include <condition_variable>
 #include <cstdio>
+#include <cstdlib>
 #include <gtest/gtest.h>
+#include <mutex>
+#include <thread>
 
 #include "SetupVariable.h"
 #include "core/forms/IfrQuestions.h"
@@ -13,6 +18,9 @@
 #include "render/GraphicsContext.h"
 #include "tests/firmware/Keys.h"
 #include "ui/ApplicationObject.h"
+
+// The sanitizers' runtime has it; a build without them (the benchmarks') links without it.
+extern "C" [[gnu::weak]] void __sanitizer_set_death_callback(void (*callback)());
 
 namespace faults {
 
@@ -92,10 +100,66 @@ bool InSetup()
     return Post().state == PostState::InSetup && Application();
 }
 
+// The walk that runs now, so that a sanitizer's report or a hang can name its seed and action.
+std::atomic<const Tour*> running{nullptr};
+
+void SayWhere(const char* what)
+{
+    if (const Tour* tour = running.load())
+        std::fprintf(stderr, "\n%s: tour seed %llu at action %llu; the last actions:\n%s", what,
+                     static_cast<unsigned long long>(tour->Seed()), static_cast<unsigned long long>(tour->Action()),
+                     tour->Recent().c_str());
+}
+
+// A walk whose action takes more than a minute of real time has hung: say where, and stop.
+class Watchdog {
+public:
+    explicit Watchdog(const Tour& tour) : thread_([this, &tour] { Watch(tour); })
+    {
+        running = &tour;
+        if (__sanitizer_set_death_callback)
+            __sanitizer_set_death_callback([] { SayWhere("sanitizer"); });
+    }
+    ~Watchdog()
+    {
+        {
+            std::lock_guard lock(mutex_);
+            done_ = true;
+        }
+        wake_.notify_all();
+        thread_.join();
+        running = nullptr;
+    }
+
+private:
+    void Watch(const Tour& tour)
+    {
+        std::unique_lock lock(mutex_);
+        u64 seen = ~u64{0};
+        while (!done_) {
+            if (wake_.wait_for(lock, 60s, [this] { return done_; }))
+                return;
+            const u64 now = tour.Action();
+            if (now == seen) {
+                SayWhere("hang");
+                std::abort();
+            }
+            seen = now;
+        }
+    }
+
+    std::mutex mutex_;
+    std::condition_variable wake_;
+    bool done_ = false;
+    std::thread thread_;
+};
+
 }  // namespace
 
-Tour::Tour(u64 seed) : seed_(seed), random_(seed), machine_(SetupFor(seed))
+Tour::Tour(u64 seed, const std::vector<Guid>& withheld) : seed_(seed), random_(seed), machine_(SetupFor(seed))
 {
+    for (const Guid& protocol : withheld)
+        machine_.Withhold(protocol);
     // A system disk without a loader, a stick for captures and profiles, and a disc with the driver folder. A boot
     // that finds a loader ends the walk's boot where it stands, which the hosted machine cannot boot over while
     // setup is open: here every boot fails and the flow goes on.
@@ -119,6 +183,8 @@ void Tour::CalibrateReset()
 
 void Tour::Note(std::string what)
 {
+    if (what.starts_with("boot"))
+        bootStart_ = what;
     recent_.push_back(std::to_string(figures_.actions) + " " + std::move(what));
     if (recent_.size() > 24)
         recent_.pop_front();
@@ -307,7 +373,12 @@ void Tour::MeasureReset()
 void Tour::AfterAction()
 {
     if (machine_.Running()) {
-        figures_.peakPool = std::max(figures_.peakPool, machine_.Pool().OutstandingBytes());
+        if (const usize pool = machine_.Pool().OutstandingBytes(); pool > figures_.peakPool) {
+            figures_.peakPool = pool;
+            figures_.peakAt = (recent_.empty() ? std::string() : recent_.back()) + " after " + bootStart_ + " at " +
+                              std::to_string(machine_.Screen().Width()) + "x" +
+                              std::to_string(machine_.Screen().Height());
+        }
         inSetupThisBoot_ |= InSetup();
         return;
     }
@@ -319,6 +390,7 @@ void Tour::AfterAction()
 
 void Tour::Walk(u64 count)
 {
+    const Watchdog watchdog(*this);
     for (u64 taken = 0; taken < count; ++taken) {
         // A boot that ended gives way to the next.
         if (!machine_.Running()) {

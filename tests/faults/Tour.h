@@ -35,12 +35,14 @@ struct TourFigures {
     // The pool that a setup left behind at its reset, beyond what one that was left at once leaves.
     i64 worstLeftAtReset = 0;
     usize peakPool = 0;
+    // The action after which the pool was at its peak, with the boot's first step.
+    std::string peakAt;
 };
 
 class Tour {
 public:
-    // A machine of the seed's choosing: its display size, its pointers and its disks.
-    explicit Tour(u64 seed);
+    // A machine of the seed's choosing: its display size, its pointers and its disks; without the services named.
+    explicit Tour(u64 seed, const std::vector<Guid>& withheld = {});
 
     // Takes `count` more actions. A fault (a failed check of the machine's, a pool that grows from setup to setup,
     // a boot that leaves nothing to act on) is reported as a test failure with the seed and the action.
@@ -74,6 +76,7 @@ private:
     // What a setup that is left at once by F10 leaves in the pool at its reset.
     std::optional<usize> resetBaseline_;
     bool inSetupThisBoot_ = false;
+    std::string bootStart_;
 };
 
 }  // namespace faults

@@ -46,6 +46,7 @@ void EFIAPI WatchdogExpired(EfiEvent, void* context)
 Boot::Boot(Machine& owner) : machine(owner), events(owner.Clock()), protocols(events, pool)
 {
     current = this;
+    protocols.Withhold(owner.Withheld());
     FillTables();
     events.Create(0x80000200, Tpl::Notify, WatchdogExpired, this, nullptr, &watchdog_);
     FillDxeServices();

@@ -44,6 +44,7 @@ public:
     bool ReadOnly() const { return readOnly_; }
     void FailWrites(EFI_STATUS status, usize count = SIZE_MAX, usize after = 0);
     bool FailurePending() const { return failCount_ > 0; }
+    void StopFailing() { failCount_ = 0; }
     // The status that the next write gets: success, unless failures were asked for.
     EFI_STATUS NextWrite();
 

@@ -163,6 +163,10 @@ public:
     void SetBootMode(u32 mode) { bootMode_ = mode; }
     u32 BootMode() const { return bootMode_; }
 
+    // From the next boot on, nobody installs that protocol: a platform without the service.
+    void Withhold(const Guid& protocol) { withheld_.push_back(protocol); }
+    const std::vector<Guid>& Withheld() const { return withheld_; }
+
     // The entry that the dispatcher runs for a driver file of that name. Any other driver file runs the driver that
     // is linked into the tests.
     void RegisterDriver(const Guid& file, EntryPoint entry) { drivers_.emplace_back(file, entry); }
@@ -198,6 +202,7 @@ private:
     u32 bootMode_ = 0;
     std::vector<std::pair<Guid, EntryPoint>> drivers_;
     std::vector<std::unique_ptr<FileTree>> disks_;
+    std::vector<Guid> withheld_;
 };
 
 }  // namespace hosted

@@ -78,6 +78,9 @@ EFI_STATUS Nvram::GetVariable(const char16_t* name, const Guid* vendor, Variable
 {
     if (!name || !vendor || !size || name[0] == 0)
         return EFI_INVALID_PARAMETER;
+    const std::pair<std::u16string, Guid> read{name, *vendor};
+    if (std::ranges::find(reads_, read) == reads_.end())
+        reads_.push_back(read);
     const Variable* variable = Lookup(name, *vendor);
     if (!variable)
         return EFI_NOT_FOUND;

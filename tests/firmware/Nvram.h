@@ -55,6 +55,8 @@ public:
     void AfterEachWrite(std::function<void()> stored) { afterWrite_ = std::move(stored); }
     // Successful writes and deletions through the services, since the machine was made.
     usize Writes() const { return writes_; }
+    // Each variable that was asked for through the services since the machine was made, present or not, once.
+    const std::vector<std::pair<std::u16string, Guid>>& Reads() const { return reads_; }
 
     // What a boot does to the store: volatile variables are gone.
     void PowerCycle();
@@ -65,6 +67,7 @@ private:
 
     std::vector<Variable> variables_;
     std::vector<std::pair<std::u16string, Guid>> protected_;
+    mutable std::vector<std::pair<std::u16string, Guid>> reads_;
     EFI_STATUS failStatus_ = EFI_SUCCESS;
     usize failCount_ = 0;
     usize failAfter_ = 0;

@@ -154,6 +154,8 @@ EFI_STATUS ProtocolDatabase::Install(EfiHandle* handle, const Guid* protocol, In
         return EFI_UNSUPPORTED;
     if (!handle || !protocol || type != InterfaceType::Native)
         return EFI_INVALID_PARAMETER;
+    if (std::ranges::find(withheld_, *protocol) != withheld_.end())
+        return EFI_OUT_OF_RESOURCES;
     HandleRecord* record = nullptr;
     if (*handle) {
         record = Lookup(*handle, "InstallProtocolInterface");

@@ -24,6 +24,8 @@ public:
     EfiHandle FirmwareHandle() const { return firmwareHandle_; }
 
     EFI_STATUS Install(EfiHandle* handle, const Guid* protocol, InterfaceType type, void* interface);
+    // Protocols that this platform does not have: installing one fails, so nobody finds it.
+    void Withhold(std::vector<Guid> protocols) { withheld_ = std::move(protocols); }
     EFI_STATUS Reinstall(EfiHandle handle, const Guid* protocol, void* oldInterface, void* newInterface);
     EFI_STATUS Uninstall(EfiHandle handle, const Guid* protocol, void* interface);
     EFI_STATUS HandleProtocol(EfiHandle handle, const Guid* protocol, void** interface);
@@ -58,6 +60,7 @@ public:
     std::vector<Installed> InstalledSince(usize mark) const;
 
 private:
+    std::vector<Guid> withheld_;
     struct OpenRecord {
         EfiHandle agent;
         EfiHandle controller;
