@@ -1,5 +1,6 @@
 // Random walks over every screen. A short walk of a few seeds runs with the other tests; a long one is
 //   TORVEX_TOUR_SEED=7 TORVEX_TOUR_ACTIONS=50000 build/tests/hosted_tests --gtest_filter='RandomTourReplay.*'
+// (with TORVEX_TOUR_FAULTS=8 a fault in about one action of eight)
 // and a fault found by either is replayed by its seed, with the action number as the count.
 #include <cstdio>
 #include <cstdlib>
@@ -17,11 +18,15 @@ std::optional<u64> FromEnvironment(const char* name)
     return std::strtoull(text, nullptr, 0);
 }
 
-void WalkAndReport(u64 seed, u64 actions)
+void WalkAndReport(u64 seed, u64 actions, u64 faultOneIn = 0)
 {
     faults::Tour tour(seed);
+    tour.InjectFaults(faultOneIn);
     tour.Walk(actions);
     const faults::TourFigures& figures = tour.Figures();
+    if (figures.faultsArmed > 0)
+        std::printf("tour seed %llu: %llu actions met a fault\n", static_cast<unsigned long long>(seed),
+                    static_cast<unsigned long long>(figures.faultsArmed));
     std::printf(
         "tour seed %llu: %llu actions, %llu boots, %llu resets (%llu as setup left), %llu hand-overs; "
         "peak pool %zu KiB (%s); at most %lld bytes more left at a reset than by a setup left at once\n",
@@ -46,13 +51,24 @@ TEST_P(RandomTour, ASeededWalkOverEveryScreenNeitherCrashesNorHangsNorLeaks)
 
 INSTANTIATE_TEST_SUITE_P(Seeds, RandomTour, testing::Values(1u, 2u, 3u));
 
+// The same walks with a fault in about one action of eight: a failed allocation, SetVariable or file write.
+class FaultyTour : public testing::TestWithParam<u64> {};
+
+TEST_P(FaultyTour, ASeededWalkWhoseActionsMeetFaultsNeitherCrashesNorHangsNorLeaks)
+{
+    WalkAndReport(GetParam(), FromEnvironment("TORVEX_TOUR_ACTIONS").value_or(1500), 8);
+}
+
+INSTANTIATE_TEST_SUITE_P(Seeds, FaultyTour, testing::Values(11u, 12u, 13u));
+
 // The walk of TORVEX_TOUR_SEED, for a long run or a replay.
 TEST(RandomTourReplay, TheWalkOfTheSeedInTheEnvironment)
 {
     const std::optional<u64> seed = FromEnvironment("TORVEX_TOUR_SEED");
     if (!seed)
         GTEST_SKIP() << "TORVEX_TOUR_SEED names no walk";
-    WalkAndReport(*seed, FromEnvironment("TORVEX_TOUR_ACTIONS").value_or(1500));
+    WalkAndReport(*seed, FromEnvironment("TORVEX_TOUR_ACTIONS").value_or(1500),
+                  FromEnvironment("TORVEX_TOUR_FAULTS").value_or(0));
 }
 
 }  // namespace

@@ -401,7 +401,9 @@ void Tour::Walk(u64 count)
         if (!machine_.Running())
             continue;
         ++figures_.actions;
+        ArmFault();
         Act();
+        DisarmFaults();
         AfterAction();
         if (::testing::Test::HasFailure()) {
             ADD_FAILURE() << "tour seed " << seed_ << " failed at action " << figures_.actions
@@ -409,6 +411,59 @@ void Tour::Walk(u64 count)
                           << Recent();
             return;
         }
+    }
+    LeaveAtTheEnd();
+}
+
+void Tour::ArmFault()
+{
+    if (faultOneIn_ == 0 || !random_.OneIn(faultOneIn_))
+        return;
+    ++figures_.faultsArmed;
+    switch (random_.Below(3)) {
+    case 0: {
+        const u64 after = random_.Below(200);
+        Note("the next action's allocation " + std::to_string(after) + " fails");
+        machine_.Pool().FailNext(1, after);
+        break;
+    }
+    case 1: {
+        const u64 after = random_.Below(4);
+        Note("the next action's SetVariable " + std::to_string(after) + " fails");
+        machine_.Nvram().FailWrites(EFI_DEVICE_ERROR, 1, after);
+        break;
+    }
+    default: {
+        const u64 after = random_.Below(4);
+        Note("the next action's file write " + std::to_string(after) + " fails");
+        for (hosted::FileTree* disk : machine_.Disks())
+            disk->FailWrites(EFI_DEVICE_ERROR, 1, after);
+        break;
+    }
+    }
+}
+
+void Tour::DisarmFaults()
+{
+    if (faultOneIn_ == 0)
+        return;
+    if (machine_.Running())
+        machine_.Pool().StopFailing();
+    machine_.Nvram().StopFailing();
+    for (hosted::FileTree* disk : machine_.Disks())
+        disk->StopFailing();
+}
+
+void Tour::LeaveAtTheEnd()
+{
+    // Out of whatever the last action opened, and out of setup by saving, so that the walk ends where a boot ends
+    // and not in the middle of a screen, whose stack would then never unwind.
+    for (int round = 0; round < 40 && machine_.Running(); ++round) {
+        machine_.Press(Escape);
+        if (machine_.Running() && round % 4 == 3)
+            machine_.Press({F10, Enter});
+        if (machine_.Running() && round % 8 == 7)
+            machine_.Advance(std::chrono::seconds(15));
     }
 }
 

@@ -32,6 +32,7 @@ struct TourFigures {
     u64 setupExits = 0;
     // Boots that ended with setup open, which the walk cannot boot over.
     u64 endedInSetup = 0;
+    u64 faultsArmed = 0;
     // The pool that a setup left behind at its reset, beyond what one that was left at once leaves.
     i64 worstLeftAtReset = 0;
     usize peakPool = 0;
@@ -47,6 +48,9 @@ public:
     // Takes `count` more actions. A fault (a failed check of the machine's, a pool that grows from setup to setup,
     // a boot that leaves nothing to act on) is reported as a test failure with the seed and the action.
     void Walk(u64 count);
+    // From now on, about one action in `oneIn` meets a fault while it runs: an allocation, a SetVariable or a file
+    // write that fails.
+    void InjectFaults(u64 oneIn) { faultOneIn_ = oneIn; }
 
     const TourFigures& Figures() const { return figures_; }
     // What the last actions were, for a report.
@@ -56,6 +60,9 @@ public:
 
 private:
     void StartBoot();
+    void ArmFault();
+    void DisarmFaults();
+    void LeaveAtTheEnd();
     void Act();
     void Key();
     void Click();
@@ -76,6 +83,7 @@ private:
     // What a setup that is left at once by F10 leaves in the pool at its reset.
     std::optional<usize> resetBaseline_;
     bool inSetupThisBoot_ = false;
+    u64 faultOneIn_ = 0;
     std::string bootStart_;
 };
 
