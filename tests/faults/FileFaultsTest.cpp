@@ -76,7 +76,9 @@ TEST_F(ProfileFileFaults, EachWriteOfAProfileFileFailingInTurnLeavesAWholeProfil
         stick.Remove(u"\\QUIET.BIN");
         stick.FailWrites(EFI_DEVICE_ERROR, 1, failing);
         EFI_STATUS status = EFI_NOT_STARTED;
-        Open([&] { status = WriteProfileFile(StickRoot(), u"QUIET.BIN"); });
+        Open([&] {
+            status = WriteProfileFile([](Bytes contents) { return SaveFile(StickRoot(), u"QUIET.BIN", contents); });
+        });
         // The proposed name, then the box that says how it went.
         for (int key = 0; key < 4 && !Finished(); ++key)
             Press({k::Enter});
