@@ -24,6 +24,7 @@
 #include "uefi/HiiConfigRouting.h"
 #include "uefi/HiiDatabase.h"
 #include "update/internet/InternetUpdate.h"
+#include "update/support/SupportRequest.h"
 
 namespace {
 
@@ -78,6 +79,8 @@ enum Store : u16 {
     HealthControllerCountStore = 17,
     PlatformDataStore = 18,
     PlatformConfigStore = 19,
+    NetConfigStore = 20,
+    RequestMailStore = 21,
 };
 
 // A list template: the setup engine makes one control of it for each entry that its tested variable counts.
@@ -127,6 +130,7 @@ enum Question : QuestionId {
     PlatformConfigQuestion = 0x202B,
     DiskUpdateQuestion = 0x2030,
     InternetUpdateQuestion = 0x2031,
+    SupportRequestQuestion = 0x202F,
     SystemBrowserQuestion = 0x2032,
     DramTweakerQuestion = 0x2033,
     FanTuningQuestion = 0x2034,
@@ -534,6 +538,11 @@ void WriteTools(IfrBuilder& ifr, SetupForms& setup)
                     .help = u"Updates the firmware from an image file on a disk.",
                     .id = DiskUpdateQuestion,
                     .flags = IfrQuestionFlags::Callback});
+        ifr.Action(
+            {.prompt = u"UEFI Norvo Service",
+             .help = u"Sends a request to the board maker's technical support, with a description of the system.",
+             .id = SupportRequestQuestion,
+             .flags = IfrQuestionFlags::Callback});
         // The board's tools, each started through the protocol that the setup driver gives it; other drivers
         // start them the same way.
         ifr.Subtitle(u"Board Tools");
@@ -805,10 +814,12 @@ struct ServedStore {
     const NvVariable& variable;
     usize size;
 };
-const std::array<ServedStore, 3> ServedStores{{
+const std::array<ServedStore, 5> ServedStores{{
     {SetupNv, sizeof(SetupVariable)},
     {PlatformDataNv, sizeof(PlatformData)},
     {PlatformConfigNv, sizeof(PlatformConfig)},
+    {Nv::NetConfigData, NetConfigDataSize},
+    {Nv::RequestMailItemData, sizeof(RequestMailItemRecord)},
 }};
 
 // The Config Access driver of the forms: "Setup" lives in NVRAM under the driver.
@@ -966,6 +977,13 @@ EFI_STATUS EFIAPI SetupCallback(const EfiHiiConfigAccessProtocol*, BrowserAction
         }
         return EFI_SUCCESS;
     }
+    if (question == SupportRequestQuestion) {
+        if (action == BrowserAction::Changed) {
+            if (auto* tool = FindProtocol<SupportRequestToolProtocol>())
+                tool->RunSupportForm();
+        }
+        return EFI_SUCCESS;
+    }
     const bool favorite =
         question >= FirstFavoriteSlotQuestion && question < FirstFavoriteSlotQuestion + FavoriteSlotCount;
     if (question != ClearCaseOpenQuestion && question != DiskUpdateQuestion && !favorite)
@@ -1085,6 +1103,10 @@ void WriteBoardForms(IfrBuilder& ifr)
         // What the chipset's drivers found and keep, which the easy mode's tiles read from the browser.
         ifr.VarStore(PlatformDataStore, SetupVariableGuid, "NBPlatformData", sizeof(PlatformData));
         ifr.VarStore(PlatformConfigStore, SetupVariableGuid, "TorvexPlatformConfig", sizeof(PlatformConfig));
+        // The network client's settings and the support request's contact details, which the tools read and write
+        // through the browser while setup runs.
+        ifr.VarStore(NetConfigStore, BoardVariableGuid, "NetConfigData", NetConfigDataSize);
+        ifr.VarStore(RequestMailStore, BoardVariableGuid, "RequestMailItemData", sizeof(RequestMailItemRecord));
         ifr.Form(BoardForm::Root, u"Setup", [&] {
             for (const auto& [form, title] : {std::pair{BoardForm::Main, u"Main"},
                                               {BoardForm::Tuning, u"Tuning"},

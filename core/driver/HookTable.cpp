@@ -29,6 +29,7 @@
 #include "update/flash/FlashScreens.h"
 #include "update/handoff/UpdateRequests.h"
 #include "update/internet/InternetUpdate.h"
+#include "update/support/SupportForm.h"
 
 constinit const HookPoint<void()> HookDrawPostLogo = Attach<ShowPostLogo, SignalConsoleReadyGroup>();
 
@@ -37,11 +38,11 @@ constinit const HookPoint<bool()> HookConsolesReady =
     Attach<RegisterMebxHotkey, RegisterCiraHotkey, InstallDramTweakerEntry, CheckCompanionState, ShowPostBanner,
            MarkSetupRequestFromMe, RegisterPostToggleKey>();
 
-// InstallSupportRequestTool goes before StartFavorites, and InstallSystemBrowserTool last.
+// InstallSystemBrowserTool goes last.
 constinit const HookPoint<void()> HookBeforeUserInterface =
     Attach<ClearCmosToken8300, RestrictSetupForUser, SetHwMonitorReference, UnregisterMeHotkeys, SnapshotClockSetup,
            RenameDiskBootOptions, LoadFavoriteBootDevices, InstallCopyDriverTool, InstallFanTuningTool,
-           InstallInternetUpdateTool, StartFavorites, InstallSystemBrowserTool>();
+           InstallInternetUpdateTool, InstallSupportRequestTool, StartFavorites, InstallSystemBrowserTool>();
 
 constinit const HookPoint<void()> HookBeforeBootOptions =
     Attach<SetHwMonitorTjMax, RunMePreBootAction, EmptyCallback, RunFavoriteBootPicker>();

@@ -89,3 +89,27 @@ def network_card(http_port: int | None = None, smtp_port: int | None = None) -> 
     netdev = ",".join(["user", "id=net", "restrict=on", "net=192.0.2.0/24", "host=192.0.2.2",
                        "dhcpstart=192.0.2.15"] + forwards)
     return ["-netdev", netdev, "-device", "virtio-net-pci,netdev=net,romfile="]
+
+
+@dataclass
+class MailPeer:
+    """What the SMTP server received: each message with its envelope."""
+    messages: list[tuple[str, list[str], bytes]] = field(default_factory=list)  # (sender, recipients, content)
+
+
+def start_smtp_server(peer: MailPeer):
+    """An SMTP server on loopback that keeps every message; stop() it when done. Its port is `.port`."""
+    from aiosmtpd.controller import Controller
+
+    class Handler:
+        async def handle_DATA(self, server, session, envelope):
+            peer.messages.append((envelope.mail_from, list(envelope.rcpt_tos), envelope.original_content))
+            return "250 OK"
+
+    import socket
+    with socket.socket() as probe:
+        probe.bind(("127.0.0.1", 0))
+        port = probe.getsockname()[1]
+    controller = Controller(Handler(), hostname="127.0.0.1", port=port)
+    controller.start()
+    return controller

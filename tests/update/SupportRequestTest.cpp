@@ -5,6 +5,7 @@
 #include "strings/SupportRequest.h"
 #include "tests/ui/dialogs/DialogFixture.h"
 #include "tests/update/RecordedBoxes.h"
+#include "tests/update/ScriptedMail.h"
 #include "uefi/SimpleFileSystem.h"
 #include "update/support/SupportRequest.h"
 
@@ -25,57 +26,14 @@ SupportRequest FilledRequest()
     return request;
 }
 
-// A mail client whose server takes what it is sent, or refuses at a chosen step.
-struct ScriptedMail {
-    EFI_STATUS openStatus = EFI_SUCCESS;
-    EFI_STATUS connectStatus = EFI_SUCCESS;
-    EFI_STATUS sendStatus = EFI_SUCCESS;
-    std::u16string sender;
-    std::string subject, body, recipient;
-    std::vector<std::pair<std::u16string, std::vector<u8>>> attachments;
-    int opened = 0;
-    int closed = 0;
-};
-ScriptedMail* script = nullptr;
-
-const MailClientProtocol ScriptedMailClient{
-    .Open =
-        [](void** context, const char16_t* sender) EFIAPI {
-            script->sender = sender;
-            *context = script;
-            script->opened += Succeeded(script->openStatus);
-            return script->openStatus;
-        },
-    .Close =
-        [](void*, MailClientProtocol*) EFIAPI {
-            ++script->closed;
-            return EFI_SUCCESS;
-        },
-    .Connect = [](void*) EFIAPI { return script->connectStatus; },
-    .Disconnect = [](void*, MailClientProtocol*) EFIAPI { return EFI_SUCCESS; },
-    .Send =
-        [](void*, const char* subject, const char* body, u16 count, const MailAttachment* attachments,
-           MailProgressCallback progress, const char* recipient) EFIAPI {
-            script->subject = subject;
-            script->body = body;
-            script->recipient = recipient;
-            for (u16 i = 0; i < count; ++i)
-                script->attachments.emplace_back(
-                    attachments[i].name,
-                    std::vector<u8>(attachments[i].data, attachments[i].data + attachments[i].size));
-            progress(1);
-            return script->sendStatus;
-        },
-};
-
 class SupportRequestTest : public DialogFixture {
 protected:
     SupportRequestTest()
     {
-        script = &mail_;
+        ScriptedMail::current = &mail_;
         EXPECT_TRUE(InstallProtocol(ScriptedMailClient));
     }
-    ~SupportRequestTest() override { script = nullptr; }
+    ~SupportRequestTest() override { ScriptedMail::current = nullptr; }
 
     // Sends; the box that says how it went is the only one.
     EFI_STATUS Send(SupportRequest& request, std::u16string_view expectedMessage)

@@ -4,6 +4,7 @@
 
 #include "BuildSettings.h"
 #include "PostServicesProtocol.h"
+#include "ToolProtocols.h"
 #include "core/forms/CallbackContext.h"
 #include "core/setup/FormBrowser.h"
 #include "core/support/File.h"
@@ -119,6 +120,19 @@ void SetSendProgress(u32 percent)
 void EFIAPI MailProgress(u32 step)
 {
     SetSendProgress(step * 6 + 20);
+}
+
+// The system browser's description of the board and its devices, or a line that says there is none.
+String SystemConfigurationText()
+{
+    const auto* browser = FindProtocol<SystemBrowserToolProtocol>();
+    char16_t* text = nullptr;
+    if (browser && browser->GetSystemConfigurationText && browser->GetSystemConfigurationText(&text) && text) {
+        String copy(text);
+        FreePool(text);
+        return copy;
+    }
+    return u"System Configuration: N/A\n";
 }
 
 void StoreSlot(RequestMailItemRecord::Slot& slot, StringView text)
@@ -276,8 +290,7 @@ EFI_STATUS SendSupportMail(SupportRequest& request)
     auto* mail = FindProtocol<MailClientProtocol>();
     const auto* board = FindProtocol<BoardInfoProtocol>();
     SetSendProgress(5);
-    // The system browser's "System Configuration:" text goes here once the browser's protocol is built.
-    const String systemText = u"System Configuration: N/A\n";
+    const String systemText = SystemConfigurationText();
     SetSendProgress(10);
 
     void* context = nullptr;

@@ -1,0 +1,249 @@
+#include <gtest/gtest.h>
+
+#include "BuildSettings.h"
+#include "core/support/Protocols.h"
+#include "tests/ui/dialogs/DialogFixture.h"
+#include "tests/update/RecordedBoxes.h"
+#include "tests/update/ScriptedMail.h"
+#include "tools/ToolLoop.h"
+#include "ui/dialogs/MessageBox.h"
+#include "update/support/SupportForm.h"
+
+namespace {
+
+namespace k = hosted::keys;
+
+// The editors apart from the screen, with every character 10 pixels wide.
+const TextWidth TenPixels = [](StringView text) { return static_cast<i32>(text.size()) * 10; };
+
+TEST(SupportFormInput, AFieldRefusesTheCharacterBeyondItsCapacity)
+{
+    for (const u16 capacity : {u16{50}, u16{150}}) {
+        SupportTextField field{.capacity = capacity};
+        for (u16 typed = 0; typed < capacity; ++typed)
+            EXPECT_EQ(field.EditKey(ActionCode::Letter, u'x'), KeyOutcome::Handled);
+        EXPECT_EQ(field.text.size(), capacity - 1u) << "the last one is refused";
+    }
+}
+
+TEST(SupportFormInput, TheLanguageFieldTakesNoTypingButLosesCharacters)
+{
+    SupportTextField language{.pickOnly = true};
+    language.SetText(u"German");
+    language.cursor = 6;
+    language.EditKey(ActionCode::Letter, u'x');
+    EXPECT_EQ(language.text, u"German");
+    language.EditKey(ActionCode::Backspace, 0);
+    EXPECT_EQ(language.text, u"Germa");
+    EXPECT_EQ(language.EditKey(ActionCode::Up, 0), KeyOutcome::Unhandled) << "the form's, which steps the language";
+}
+
+TEST(SupportFormInput, ALineBreakIsOneStepForTheCursorAndGoesWhole)
+{
+    DescriptionEditor description;
+    description.SetCells(10, 3);
+    description.Wrap(TenPixels, 100);
+    for (const char16_t c : std::u16string_view(u"ab"))
+        description.EditKey(ActionCode::Letter, c, 3);
+    description.EditKey(ActionCode::Enter, 0, 3);
+    EXPECT_EQ(description.text, u"ab\r\n");
+    description.EditKey(ActionCode::Left, 0, 3);
+    EXPECT_EQ(description.cursor, 2u) << "Left jumps over both characters of the break";
+    description.EditKey(ActionCode::Right, 0, 3);
+    EXPECT_EQ(description.cursor, 4u);
+    description.EditKey(ActionCode::Backspace, 0, 3);
+    EXPECT_EQ(description.text, u"ab");
+    EXPECT_EQ(description.Capacity(), 61u) << "2 x (10 x 3 + 1) - 1";
+}
+
+TEST(SupportFormInput, ALongDescriptionScrollsWithTheCursorAndBackToTheTop)
+{
+    DescriptionEditor description;
+    description.SetCells(10, 3);
+    description.Wrap(TenPixels, 100);
+    const std::u16string_view words = u"one two three four five six seven eight nine ten";
+    for (const char16_t c : words)
+        description.EditKey(ActionCode::Letter, c, 3);
+    // Lines of at most ten characters, broken at spaces: "one two", "three four", "five six", "seven", ...
+    EXPECT_EQ(description.Lines().size(), 6u);
+    EXPECT_EQ(description.firstLine, 3u) << "the cursor's line is the last one shown";
+    description.EditKey(ActionCode::Up, 0, 3);
+    description.EditKey(ActionCode::Home, 0, 3);
+    EXPECT_EQ(description.cursor, 34u) << "the start of \"eight nine\"";
+    while (description.text.size() > 10)
+        description.EditKey(ActionCode::Backspace, 0, 3), description.EditKey(ActionCode::End, 0, 3);
+    EXPECT_LE(description.Lines().size(), 3u);
+    EXPECT_EQ(description.firstLine, 0u) << "a text that fits shows line 1 again";
+}
+
+TEST(SupportFormInput, TabWalksTheFormAndReachesTheDeleteButtonOnlyWithAFile)
+{
+    std::vector<SupportFocus> walk;
+    for (SupportFocus focus = SupportFocus::Subject; walk.size() < 7; focus = NextSupportFocus(focus, false))
+        walk.push_back(focus);
+    EXPECT_EQ(walk,
+              (std::vector{SupportFocus::Subject, SupportFocus::AttachButton, SupportFocus::IssueButton,
+                           SupportFocus::Description, SupportFocus::Submit, SupportFocus::Cancel, SupportFocus::Name}));
+    EXPECT_EQ(NextSupportFocus(SupportFocus::AttachButton, true), SupportFocus::DeleteButton);
+}
+
+TEST(SupportFormInput, StepsOfTheIssueButtonPassTheCategories)
+{
+    usize row = 0;
+    std::vector<usize> visited;
+    for (int step = 0; step < 3; ++step)
+        visited.push_back(row = StepIssueRow(row, 1));
+    EXPECT_EQ(visited, (std::vector<usize>{1, 2, 4}));
+    EXPECT_EQ(StepIssueRow(1, -1), 1u) << "row 0 is a category";
+    EXPECT_EQ(StepIssueRow(IssueRowCount - 1, 1), IssueRowCount - 1);
+}
+
+// The form on the setup screen, its own loop running on the boot's stack while the test presses keys.
+class SupportFormTest : public DialogFixture {
+protected:
+    SupportFormTest()
+    {
+        ScriptedMail::current = &mail_;
+        EXPECT_TRUE(InstallProtocol(ScriptedMailClient));
+    }
+    ~SupportFormTest() override
+    {
+        form_.reset();
+        ScriptedMail::current = nullptr;
+    }
+
+    void OpenForm()
+    {
+        form_ = std::make_unique<SupportRequestForm>();
+        ASSERT_EQ(form_->Initialize(), EFI_SUCCESS);
+        Open([this] { RunToolLoop(*form_); });
+        ASSERT_FALSE(Finished());
+    }
+
+    void Type(std::u16string_view text)
+    {
+        for (const char16_t c : text)
+            Press({c});
+    }
+    // Each field in Tab order from Name to Subject, Language by its Down key.
+    void FillFields(std::initializer_list<std::u16string_view> texts, u16 languageSteps = 0)
+    {
+        usize field = 0;
+        for (const std::u16string_view text : texts) {
+            if (field++ == static_cast<usize>(SupportField::Language)) {
+                for (u16 step = 0; step < languageSteps; ++step)
+                    Press({k::Down});
+            } else {
+                Type(text);
+            }
+            Press({k::Tab});
+        }
+    }
+    // From Subject (after FillFields), through the attach and issue buttons, to the description.
+    void WriteDescription(std::u16string_view text)
+    {
+        Press({k::Tab, k::Tab});
+        Type(text);
+    }
+    static std::u16string Message()
+    {
+        const MessageBoxWindow* box = RunningMessageBox();
+        return box ? std::u16string(box->Message()) : std::u16string();
+    }
+
+    RecordedBoxes boxes_;
+    ScriptedMail mail_;
+    std::unique_ptr<SupportRequestForm> form_;
+};
+
+}  // namespace
+
+TEST_F(SupportFormTest, ChecksTheFieldsBeforeItSendsAndStaysOpen)
+{
+    OpenForm();
+    FillFields({u"Ada", u"555", u"UK", u"ada@", u"", u"Linux", u""}, 1);
+    EXPECT_EQ(form_->Focus(), SupportFocus::AttachButton);
+    Press({k::Tab, k::Tab, k::Tab, k::Enter});  // Issue button, description, Submit.
+    EXPECT_EQ(Message(), u"All fields must be filled out in order to submit your request.") << "the empty Subject";
+    Press({k::Enter});
+    form_->Field(SupportField::Subject).SetText(u"No display");
+    form_->Description().text = u"Dark";
+    Press({k::Enter});
+    EXPECT_EQ(Message(), u"Please enter the correct e-Mail address.");
+    Press({k::Enter});
+    EXPECT_FALSE(Finished());
+    EXPECT_TRUE(mail_.recipient.empty());
+}
+
+TEST_F(SupportFormTest, SubmitSendsTheRequestToTheLanguagesAddressAndCloses)
+{
+    OpenForm();
+    FillFields({u"Ada", u"555", u"Japan", u"ada@example.org", u"", u"Linux", u"No display"}, 2);
+    EXPECT_EQ(form_->Field(SupportField::Language).text, u"German");
+    EXPECT_EQ(form_->LanguageIndex(), 2u);
+    // The issue: Down on its button steps to the first issue.
+    Press({k::Tab, k::Down, k::Tab});
+    Type(u"It stays dark");
+    Press({k::Tab, k::Enter});
+    EXPECT_EQ(Message(),
+              u"Please make sure the e-mail address and helps to accelerate the speed of reply.\n"
+              u"ada@example.org\n");
+    Press({k::Enter});
+    EXPECT_TRUE(Finished()) << "a request that went out closes the form";
+    EXPECT_EQ(mail_.recipient, BuildSettings::SupportMailbox3);
+    EXPECT_NE(mail_.body.find("Issue Item :MAC address invalid in both CMOS and Flash.\n"), std::string::npos)
+        << mail_.body;
+    EXPECT_NE(mail_.body.find("Problem Description:\nIt stays dark\n"), std::string::npos);
+}
+
+TEST_F(SupportFormTest, CancelKeepsTheContactDetailsForTheNextForm)
+{
+    OpenForm();
+    FillFields({u"Ada Lovelace, Countess of Lovelace, Mathematician", u"555", u"UK", u"ada@example.org", u"", u"Linux",
+                u"No display"},
+               3);
+    // To Cancel: attach, issue, description, Submit, Cancel.
+    Press({k::Tab, k::Tab, k::Tab, k::Tab, k::Enter});
+    ASSERT_TRUE(Finished());
+
+    OpenForm();
+    EXPECT_EQ(form_->Field(SupportField::Name).text, u"Ada Lovelace, Countess of Lovel")
+        << "31 characters and the terminator are kept";
+    EXPECT_EQ(form_->Field(SupportField::Country).text, u"UK");
+    EXPECT_EQ(form_->Field(SupportField::Email).text, u"ada@example.org");
+    EXPECT_EQ(form_->Field(SupportField::Language).text, u"English-Europe");
+    EXPECT_EQ(form_->LanguageIndex(), 3u) << "found from the stored name";
+    EXPECT_TRUE(form_->Field(SupportField::Os).text.empty());
+    EXPECT_TRUE(form_->Field(SupportField::Subject).text.empty());
+    Press({k::Escape});
+    EXPECT_TRUE(Finished());
+}
+
+TEST_F(SupportFormTest, TheIssueListChoosesAnIssueButNoCategory)
+{
+    OpenForm();
+    for (int tab = 0; tab < 8; ++tab)
+        Press({k::Tab});
+    ASSERT_EQ(form_->Focus(), SupportFocus::IssueButton);
+    Press({k::Enter});
+    ASSERT_TRUE(form_->IssueListOpen());
+    Press({k::Enter});
+    EXPECT_TRUE(form_->IssueListOpen()) << "the first row is the category \"POST Issues.\"";
+    Press({k::Down, k::Down, k::Enter});
+    EXPECT_FALSE(form_->IssueListOpen());
+    EXPECT_EQ(form_->IssueLabel(), u"1394 GUID invalid in both CMOS and Flash.");
+    EXPECT_EQ(form_->Focus(), SupportFocus::IssueButton);
+}
+
+TEST_F(SupportFormTest, TheLanguagePickerPutsTheChosenNameIntoTheField)
+{
+    OpenForm();
+    for (int tab = 0; tab < 4; ++tab)
+        Press({k::Tab});
+    ASSERT_EQ(form_->Focus(), SupportFocus::Language);
+    Press({k::Enter});  // The picker opens under the field.
+    Press({k::Down, k::Down, k::Enter});
+    EXPECT_EQ(form_->Field(SupportField::Language).text, u"German");
+    EXPECT_EQ(form_->LanguageIndex(), 2u);
+    EXPECT_FALSE(Finished());
+}

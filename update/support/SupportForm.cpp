@@ -1,0 +1,1132 @@
+#include "update/support/SupportForm.h"
+
+#include <algorithm>
+
+#include "core/support/Format.h"
+#include "core/support/HiiStrings.h"
+#include "core/support/Languages.h"
+#include "core/support/Protocols.h"
+#include "render/Frames.h"
+#include "render/GraphicsContext.h"
+#include "render/Shapes.h"
+#include "render/layout/LayoutTable.h"
+#include "render/text/TextMeasure.h"
+#include "render/text/TextRendering.h"
+#include "strings/SupportRequest.h"
+#include "tools/ToolLoop.h"
+#include "ui/ActionObject.h"
+#include "ui/dialogs/FileBrowser.h"
+#include "ui/dialogs/MessageBox.h"
+#include "ui/dialogs/ModalLoop.h"
+#include "ui/widgets/Button.h"
+#include "ui/widgets/DropDownList.h"
+
+namespace {
+
+constexpr u32 LabelColour = 0x3C3C3C;
+constexpr u32 DescriptionColour = 0x282828;
+constexpr u32 CaretColour = 0x3C3C3C;
+constexpr u32 NoteColour = 0xFAFAFA;
+constexpr u32 CategoryColour = 0x43D3D4;
+constexpr u32 IssueColour = 0xFAFAFA;
+constexpr u32 HighlightedIssueColour = 0x3D7CFF;
+constexpr u32 HighlightedIssueBox = 0x2A2A2A;
+constexpr u32 MoreRowsColour = 0x969696;
+
+constexpr BoxStyle FramedVertical = BoxStyle::Outline | BoxStyle::InnerOutline | BoxStyle::VerticalGradient;
+constexpr BoxStyle FramedHorizontal = BoxStyle::Outline | BoxStyle::InnerOutline | BoxStyle::HorizontalGradient;
+
+struct BoxLook {
+    BoxStyle style;
+    u32 outline;
+    u32 innerOutline;
+    u32 from;
+    u32 to;
+};
+constexpr BoxLook FrameLook{FramedVertical, 0xDFF0FF, 0x101B21, 0xF0EEE1, 0xCECCC2};
+constexpr BoxLook FieldLook{FramedHorizontal, 0xE2F1EE, 0x8A9899, 0xFAFAFA, 0xD1D5D4};
+constexpr BoxLook AttachRowLook{FramedVertical, 0xE5E4E2, 0x7C7B77, 0xE5E4E2, 0x7E7A79};
+constexpr BoxLook DescriptionLook{FramedHorizontal, 0x809EA0, 0x3E5B61, 0xFCFEFD, 0xCACFD2};
+constexpr BoxLook IssueFaceLook{FramedVertical, 0x0B4DD7, 0x001F77, 0x0B4DD7, 0x001F77};
+constexpr BoxLook IssueFaceFocusedLook{FramedVertical, 0x84B1FF, 0x0030A0, 0x669EFF, 0x0030A0};
+constexpr BoxLook IssuePanelLook{FramedVertical, 0x8C8C8C, 0x404040, 0x646464, 0x1E1E1E};
+constexpr BoxLook NoteBoxLook{FramedVertical, 0x43D3D4, 0x24A6A6, 0x43D3D4, 0x1C4BAC};
+constexpr BoxLook SmallButtonLook{FramedVertical, 0xE2F1EE, 0x5E7C80, 0x7FC2C6, 0x2E5A60};
+constexpr BoxLook SmallButtonFocusedLook{FramedVertical, 0xFFFFFF, 0x0030A0, 0x9ED8FF, 0x2C6FB0};
+
+constexpr std::array<StringId, SupportFieldCount> LabelIds{
+    Str::SupportLabelName,     Str::SupportLabelPhone, Str::SupportLabelCountry, Str::SupportLabelEmail,
+    Str::SupportLabelLanguage, Str::SupportLabelOs,    Str::SupportLabelSubject,
+};
+constexpr std::array<StringId, 9> LanguageIds{
+    Str::SupportLanguageChinese,       Str::SupportLanguageDutch,          Str::SupportLanguageGerman,
+    Str::SupportLanguageEnglishEurope, Str::SupportLanguageEnglishAmerica, Str::SupportLanguageEnglishAsia,
+    Str::SupportLanguageLatinAmerica,  Str::SupportLanguageBrasil,         Str::SupportLanguageOther,
+};
+constexpr usize LanguageField = static_cast<usize>(SupportField::Language);
+constexpr usize SubjectField = static_cast<usize>(SupportField::Subject);
+
+// Grid places of the fields: column and row.
+constexpr std::array<std::pair<u16, u16>, SupportFieldCount> GridPlaces{{
+    {0, 0},
+    {1, 0},
+    {0, 1},
+    {1, 1},
+    {0, 2},
+    {1, 2},
+    {0, 3},
+}};
+
+Result<PixelImage> PaintBox(const BoxLook& look, i32 width, i32 height)
+{
+    PixelImage image;
+    TRY(DrawGradientBox({.width = width,
+                         .height = height,
+                         .style = look.style,
+                         .outline = look.outline,
+                         .innerOutline = look.innerOutline,
+                         .startColour = look.from,
+                         .endColour = look.to},
+                        image, width, height));
+    return image;
+}
+
+void PutBox(Surface target, const BoxLook& look, const Rect& rect)
+{
+    if (rect.width <= 0 || rect.height <= 0)
+        return;
+    if (auto box = PaintBox(look, rect.width, rect.height))
+        PutBufferRect(box->View(), target, rect.x, rect.y);
+}
+
+// A line of text onto the surface, its top at y, clipped to `room` pixels.
+void PutText(Surface target, StringView text, i32 x, i32 y, u16 fontWidth, u16 fontHeight, u32 colour, i32 room = 0)
+{
+    if (text.empty())
+        return;
+    auto image = RenderString(text, fontWidth, fontHeight, colour);
+    if (!image)
+        return;
+    ConstSurface pixels = image->pixels.View();
+    if (room > 0 && pixels.width > room)
+        pixels = pixels.Sub({0, 0, room, pixels.height});
+    BlendBufferRect(pixels, true, target, x, y);
+}
+
+// The same, centred vertically in a row of `height` that starts at y.
+void PutTextInRow(Surface target, StringView text, i32 x, i32 y, i32 height, u16 fontWidth, u16 fontHeight, u32 colour,
+                  i32 room = 0)
+{
+    PutText(target, text, x, y + (height - fontHeight) / 2 - 2, fontWidth, fontHeight, colour, room);
+}
+
+void PutFrameOutline(Surface target, const Rect& rect, u32 outline, u32 innerOutline)
+{
+    DrawBoxOutline(target, rect, 0, BoxStyle::Outline, outline);
+    DrawBoxOutline(target, {rect.x + 1, rect.y + 1, rect.width - 2, rect.height - 2}, 0, BoxStyle::Outline,
+                   innerOutline);
+}
+
+// The faces of the form's small buttons: a box with a glyph drawn on it.
+enum class Glyph : u8 { DownArrow, Plus, Cross };
+
+void DrawGlyph(Surface face, Glyph glyph, u32 colour)
+{
+    const i32 w = face.width;
+    const i32 h = face.height;
+    const i32 s = std::min(w, h) / 4;
+    const i32 cx = w / 2;
+    const i32 cy = h / 2;
+    switch (glyph) {
+    case Glyph::DownArrow:
+        DrawTriangle(face, cx - s, cy - s / 2, cx + s, cy - s / 2, cx, cy + s / 2 + 1, colour);
+        break;
+    case Glyph::Plus:
+        for (i32 t = -1; t <= 1; ++t) {
+            DrawHLine(face, cx - s, cy + t, 2 * s + 1, colour);
+            DrawVLine(face, cx + t, cy - s, 2 * s + 1, colour);
+        }
+        break;
+    case Glyph::Cross:
+        for (i32 t = -1; t <= 1; ++t) {
+            DrawAALine(face, cx - s + t, cy - s, cx + s + t, cy + s, colour);
+            DrawAALine(face, cx - s + t, cy + s, cx + s + t, cy - s, colour);
+        }
+        break;
+    }
+}
+
+EFI_STATUS PaintGlyphButton(ButtonControl& button, u16 width, u16 height, Glyph glyph)
+{
+    TRY(button.SetImage(ButtonImageMode::TwoStatesSized, width, height));
+    for (usize state = 0; state < 2; ++state) {
+        auto face = TRY(PaintBox(state == 0 ? SmallButtonLook : SmallButtonFocusedLook, width, height));
+        DrawGlyph(face.View(), glyph, 0xFAFAFA);
+        button.StateImage(state) = std::move(face);
+    }
+    button.drawn = false;
+    return EFI_SUCCESS;
+}
+
+bool Inside(const Rect& rect, u32 x, u32 y)
+{
+    return static_cast<i32>(x) >= rect.x && static_cast<i32>(x) < rect.x + rect.width &&
+           static_cast<i32>(y) >= rect.y && static_cast<i32>(y) < rect.y + rect.height;
+}
+
+String English(StringId id)
+{
+    return FindHiiStringIn(OwnStrings(), id, EnglishLanguage).value_or(LoadHiiString(id));
+}
+
+void ShowFormBox(StringView text, MessageBoxType type = MessageBoxType::Ok, u8* answer = nullptr)
+{
+    ShowMessageBox(LoadHiiString(Str::SupportFormTitle), text, static_cast<u8>(type), answer);
+}
+
+}  // namespace
+
+SupportRequestForm::SupportRequestForm() = default;
+SupportRequestForm::~SupportRequestForm() = default;
+
+EFI_STATUS SupportRequestForm::Initialize()
+{
+    layout_ = &SelectSupportFormLayout();
+    TRY(PopupWindow::Initialize(nullptr));
+    SetTitle(LoadHiiString(Str::SupportFormTitle));
+    for (usize field = 0; field < SupportFieldCount; ++field) {
+        fields_[field].capacity = field == SubjectField ? layout_->subjectCapacity : layout_->fieldCapacity;
+        labels_[field] = LoadHiiString(LabelIds[field]);
+    }
+    fields_[LanguageField].pickOnly = true;
+    const SupportFormLayout& l = *layout_;
+    const Rect box = DescriptionBox();
+    description_.SetCells(static_cast<usize>(std::max(0, box.width - 2 * l.DescriptionInset()) / l.fontWidth),
+                          static_cast<usize>(std::max(0, box.height - 2 * l.DescriptionInset()) / l.LineHeight()));
+    submitLabel_ = LoadHiiString(Str::SupportFormSubmit);
+    cancelLabel_ = LoadHiiString(Str::SupportFormCancel);
+    attachLine_ = LoadHiiString(Str::SupportAttachHint);
+    issueLabel_ = LoadHiiString(Str::SupportIssuePrompt);
+    request_.issue = English(Str::SupportIssuePrompt);
+    return EFI_SUCCESS;
+}
+
+const SupportRequest& SupportRequestForm::Request()
+{
+    for (usize field = 0; field < SupportFieldCount; ++field)
+        request_.fields[field] = fields_[field].text;
+    request_.description = description_.text;
+    return request_;
+}
+
+Rect SupportRequestForm::FrameRect() const
+{
+    const i32 screenWidth = Graphics() ? Graphics()->width : 1024;
+    const i32 width = layout_->FrameWidth();
+    return {(screenWidth - width) / 2, layout_->frameTop, width, layout_->FrameHeight()};
+}
+
+Rect SupportRequestForm::FieldBox(usize field) const
+{
+    const SupportFormLayout& l = *layout_;
+    const Rect frame = FrameRect();
+    const auto [column, row] = GridPlaces[field];
+    const i32 y = frame.y + l.firstRowY + row * (l.rowHeight + l.rowGap);
+    if (field == SubjectField) {
+        const i32 width = l.columnGap / 2 + frame.width / 2 + l.fieldWidth - l.sideMargin;
+        return {frame.x + frame.width - l.sideMargin - width - 1, y, width, l.rowHeight};
+    }
+    const i32 x = column == 0 ? (frame.width - l.columnGap) / 2 - l.fieldWidth - 1
+                              : frame.width - l.fieldWidth - l.sideMargin - 1;
+    return {frame.x + x, y, l.fieldWidth, l.rowHeight};
+}
+
+Rect SupportRequestForm::DescriptionBox() const
+{
+    const Rect frame = FrameRect();
+    return {frame.x + layout_->sideMargin, frame.y + layout_->descriptionY, frame.width - 2 * layout_->sideMargin,
+            layout_->descriptionHeight};
+}
+
+Rect SupportRequestForm::IssueButtonRect() const
+{
+    const Rect frame = FrameRect();
+    return {frame.x + layout_->sideMargin, frame.y + layout_->issueButtonY, frame.width - 2 * layout_->sideMargin,
+            layout_->issueButtonHeight};
+}
+
+Rect SupportRequestForm::IssuePanelRect() const
+{
+    const Rect button = IssueButtonRect();
+    const Rect description = DescriptionBox();
+    const i32 top = button.y + button.height * 4 / 5;
+    return {button.x, top, button.width, description.y + description.height - top};
+}
+
+Rect SupportRequestForm::PrivacyLineRect() const
+{
+    const Rect frame = FrameRect();
+    const i32 bottom = y + height;
+    const i32 lineHeight = layout_->noteFontHeight + 6;
+    const i32 top = frame.y + frame.height + (bottom - frame.y - frame.height - lineHeight) / 2;
+    const i32 room = (submit_ ? submit_->x : x + layout_->submitX) - frame.x - layout_->noteMargin;
+    return {frame.x, top, std::max(room, 0), lineHeight};
+}
+
+i32 SupportRequestForm::FieldTextWidth(usize field) const
+{
+    i32 width = FieldBox(field).width - 2 * layout_->FieldTextInset();
+    if (field == LanguageField && languageButton_)
+        width -= languageButton_->width + 4;
+    return width;
+}
+
+usize SupportRequestForm::DescriptionRows() const
+{
+    return static_cast<usize>(
+        std::max(1, (layout_->descriptionHeight - 2 * layout_->DescriptionInset()) / layout_->LineHeight()));
+}
+
+i32 SupportRequestForm::DescriptionTextWidth() const
+{
+    const GraphicsContext* context = Graphics();
+    const i32 scroll = context ? context->layout->popup.scrollBarWidth : 12;
+    const i32 inner = DescriptionBox().width - 2 * layout_->DescriptionInset();
+    // The text leaves room for the scroll bar once the lines outnumber the box's rows.
+    const auto width = [this](StringView text) {
+        return GetStringPixelWidth(text, layout_->fontWidth, layout_->fontHeight);
+    };
+    DescriptionEditor probe = description_;
+    probe.Wrap(width, inner);
+    if (probe.Lines().size() <= DescriptionRows())
+        return inner;
+    return inner - 2 * layout_->descriptionScrollGap - scroll;
+}
+
+void SupportRequestForm::WrapDescription()
+{
+    const i32 room = DescriptionTextWidth();
+    description_.Wrap(
+        [this](StringView text) { return GetStringPixelWidth(text, layout_->fontWidth, layout_->fontHeight); }, room);
+    description_.KeepCursorInView(DescriptionRows());
+}
+
+void SupportRequestForm::LoadStoredContacts()
+{
+    SupportRequest stored;
+    LoadRequestMailItems(stored, record_);
+    for (const SupportField field :
+         {SupportField::Name, SupportField::Phone, SupportField::Country, SupportField::Email, SupportField::Language})
+        Field(field).SetText(stored[field]);
+    if (const auto row = FindSupportLanguage(Field(SupportField::Language).text))
+        languageIndex_ = static_cast<u16>(*row);
+}
+
+void SupportRequestForm::ShowLanguage()
+{
+    Field(SupportField::Language).SetText(LoadHiiString(LanguageIds[languageIndex_]));
+    Field(SupportField::Language).cursor = static_cast<u16>(Field(SupportField::Language).text.size());
+}
+
+void SupportRequestForm::MoveFocus(SupportFocus to, bool byKeyboard)
+{
+    focus_ = to;
+    if (const auto field = FocusedField(to)) {
+        fields_[*field].enteredByKeyboard = byKeyboard;
+        if (byKeyboard)
+            fields_[*field].cursor = static_cast<u16>(fields_[*field].text.size());
+    }
+    dirty_ = true;
+}
+
+void SupportRequestForm::SetIssue(usize row)
+{
+    const IssueRow& issue = IssueRows[row];
+    const i32 room = IssueButtonRect().width - 2 * layout_->issueLabelX - IssueButtonRect().height;
+    issueLabel_ = CutToWidthWithDots(LoadHiiString(issue.text), layout_->fontWidth, layout_->fontHeight, room);
+    request_.issue = English(issue.text);
+    dirty_ = true;
+}
+
+// The buttons and the layers, made once on the first draw.
+EFI_STATUS SupportRequestForm::CreateButtons()
+{
+    const SupportFormLayout& l = *layout_;
+    const Rect frame = FrameRect();
+    const GraphicsContext* context = Graphics();
+    const std::array images{context->layout->images.dialogButton, context->layout->images.dialogButtonFocused};
+    const auto make = [](std::unique_ptr<ButtonControl>& button, ButtonControl::PressCallback press) -> EFI_STATUS {
+        button = TRY(CreateButton(std::move(press), 0, 0));
+        return EFI_SUCCESS;
+    };
+
+    TRY(make(submit_, [this](ButtonControl&, ActionObject&) { Submit(); }));
+    TRY(make(cancel_, [this](ButtonControl&, ActionObject&) { CancelRequest(); }));
+    TRY(submit_->SetImage(ButtonImageMode::TwoStates, images));
+    TRY(cancel_->SetImage(ButtonImageMode::TwoStates, images));
+    submit_->SetText(submitLabel_.c_str());
+    cancel_->SetText(cancelLabel_.c_str());
+    const i32 bottom = y + height;
+    const i32 buttonY = frame.y + frame.height + (bottom - frame.y - frame.height - submit_->height) / 2;
+    submit_->SetPosition(static_cast<u16>(x + l.submitX), static_cast<u16>(buttonY));
+    cancel_->SetPosition(static_cast<u16>(submit_->x + submit_->width + l.buttonGap), static_cast<u16>(buttonY));
+
+    // The attachment row's buttons.
+    const Rect row{frame.x + frame.width - l.sideMargin - l.attachRowWidth - 1, frame.y + l.attachRowY,
+                   l.attachRowWidth, l.attachRowHeight};
+    const u16 side = static_cast<u16>(std::max(8, l.attachRowHeight - 8));
+    TRY(make(attach_, [this](ButtonControl&, ActionObject&) { AttachFile(); }));
+    TRY(PaintGlyphButton(*attach_, side, side, Glyph::Plus));
+    const i32 left = frame.x + l.sideMargin;
+    attach_->SetPosition(static_cast<u16>(left + (row.x - left - side) / 2),
+                         static_cast<u16>(row.y + (row.height - side) / 2));
+    TRY(make(delete_, [this](ButtonControl&, ActionObject&) { DeleteAttachment(); }));
+    TRY(PaintGlyphButton(*delete_, side, side, Glyph::Cross));
+    delete_->SetPosition(static_cast<u16>(row.x + row.width - side - 4),
+                         static_cast<u16>(row.y + (row.height - side) / 2));
+
+    // The issue button, whose two faces carry the arrow of the list.
+    const Rect issue = IssueButtonRect();
+    TRY(make(issueButton_, [this](ButtonControl&, ActionObject&) {
+        MoveFocus(SupportFocus::IssueButton, false);
+        OpenIssueList();
+    }));
+    TRY(issueButton_->SetImage(ButtonImageMode::TwoStatesSized, static_cast<u16>(issue.width),
+                               static_cast<u16>(issue.height)));
+    issueButton_->SetPosition(static_cast<u16>(issue.x), static_cast<u16>(issue.y));
+    PaintIssueButtonFaces();
+
+    // The Language field's drop button.
+    const Rect language = FieldBox(LanguageField);
+    const u16 drop = static_cast<u16>(std::max(8, language.height - 6));
+    TRY(make(languageButton_, [this](ButtonControl&, ActionObject&) { OpenLanguagePicker(); }));
+    TRY(PaintGlyphButton(*languageButton_, drop, drop, Glyph::DownArrow));
+    languageButton_->SetPosition(static_cast<u16>(language.x + language.width - drop - 4),
+                                 static_cast<u16>(language.y + (language.height - drop) / 2));
+    return EFI_SUCCESS;
+}
+
+void SupportRequestForm::PaintIssueButtonFaces()
+{
+    const SupportFormLayout& l = *layout_;
+    const Rect issue = IssueButtonRect();
+    for (usize state = 0; state < 2; ++state) {
+        auto face = PaintBox(state == 0 ? IssueFaceLook : IssueFaceFocusedLook, issue.width, issue.height);
+        if (!face)
+            return;
+        const Surface pixels = face->View();
+        const i32 arrow = issue.height / 3;
+        const i32 ax = issue.width - issue.height / 2 - 4;
+        const i32 ay = issue.height / 2;
+        DrawTriangle(pixels, ax - arrow / 2, ay - arrow / 4, ax + arrow / 2, ay - arrow / 4, ax, ay + arrow / 3,
+                     0xFAFAFA);
+        PutTextInRow(pixels, issueLabel_, l.issueLabelX, 0, issue.height, l.noteFontWidth, l.noteFontHeight, 0xFAFAFA,
+                     issue.width - l.issueLabelX - issue.height);
+        issueButton_->StateImage(state) = std::move(*face);
+    }
+    issueButton_->drawn = false;
+}
+
+EFI_STATUS SupportRequestForm::BuildStaticFrame()
+{
+    const SupportFormLayout& l = *layout_;
+    const Rect frame = FrameRect();
+    static_ = TRY(PaintBox(FrameLook, frame.width, frame.height));
+    const Surface pixels = static_.View();
+    const auto local = [&frame](const Rect& rect) {
+        return Rect{rect.x - frame.x, rect.y - frame.y, rect.width, rect.height};
+    };
+    for (usize field = 0; field < SupportFieldCount; ++field) {
+        const auto [column, row] = GridPlaces[field];
+        const i32 labelX = column == 0 ? l.sideMargin : (frame.width + l.columnGap) / 2;
+        const Rect box = local(FieldBox(field));
+        PutTextInRow(pixels, labels_[field], labelX, box.y, box.height, l.fontWidth, l.fontHeight, LabelColour,
+                     box.x - labelX - 4 > 0 && column == 0 ? box.x - labelX - 4 : 0);
+        PutBox(pixels, FieldLook, box);
+    }
+    PutBox(pixels, AttachRowLook,
+           {frame.width - l.sideMargin - l.attachRowWidth - 1, l.attachRowY, l.attachRowWidth, l.attachRowHeight});
+    PutBox(pixels, DescriptionLook, local(DescriptionBox()));
+    return EFI_SUCCESS;
+}
+
+void SupportRequestForm::PaintFieldTexts(Surface target)
+{
+    const SupportFormLayout& l = *layout_;
+    const Rect frame = FrameRect();
+    for (usize field = 0; field < SupportFieldCount; ++field) {
+        SupportTextField& text = fields_[field];
+        const i32 room = FieldTextWidth(field);
+        text.ScrollToCursor([&l](StringView run) { return GetStringPixelWidth(run, l.fontWidth, l.fontHeight); }, room);
+        const Rect box = FieldBox(field);
+        const StringView shown = StringView(text.text).substr(text.firstVisible, text.lastVisible - text.firstVisible);
+        PutTextInRow(target, shown, box.x - frame.x + l.FieldTextInset(), box.y - frame.y, box.height, l.fontWidth,
+                     l.fontHeight, LabelColour, room);
+    }
+    // The attachment line, beside the delete button.
+    const Rect row{frame.width - l.sideMargin - l.attachRowWidth - 1, l.attachRowY, l.attachRowWidth,
+                   l.attachRowHeight};
+    const i32 room = row.width - l.fontWidth - (delete_ ? delete_->width + 8 : 0);
+    PutTextInRow(target, CutToWidthWithDots(attachLine_, l.fontWidth, l.fontHeight, room), row.x + l.fontWidth, row.y,
+                 row.height, l.fontWidth, l.fontHeight, LabelColour, room);
+}
+
+void SupportRequestForm::PaintDescription(Surface target)
+{
+    const SupportFormLayout& l = *layout_;
+    const Rect frame = FrameRect();
+    const Rect box = DescriptionBox();
+    const i32 left = box.x - frame.x + l.DescriptionInset();
+    const i32 top = box.y - frame.y + l.DescriptionInset();
+    const usize rows = DescriptionRows();
+    const auto& lines = description_.Lines();
+    const StringView text = description_.text;
+    for (usize line = description_.firstLine; line < lines.size() && line < description_.firstLine + rows; ++line) {
+        const auto& span = lines[line];
+        PutText(target, text.substr(span.start, span.end - span.start), left,
+                top + static_cast<i32>(line - description_.firstLine) * l.LineHeight(), l.fontWidth, l.fontHeight,
+                DescriptionColour, DescriptionTextWidth());
+    }
+    // The scroll bar while the lines outnumber the rows: a track at the box's right edge and the part shown.
+    if (lines.size() > rows) {
+        const GraphicsContext* context = Graphics();
+        const i32 barWidth = context ? context->layout->popup.scrollBarWidth : 12;
+        const Rect track{box.x - frame.x + box.width - barWidth - 8, box.y - frame.y + 6, barWidth, box.height - 12};
+        FillRect(target.Sub(track), 0xB8C2C4);
+        const i32 thumbHeight =
+            std::max<i32>(8, track.height * static_cast<i32>(rows) / static_cast<i32>(lines.size()));
+        const i32 thumbY = track.y + (track.height - thumbHeight) * static_cast<i32>(description_.firstLine) /
+                                         static_cast<i32>(lines.size() - rows);
+        FillRect(target.Sub({track.x + 1, thumbY, track.width - 2, thumbHeight}), 0x3E5B61);
+    }
+}
+
+void SupportRequestForm::PaintFocus(Surface target)
+{
+    if (issueListOpen_)
+        return;
+    const SupportFormLayout& l = *layout_;
+    const Rect frame = FrameRect();
+    const auto local = [&frame](Rect rect) {
+        rect.x -= frame.x;
+        rect.y -= frame.y;
+        return rect;
+    };
+    if (const auto field = FocusedField(focus_)) {
+        const Rect box = local(FieldBox(*field));
+        PutFrameOutline(target, {box.x - 2, box.y - 2, box.width + 4, box.height + 4}, 0x7092BE, 0x63CBC0);
+        if (*field == LanguageField)
+            return;
+        const SupportTextField& text = fields_[*field];
+        const StringView before = StringView(text.text).substr(
+            text.firstVisible, std::max(text.cursor, text.firstVisible) - text.firstVisible);
+        const i32 caretX = box.x + l.FieldTextInset() + GetStringPixelWidth(before, l.fontWidth, l.fontHeight);
+        DrawVLine(target, caretX, box.y + (box.height - l.caretHeight) / 2, l.caretHeight, CaretColour);
+    } else if (focus_ == SupportFocus::Description) {
+        const Rect box = local(DescriptionBox());
+        PutFrameOutline(target, {box.x - 2, box.y - 2, box.width + 4, box.height + 4}, 0x7092BE, 0x63CBC0);
+        const usize line = description_.LineOfCursor();
+        const auto& span = description_.Lines()[line];
+        const StringView before = StringView(description_.text).substr(span.start, description_.cursor - span.start);
+        const i32 caretX = box.x + l.DescriptionInset() + GetStringPixelWidth(before, l.fontWidth, l.fontHeight);
+        const i32 caretY =
+            box.y + l.DescriptionInset() + static_cast<i32>(line - description_.firstLine) * l.LineHeight();
+        DrawVLine(target, caretX, caretY, l.caretHeight, CaretColour);
+    }
+}
+
+void SupportRequestForm::PaintIssueList(Surface target)
+{
+    issueShownRows_.clear();
+    if (!issueListOpen_)
+        return;
+    const SupportFormLayout& l = *layout_;
+    const Rect frame = FrameRect();
+    Rect panel = IssuePanelRect();
+    panel.x -= frame.x;
+    panel.y -= frame.y;
+    PutBox(target, IssuePanelLook, panel);
+    const i32 inset = l.IssueListInset();
+    const i32 lineHeight = l.LineHeight();
+    const i32 fits = std::max(1, (panel.height - 2 * inset) / lineHeight - 1);
+    const i32 textWidth = panel.width - 2 * inset - l.issueIndent;
+    i32 lineY = panel.y + inset;
+    i32 used = 0;
+    usize row = issueFirstRow_;
+    for (; row < IssueRowCount; ++row) {
+        const IssueRow& issue = IssueRows[row];
+        const i32 indent = issue.category ? 0 : l.issueIndent;
+        const LineList lines = WrapTextByPixels(LoadHiiString(issue.text), l.fontWidth, l.fontHeight,
+                                                static_cast<u64>(textWidth - indent));
+        if (used + lines.count > fits)
+            break;
+        const bool highlighted = row == issueHighlight_ && !issue.category;
+        if (highlighted)
+            FillRect(target.Sub({panel.x + inset, lineY, panel.width - 2 * inset, lines.count * lineHeight}),
+                     HighlightedIssueBox);
+        if (highlighted)
+            DrawTriangle(target, panel.x + inset + 6, lineY + 4, panel.x + inset + 6, lineY + lineHeight - 4,
+                         panel.x + inset + lineHeight / 2 + 2, lineY + lineHeight / 2, HighlightedIssueColour);
+        const u32 colour = highlighted ? HighlightedIssueColour : issue.category ? CategoryColour : IssueColour;
+        usize at = 0;
+        for (u16 line = 0; line < lines.count; ++line) {
+            const StringView text = LineAt(lines.text, at);
+            at += text.size() + 1;
+            const i32 lineIndent = indent * (line == 0 || issue.category ? 1 : 2);
+            PutText(target, text, panel.x + inset + lineIndent, lineY + 3, l.fontWidth, l.fontHeight, colour,
+                    panel.width - 2 * inset - lineIndent);
+            issueShownRows_.push_back(row);
+            lineY += lineHeight;
+        }
+        used += lines.count;
+    }
+    if (row < IssueRowCount)
+        PutText(target, u"...", panel.x + panel.width / 2 - l.fontWidth, lineY, l.fontWidth, l.fontHeight,
+                MoreRowsColour);
+}
+
+void SupportRequestForm::PaintFrame()
+{
+    if (!frame_)
+        return;
+    PixelImage& pixels = frame_->OwnPixels();
+    PutBufferRect(static_.View(), pixels.View(), 0, 0);
+    WrapDescription();
+    PaintFieldTexts(pixels.View());
+    PaintDescription(pixels.View());
+    PaintFocus(pixels.View());
+    PaintIssueList(pixels.View());
+    frame_->dirty = true;
+    QueueLayer(*frame_);
+}
+
+EFI_STATUS SupportRequestForm::DrawPrivacyNote()
+{
+    const SupportFormLayout& l = *layout_;
+    const Rect line = PrivacyLineRect();
+    if (!note_) {
+        TRY(CreateLayer(note_));
+        auto pixels = TRY(PixelImage::Allocate(std::max(line.width, 1), line.height));
+        const String first = LoadHiiString(Str::SupportPrivacyFirst);
+        PutText(pixels.View(), CutToWidthWithDots(first, l.noteFontWidth, l.noteFontHeight, line.width), 0, 2,
+                l.noteFontWidth, l.noteFontHeight, NoteColour, line.width);
+        note_->SetPixels(std::move(pixels));
+        note_->x = line.x;
+        note_->y = line.y;
+        note_->callback = LayerCallback::ClearDirtyAfterBlit;
+        QueueLayer(*note_);
+    }
+    if (privacyHover_ && !noteBox_) {
+        // Both lines in full, wrapped in a box above the line.
+        const String both = FormatString(u"%s\n%s\n", LoadHiiString(Str::SupportPrivacyFirst),
+                                         LoadHiiString(Str::SupportPrivacySecond));
+        const i32 width = FrameRect().width / 2;
+        const LineList lines =
+            WrapTextByPixels(both, l.noteFontWidth, l.noteFontHeight, static_cast<u64>(width - 2 * l.noteMargin));
+        const i32 height = 2 * l.noteMargin + lines.count * (l.noteFontHeight + 6);
+        auto box = TRY(PaintBox(NoteBoxLook, width, height));
+        usize at = 0;
+        for (u16 index = 0; index < lines.count; ++index) {
+            const StringView text = LineAt(lines.text, at);
+            at += text.size() + 1;
+            PutText(box.View(), text, l.noteMargin, l.noteMargin + index * (l.noteFontHeight + 6), l.noteFontWidth,
+                    l.noteFontHeight, NoteColour, width - 2 * l.noteMargin);
+        }
+        TRY(CreateLayer(noteBox_));
+        noteBox_->SetPixels(std::move(box));
+        noteBox_->x = line.x;
+        noteBox_->y = line.y - height - 4;
+        noteBox_->callback = LayerCallback::ClearDirtyAfterBlit;
+        QueueLayer(*noteBox_);
+    } else if (!privacyHover_ && noteBox_) {
+        noteBox_.reset();
+        if (frame_) {
+            frame_->dirty = true;
+            QueueLayer(*frame_);
+        }
+    }
+    return EFI_SUCCESS;
+}
+
+void SupportRequestForm::UpdateButtonStates()
+{
+    const ButtonState disabled = issueListOpen_ ? ButtonState::Disabled : ButtonState::None;
+    for (ButtonControl* button : {submit_.get(), cancel_.get(), attach_.get(), delete_.get(), issueButton_.get()}) {
+        if ((button->State() & ButtonState::Disabled) != disabled) {
+            button->SetState(~ButtonState::Disabled, disabled);
+            button->drawn = false;
+        }
+    }
+    const auto focusButton = [this](ButtonControl& button, SupportFocus owner) {
+        const bool on = focus_ == owner;
+        if (button.focus != on) {
+            button.focus = on;
+            button.drawn = false;
+        }
+    };
+    focusButton(*submit_, SupportFocus::Submit);
+    focusButton(*cancel_, SupportFocus::Cancel);
+    focusButton(*attach_, SupportFocus::AttachButton);
+    focusButton(*delete_, SupportFocus::DeleteButton);
+    focusButton(*issueButton_, SupportFocus::IssueButton);
+    focusButton(*languageButton_, SupportFocus::Language);
+}
+
+EFI_STATUS SupportRequestForm::Draw()
+{
+    TRY(PopupWindow::Draw());
+    if (!built_) {
+        TRY(BuildStaticFrame());
+        const Rect frame = FrameRect();
+        TRY(CreateLayer(frame_));
+        frame_->SetPixels(TRY(PixelImage::Allocate(frame.width, frame.height)));
+        frame_->x = frame.x;
+        frame_->y = frame.y;
+        frame_->callback = LayerCallback::ClearDirtyAfterBlit;
+        TRY(CreateButtons());
+        LoadStoredContacts();
+        built_ = true;
+        dirty_ = true;
+    }
+    if (dirty_) {
+        PaintFrame();
+        dirty_ = false;
+    }
+    UpdateButtonStates();
+    for (ButtonControl* button :
+         {submit_.get(), cancel_.get(), attach_.get(), issueButton_.get(), languageButton_.get()})
+        TRY(button->Draw());
+    if (FileAttached())
+        TRY(delete_->Draw());
+    else if (Layer* layer = delete_->GetLayer(); layer && layer->Queued())
+        UnlinkLayer(*layer);
+    return DrawPrivacyNote();
+}
+
+void SupportRequestForm::Submit()
+{
+    const SupportRequest& request = Request();
+    if (const auto problem = CheckSupportRequest(request)) {
+        ShowFormBox(LoadHiiString(*problem));
+        return;
+    }
+    u8 answer = NoResult;
+    ShowFormBox(FormatString(u"%s\n%s\n", LoadHiiString(Str::SupportConfirmEmail), request[SupportField::Email]),
+                MessageBoxType::OkCancel, &answer);
+    if (answer != FirstButton)
+        return;
+    SaveRequestMailItems(request_, record_);
+    const EFI_STATUS sent = SendSupportMail(request_);
+    // The send drops the attachment, whatever its outcome: the line shows that none is attached.
+    attachLine_ = LoadHiiString(Str::SupportAttachHint);
+    dirty_ = true;
+    if (Succeeded(sent))
+        closeRequested_ = true;
+}
+
+void SupportRequestForm::CancelRequest()
+{
+    SaveRequestMailItems(Request(), record_);
+    closeRequested_ = true;
+}
+
+void SupportRequestForm::AttachFile()
+{
+    MoveFocus(SupportFocus::AttachButton, false);
+    if (FileAttached()) {
+        ShowFormBox(LoadHiiString(Str::SupportAttachOnlyOne));
+        return;
+    }
+    auto made = FileBrowserDialog::Create();
+    if (!made)
+        return;
+    FileBrowserDialog& dialog = **made;
+    dialog.filter = u"*.*";
+    dialog.messageTitleId = Str::SupportAttachTitle;
+    // Only files that can be read are offered.
+    dialog.onDirectoryOpened = [](FileBrowserDialog& shown, const File& folder) {
+        std::erase_if(shown.entries, [&folder](const DirectoryEntry& entry) {
+            return !entry.isDirectory && !folder.Open(entry.name);
+        });
+    };
+    std::optional<SupportAttachment> loaded;
+    dialog.onLoad = [&loaded](FileBrowserDialog&, const File& file) -> EFI_STATUS {
+        auto attachment = LoadAttachmentFile(file);
+        if (!attachment)
+            return attachment.error();
+        loaded = std::move(*attachment);
+        return EFI_SUCCESS;
+    };
+    if (Succeeded(dialog.Initialize(nullptr)))
+        static_cast<void>(dialog.Run());
+    made->reset();
+    if (loaded) {
+        attachLine_ = loaded->name;
+        request_.attachment = std::move(loaded);
+    }
+    dirty_ = true;
+}
+
+void SupportRequestForm::DeleteAttachment()
+{
+    MoveFocus(SupportFocus::DeleteButton, false);
+    if (!FileAttached()) {
+        ShowFormBox(LoadHiiString(Str::SupportAttachNone));
+        return;
+    }
+    u8 answer = NoResult;
+    ShowFormBox(LoadHiiString(Str::SupportAttachDelete), MessageBoxType::YesNo, &answer);
+    if (answer != FirstButton)
+        return;
+    request_.attachment.reset();
+    attachLine_ = LoadHiiString(Str::SupportAttachHint);
+    MoveFocus(SupportFocus::AttachButton, false);
+}
+
+void SupportRequestForm::OpenLanguagePicker()
+{
+    const SupportFormLayout& l = *layout_;
+    MoveFocus(SupportFocus::Language, true);
+    auto made = DropDownList::Create();
+    if (!made)
+        return;
+    DropDownList& list = **made;
+    const Rect field = FieldBox(LanguageField);
+    const i32 fits = (l.languageListHeight - 2 * l.languageInsetY) / l.languageRowHeight;
+    const GraphicsContext* context = Graphics();
+    const i32 scroll =
+        static_cast<i32>(LanguageIds.size()) > fits && context ? context->layout->popup.scrollBarWidth + 8 : 0;
+    const u16 rowWidth = static_cast<u16>(std::max(8, field.width - 2 * l.languageInsetX - scroll - 8));
+    if (Failed(list.Initialize(DropDownConfig{.rowWidth = rowWidth,
+                                              .rowHeight = l.languageRowHeight,
+                                              .listOffsetX = l.languageInsetX,
+                                              .listOffsetY = l.languageInsetY,
+                                              .textX = 8,
+                                              .textY = static_cast<u16>((l.languageRowHeight - l.languageInsetY) / 2),
+                                              .iconMargin = 0,
+                                              .iconY = 0,
+                                              .visibleRows = static_cast<u16>(std::clamp<i32>(fits, 1, 9)),
+                                              .itemCount = static_cast<u16>(LanguageIds.size()),
+                                              .highlightTransparency = 0,
+                                              .highlightBlend = 0,
+                                              .rowSpacing = 0})))
+        return;
+    list.listFlags = DropDownFlags::AtTextX | DropDownFlags::RaiseOnDraw;
+    list.style = SkinStyle::FlatBoxes | SkinStyle::Outlined;
+    const SkinColourSet colours{{{0x568387, 0x7FC2C6, 0xEAEAEA, 0xEAEAEA, 0xEAEAEA, 0xFAFAFA},
+                                 {0x568387, 0x7FC2C6, 0xEAEAEA, 0xEAEAEA, 0xEAEAEA, 0xFAFAFA},
+                                 {0x568387, 0x7FC2C6, 0xEAEAEA, 0xEAEAEA, 0xEAEAEA, 0xFAFAFA}}};
+    list.SetColors(colours);
+    list.SetDimensions(static_cast<u16>(field.width), l.languageListHeight);
+    list.SetPosition(static_cast<u16>(field.x), static_cast<u16>(field.y + field.height - 1));
+    list.SetListFonts(l.fontWidth, l.fontHeight, l.fontWidth, l.fontHeight);
+    if (Failed(list.SetItems(OwnStrings(), LanguageIds)))
+        return;
+    list.SetListColors(l.pickerColour1 & 0xFFFFFF, l.pickerColour2 & 0xFFFFFF, l.pickerColour3 & 0xFFFFFF);
+    list.selected = languageIndex_;
+    std::optional<u16> chosen;
+    list.SetChoiceCallback([&chosen](DropDownList&, u16 selected) { chosen = selected; });
+    if (Failed(list.SetImageMode(1, SkinGradient::Box)))
+        return;
+    static_cast<void>(RunModalLoop({.window = list, .done = [&chosen] { return chosen.has_value(); }}));
+    made->reset();
+    if (chosen && *chosen < LanguageIds.size()) {
+        languageIndex_ = *chosen;
+        ShowLanguage();
+    }
+    dirty_ = true;
+}
+
+void SupportRequestForm::OpenIssueList()
+{
+    issueListOpen_ = true;
+    ScrollIssueListTo(issueStep_ == 0 ? 0 : issueStep_);
+    dirty_ = true;
+}
+
+void SupportRequestForm::ScrollIssueListTo(usize row)
+{
+    // As many rows as the panel shows from the end, so that the last page is full.
+    const SupportFormLayout& l = *layout_;
+    const Rect panel = IssuePanelRect();
+    const i32 fits = std::max(1, (panel.height - 2 * l.IssueListInset()) / l.LineHeight() - 1);
+    const i32 textWidth = panel.width - 2 * l.IssueListInset() - l.issueIndent;
+    const auto linesOf = [&](usize index) {
+        const IssueRow& issue = IssueRows[index];
+        return static_cast<i32>(
+            CountPixelWrappedLines(LoadHiiString(issue.text), l.fontWidth, l.fontHeight,
+                                   static_cast<u64>(textWidth - (issue.category ? 0 : l.issueIndent))));
+    };
+    usize lastFirst = IssueRowCount - 1;
+    for (i32 used = linesOf(lastFirst); lastFirst > 0 && used + linesOf(lastFirst - 1) <= fits; --lastFirst)
+        used += linesOf(lastFirst - 1);
+    issueFirstRow_ = std::min(row, lastFirst);
+    issueHighlight_ = row;
+}
+
+void SupportRequestForm::MoveIssueHighlight(int direction)
+{
+    const i64 next = static_cast<i64>(issueHighlight_) + direction;
+    if (next < 0 || next >= static_cast<i64>(IssueRowCount))
+        return;
+    issueHighlight_ = static_cast<usize>(next);
+    if (issueHighlight_ < issueFirstRow_)
+        issueFirstRow_ = issueHighlight_;
+    // Below the last line drawn: the list moves on a row.
+    if (!issueShownRows_.empty() && issueHighlight_ > issueShownRows_.back())
+        issueFirstRow_ = std::min(issueFirstRow_ + 1, issueHighlight_);
+}
+
+EFI_STATUS SupportRequestForm::HandleIssueListKey(ActionCode code)
+{
+    switch (code) {
+    case ActionCode::Up:
+    case ActionCode::Decrease:
+        MoveIssueHighlight(-1);
+        break;
+    case ActionCode::Down:
+    case ActionCode::Increase:
+        MoveIssueHighlight(1);
+        break;
+    case ActionCode::PageUp: {
+        const usize page = std::max<usize>(issueShownRows_.size(), 2) - 1;
+        issueFirstRow_ = issueFirstRow_ > page ? issueFirstRow_ - page : 0;
+        issueHighlight_ = issueFirstRow_;
+        break;
+    }
+    case ActionCode::PageDown: {
+        const usize page = std::max<usize>(issueShownRows_.size(), 2) - 1;
+        ScrollIssueListTo(std::min(issueFirstRow_ + page, IssueRowCount - 1));
+        break;
+    }
+    case ActionCode::Enter:
+        if (IssueRows[issueHighlight_].category)
+            return EFI_SUCCESS;
+        SetIssue(issueHighlight_);
+        PaintIssueButtonFaces();
+        [[fallthrough]];
+    case ActionCode::Escape:
+        issueListOpen_ = false;
+        issueStep_ = 0;
+        focus_ = SupportFocus::IssueButton;
+        break;
+    default:
+        return EFI_UNSUPPORTED;
+    }
+    dirty_ = true;
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS SupportRequestForm::HandleIssueAction(ActionObject& action, ActionCode code)
+{
+    if (!issueListOpen_) {
+        if (action.IsPointer())
+            return issueButton_ && Succeeded(issueButton_->HandleAction(action)) ? EFI_SUCCESS : EFI_UNSUPPORTED;
+        if (!action.IsKey() || focus_ != SupportFocus::IssueButton)
+            return EFI_UNSUPPORTED;
+        switch (code) {
+        case ActionCode::Enter:
+            OpenIssueList();
+            return EFI_SUCCESS;
+        case ActionCode::Down:
+        case ActionCode::Increase:
+        case ActionCode::Up:
+        case ActionCode::Decrease: {
+            const int direction = code == ActionCode::Down || code == ActionCode::Increase ? 1 : -1;
+            const usize next = StepIssueRow(issueStep_, direction);
+            if (next != issueStep_) {
+                issueStep_ = next;
+                SetIssue(next);
+                PaintIssueButtonFaces();
+            }
+            ScrollIssueListTo(issueStep_);
+            dirty_ = true;
+            return EFI_SUCCESS;
+        }
+        case ActionCode::Tab:
+            MoveFocus(SupportFocus::Description, true);
+            return EFI_SUCCESS;
+        default:
+            return EFI_UNSUPPORTED;
+        }
+    }
+    if (action.IsKey())
+        return HandleIssueListKey(code);
+    if (!action.IsPointer())
+        return EFI_UNSUPPORTED;
+    const Rect panel = IssuePanelRect();
+    if (code == ActionCode::Escape || (code == ActionCode::Click && !Inside(panel, action.pointer.x, action.pointer.y)))
+        return HandleIssueListKey(ActionCode::Escape);
+    const i32 top = panel.y + layout_->IssueListInset();
+    if (!Inside(panel, action.pointer.x, action.pointer.y) || static_cast<i32>(action.pointer.y) < top)
+        return EFI_SUCCESS;
+    const usize line = static_cast<usize>((static_cast<i32>(action.pointer.y) - top) / layout_->LineHeight());
+    if (line >= issueShownRows_.size())
+        return EFI_SUCCESS;
+    if (issueHighlight_ != issueShownRows_[line]) {
+        issueHighlight_ = issueShownRows_[line];
+        dirty_ = true;
+    }
+    if (code == ActionCode::Click)
+        return HandleIssueListKey(ActionCode::Enter);
+    return EFI_SUCCESS;
+}
+
+EFI_STATUS SupportRequestForm::HandleKey(ActionObject& action, ActionCode code)
+{
+    const bool attached = FileAttached();
+    const auto press = [&](void (SupportRequestForm::*what)()) {
+        (this->*what)();
+        dirty_ = true;
+        return closeRequested_ ? EFI_ABORTED : EFI_SUCCESS;
+    };
+    if (code == ActionCode::Escape)
+        return EFI_ABORTED;
+    if (code == ActionCode::Tab) {
+        MoveFocus(NextSupportFocus(focus_, attached), true);
+        return EFI_SUCCESS;
+    }
+    // Every key without a scan code that is a character goes into the text as it is, whatever the key map makes of
+    // it ('k' and 'm' scroll the help elsewhere).
+    const bool character = action.key.scanCode == ScanCode::Null && action.key.character >= 0x20;
+    const ActionCode edit = character ? ActionCode::Letter : code;
+    if (const auto field = FocusedField(focus_)) {
+        if (*field == LanguageField) {
+            if (code == ActionCode::Enter) {
+                OpenLanguagePicker();
+                return EFI_SUCCESS;
+            }
+            if (code == ActionCode::Up || code == ActionCode::Down) {
+                if (code == ActionCode::Up && languageIndex_ > 0)
+                    --languageIndex_;
+                else if (code == ActionCode::Down && languageIndex_ + 1u < LanguageIds.size())
+                    ++languageIndex_;
+                ShowLanguage();
+                dirty_ = true;
+                return EFI_SUCCESS;
+            }
+        }
+        const KeyOutcome outcome = fields_[*field].EditKey(edit, action.key.character);
+        if (outcome == KeyOutcome::Close)
+            return EFI_ABORTED;
+        if (outcome == KeyOutcome::Handled)
+            dirty_ = true;
+        return outcome == KeyOutcome::Handled ? EFI_SUCCESS : EFI_UNSUPPORTED;
+    }
+    if (focus_ == SupportFocus::Description) {
+        const KeyOutcome outcome = description_.EditKey(edit, action.key.character, DescriptionRows());
+        if (outcome == KeyOutcome::Close)
+            return EFI_ABORTED;
+        if (outcome == KeyOutcome::Handled)
+            dirty_ = true;
+        return outcome == KeyOutcome::Handled ? EFI_SUCCESS : EFI_UNSUPPORTED;
+    }
+    if (code != ActionCode::Enter)
+        return EFI_UNSUPPORTED;
+    switch (focus_) {
+    case SupportFocus::Submit:
+        return press(&SupportRequestForm::Submit);
+    case SupportFocus::Cancel:
+        return press(&SupportRequestForm::CancelRequest);
+    case SupportFocus::AttachButton:
+        return press(&SupportRequestForm::AttachFile);
+    case SupportFocus::DeleteButton:
+        return press(&SupportRequestForm::DeleteAttachment);
+    default:
+        return EFI_UNSUPPORTED;
+    }
+}
+
+EFI_STATUS SupportRequestForm::HandlePointer(ActionObject& action, ActionCode code)
+{
+    if (code == ActionCode::Escape)
+        return EFI_ABORTED;
+    // The buttons take clicks and the pointer moving onto them.
+    std::vector<ButtonControl*> buttons{submit_.get(), cancel_.get(), attach_.get(), languageButton_.get()};
+    if (FileAttached())
+        buttons.push_back(delete_.get());
+    for (ButtonControl* button : buttons) {
+        if (Succeeded(button->HandleAction(action))) {
+            if (closeRequested_)
+                return EFI_ABORTED;
+            dirty_ = true;
+            return EFI_SUCCESS;
+        }
+    }
+    const u32 px = action.pointer.x;
+    const u32 py = action.pointer.y;
+    if (code == ActionCode::Click) {
+        for (usize field = 0; field < SupportFieldCount; ++field) {
+            const Rect box = FieldBox(field);
+            if (!Inside(box, px, py))
+                continue;
+            if (field == LanguageField) {
+                OpenLanguagePicker();
+                return EFI_SUCCESS;
+            }
+            MoveFocus(static_cast<SupportFocus>(field), false);
+            SupportTextField& text = fields_[field];
+            const StringView shown = StringView(text.text).substr(text.firstVisible);
+            text.cursor = static_cast<u16>(text.firstVisible +
+                                           CharIndexFromX(shown, layout_->fontWidth, layout_->fontHeight,
+                                                          static_cast<u32>(box.x + layout_->FieldTextInset()), px));
+            text.cursor = std::min<u16>(text.cursor, static_cast<u16>(text.text.size()));
+            return EFI_SUCCESS;
+        }
+        const Rect box = DescriptionBox();
+        if (Inside(box, px, py)) {
+            MoveFocus(SupportFocus::Description, false);
+            const i32 row = (static_cast<i32>(py) - box.y - layout_->DescriptionInset()) / layout_->LineHeight();
+            const usize line = description_.firstLine + static_cast<usize>(std::max(row, 0));
+            const auto& lines = description_.Lines();
+            const usize target = std::min(line, lines.size() - 1);
+            const auto& span = lines[target];
+            const StringView text = StringView(description_.text).substr(span.start, span.end - span.start);
+            description_.PlaceCursor(target, CharIndexFromX(text, layout_->fontWidth, layout_->fontHeight,
+                                                            static_cast<u32>(box.x + layout_->DescriptionInset()), px));
+            return EFI_SUCCESS;
+        }
+    }
+    if (description_.Lines().size() > DescriptionRows() && Inside(DescriptionBox(), px, py) &&
+        (code == ActionCode::WheelUp || code == ActionCode::WheelDown)) {
+        description_.EditKey(code == ActionCode::WheelUp ? ActionCode::Up : ActionCode::Down, 0, DescriptionRows());
+        dirty_ = true;
+        return EFI_SUCCESS;
+    }
+    const bool overNote = Inside(PrivacyLineRect(), px, py);
+    if (overNote != privacyHover_) {
+        privacyHover_ = overNote;
+        return EFI_SUCCESS;
+    }
+    return EFI_UNSUPPORTED;
+}
+
+EFI_STATUS SupportRequestForm::HandleAction(ActionObject& action)
+{
+    if (const EFI_STATUS status = PopupWindow::HandleAction(action); status == EFI_SUCCESS || status == EFI_ABORTED)
+        return status;
+    // Mapped before anything that can open a box over the form.
+    const ActionCode code = action.Code();
+    if (const EFI_STATUS status = HandleIssueAction(action, code); status == EFI_SUCCESS || status == EFI_ABORTED)
+        return status;
+    if (issueListOpen_)
+        return EFI_UNSUPPORTED;
+    if (action.IsKey())
+        return HandleKey(action, code);
+    if (action.IsPointer())
+        return HandlePointer(action, code);
+    return EFI_UNSUPPORTED;
+}
+
+EFI_STATUS EFIAPI RunSupportForm()
+{
+    auto form = TRY(TryMake<SupportRequestForm>());
+    TRY(form->Initialize());
+    return RunToolLoop(*form);
+}
+
+EFI_STATUS InstallSupportRequestTool()
+{
+    static constexpr SupportRequestToolProtocol Tool{RunSupportForm};
+    return InstallProtocolOnce(Tool);
+}

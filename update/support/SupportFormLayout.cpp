@@ -1,0 +1,143 @@
+#include "update/support/SupportFormLayout.h"
+
+#include "render/GraphicsContext.h"
+
+namespace {
+
+constexpr SupportFormLayout Layout1024{
+    .screenWidth = 1024,
+    .screenHeight = 768,
+    .issueArrow = "3A102651-824C-4F6E-8450-FA9CAA345DBF"_guid,
+    .issueArrowFocused = "BAA87375-83B4-4CB1-80E3-97659F6E7FDA"_guid,
+    .attachButton = "6B2256A7-33D3-4A15-8BB5-F7AD80930B0A"_guid,
+    .attachButtonFocused = "AFCC42DC-CB52-4433-ACD6-F1161DC6BEA6"_guid,
+    .deleteButton = "76DFF168-D29C-4005-9A2B-C47BFCF83980"_guid,
+    .deleteButtonFocused = "EFF858D9-F52F-4811-AE83-256BA4586B95"_guid,
+    .languageButton = "9E022446-1DBE-4783-8FFA-05B0A0350D99"_guid,
+    .languageButtonFocused = "978E6FB3-E24E-4EBB-8078-781F72C975AD"_guid,
+    .issueMarker = "F6C1245F-77BF-44BE-AB4D-DECDC6796B5D"_guid,
+    .frameTop = 115,
+    .frameInnerWidth = 950,
+    .frameInnerHeight = 560,
+    .frameBorder = 2,
+    .sideMargin = 40,
+    .firstRowY = 20,
+    .fieldWidth = 352,
+    .rowHeight = 28,
+    .columnGap = 20,
+    .rowGap = 8,
+    .fieldTextInsetOuter = 2,
+    .fieldTextInsetInner = 4,
+    .attachRowY = 170,
+    .attachRowWidth = 810,
+    .attachRowHeight = 40,
+    .issueLabelX = 10,
+    .issueButtonY = 220,
+    .issueButtonHeight = 43,
+    .descriptionY = 280,
+    .descriptionHeight = 260,
+    .descriptionInsetOuter = 2,
+    .descriptionInsetInner = 4,
+    .descriptionScrollGap = 3,
+    .submitX = 800,
+    .unused100 = 630,
+    .buttonGap = 30,
+    .fieldCapacity = 50,
+    .subjectCapacity = 150,
+    .noteMargin = 10,
+    .caretHeight = 18,
+    .issueListInsetOuter = 2,
+    .issueListInsetInner = 4,
+    .issueIndent = 32,
+    .fontWidth = 16,
+    .fontHeight = 16,
+    .noteFontWidth = 16,
+    .noteFontHeight = 16,
+    .unused113 = 350,
+    .languageListHeight = 256,
+    .languageRowHeight = 32,
+    .languageInsetX = 16,
+    .languageInsetY = 16,
+    .languageMarginX = 18,
+    .languageMarginY = 18,
+    .pickerColour1 = 0xFF212121,
+    .pickerColour2 = 0xFFFFFFFF,
+    .pickerColour3 = 0xFFA0A0A0,
+};
+
+constexpr SupportFormLayout Layout1920{
+    .screenWidth = 1920,
+    .screenHeight = 1080,
+    .issueArrow = "11C2F3EA-F72D-4C9E-8268-B08A3893F1D3"_guid,
+    .issueArrowFocused = "47A0694F-BB26-45F6-93F0-42E509CDB6AB"_guid,
+    .attachButton = "7E3F9130-7EB5-49F3-8A70-61A52C80709F"_guid,
+    .attachButtonFocused = "0DDCDE6E-AB43-4085-8D54-A1FA7DC12D0C"_guid,
+    .deleteButton = "CDE9CA2C-03DD-4E76-915F-51D5B2592760"_guid,
+    .deleteButtonFocused = "4DA0B893-9417-43BA-8F66-E21EE525E802"_guid,
+    .languageButton = "E54B73F7-27B0-4426-9975-865982E5BD7E"_guid,
+    .languageButtonFocused = "B58B54F2-638F-411F-85B3-09A5C33D55BE"_guid,
+    .issueMarker = "D09439D4-0307-4FB7-A478-5C0F089F0EFE"_guid,
+    .frameTop = 160,
+    .frameInnerWidth = 1700,
+    .frameInnerHeight = 780,
+    .frameBorder = 2,
+    .sideMargin = 60,
+    .firstRowY = 28,
+    .fieldWidth = 630,
+    .rowHeight = 40,
+    .columnGap = 36,
+    .rowGap = 12,
+    .fieldTextInsetOuter = 2,
+    .fieldTextInsetInner = 6,
+    .attachRowY = 234,
+    .attachRowWidth = 1490,
+    .attachRowHeight = 56,
+    .issueLabelX = 18,
+    .issueButtonY = 300,
+    .issueButtonHeight = 61,
+    .descriptionY = 375,
+    .descriptionHeight = 375,
+    .descriptionInsetOuter = 2,
+    .descriptionInsetInner = 6,
+    .descriptionScrollGap = 6,
+    .submitX = 1440,
+    .unused100 = 880,
+    .buttonGap = 55,
+    .fieldCapacity = 50,
+    .subjectCapacity = 150,
+    .noteMargin = 18,
+    .caretHeight = 32,
+    .issueListInsetOuter = 2,
+    .issueListInsetInner = 6,
+    .issueIndent = 60,
+    .fontWidth = 26,
+    .fontHeight = 26,
+    .noteFontWidth = 26,
+    .noteFontHeight = 26,
+    .unused113 = 628,
+    .languageListHeight = 360,
+    .languageRowHeight = 50,
+    .languageInsetX = 26,
+    .languageInsetY = 26,
+    .languageMarginX = 28,
+    .languageMarginY = 28,
+    .pickerColour1 = 0xFF212121,
+    .pickerColour2 = 0xFFFFFFFF,
+    .pickerColour3 = 0xFFA0A0A0,
+};
+
+}  // namespace
+
+const SupportFormLayout& SupportFormLayoutFor(u32 width, u32 height)
+{
+    if (width == 1920 && (height == 1080 || height == 1200))
+        return Layout1920;
+    return Layout1024;
+}
+
+const SupportFormLayout& SelectSupportFormLayout()
+{
+    const GraphicsContext* context = Graphics();
+    return context ? SupportFormLayoutFor(static_cast<u32>(context->width), static_cast<u32>(context->height))
+                   : Layout1024;
+}
