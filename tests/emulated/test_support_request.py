@@ -130,7 +130,7 @@ def test_the_form_sends_the_request_with_the_attachment(machine_folder, tmp_path
     assert recipients == [GERMAN_MAILBOX], "German is the language's row"
     message = email.message_from_bytes(content, policy=email.policy.default)
     assert message["Subject"] == "$Torvex TX-1 Reference$ Fan stops"
-    body = message.get_body(("plain",)).get_content()
+    body = message.get_body(("plain",)).get_content().replace("\r\n", "\n")
     assert "Name:Ada Lovelace\nPhone:5550100\nCountry:Japan\nEmail:ada@example.org\nLanguage:German\nOS:Linux\n" in body
     assert "Issue Item :MAC address invalid in both CMOS and Flash.\n" in body
     assert "Problem Description:\nThe second fan stops after a minute.\n" in body

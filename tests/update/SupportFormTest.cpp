@@ -101,7 +101,7 @@ TEST(SupportFormInput, StepsOfTheIssueButtonPassTheCategories)
 // The form on the setup screen, its own loop running on the boot's stack while the test presses keys.
 class SupportFormTest : public DialogFixture {
 protected:
-    SupportFormTest()
+    explicit SupportFormTest(const std::function<void(Machine&)>& beforeBoot = {}) : DialogFixture(1, beforeBoot)
     {
         ScriptedMail::current = &mail_;
         EXPECT_TRUE(InstallProtocol(ScriptedMailClient));
@@ -156,7 +156,44 @@ protected:
     std::unique_ptr<SupportRequestForm> form_;
 };
 
+// With a stick that holds a file to attach.
+class SupportFormWithAFile : public SupportFormTest {
+protected:
+    SupportFormWithAFile()
+        : SupportFormTest(
+              [](Machine& machine) { machine.AddUsbStick().Write(u"\\LOG.TXT", std::vector<u8>{'f', 'a', 'n', '\n'}); })
+    {
+    }
+};
+
 }  // namespace
+
+TEST_F(SupportFormWithAFile, AFailedSendDropsTheAttachmentItShowed)
+{
+    OpenForm();
+    FillFields({u"Ada", u"555", u"UK", u"ada@example.org", u"", u"Linux", u"Fan"}, 1);
+    ASSERT_EQ(form_->Focus(), SupportFocus::AttachButton);
+    Press({k::Enter});                      // The file dialog.
+    Press({k::Enter, k::Enter, k::Enter});  // Its disks, the stick, the file.
+    ASSERT_TRUE(form_->FileAttached());
+    EXPECT_EQ(form_->AttachmentLine(), u"LOG.TXT");
+    Press({k::Enter});
+    EXPECT_EQ(Message(), u"Only one attached file is allowed.");
+    Press({k::Enter});
+
+    mail_.sendStatus = EFI_DEVICE_ERROR;
+    Press({k::Tab, k::Tab, k::Tab});  // Delete button, issue button, description.
+    Type(u"x");
+    Press({k::Tab, k::Enter, k::Enter});  // Submit, and Ok to the address.
+    ASSERT_EQ(mail_.attachments.size(), 1u);
+    EXPECT_EQ(mail_.attachments[0].first, u"LOG.TXT");
+    ASSERT_FALSE(RecordedBoxes::shown.empty());
+    EXPECT_TRUE(RecordedBoxes::shown.back().message.starts_with(u"Server connection error! ($"));
+    EXPECT_FALSE(Finished()) << "the form stays open with what was typed";
+    EXPECT_FALSE(form_->FileAttached());
+    EXPECT_EQ(form_->AttachmentLine(), u"Attach a file under 3MB to show us your issue.");
+    EXPECT_EQ(form_->Field(SupportField::Subject).text, u"Fan");
+}
 
 TEST_F(SupportFormTest, ChecksTheFieldsBeforeItSendsAndStaysOpen)
 {

@@ -99,8 +99,10 @@ void PutBox(Surface target, const BoxLook& look, const Rect& rect)
         PutBufferRect(box->View(), target, rect.x, rect.y);
 }
 
-// A line of text onto the surface, its top at y, clipped to `room` pixels.
-void PutText(Surface target, StringView text, i32 x, i32 y, u16 fontWidth, u16 fontHeight, u32 colour, i32 room = 0)
+// A line of text onto the surface, its top at y, clipped to `room` pixels; or, with a row height, centred in the row
+// that starts at y.
+void PutLine(Surface target, StringView text, i32 x, i32 y, i32 rowHeight, u16 fontWidth, u16 fontHeight, u32 colour,
+             i32 room)
 {
     if (text.empty())
         return;
@@ -110,14 +112,20 @@ void PutText(Surface target, StringView text, i32 x, i32 y, u16 fontWidth, u16 f
     ConstSurface pixels = image->pixels.View();
     if (room > 0 && pixels.width > room)
         pixels = pixels.Sub({0, 0, room, pixels.height});
-    BlendBufferRect(pixels, true, target, x, y);
+    // In a row, every line stands on the same baseline, with its capitals centred, whatever its descenders.
+    const i32 top = rowHeight > 0 ? y + rowHeight / 2 + fontHeight * 35 / 100 - image->ascent : y;
+    BlendBufferRect(pixels, true, target, x, top);
 }
 
-// The same, centred vertically in a row of `height` that starts at y.
+void PutText(Surface target, StringView text, i32 x, i32 y, u16 fontWidth, u16 fontHeight, u32 colour, i32 room = 0)
+{
+    PutLine(target, text, x, y, 0, fontWidth, fontHeight, colour, room);
+}
+
 void PutTextInRow(Surface target, StringView text, i32 x, i32 y, i32 height, u16 fontWidth, u16 fontHeight, u32 colour,
                   i32 room = 0)
 {
-    PutText(target, text, x, y + (height - fontHeight) / 2 - 2, fontWidth, fontHeight, colour, room);
+    PutLine(target, text, x, y, height, fontWidth, fontHeight, colour, room);
 }
 
 void PutFrameOutline(Surface target, const Rect& rect, u32 outline, u32 innerOutline)
@@ -598,6 +606,11 @@ void SupportRequestForm::PaintFrame()
     PaintIssueList(pixels.View());
     frame_->dirty = true;
     QueueLayer(*frame_);
+    // A dialog over the form may have covered the note under the frame.
+    if (note_) {
+        note_->dirty = true;
+        QueueLayer(*note_);
+    }
 }
 
 EFI_STATUS SupportRequestForm::DrawPrivacyNote()
