@@ -92,7 +92,10 @@ def test_the_form_sends_the_request_with_the_attachment(machine_folder, tmp_path
             for text in ("Ada Lovelace", "5550100", "Japan", "ada@example.org"):
                 type_text(machine, text)
                 keys(machine, "tab")
-            keys(machine, "down", "down", "tab")  # Chinese, Dutch, German.
+            keys(machine, "ret")  # The language picker, under the field.
+            settle(machine)
+            shot("languages")
+            keys(machine, "down", "down", "ret", "tab")  # Chinese, Dutch, German.
             type_text(machine, "Linux")
             keys(machine, "tab")
             type_text(machine, "Fan stops")
@@ -107,7 +110,10 @@ def test_the_form_sends_the_request_with_the_attachment(machine_folder, tmp_path
             keys(machine, "ret")  # Its one file.
             settle(machine)
             shot("attached")
-            keys(machine, "tab", "tab", "down", "tab")  # Delete button, issue button: the first issue.
+            keys(machine, "tab", "tab", "ret")  # Delete button, issue button: its list.
+            settle(machine)
+            shot("issues")
+            keys(machine, "down", "ret", "tab")  # Past the category "POST Issues." to the first issue.
             type_text(machine, "The second fan stops after a minute.")
             settle(machine)
             shot("filled")

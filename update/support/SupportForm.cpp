@@ -271,6 +271,30 @@ Rect SupportRequestForm::IssuePanelRect() const
     return {button.x, top, button.width, description.y + description.height - top};
 }
 
+i32 SupportRequestForm::IssueLinesTop() const
+{
+    // The panel hangs from under the button's face: its lines start below the button.
+    const Rect button = IssueButtonRect();
+    return std::max(IssuePanelRect().y + layout_->IssueListInset(), button.y + button.height + 2);
+}
+
+i32 SupportRequestForm::IssueLinesFit() const
+{
+    // A line is kept for the "..." under the last row shown.
+    const Rect panel = IssuePanelRect();
+    return std::max(1,
+                    (panel.y + panel.height - layout_->IssueListInset() - IssueLinesTop()) / layout_->LineHeight() - 1);
+}
+
+i32 SupportRequestForm::IssueTextWidth() const
+{
+    // Less the scroll bar's room at the panel's right edge, since the rows always outnumber the lines.
+    const GraphicsContext* context = Graphics();
+    const i32 barWidth = context ? context->layout->popup.scrollBarWidth : 12;
+    return IssuePanelRect().width - 2 * layout_->IssueListInset() - layout_->issueIndent - barWidth -
+           layout_->issueListInsetInner;
+}
+
 Rect SupportRequestForm::PrivacyLineRect() const
 {
     const Rect frame = FrameRect();
@@ -556,9 +580,12 @@ void SupportRequestForm::PaintIssueList(Surface target)
     PutBox(target, IssuePanelLook, panel);
     const i32 inset = l.IssueListInset();
     const i32 lineHeight = l.LineHeight();
-    const i32 fits = std::max(1, (panel.height - 2 * inset) / lineHeight - 1);
-    const i32 textWidth = panel.width - 2 * inset - l.issueIndent;
-    i32 lineY = panel.y + inset;
+    // The rows outnumber the lines: room for the scroll bar at the panel's right edge.
+    const GraphicsContext* context = Graphics();
+    const i32 barWidth = context ? context->layout->popup.scrollBarWidth : 12;
+    const i32 textWidth = IssueTextWidth();
+    i32 lineY = IssueLinesTop() - frame.y;
+    const i32 fits = IssueLinesFit();
     i32 used = 0;
     usize row = issueFirstRow_;
     for (; row < IssueRowCount; ++row) {
@@ -591,6 +618,17 @@ void SupportRequestForm::PaintIssueList(Surface target)
     if (row < IssueRowCount)
         PutText(target, u"...", panel.x + panel.width / 2 - l.fontWidth, lineY, l.fontWidth, l.fontHeight,
                 MoreRowsColour);
+    // Where the shown rows stand among all of them.
+    const i32 top = IssueLinesTop() - frame.y;
+    const Rect track{panel.x + panel.width - inset - barWidth, top, barWidth, panel.y + panel.height - inset - top};
+    if (track.height > 8) {
+        FillRect(target.Sub(track), 0x404040);
+        const i32 shown = static_cast<i32>(row - issueFirstRow_);
+        const i32 thumbHeight = std::max<i32>(8, track.height * shown / static_cast<i32>(IssueRowCount));
+        const i32 thumbY = track.y + (track.height - thumbHeight) * static_cast<i32>(issueFirstRow_) /
+                                         std::max<i32>(1, static_cast<i32>(IssueRowCount) - shown);
+        FillRect(target.Sub({track.x + 1, thumbY, track.width - 2, thumbHeight}), 0x8C8C8C);
+    }
 }
 
 void SupportRequestForm::PaintFrame()
@@ -861,9 +899,8 @@ void SupportRequestForm::ScrollIssueListTo(usize row)
 {
     // As many rows as the panel shows from the end, so that the last page is full.
     const SupportFormLayout& l = *layout_;
-    const Rect panel = IssuePanelRect();
-    const i32 fits = std::max(1, (panel.height - 2 * l.IssueListInset()) / l.LineHeight() - 1);
-    const i32 textWidth = panel.width - 2 * l.IssueListInset() - l.issueIndent;
+    const i32 fits = IssueLinesFit();
+    const i32 textWidth = IssueTextWidth();
     const auto linesOf = [&](usize index) {
         const IssueRow& issue = IssueRows[index];
         return static_cast<i32>(
@@ -970,7 +1007,7 @@ EFI_STATUS SupportRequestForm::HandleIssueAction(ActionObject& action, ActionCod
     const Rect panel = IssuePanelRect();
     if (code == ActionCode::Escape || (code == ActionCode::Click && !Inside(panel, action.pointer.x, action.pointer.y)))
         return HandleIssueListKey(ActionCode::Escape);
-    const i32 top = panel.y + layout_->IssueListInset();
+    const i32 top = IssueLinesTop();
     if (!Inside(panel, action.pointer.x, action.pointer.y) || static_cast<i32>(action.pointer.y) < top)
         return EFI_SUCCESS;
     const usize line = static_cast<usize>((static_cast<i32>(action.pointer.y) - top) / layout_->LineHeight());
@@ -1133,6 +1170,9 @@ EFI_STATUS SupportRequestForm::HandleAction(ActionObject& action)
 
 EFI_STATUS EFIAPI RunSupportForm()
 {
+    // The form stands on the graphical screen of setup or of a tool; without one there is nothing to draw on.
+    if (!Graphics())
+        return EFI_NOT_READY;
     auto form = TRY(TryMake<SupportRequestForm>());
     TRY(form->Initialize());
     return RunToolLoop(*form);

@@ -45,6 +45,9 @@ public:
     Rect IssueButtonRect() const;
     Rect IssuePanelRect() const;
     Rect PrivacyLineRect() const;
+    i32 IssueLinesTop() const;
+    i32 IssueLinesFit() const;
+    i32 IssueTextWidth() const;
 
     // The actions of the buttons, as a click or Enter on them runs them.
     void Submit();
@@ -119,7 +122,8 @@ private:
     std::unique_ptr<ButtonControl> languageButton_;
 };
 
-// The form, run modally over whatever screen is open; EFI_SUCCESS when it closed.
+// The form, run modally over the graphical screen that is open; EFI_SUCCESS when it closed, EFI_NOT_READY without
+// a screen.
 EFI_STATUS EFIAPI RunSupportForm();
 // For the hook point before the first user interface: installs the form's protocol unless a driver has.
 EFI_STATUS InstallSupportRequestTool();
