@@ -538,11 +538,6 @@ void WriteTools(IfrBuilder& ifr, SetupForms& setup)
                     .help = u"Updates the firmware from an image file on a disk.",
                     .id = DiskUpdateQuestion,
                     .flags = IfrQuestionFlags::Callback});
-        ifr.Action(
-            {.prompt = u"UEFI Norvo Service",
-             .help = u"Sends a request to the board maker's technical support, with a description of the system.",
-             .id = SupportRequestQuestion,
-             .flags = IfrQuestionFlags::Callback});
         // The board's tools, each started through the protocol that the setup driver gives it; other drivers
         // start them the same way.
         ifr.Subtitle(u"Board Tools");
@@ -564,6 +559,12 @@ void WriteTools(IfrBuilder& ifr, SetupForms& setup)
         tool(u"Load Profile from Disk", u"Restores the settings of a profile file of this board.",
              LoadProfileFileQuestion);
         tool(u"Copy Driver", u"Copies the support disc's storage driver to a USB disk.", CopyDriverQuestion);
+        // After the tools, so that their rows keep their places.
+        ifr.Action(
+            {.prompt = u"UEFI Norvo Service",
+             .help = u"Sends a request to the board maker's technical support, with a description of the system.",
+             .id = SupportRequestQuestion,
+             .flags = IfrQuestionFlags::Callback});
         ifr.Subtitle(u"Boot Picker");
         const QuestionId picker = setup.Switch(u"Boot Device Picker", u"Offers the favourite boot devices at POST.",
                                                SETUP_OFFSET(bootPicker));

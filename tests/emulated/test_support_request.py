@@ -55,7 +55,8 @@ def settle(machine, quiet: float = 2.0, timeout: float = 60.0):
 
 
 def open_support_form(machine):
-    """From the page that setup opens with (Tuning) to the Tools tab, whose third row opens the form."""
+    """From the page that setup opens with (Tuning) to the Tools tab, where the form's row follows the two updates
+    and the eight board tools."""
     enter_setup(machine)
     time.sleep(2)
     for _ in range(2):
@@ -63,7 +64,7 @@ def open_support_form(machine):
         machine.press("right")
         machine.wait_for_screen(lambda shown: list_pixels(shown) != before, 20, "the next tab's page")
         time.sleep(1)
-    keys(machine, "down", "down", "ret")
+    keys(machine, *["down"] * 10, "ret")
     settle(machine)
 
 
