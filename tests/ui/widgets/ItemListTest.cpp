@@ -185,4 +185,46 @@ TEST_F(Items, ALongLabelIsCutToItsMostLines)
     EXPECT_EQ(list->items[1].normalLines.size(), 1u);
 }
 
+TEST_F(Items, AToggleIsDrawnIntoItsItemAndAClickOnItIsNoted)
+{
+    auto made = ItemList::Create();
+    ASSERT_TRUE(made.has_value());
+    std::unique_ptr<ItemList> list = std::move(*made);
+    ASSERT_EQ(list->SetConfig({.itemCount = 2,
+                               .visibleRows = 2,
+                               .orderCount = 2,
+                               .overlapDivisor = 2,
+                               .rowSpacing = Spacing,
+                               .textX = 8,
+                               .normalFontWidth = 16,
+                               .normalFontHeight = 16,
+                               .selectedFontWidth = 16,
+                               .selectedFontHeight = 16,
+                               .toggleX = 150,
+                               .toggleY = 10}),
+              EFI_SUCCESS);
+    const ItemImageSpec spec{
+        .width = ItemWidth, .height = ItemHeight, .normalPixels = normal.View(), .focusedPixels = focused.View()};
+    ASSERT_EQ(list->SetItemStyle(ItemList::OwnImages, &spec, nullptr), EFI_SUCCESS);
+    const PixelImage off = *PixelImage::Allocate(30, 20, 0xAA0000);
+    const PixelImage on = *PixelImage::Allocate(30, 20, 0x00AA00);
+    list->style = ItemListStyle::Toggles;
+    ASSERT_EQ(list->SetToggleStyle(ButtonImageMode::TwoStatesSized,
+                                   {.width = 30, .height = 20, .normalPixels = off.View(), .focusedPixels = on.View()}),
+              EFI_SUCCESS);
+    list->SetPosition(100, 100);
+    list->SetDimensions(ItemWidth, 2 * ItemHeight + Spacing);
+    list->SetFocus(true);
+    ASSERT_EQ(list->Draw(), EFI_SUCCESS);
+    ASSERT_NE(list->items[1].toggle, nullptr);
+    EXPECT_EQ(list->items[1].button->GetLayer()->Pixels().At(160, 15) & ColourMask, 0xAA0000u);
+
+    const ButtonControl& toggle = *list->items[1].toggle;
+    EXPECT_EQ(list->HandleAction(ClickAt(toggle.x + 5, toggle.y + 5)), EFI_SUCCESS);
+    EXPECT_TRUE(list->toggleClicked);
+    list->style = ItemListStyle::Toggles | ItemListStyle::InertToggles;
+    list->HandleAction(ClickAt(toggle.x + 5, toggle.y + 5));
+    EXPECT_FALSE(list->toggleClicked) << "shown but inert";
+}
+
 }  // namespace
