@@ -48,8 +48,7 @@ public:
         dialog_.SetPosition(x, y);
         // Ok sets the clock at once; Cancel changes nothing.
         dialog_.SetTimeCallback([](DateTimeDialog&, const EfiTime* chosen) {
-            if (chosen)
-                static_cast<void>(RuntimeServices().SetTime(chosen));
+            return chosen ? RuntimeServices().SetTime(chosen) : EFI_SUCCESS;
         });
         dialog_.tickCountdown = 10;
         // About once a second the panel is painted again, with the new time.

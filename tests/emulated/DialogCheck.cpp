@@ -70,7 +70,10 @@ void ShowDateTimeDialog(bool alarm)
     dialog.alarmMode = alarm;
     dialog.title = alarm ? u"Alarm" : u"Date and time";
     bool answered = false;
-    dialog.SetTimeCallback([&](DateTimeDialog&, const EfiTime*) { answered = true; });
+    dialog.SetTimeCallback([&](DateTimeDialog&, const EfiTime*) {
+        answered = true;
+        return EFI_SUCCESS;
+    });
     if (Failed(dialog.OpenDialog()))
         return;
     Say("dialogs: date and time%a", alarm ? " alarm" : "");

@@ -68,8 +68,7 @@ EFI_STATUS ClockDisplay::Initialize(const SetupControlRecord* source)
     TRY(DateTimeDialog::Initialize(source));
     // Ok sets the clock at once; Cancel changes nothing.
     SetTimeCallback([](DateTimeDialog&, const EfiTime* chosen) {
-        if (chosen)
-            static_cast<void>(RuntimeServices().SetTime(chosen));
+        return chosen ? RuntimeServices().SetTime(chosen) : EFI_SUCCESS;
     });
     if (const auto op = QuestionOpcodeOf(record); op && GetPromptStringId(*op) != 0) {
         const std::optional<String> prompt = FindHiiString(record.package, GetPromptStringId(*op));

@@ -98,7 +98,10 @@ EFI_STATUS RtcAlarmItem::Initialize(const SetupControlRecord* source)
     if (!source)
         return EFI_INVALID_PARAMETER;
     alarmMode = true;
-    SetTimeCallback([this](DateTimeDialog&, const EfiTime* time) { DialogResult(time); });
+    SetTimeCallback([this](DateTimeDialog&, const EfiTime* time) {
+        DialogResult(time);
+        return EFI_SUCCESS;
+    });
     if (const auto op = QuestionOpcodeOf(record))
         title = LoadHiiString(record.package, GetPromptStringId(*op));
     if (const GraphicsContext* context = Graphics()) {

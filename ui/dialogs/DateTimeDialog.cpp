@@ -10,9 +10,11 @@
 #include "render/layout/LayoutTable.h"
 #include "render/text/LayerHelpers.h"
 #include "render/text/TextRendering.h"
+#include "strings/Clock.h"
 #include "strings/Dialogs.h"
 #include "ui/ActionObject.h"
 #include "ui/dialogs/Calendar.h"
+#include "ui/dialogs/MessageBox.h"
 #include "ui/widgets/Button.h"
 
 namespace {
@@ -486,8 +488,10 @@ void DateTimeDialog::Press(DateTimeFocus button)
 {
     switch (button) {
     case DateTimeFocus::Ok:
-        if (timeCallback_)
-            timeCallback_(*this, &time);
+        if (timeCallback_ && Failed(timeCallback_(*this, &time))) {
+            ReportTimeNotSet();
+            break;
+        }
         CloseDialog();
         break;
     case DateTimeFocus::Cancel:
@@ -506,10 +510,17 @@ void DateTimeDialog::Press(DateTimeFocus button)
 // A clock that refuses the time keeps the user's edit, so that it can be tried again or cancelled.
 void DateTimeDialog::ApplyTime()
 {
-    if (Failed(RuntimeServices().SetTime(&time)))
+    if (Failed(RuntimeServices().SetTime(&time))) {
+        ReportTimeNotSet();
         return;
+    }
     clock.flags &= ~(ClockFlags::Active | ClockFlags::Edited);
     calendar.flags &= ~(CalendarFlags::Active | CalendarFlags::Changed);
+}
+
+void DateTimeDialog::ReportTimeNotSet()
+{
+    static_cast<void>(ShowMessageBoxByIds(NoString, Str::ClockNotSet, 1));
 }
 
 void DateTimeDialog::ClockStep(i32 step)

@@ -116,8 +116,9 @@ struct ClockPart {
 
 class DateTimeDialog : public WindowBase {
 public:
-    // With the dialog's time on Ok, and with null on Cancel.
-    using TimeCallback = std::function<void(DateTimeDialog& dialog, const EfiTime* time)>;
+    // With the dialog's time on Ok, and with null on Cancel. An error on Ok keeps the dialog open with the edit, and
+    // tells the user that the time was not taken.
+    using TimeCallback = std::function<EFI_STATUS(DateTimeDialog& dialog, const EfiTime* time)>;
 
     DateTimeDialog() = default;
     ~DateTimeDialog() override;
@@ -163,6 +164,8 @@ private:
     EFI_STATUS MakeButton(std::unique_ptr<ButtonControl>& button, std::function<void()> pressed);
     void Press(DateTimeFocus button);
     void ApplyTime();
+    // The box that says the clock refused the time; the dialog stays as it was.
+    void ReportTimeNotSet();
     bool CalendarKey(ActionObject& action);
     bool ClockKey(ActionObject& action);
     void TakeTypedYear();

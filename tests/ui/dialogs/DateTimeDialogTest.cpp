@@ -1,6 +1,8 @@
 #include "core/support/Firmware.h"
 #include "tests/ui/dialogs/DialogFixture.h"
+#include "ui/controls/Clock.h"
 #include "ui/dialogs/DateTimeDialog.h"
+#include "ui/dialogs/MessageBox.h"
 
 namespace {
 
@@ -20,6 +22,7 @@ protected:
         dialog_.SetTimeCallback([this](DateTimeDialog&, const EfiTime* time) {
             ++answers_;
             answered_ = time ? std::optional(*time) : std::nullopt;
+            return EFI_SUCCESS;
         });
     }
 
@@ -163,7 +166,7 @@ EFI_STATUS EFIAPI RefuseTime(const EfiTime*)
     return EFI_DEVICE_ERROR;
 }
 
-TEST_F(DateTime, ApplySetsTheClockAndAClockThatRefusesKeepsTheEdit)
+TEST_F(DateTime, ApplySetsTheClockAndAClockThatRefusesSaysSoAndKeepsTheEdit)
 {
     Open();
     for (int i = 0; i < 3; ++i)
@@ -177,7 +180,12 @@ TEST_F(DateTime, ApplySetsTheClockAndAClockThatRefusesKeepsTheEdit)
 
     auto& runtime = RuntimeServices();
     const auto setTime = std::exchange(runtime.SetTime, RefuseTime);
-    EXPECT_EQ(dialog_.HandleAction(Enter()), EFI_SUCCESS);
+    DialogFixture::Open([&] { EXPECT_EQ(dialog_.HandleAction(Enter()), EFI_SUCCESS); });
+    ASSERT_FALSE(Finished());
+    ASSERT_NE(RunningMessageBox(), nullptr);
+    EXPECT_EQ(RunningMessageBox()->Message(), u"The date and time could not be set.");
+    Press({hosted::keys::Enter});
+    EXPECT_TRUE(Finished());
     runtime.SetTime = setTime;
     EXPECT_TRUE((dialog_.clock.flags & ClockFlags::Edited) != ClockFlags::None) << "the edit stays";
     EXPECT_EQ(machine_.Clock().WallClock().hour, 3);
@@ -187,6 +195,40 @@ TEST_F(DateTime, ApplySetsTheClockAndAClockThatRefusesKeepsTheEdit)
     EXPECT_TRUE((dialog_.clock.flags & ClockFlags::Edited) == ClockFlags::None) << "it follows the clock again";
     EXPECT_TRUE(dialog_.expanded) << "Apply leaves it open";
     EXPECT_EQ(answers_, 0);
+}
+
+TEST_F(DateTime, OkOnTheSetupClockThatRefusesTheTimeSaysSoAndKeepsTheDialogOpen)
+{
+    auto made = TryMake<ClockDisplay>();
+    ASSERT_TRUE(made.has_value());
+    ClockDisplay& clock = **made;
+    ASSERT_EQ(clock.Initialize(nullptr), EFI_SUCCESS);
+    clock.SetPosition(693, 733);
+    clock.SetDimensions(298, 32);
+    ASSERT_EQ(clock.OpenDialog(), EFI_SUCCESS);
+    // As the user sets the hour and moves to Ok.
+    clock.time.hour = 11;
+    clock.clock.flags |= ClockFlags::Edited;
+    clock.focusIndex = DateTimeFocus::Ok;
+    ASSERT_EQ(clock.Draw(), EFI_SUCCESS);
+
+    auto& runtime = RuntimeServices();
+    const auto setTime = std::exchange(runtime.SetTime, RefuseTime);
+    DialogFixture::Open([&] { EXPECT_EQ(clock.HandleAction(Enter()), EFI_SUCCESS); });
+    ASSERT_FALSE(Finished()) << "the user is told";
+    ASSERT_NE(RunningMessageBox(), nullptr);
+    EXPECT_EQ(RunningMessageBox()->Message(), u"The date and time could not be set.");
+    Press({hosted::keys::Enter});
+    EXPECT_TRUE(Finished());
+    runtime.SetTime = setTime;
+    EXPECT_TRUE(clock.expanded) << "the refused time is not done";
+    EXPECT_EQ(clock.time.hour, 11);
+    EXPECT_EQ(machine_.Clock().WallClock().hour, 3);
+
+    ASSERT_EQ(clock.Draw(), EFI_SUCCESS);
+    EXPECT_EQ(clock.HandleAction(Enter()), EFI_SUCCESS);
+    EXPECT_FALSE(clock.expanded);
+    EXPECT_EQ(machine_.Clock().WallClock().hour, 11);
 }
 
 TEST_F(DateTime, OkAnswersTheTimeCancelAnswersNothingAndBothClose)
