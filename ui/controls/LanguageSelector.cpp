@@ -326,6 +326,9 @@ EFI_STATUS AddLanguageSelectorToFrame(FrameObject& frame)
     if (!context || !layout)
         return EFI_NOT_READY;
     auto selector = TRY(TryMake<LanguageSelector>());
+    // The chosen language goes through the frame as any question's value does: into the cache, which stores it.
+    selector->SetEventHandler(
+        [&frame](ControlBase& sender, const ControlEvent& event) { ValueChangedCallback(frame, sender, event); });
     frame.layout.left = u16(std::max(0, context->width - SelectorWidth - ScreenEdge));
     frame.layout.top = layout->language.frameTop;
     frame.layout.width = SelectorWidth;

@@ -1,0 +1,171 @@
+"""Setup's keys on the real firmware, as a person at the keyboard meets them: a key shows at once, keys that come
+100 ms apart are all taken, the clock is set from its dialog, a typed number out of range is brought into it with a
+bubble that says so, another language applies at once, F12 captures the screen and F10 stores only what was changed."""
+
+import statistics
+import time
+
+import pytest
+
+from board import GLOBAL_VARIABLE, Board, list_files, read_variables
+from test_setup_screen import enter_setup
+
+SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
+REFERENCE_TEMPERATURE = 4148  # A byte of 0 to 90 on the Monitor page.
+KEY_GAP = 0.1
+
+# Where the bottom strip's buttons stand in each layout.
+CLOCK_BUTTON = {1024: (840, 748), 1920: (1590, 1044)}
+LANGUAGE_BUTTON = {1024: (636, 748), 1920: (1208, 1044)}
+
+
+def band(screen, top: float, bottom: float) -> bytes:
+    """The rows of the screen between two fractions of its height, as bytes."""
+    row = screen.width * 3
+    return screen.rgb[int(screen.height * top) * row:int(screen.height * bottom) * row]
+
+
+def controls(screen) -> bytes:
+    # The control list: the header's clock and the help panel beside it change by themselves.
+    rows = band(screen, 0.2, 0.6)
+    return b"".join(rows[at:at + screen.width * 3 * 6 // 10] for at in range(0, len(rows), screen.width * 3))
+
+
+def settle(machine, seconds: float = 0.5):
+    """Waits until the control list has stood still for a moment, and returns that screen."""
+    earlier = machine.screen()
+    deadline = time.monotonic() + 30
+    while time.monotonic() < deadline:
+        time.sleep(seconds)
+        now = machine.screen()
+        if controls(now) == controls(earlier):
+            return now
+        earlier = now
+    return earlier
+
+
+def key_latency(machine, key: str) -> float:
+    """At most the seconds from sending the key until a screenshot shows the control list changed: the end of the
+    first screenshot that shows it."""
+    before = controls(machine.screen())
+    sent = time.monotonic()
+    machine.press(key)
+    while controls(machine.screen()) == before:
+        if time.monotonic() - sent > 10:
+            raise TimeoutError(f"{key} changed nothing on the screen")
+    return time.monotonic() - sent
+
+
+def rtc_hour(machine) -> int:
+    """The hour that the machine's real-time clock holds now."""
+    return machine.qmp.execute("qom-get", path="/machine", property="rtc-time")["tm_hour"]
+
+
+def open_setup(machine_folder, width, height):
+    """A machine with nothing to boot, which opens setup; its advanced pages, on the Tuning page."""
+    machine_folder.mkdir(parents=True, exist_ok=True)
+    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    machine = Board(machine_folder, (width, height)).start()
+    machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+    enter_setup(machine)
+    settle(machine)
+    return machine
+
+
+def test_a_key_shows_on_the_screen_within_100_ms(machine_folder):
+    machine = open_setup(machine_folder, 1024, 768)
+    try:
+        latencies = []
+        for key in ("down", "up") * 5:
+            latencies.append(key_latency(machine, key))
+            settle(machine, 0.2)
+    finally:
+        machine.stop()
+    print(f"key latencies (ms): {sorted(round(seconds * 1000) for seconds in latencies)}")
+    assert statistics.median(latencies) <= 0.1, latencies
+
+
+@pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
+def test_30_down_keys_sent_100_ms_apart_all_count_and_ok_sets_the_clock(machine_folder, screenshots, width, height):
+    machine = open_setup(machine_folder, width, height)
+    try:
+        # The clock's dialog: each Down takes the hour back by one, round the day.
+        machine.click(*CLOCK_BUTTON[width])
+        time.sleep(2)
+        machine.screenshot(screenshots / f"setup-keys-{width}x{height}-clock.png")
+        for key in ("tab",) * 3:
+            machine.press(key)
+            time.sleep(0.5)
+        hour = rtc_hour(machine)
+        for _ in range(30):
+            machine.press("down")
+            time.sleep(KEY_GAP)
+        time.sleep(1)
+        machine.screenshot(screenshots / f"setup-keys-{width}x{height}-clock-hour.png")
+        for key in ("tab",) * 3 + ("ret",):
+            machine.press(key)
+            time.sleep(0.5)
+        time.sleep(1)
+        assert rtc_hour(machine) in {(hour - 30) % 24, (hour + 1 - 30) % 24}, hour
+    finally:
+        machine.stop()
+
+
+@pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
+def test_a_number_out_of_range_is_adjusted_and_f10_stores_only_that_field(machine_folder, screenshots, width,
+                                                                        height):
+    machine = open_setup(machine_folder, width, height)
+    try:
+        stored = read_variables(machine.state.nvram)[("Setup", SETUP_GUID)].data
+        for _ in range(3):
+            machine.press("right")
+            time.sleep(1)
+        page = settle(machine)
+        machine.screenshot(screenshots / f"setup-keys-{width}x{height}-monitor.png")
+        # 300 typed into a byte of 0 to 90 gives 90, with the bubble that says so.
+        for key in ("3", "0", "0", "ret"):
+            machine.press(key)
+            time.sleep(0.3)
+        time.sleep(0.5)
+        machine.screenshot(screenshots / f"setup-keys-{width}x{height}-adjusted.png")
+        assert machine.screen().rgb != page.rgb
+        resets = machine.resets()
+        machine.press("f10")
+        time.sleep(2)
+        machine.press("ret")
+        machine.wait_for_reset(resets)
+    finally:
+        machine.stop()
+    saved = read_variables(machine.state.nvram)[("Setup", SETUP_GUID)].data
+    assert saved[REFERENCE_TEMPERATURE] == 90
+    changed = [at for at in range(len(saved)) if saved[at] != stored[at]]
+    assert changed == [REFERENCE_TEMPERATURE], changed
+
+
+@pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
+def test_another_language_applies_at_once_and_f12_captures_the_screen(machine_folder, screenshots, width, height):
+    machine = open_setup(machine_folder, width, height)
+    try:
+        machine.press("f12")
+        time.sleep(3)
+        machine.screenshot(screenshots / f"setup-keys-{width}x{height}-capture.png")
+        machine.press("ret")
+        time.sleep(1)
+
+        # The language list: Deutsch is the third language, and the page speaks it at once.
+        header = band(settle(machine), 0.08, 0.14)
+        machine.click(*LANGUAGE_BUTTON[width])
+        time.sleep(2)
+        machine.screenshot(screenshots / f"setup-keys-{width}x{height}-languages.png")
+        for key in ("down", "down", "ret"):
+            machine.press(key)
+            time.sleep(0.5)
+        machine.wait_for_screen(lambda shown: band(shown, 0.08, 0.14) != header, 20, "the tabs in German")
+        time.sleep(1)
+        machine.screenshot(screenshots / f"setup-keys-{width}x{height}-german.png")
+    finally:
+        machine.stop()
+    language = read_variables(machine.state.nvram)[("PlatformLang", GLOBAL_VARIABLE)].data
+    assert language.rstrip(b"\0") == b"de-DE", "the language is stored at once"
+    captures = [name for name in list_files(machine.state.stick) if name.endswith(".BMP")]
+    assert len(captures) == 1, captures
