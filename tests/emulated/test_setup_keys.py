@@ -1,8 +1,8 @@
-"""Setup's keys on the real firmware, as a person at the keyboard meets them: a key shows at once, keys that come
-100 ms apart are all taken, the clock is set from its dialog, a typed number out of range is brought into it with a
-bubble that says so, another language applies at once, F12 captures the screen and F10 stores only what was changed."""
+"""Setup's keys on the real firmware, as a person at the keyboard meets them: keys that come 100 ms apart are all
+taken, the clock is set from its dialog, a typed number out of range is brought into it with a bubble that says so,
+another language applies at once, F12 captures the screen and F10 stores only what was changed. How soon a key shows
+is measured by ./bench."""
 
-import statistics
 import time
 
 import pytest
@@ -45,7 +45,7 @@ def settle(machine, seconds: float = 0.5):
 
 
 def key_latency(machine, key: str) -> float:
-    """At most the seconds from sending the key until a screenshot shows the control list changed: the end of the
+    """For the benchmark of how soon a key shows: at most the seconds from sending the key until a screenshot shows the control list changed: the end of the
     first screenshot that shows it."""
     before = controls(machine.screen())
     sent = time.monotonic()
@@ -70,19 +70,6 @@ def open_setup(machine_folder, width, height):
     enter_setup(machine)
     settle(machine)
     return machine
-
-
-def test_a_key_shows_on_the_screen_within_100_ms(machine_folder):
-    machine = open_setup(machine_folder, 1024, 768)
-    try:
-        latencies = []
-        for key in ("down", "up") * 5:
-            latencies.append(key_latency(machine, key))
-            settle(machine, 0.2)
-    finally:
-        machine.stop()
-    print(f"key latencies (ms): {sorted(round(seconds * 1000) for seconds in latencies)}")
-    assert statistics.median(latencies) <= 0.1, latencies
 
 
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
