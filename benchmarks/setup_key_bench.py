@@ -1,4 +1,4 @@
-#!/usr/bin/env python3
+#!@TORVEX_PYTHON@
 """How soon a key shows on the setup screen of the emulated machine at 1024x768: the median, over ten Up and Down
 keys on the first page, of the time from sending the key to the end of the first screenshot that shows the focus
 moved (an upper bound of when it showed). Prints one line: name, figure in milliseconds, limit."""
@@ -10,7 +10,7 @@ import tempfile
 import time
 from pathlib import Path
 
-# The build puts in its folders when it copies this program.
+# The build puts in its folders, and the Python that runs the emulated tests, when it copies this program.
 ROOT = Path("@TORVEX_ROOT@")
 os.environ["TORVEX_BUILD"] = "@CMAKE_BINARY_DIR@"
 sys.path.insert(0, str(ROOT / "tests" / "emulated"))
