@@ -13,8 +13,12 @@
 #include "core/support/DevicePath.h"
 #include "core/support/Format.h"
 #include "core/support/Nvram.h"
+#include "core/support/Pool.h"
+#include "core/support/Protocols.h"
+#include "core/support/Strings.h"
 #include "platform/CmosAccess.h"
 #include "runtime/Hardware.h"
+#include "uefi/UsbIo.h"
 
 namespace {
 
@@ -118,6 +122,39 @@ EFI_STATUS StoreSystemDiskFavourite()
     return EFI_NOT_FOUND;
 }
 
+// The machine's USB stick as the key that stands in for the boot password: its make, model and serial number in the
+// record that a key registration tool would write.
+EFI_STATUS RegisterStickAsUsbKey()
+{
+    constexpr u8 MassStorageClass = 8;
+    for (const EfiHandle handle : HandlesWith<EfiUsbIoProtocol>()) {
+        auto* usb = FindProtocol<EfiUsbIoProtocol>(handle);
+        EfiUsbDeviceDescriptor device{};
+        EfiUsbInterfaceDescriptor interface{};
+        if (!usb || Failed(usb->UsbGetDeviceDescriptor(usb, &device)) || device.strSerialNumber == 0 ||
+            Failed(usb->UsbGetInterfaceDescriptor(usb, &interface)) || interface.interfaceClass != MassStorageClass)
+            continue;
+        u16* languages = nullptr;
+        u16 tableSize = 0;
+        char16_t* text = nullptr;
+        if (Failed(usb->UsbGetSupportedLanguages(usb, &languages, &tableSize)) || !languages ||
+            tableSize < sizeof(u16) ||
+            Failed(usb->UsbGetStringDescriptor(usb, languages[0], device.strSerialNumber, &text)) || !text)
+            continue;
+        const PoolPtr<char16_t> owned(text);
+        const StringView serial(text);
+        const u16 length = static_cast<u16>(serial.size() * sizeof(char16_t) + 2);
+        std::vector<u8> record(4 + length);
+        std::memcpy(record.data(), &device.idVendor, 2);
+        std::memcpy(record.data() + 2, &device.idProduct, 2);
+        std::memcpy(record.data() + 4, &length, 2);
+        std::memcpy(record.data() + 6, serial.data(), length - 2);
+        BoardLog("conditions: the USB key is %04x:%04x, serial number %s", device.idVendor, device.idProduct, text);
+        return WriteVariableBytes({u"TVX_USBKEY_NAME", BoardVariableGuid}, record);
+    }
+    return EFI_NOT_FOUND;
+}
+
 }  // namespace
 
 EFI_STATUS ApplyMachineConditions()
@@ -138,6 +175,8 @@ EFI_STATUS ApplyMachineConditions()
     }
     if (Has(conditions, "post-wait-10"))
         WriteVariable({u"Timeout", GlobalVariableGuid}, u16{10});
+    if (Has(conditions, "usb-key"))
+        TRY(RegisterStickAsUsbKey());
     if (Has(conditions, "favourite-picker")) {
         TRY(StoreSystemDiskFavourite());
         TRY(ChangeSetup([](SetupVariable& setup) {

@@ -860,11 +860,11 @@ void PasswordChangedCallback(FrameObject&, ControlBase& control, const ControlEv
         return;
     Buffer value = *std::move(copy);
     if (IsEncodedPasswordQuestion(control.record)) {
-        // An empty password stays empty: it clears the password, and encoding would make characters of it.
-        std::span<char16_t> text(reinterpret_cast<char16_t*>(value.data()), value.size() / sizeof(char16_t));
-        text = text.first(usize(std::ranges::find(text, u'\0') - text.begin()));
-        if (!text.empty())
-            CallHook(HookEncodePassword, DefaultEncodePassword, text);
+        // The whole field is encoded, padding and all, as the boot prompt encodes what it compares. An empty
+        // password stays empty: it clears the password, and encoding would make characters of it.
+        const std::span<char16_t> field(reinterpret_cast<char16_t*>(value.data()), value.size() / sizeof(char16_t));
+        if (!field.empty() && field.front() != u'\0')
+            CallHook(HookEncodePassword, DefaultEncodePassword, field);
     }
     const EFI_STATUS status = VariableCache().WriteValue(event.variableIndex, event.offset, value.AsBytes());
     WipeBytes(value.AsBytes());

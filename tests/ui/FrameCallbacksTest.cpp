@@ -72,7 +72,9 @@ TEST_F(FrameCallbacks, AnEnginePasswordIsStoredEncodedAndAnEmptyOneStaysEmpty)
     PasswordChangedCallback(
         frame_, Question(Variable::Passwords),
         {.kind = ControlEventKind::PasswordChanged, .variableIndex = Variable::Passwords, .value = typed});
+    // The whole field, padding and all, as the boot prompt encodes what it compares.
     std::u16string encoded(u"secret");
+    encoded.resize(Width / sizeof(char16_t));
     DefaultEncodePassword(std::span(encoded.data(), encoded.size()));
     EXPECT_EQ(ValueOf(Variable::Passwords), PasswordBytes(encoded, Width));
 

@@ -327,10 +327,9 @@ bool SetupPasswordControl::CheckPassword(StringView entered) const
     std::ranges::copy(entered.substr(0, size), typed.Chars().begin());
     if (IgnoresCase())
         std::ranges::transform(typed.Chars().first(size), typed.Chars().begin(), ToUpper);
-    // Stored encoded, as far as the text goes: an empty password stays empty.
-    const usize length = std::min(entered.size(), size);
-    if (IsEncodedPasswordQuestion(record) && length != 0)
-        CallHook(HookEncodePassword, DefaultEncodePassword, typed.Chars().first(length));
+    // Stored encoded over the whole field, as the boot prompt compares it: an empty password stays empty.
+    if (IsEncodedPasswordQuestion(record) && !entered.empty())
+        CallHook(HookEncodePassword, DefaultEncodePassword, typed.Chars().first(size));
     const bool equal = std::ranges::equal(typed.AsBytes(2 * size), stored->AsBytes());
     WipeBytes(stored->AsBytes());
     return equal;

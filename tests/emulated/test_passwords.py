@@ -1,0 +1,155 @@
+"""The passwords on the real firmware: both are set in setup with the check at every boot; the user's password then
+opens setup at the user's level, where F9 and the language list do nothing; three wrong passwords stop the machine
+for good, whatever is pressed; and with the registered USB key attached the machine boots without asking."""
+
+import re
+import time
+
+from board import Board, poll, read_variables
+from test_setup_screen import enter_setup, is_setup_background
+
+HANDED_OVER = "board: handing the machine to the POST flow"
+BOOTED = "os-loader: the system disk was booted"
+SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
+PASSWORD_POLICY = 4308
+KEY_GAP = 0.4
+LANGUAGE_BUTTON = (636, 748)
+
+
+def count(machine, line: str) -> int:
+    return len(re.findall(rf"^{re.escape(line)}$", machine.log(), re.M))
+
+
+def wait_for_boot(machine, boots: int) -> None:
+    """Waits until the board has handed the machine to the POST flow for the `boots`th time in this run."""
+    poll(lambda: count(machine, HANDED_OVER) >= boots, 120, f"hand-over number {boots}")
+
+
+def keys(machine, *names: str) -> None:
+    for name in names:
+        machine.press(name)
+        time.sleep(KEY_GAP)
+
+
+def type_text(machine, text: str) -> None:
+    keys(machine, *text, "ret")
+
+
+def set_password(machine, password: str) -> None:
+    """Enter on the focused password row, then the new password and its confirmation."""
+    keys(machine, "ret")
+    time.sleep(1)
+    type_text(machine, password)
+    time.sleep(0.5)
+    type_text(machine, password)
+    time.sleep(1)
+
+
+def is_prompt(screen) -> bool:
+    """The password box in the middle of a black screen: its teal title bar over its light entry field."""
+    red, green, blue = screen.pixel(screen.width // 2, screen.height // 2 - 24)
+    field = screen.pixel(screen.width // 2, screen.height // 2)
+    return red < 20 and 40 < green < 100 and blue > green - 20 and min(field) > 200
+
+
+def middle(screen) -> bytes:
+    row = screen.width * 3
+    return screen.rgb[screen.height // 3 * row:screen.height * 2 // 3 * row]
+
+
+def test_the_user_password_gives_the_users_level_and_three_wrong_ones_stop_the_machine(machine_folder, screenshots):
+    with Board(machine_folder) as machine:
+        wait_for_boot(machine, 1)
+        machine.press("delete")
+        enter_setup(machine)
+        time.sleep(1)
+        keys(machine, "right", "right", "right", "right")
+        time.sleep(1)
+        set_password(machine, "admin7")
+        keys(machine, "down")
+        set_password(machine, "user7")
+        # Password Check: Never, Setup, Always.
+        keys(machine, "down", "ret")
+        time.sleep(1)
+        keys(machine, "down", "down", "ret")
+        time.sleep(1)
+        machine.screenshot(screenshots / "passwords-set-1024x768.png")
+        resets = machine.resets()
+        keys(machine, "f10")
+        time.sleep(1)
+        keys(machine, "ret")
+        machine.wait_for_reset(resets)
+        setup = read_variables(machine.state.nvram)[("Setup", SETUP_GUID)].data
+        assert setup[PASSWORD_POLICY] == 2
+
+        # With the check at every boot, asking for setup asks for the password first; the user's gives the user's
+        # level, at which F9 loads no defaults and the language list does not open.
+        wait_for_boot(machine, 2)
+        machine.press("delete")
+        machine.wait_for_screen(is_prompt, 60, "the password prompt")
+        time.sleep(2)
+        machine.screenshot(screenshots / "passwords-prompt-1024x768.png")
+        type_text(machine, "user7")
+        # The user's level opens the advanced pages.
+        machine.wait_for_screen(is_setup_background, 60, "setup at the user's level")
+        time.sleep(2)
+        machine.screenshot(screenshots / "passwords-user-setup-1024x768.png")
+        page = machine.screen()
+        keys(machine, "f9")
+        time.sleep(3)
+        machine.screenshot(screenshots / "passwords-user-f9-1024x768.png")
+        assert middle(machine.screen()) == middle(page), "F9 asked to load the defaults"
+        machine.click(*LANGUAGE_BUTTON)
+        time.sleep(3)
+        assert middle(machine.screen()) == middle(page), "the language list opened"
+        assert BOOTED not in machine.log()
+
+        # Three wrong passwords: "System stop!", and nothing boots, whatever is pressed.
+        machine.qmp.execute("system_reset")
+        wait_for_boot(machine, 3)
+        machine.wait_for_screen(is_prompt, 60, "the password prompt")
+        time.sleep(2)
+        for attempt in range(3):
+            type_text(machine, "guess")
+            time.sleep(1.5)
+            if attempt < 2:
+                machine.screenshot(screenshots / "passwords-retry-1024x768.png")
+                keys(machine, "ret")
+                time.sleep(1)
+        machine.screenshot(screenshots / "passwords-stop-1024x768.png")
+        keys(machine, "ret", "esc", "f2", "delete", "f11", "tab", "spc", "y")
+        time.sleep(10)
+        machine.screenshot(screenshots / "passwords-stopped-after-keys-1024x768.png")
+        assert BOOTED not in machine.log()
+        assert count(machine, HANDED_OVER) == 3, "the machine started again"
+        assert not is_prompt(machine.screen()), "the prompt asked again"
+
+
+def test_with_the_registered_usb_key_attached_the_machine_boots_without_asking(machine_folder, screenshots):
+    # Both passwords and the check at every boot, set in setup as above.
+    with Board(machine_folder) as machine:
+        wait_for_boot(machine, 1)
+        machine.press("delete")
+        enter_setup(machine)
+        time.sleep(1)
+        keys(machine, "right", "right", "right", "right")
+        time.sleep(1)
+        set_password(machine, "admin7")
+        keys(machine, "down")
+        set_password(machine, "user7")
+        keys(machine, "down", "ret")
+        time.sleep(1)
+        keys(machine, "down", "down", "ret")
+        time.sleep(1)
+        resets = machine.resets()
+        keys(machine, "f10")
+        time.sleep(1)
+        keys(machine, "ret")
+        machine.wait_for_reset(resets)
+        # Without the key the password is asked for.
+        wait_for_boot(machine, 2)
+        machine.wait_for_screen(is_prompt, 60, "the password prompt")
+    with Board(machine_folder, conditions=("usb-key",)) as machine:
+        machine.wait_for_log(r"^board: conditions: the USB key is ")
+        machine.wait_for_log(rf"^{BOOTED}$", timeout=60)
+        machine.screenshot(screenshots / "passwords-usb-key-booted-1024x768.png")
