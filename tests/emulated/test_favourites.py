@@ -1,0 +1,102 @@
+"""The favourite boot devices on the real firmware, as a person sets them up: in setup the picker is switched on with a
+countdown, the system disk is chosen for the first favourite, named and made the default; at the next boot the
+picker counts down and boots it, and at the one after an arrow key stops the count until Enter."""
+
+import re
+import time
+
+import pytest
+
+from board import Board, poll, read_variables
+from test_setup_screen import enter_setup
+
+HANDED_OVER = "board: handing the machine to the POST flow"
+BOOTED = "os-loader: the system disk was booted"
+SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
+BOARD_GUID = "8f132913-6907-4192-a227-6cbcd7a50e6c"
+BOOT_PICKER = 4265
+KEY_GAP = 0.5
+
+
+def count(machine, line: str) -> int:
+    return len(re.findall(rf"^{re.escape(line)}$", machine.log(), re.M))
+
+
+def keys(machine, *names: str) -> None:
+    for name in names:
+        machine.press(name)
+        time.sleep(KEY_GAP)
+
+
+def choose_second_option(machine) -> None:
+    """Enter on a Disabled/Enabled row, Down to Enabled, Enter."""
+    keys(machine, "ret")
+    time.sleep(1)
+    keys(machine, "down", "ret")
+    time.sleep(1)
+
+
+@pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
+def test_a_favourite_made_the_default_in_setup_is_counted_down_to_and_booted(machine_folder, screenshots, width,
+                                                                             height):
+    with Board(machine_folder, (width, height)) as machine:
+        poll(lambda: count(machine, HANDED_OVER) >= 1, 120, "the hand-over")
+        machine.press("delete")
+        enter_setup(machine)
+        time.sleep(1)
+        # The Tools page: the four tools, then the picker's switch.
+        keys(machine, "right", "right")
+        time.sleep(1)
+        keys(machine, "down", "down", "down", "down")
+        choose_second_option(machine)
+        keys(machine, "down")
+        choose_second_option(machine)
+        keys(machine, "down", "5", "ret")
+        time.sleep(1)
+        machine.screenshot(screenshots / f"favourites-picker-on-{width}x{height}.png")
+
+        # The first favourite: the only disk, named "work", then made the default.
+        keys(machine, "down", "ret")
+        time.sleep(2)
+        machine.screenshot(screenshots / f"favourites-choose-{width}x{height}.png")
+        keys(machine, "ret")
+        time.sleep(1)
+        keys(machine, "w", "o", "r", "k")
+        machine.screenshot(screenshots / f"favourites-name-{width}x{height}.png")
+        keys(machine, "ret")
+        time.sleep(1)
+        keys(machine, "ret")
+        time.sleep(2)
+        machine.screenshot(screenshots / f"favourites-slot-{width}x{height}.png")
+        keys(machine, "ret")
+        time.sleep(1)
+        machine.screenshot(screenshots / f"favourites-default-{width}x{height}.png")
+
+        resets = machine.resets()
+        keys(machine, "f10")
+        time.sleep(1)
+        keys(machine, "ret")
+        machine.wait_for_reset(resets)
+        variables = read_variables(machine.state.nvram)
+        assert variables[("Setup", SETUP_GUID)].data[BOOT_PICKER] == 1
+        favourite = variables[("TvxOP00", BOARD_GUID)].data
+        assert favourite[2] != 0, "the favourite is the default"
+        assert favourite[3:67].decode("utf-16-le").rstrip("\0") == "work"
+
+        # The next boot: the picker counts down and boots the favourite.
+        poll(lambda: count(machine, HANDED_OVER) >= 2, 120, "the second hand-over")
+        time.sleep(6)
+        machine.screenshot(screenshots / f"favourites-countdown-{width}x{height}.png")
+        assert BOOTED not in machine.log()
+        machine.wait_for_log(rf"^{BOOTED}$", timeout=60)
+
+        # The one after: an arrow key stops the count, and Enter boots the choice.
+        machine.qmp.execute("system_reset")
+        poll(lambda: count(machine, HANDED_OVER) >= 3, 120, "the third hand-over")
+        time.sleep(6)
+        keys(machine, "right")
+        time.sleep(10)
+        machine.screenshot(screenshots / f"favourites-stopped-{width}x{height}.png")
+        assert count(machine, BOOTED) == 1, "the count was not stopped"
+        keys(machine, "ret")
+        poll(lambda: count(machine, BOOTED) == 2, 60, "the choice to boot")
