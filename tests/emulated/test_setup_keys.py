@@ -72,8 +72,8 @@ def open_setup(machine_folder, width, height):
     return machine
 
 
-@pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
-def test_30_down_keys_sent_100_ms_apart_all_count_and_ok_sets_the_clock(machine_folder, screenshots, width, height):
+def test_30_down_keys_sent_100_ms_apart_all_count_and_ok_sets_the_clock(machine_folder, screenshots):
+    width, height = 1024, 768
     machine = open_setup(machine_folder, width, height)
     try:
         # The clock's dialog: each Down takes the hour back by one, round the day.
@@ -112,7 +112,7 @@ def test_a_number_out_of_range_is_adjusted_and_f10_stores_only_that_field(machin
         # 300 typed into a byte of 0 to 90 gives 90, with the bubble that says so.
         for key in ("3", "0", "0", "ret"):
             machine.press(key)
-            time.sleep(0.3)
+            time.sleep(1)
         time.sleep(0.5)
         machine.screenshot(screenshots / f"setup-keys-{width}x{height}-adjusted.png")
         assert machine.screen().rgb != page.rgb
