@@ -226,4 +226,60 @@ TEST(BootPicker, SixDevicesShowFourAroundTheLastDefaultAndTheArrowsScroll)
     EXPECT_TRUE(board.Booted());
 }
 
+// The tablet at a pixel of the 1024 x 768 screen: down, then up, for a click.
+void TouchAt(BootableMachine& board, u64 x, u64 y, bool pressed)
+{
+    board.Abandoning([&] { board.machine.Touch(x * 0x7FFF / 1023, y * 0x7FFF / 767, pressed); });
+    board.Advance(200ms);  // The pointer service reads the tablet on its own timer.
+}
+
+// The pointer moves there, then presses and lets go, unless the press ended the boot.
+void ClickAt(BootableMachine& board, u64 x, u64 y)
+{
+    TouchAt(board, x, y, false);
+    TouchAt(board, x, y, true);
+    if (board.Booted())
+        return;
+    TouchAt(board, x, y, false);
+    board.Advance(1s);  // Apart, so that no two clicks make a double click.
+}
+
+TEST(BootPicker, ThePointerStopsTheCountTheArrowsScrollAndAClickOnADeviceBootsIt)
+{
+    BootableMachine board(1, {.tablet = true});
+    for (int disk = 1; disk < 6; ++disk)
+        board.machine.AddDisk(u"DISK", u"Hosted SATA Disk")
+            .Write(u"\\EFI\\BOOT\\BOOTX64.EFI", std::vector<u8>{'M', 'Z', 0x90, 0x00});
+    board.Boot();
+    for (u8 slot = 0; slot < 6; ++slot)
+        StoreFavorite(board.machine, slot, OptionPath(board.machine, slot), u"Disk", slot == 0);
+    EnablePicker(board.machine, 5);
+    board.Boot();
+    board.Advance(2s);
+    const BootPickerWindow* picker = ActiveBootPicker();
+    ASSERT_TRUE(picker);
+    ASSERT_TRUE(picker->CountingDown());
+    EXPECT_EQ(picker->focus, 0);
+
+    // The right arrow stands in the middle of the margin right of the four places, above the names.
+    const i32 margin = picker->LeftMargin();
+    const u64 arrowX = static_cast<u64>(margin + BootPickerWindow::ColumnWidth * 4 + margin / 2);
+    for (int click = 0; click < 4; ++click)
+        ClickAt(board, arrowX, 466);
+    EXPECT_FALSE(picker->CountingDown()) << "the pointer stops the count";
+    EXPECT_EQ(picker->focus, 4);
+    EXPECT_EQ(picker->firstVisible, 1);
+    EXPECT_EQ(picker->lastVisible, 4);
+    board.Advance(10s);
+    EXPECT_FALSE(board.Booted());
+
+    // The left arrow in the left margin; a click on a device's icon boots that device.
+    ClickAt(board, static_cast<u64>(margin / 2), 466);
+    EXPECT_EQ(picker->focus, 3);
+    const u64 thirdPlaceX = static_cast<u64>(margin + BootPickerWindow::ColumnWidth * 2 + 60);
+    ClickAt(board, thirdPlaceX, BootPickerWindow::IconTop + 60);
+    ASSERT_TRUE(board.Booted());
+    EXPECT_EQ(board.machine.Nvram().Read(u"BootCurrent"), (std::vector<u8>{3, 0})) << "the third place's device";
+}
+
 }  // namespace

@@ -23,7 +23,7 @@ inline void RemoveService(const Guid& protocol)
 struct BootableMachine {
     Machine machine;
 
-    explicit BootableMachine(u8 timeoutSeconds = 0)
+    explicit BootableMachine(u8 timeoutSeconds = 0, hosted::MachineSetup setup = {}) : machine(setup)
     {
         machine.AddDisk().Write(u"\\EFI\\BOOT\\BOOTX64.EFI", std::vector<u8>{'M', 'Z', 0x90, 0x00});
         const std::vector<u8> noWait{timeoutSeconds, 0};
