@@ -1,0 +1,105 @@
+"""Setup's checks and exits on the real firmware: a value that fails its INCONSISTENT_IF keeps the user on the page
+until it is mended, F7 discards an edit, a NO_SUBMIT_IF blocks F10, and F9 loads the defaults, after which F10 saves
+them."""
+
+import time
+
+from board import Board, poll, read_variables
+from test_setup_screen import enter_setup
+
+HANDED_OVER = "board: handing the machine to the POST flow"
+SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
+RTC_ALARM = 10
+DEEP_SLEEP = 16
+BASE_CLOCK = 4142
+CPU_EZ_OVERCLOCK = 4291
+KEY_GAP = 1.0
+
+
+def keys(machine, *names: str) -> None:
+    for name in names:
+        machine.press(name)
+        time.sleep(KEY_GAP)
+
+
+def band(screen, top: float, bottom: float) -> bytes:
+    row = screen.width * 3
+    return screen.rgb[int(screen.height * top) * row:int(screen.height * bottom) * row]
+
+
+def tabs(screen) -> bytes:
+    return band(screen, 0.09, 0.14)
+
+
+def stored_setup(machine) -> bytes:
+    return read_variables(machine.state.nvram)[("Setup", SETUP_GUID)].data
+
+
+def hand_overs(machine) -> int:
+    return machine.log().count(HANDED_OVER + "\n")
+
+
+def test_checks_keep_the_user_on_the_page_and_block_saving_and_the_exits_discard_and_load_defaults(machine_folder,
+                                                                                                  screenshots):
+    machine_folder.mkdir(parents=True, exist_ok=True)
+    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    with Board(machine_folder) as machine:
+        poll(lambda: hand_overs(machine) >= 1, 120, "the hand-over")
+        enter_setup(machine)
+        time.sleep(2)
+        before = stored_setup(machine)
+        tuning = tabs(machine.screen())
+
+        # 300 is in the base clock's range, but it is neither 0 nor from 800 on: the page keeps the user.
+        keys(machine, "down", "3", "0", "0", "ret")
+        keys(machine, "right")
+        time.sleep(1)
+        machine.screenshot(screenshots / "exits-inconsistent-1024x768.png")
+        keys(machine, "ret")
+        time.sleep(1)
+        assert tabs(machine.screen()) == tuning, "the tab changed with an inconsistent value"
+        keys(machine, "0", "ret", "right")
+        time.sleep(1)
+        assert tabs(machine.screen()) != tuning, "a consistent value still holds the page"
+        keys(machine, "left")
+
+        # F7 discards an edit, and the F10 after it stores nothing of it.
+        keys(machine, "up", "ret", "down", "ret")
+        time.sleep(1)
+        keys(machine, "f7")
+        machine.screenshot(screenshots / "exits-discard-1024x768.png")
+        keys(machine, "ret")
+        time.sleep(1)
+        resets = machine.resets()
+        keys(machine, "f10", "ret")
+        machine.wait_for_reset(resets)
+        after = stored_setup(machine)
+        assert after[CPU_EZ_OVERCLOCK] == before[CPU_EZ_OVERCLOCK]
+        assert after[BASE_CLOCK:BASE_CLOCK + 2] == before[BASE_CLOCK:BASE_CLOCK + 2]
+
+        # Deep sleep and the RTC alarm together fail the NO_SUBMIT_IF: F10 says so and saves nothing.
+        poll(lambda: hand_overs(machine) >= 2, 120, "the second hand-over")
+        enter_setup(machine)
+        time.sleep(2)
+        keys(machine, "right", "right", "end", "ret", "down", "ret", "up", "ret", "down", "ret")
+        # The alarm is stored with its day and time, from its dialog: Ok, past the day grid, hour, minute and second.
+        keys(machine, "tab", "tab", "tab", "tab", "ret")
+        time.sleep(1)
+        machine.screenshot(screenshots / "exits-both-on-1024x768.png")
+        resets = machine.resets()
+        keys(machine, "f10", "ret")
+        time.sleep(2)
+        machine.screenshot(screenshots / "exits-no-submit-1024x768.png")
+        keys(machine, "ret")
+        time.sleep(5)
+        assert machine.resets() == resets, "F10 saved past the NO_SUBMIT_IF"
+
+        # F9 loads the defaults, both off, and then F10 saves.
+        keys(machine, "f9")
+        machine.screenshot(screenshots / "exits-defaults-1024x768.png")
+        keys(machine, "ret")
+        time.sleep(2)
+        keys(machine, "f10", "ret")
+        machine.wait_for_reset(resets)
+        saved = stored_setup(machine)
+        assert (saved[RTC_ALARM], saved[DEEP_SLEEP]) == (0, 0)
