@@ -98,7 +98,7 @@ void HandleLoadDefaultsKey(ApplicationObject& application, HotkeyObject&)
 void HandleHelpKey(ApplicationObject& application, HotkeyObject&)
 {
     if (OnAFormPage(application))
-        ShowMessageBoxFromTemplate({Str::GeneralHelpTitle, OwnPackage(), Str::GeneralHelpKeys}, HelpBoxType);
+        ShowMessageBoxFromTemplate({Str::GeneralHelpTitle, OwnPackage(), Str::GeneralHelpKeys}, HelpBoxType, true);
 }
 
 void HandleEscapeKey(ApplicationObject& application, HotkeyObject&)

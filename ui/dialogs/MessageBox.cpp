@@ -143,6 +143,29 @@ EFI_STATUS MessageBoxWindow::Initialize(StringView boxTitle, StringView boxMessa
     return Size();
 }
 
+namespace {
+
+// A line "key:   text" as its key, up to the colon, and its text, without the spaces before it; no key when the line
+// has no colon followed by a space.
+struct KeyLine {
+    StringView key;
+    StringView text;
+};
+
+KeyLine SplitKeyLine(StringView line)
+{
+    const usize colon = line.find(u": ");
+    if (colon == StringView::npos)
+        return {{}, line};
+    const usize text = line.find_first_not_of(u' ', colon + 1);
+    return {line.substr(0, colon + 1), text == StringView::npos ? StringView() : line.substr(text)};
+}
+
+// Between the widest key and the column of texts.
+constexpr i32 KeyColumnGap = 24;
+
+}  // namespace
+
 // The body is as wide as the title or the widest line of the message; the box adds the layout's margins, is never
 // wider than the screen allows nor narrower than the layout's least width, and the message wraps to the body that
 // is left inside it then.
@@ -153,13 +176,27 @@ EFI_STATUS MessageBoxWindow::Size()
     if (!layout)
         return EFI_NOT_READY;
     i32 widest = title.empty() ? 0 : GetStringPixelWidth(title, titleFontWidth, titleFontHeight);
-    for (const StringView line : MessageLines(message_))
+    keyColumn_ = 0;
+    i32 widestText = 0;
+    for (const StringView line : MessageLines(message_)) {
+        if (keyColumns) {
+            const KeyLine parts = SplitKeyLine(line);
+            keyColumn_ = std::max(keyColumn_, GetStringPixelWidth(parts.key, context->fontWidth, context->fontHeight));
+            widestText = std::max(widestText, GetStringPixelWidth(parts.text, context->fontWidth, context->fontHeight));
+            continue;
+        }
         widest = std::max(widest, GetStringPixelWidth(line, context->fontWidth, context->fontHeight));
+    }
+    if (keyColumns) {
+        keyColumn_ += KeyColumnGap;
+        widest = std::max(widest, keyColumn_ + widestText);
+    }
     const i32 margins = layout->leftMargin + layout->rightMargin;
     i32 boxWidth = std::min(margins + widest, context->width - layout->rightMargin - ScreenMargin);
     boxWidth = std::max<i32>(boxWidth, layout->minimumWidth);
     const i32 bodyWidth = std::max(1, boxWidth - margins);
     const i32 lines = message_.empty() ? 1
+                      : keyColumns     ? std::max<i32>(1, static_cast<i32>(MessageLines(message_).size()))
                                        : std::max<i32>(1, CountPixelWrappedLines(message_, context->fontWidth,
                                                                                  context->fontHeight, u64(bodyWidth)));
     body_.width = bodyWidth;
@@ -233,10 +270,34 @@ EFI_STATUS MessageBoxWindow::Draw()
         TRY(DrawProgressBar());
     if (type_ == MessageBoxType::Choice)
         TRY(DrawOptions());
-    TRY(DrawText(body_.x, body_.y, body_.width, body_.height, message_, context.fontWidth, context.fontHeight,
-                 BodyFlags, BodyColour, KeyColour));
+    if (keyColumns)
+        TRY(DrawKeyColumns());
+    else
+        TRY(DrawText(body_.x, body_.y, body_.width, body_.height, message_, context.fontWidth, context.fontHeight,
+                     BodyFlags, BodyColour, KeyColour));
     if (type_ == MessageBoxType::Plain && !legend.empty())
         TRY(DrawLegend());
+    return EFI_SUCCESS;
+}
+
+// One line a row: the key at the body's left, its text in the column behind the widest key.
+EFI_STATUS MessageBoxWindow::DrawKeyColumns()
+{
+    const GraphicsContext& context = *Graphics();
+    constexpr TextFlags LineFlags = TextFlags::Left | TextFlags::Top;
+    i32 rowY = body_.y;
+    for (const StringView line : MessageLines(message_)) {
+        if (rowY + context.lineHeight > body_.y + body_.height)
+            break;
+        const KeyLine parts = SplitKeyLine(line);
+        if (!parts.key.empty())
+            TRY(DrawText(body_.x, rowY, keyColumn_, context.lineHeight, parts.key, context.fontWidth,
+                         context.fontHeight, LineFlags, BodyColour, KeyColour));
+        const i32 textX = parts.key.empty() ? 0 : keyColumn_;
+        TRY(DrawText(body_.x + textX, rowY, std::max(1, body_.width - textX), context.lineHeight, parts.text,
+                     context.fontWidth, context.fontHeight, LineFlags, BodyColour, KeyColour));
+        rowY += context.lineHeight;
+    }
     return EFI_SUCCESS;
 }
 
@@ -409,12 +470,14 @@ u8 RunMessageBoxModal(MessageBoxWindow& box)
     return RunBox(box).value_or(NoResult);
 }
 
-u8 ShowMessageBoxFromTemplate(const MessageBoxTemplate& box, u8 type)
+u8 ShowMessageBoxFromTemplate(const MessageBoxTemplate& box, u8 type, bool keyColumns)
 {
     const BoxScreen screen;
     if (Failed(screen.Status()))
         return NoResult;
     auto window = TryMake<MessageBoxWindow>();
+    if (window)
+        (*window)->keyColumns = keyColumns;
     if (!window || Failed((*window)->Initialize(box)) || Failed((*window)->SetType(type)))
         return NoResult;
     return RunMessageBoxModal(**window);

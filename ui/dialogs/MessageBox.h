@@ -76,6 +76,12 @@ public:
     const String& Message() const { return message_; }
     Rect Body() const { return body_; }
 
+    // Lines of the form "key:   text" stand in two columns, every text at one x behind the widest key, as a
+    // proportional font does not keep the columns that spaces make. Set before Initialize, which sizes the box.
+    bool keyColumns = false;
+    // Where the texts of such lines start, from the body's left; 0 without key columns.
+    i32 KeyColumn() const { return keyColumn_; }
+
     // Under a box without buttons.
     String legend;
     u32 bodyStyle = 0;
@@ -92,7 +98,10 @@ private:
     void CentreOnScreen();
     u16 ButtonCount() const;
 
+    EFI_STATUS DrawKeyColumns();
+
     String message_;
+    i32 keyColumn_ = 0;
     MessageBoxType type_ = MessageBoxType::Plain;
     u8 choice_ = FirstButton;
     Rect body_;
@@ -112,8 +121,8 @@ u8 RunMessageBoxModal(MessageBoxWindow& box);
 // The box that waits for its answer now, the innermost one when boxes nest; null while none does.
 const MessageBoxWindow* RunningMessageBox();
 
-// NoResult when the box could not be shown.
-u8 ShowMessageBoxFromTemplate(const MessageBoxTemplate& box, u8 type);
+// NoResult when the box could not be shown. With `keyColumns` the message is a list of keys and what they do.
+u8 ShowMessageBoxFromTemplate(const MessageBoxTemplate& box, u8 type, bool keyColumns = false);
 // The error when the box could not be shown; `result` is then NoResult.
 EFI_STATUS ShowMessageBox(StringView title, StringView message, u8 type, u8* result = nullptr);
 // Both texts of our own package; 0xFFFF for none.

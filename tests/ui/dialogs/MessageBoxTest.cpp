@@ -57,6 +57,26 @@ TEST_F(MessageBox, AShortBoxTakesTheLeastWidthAndTheMarginsAroundItsBody)
     EXPECT_EQ(withButtons->height, box->height + layout.buttonRowHeight) << "the button row";
 }
 
+TEST_F(MessageBox, KeysAndWhatTheyDoStandInTwoColumnsThatTheBoxHolds)
+{
+    const StringView keys =
+        u"\u2190\u2192:            Select Screen\nEnter:          Select\nF10:            Save and Exit";
+    auto box = std::make_unique<MessageBoxWindow>();
+    box->keyColumns = true;
+    ASSERT_EQ(box->Initialize(u"General Help", keys), EFI_SUCCESS);
+    const GraphicsContext& context = *Graphics();
+    const auto width = [&](StringView text) {
+        return GetStringPixelWidth(text, context.fontWidth, context.fontHeight);
+    };
+    // The texts start behind the widest key, whatever spaces each line had, and the widest text fits the body.
+    EXPECT_GT(box->KeyColumn(), width(u"Enter:"));
+    EXPECT_LT(box->KeyColumn(), width(u"Enter:          "));
+    EXPECT_GE(box->Body().width, box->KeyColumn() + width(u"Save and Exit"));
+    EXPECT_EQ(box->Body().height, 3 * context.lineHeight);
+    EXPECT_EQ(box->Draw(), EFI_SUCCESS);
+    EXPECT_EQ(Make(u"", keys, u8(MessageBoxType::Plain))->KeyColumn(), 0) << "other boxes keep their lines";
+}
+
 TEST_F(MessageBox, EveryLineOfTheMessageIsMeasured)
 {
     const StringView longer = u"A second line that is longer than the first by far";
