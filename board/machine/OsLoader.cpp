@@ -119,11 +119,30 @@ void ReportBootGraphicsTables(EfiSystemTable& system)
     Log("\n");
 }
 
+// Which boot option the firmware says it started, as four hexadecimal digits, so that a test can tell the options
+// apart.
+void ReportBootCurrent(EfiSystemTable& system)
+{
+    u16 number = 0;
+    usize size = sizeof(number);
+    if (system.runtimeServices->GetVariable(u"BootCurrent", &GlobalVariableGuid, nullptr, &size, &number) !=
+            EFI_SUCCESS ||
+        size != sizeof(number)) {
+        Log("os-loader: no BootCurrent\n");
+        return;
+    }
+    char digits[] = "os-loader: BootCurrent 0000\n";
+    for (int k = 0; k < 4; ++k)
+        digits[23 + k] = "0123456789ABCDEF"[(number >> (12 - 4 * k)) & 0xF];
+    Log(digits);
+}
+
 }  // namespace
 
 extern "C" EFI_STATUS EFIAPI OsLoaderEntry(EfiHandle, EfiSystemTable* systemTable)
 {
     Log("os-loader: the system disk was booted\n");
+    ReportBootCurrent(*systemTable);
     ReportBootGraphicsTables(*systemTable);
     if (EfiSimpleTextOutputProtocol* out = systemTable->conOut) {
         out->SetAttribute(out, 0x0F);

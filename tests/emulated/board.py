@@ -323,6 +323,34 @@ def read_variables(nvram: Path) -> dict[tuple[str, str], Variable]:
 
 
 GLOBAL_VARIABLE = "8be4df61-93ca-11d2-aa0d-00e098032b8c"
+NON_VOLATILE_BOOT_RUNTIME = 7
+
+
+def store_variable(nvram: Path, name: str, guid: str, attributes: int, value: bytes) -> None:
+    """Adds the variable at the end of the stock firmware's authenticated variable store, as the firmware would, while
+    the machine is off; an earlier one of that name is marked deleted."""
+    import struct
+    import uuid
+
+    vendor = uuid.UUID(guid).bytes_le
+    data = bytearray(nvram.read_bytes())
+    store = struct.unpack_from("<H", data, 0x30)[0]
+    if guid_text(data[store:store + 16]) != "aaf32c78-947b-439a-a180-2e144ec37792":
+        raise ValueError(f"no authenticated variable store in {nvram}")
+    at, end = store + 28, store + struct.unpack_from("<I", data, store + 16)[0]
+    encoded = (name + "\0").encode("utf-16-le")
+    while struct.unpack_from("<H", data, at)[0] == 0x55AA:
+        name_size, data_size = struct.unpack_from("<II", data, at + 36)
+        if data[at + 2] == VARIABLE_ADDED and data[at + 60:at + 60 + name_size] == encoded and \
+                data[at + 44:at + 60] == vendor:
+            data[at + 2] &= 0xFD  # Deleted.
+        at = (at + 60 + name_size + data_size + 3) & ~3
+    record = struct.pack("<HBBIQ16sIII16s", 0x55AA, VARIABLE_ADDED, 0, attributes, 0, bytes(16), 0, len(encoded),
+                         len(value), vendor) + encoded + value
+    if at + len(record) > end:
+        raise ValueError(f"the variable store of {nvram} is full")
+    data[at:at + len(record)] = record
+    nvram.write_bytes(bytes(data))
 
 
 @dataclass
