@@ -23,6 +23,7 @@
 #include "post/hooks/PostWarnings.h"
 #include "post/hooks/SecureBootStatus.h"
 #include "post/hooks/SetupMirrors.h"
+#include "tools/browser/SystemBrowser.h"
 #include "tools/copydriver/CopyDriverTool.h"
 #include "tools/dram/DramTweaker.h"
 #include "tools/fans/FanTuning.h"
@@ -59,8 +60,8 @@ Row RowOf(std::string hook, const HookPoint<Signature>& point, const HookPoint<S
 // Every hook point has its row, so that no built-in default runs where the board maker's list does not name it, and
 // each row calls its members in the order of the board's list: the failed-boot warning writes the flag that the
 // setup request reads after it, the RAID bytes are restored after the defaults were loaded, the logo's corner is
-// erased after the other steps before a boot. The support request and system browser tools join their rows when
-// they are built.
+// erased after the other steps before a boot. The support request tool joins its row, before StartFavorites, when it
+// is built.
 TEST(HookTable, EveryHookPointHasItsRowWithItsMembersInTheirOrder)
 {
     using Bool = HookPoint<bool()>;
@@ -70,10 +71,11 @@ TEST(HookTable, EveryHookPointHasItsRowWithItsMembersInTheirOrder)
         RowOf("02 consoles ready", HookConsolesReady,
               Bool(Attach<RegisterMebxHotkey, RegisterCiraHotkey, InstallDramTweakerEntry, CheckCompanionState,
                           ShowPostBanner, MarkSetupRequestFromMe, RegisterPostToggleKey>())),
-        RowOf("03 before the user interface", HookBeforeUserInterface,
-              Void(Attach<ClearCmosToken8300, RestrictSetupForUser, SetHwMonitorReference, UnregisterMeHotkeys,
-                          SnapshotClockSetup, RenameDiskBootOptions, LoadFavoriteBootDevices, InstallCopyDriverTool,
-                          InstallFanTuningTool, InstallInternetUpdateTool, StartFavorites>())),
+        RowOf(
+            "03 before the user interface", HookBeforeUserInterface,
+            Void(Attach<ClearCmosToken8300, RestrictSetupForUser, SetHwMonitorReference, UnregisterMeHotkeys,
+                        SnapshotClockSetup, RenameDiskBootOptions, LoadFavoriteBootDevices, InstallCopyDriverTool,
+                        InstallFanTuningTool, InstallInternetUpdateTool, StartFavorites, InstallSystemBrowserTool>())),
         RowOf("04 before the boot options", HookBeforeBootOptions,
               Void(Attach<SetHwMonitorTjMax, RunMePreBootAction, EmptyCallback, RunFavoriteBootPicker>())),
         RowOf("05 driver entry", HookDriverEntry, Void(Attach<DefaultBootToFirmwareUi, InstallEngineStatusProtocol>())),
