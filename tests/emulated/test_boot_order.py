@@ -1,6 +1,7 @@
 """Which option boots on the real firmware, told by the loader's BootCurrent: with a second bootable disk, the order
-of the boot options; BootNext once, then the order again; an order changed in setup at the next boot; and bit 0 of
-"OsIndications", which opens setup instead and is cleared."""
+of the boot options; BootNext once, then the order again; an order changed in setup at the next boot; Shift+F3 as a
+Key#### for the second option, unless its CRC is stale; and bit 0 of "OsIndications", which opens setup instead and
+is cleared."""
 
 import re
 import time
@@ -87,3 +88,30 @@ def test_a_request_for_the_firmware_interface_opens_setup_once(machine_folder, s
         assert boots(machine) == []
         indications = read_variables(machine.state.nvram).get(("OsIndications", GLOBAL_VARIABLE))
     assert indications is None or int.from_bytes(indications.data, "little") & 1 == 0
+
+
+def key_option(target: int, crc: int) -> bytes:
+    """Key####: Shift+F3 for the option `target`, whose data has the CRC."""
+    shift_pressed, one_key, f3 = 1 << 8, 1 << 30, 0x0D
+    return (shift_pressed | one_key).to_bytes(4, "little") + crc.to_bytes(4, "little") + \
+        target.to_bytes(2, "little") + f3.to_bytes(2, "little") + bytes(2)
+
+
+def test_shift_f3_as_a_key_option_boots_its_option_unless_its_crc_is_stale(machine_folder):
+    import zlib
+
+    with_bootable_stick(machine_folder)
+    with Board(machine_folder) as machine:
+        wait_for_boots(machine, 1)
+    variables = read_variables(machine.state.nvram)
+    first, second = boot_order(variables)[:2]
+    option = variables[(f"Boot{second:04X}", GLOBAL_VARIABLE)].data
+
+    for crc, booted in ((zlib.crc32(option), second), (zlib.crc32(option) ^ 1, first)):
+        store_variable(machine.state.nvram, "Key0000", GLOBAL_VARIABLE, NON_VOLATILE_BOOT_RUNTIME,
+                       key_option(second, crc))
+        with Board(machine_folder, conditions=("post-wait-10",)) as machine:
+            machine.wait_for_log(rf"^{HANDED_OVER}$")
+            time.sleep(2)
+            machine.chord("shift", "f3")
+            assert wait_for_boots(machine, 1) == [booted], f"CRC {crc:08x}"
