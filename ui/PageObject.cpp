@@ -284,7 +284,10 @@ EFI_STATUS PageObject::HandleAction(ActionObject& action)
             }
         }
     }
-    if (!decided && application && code == ActionCode::Escape && action.kind != ActionKind::None)
+    // The breadcrumb's arrow turns its click into the pointer's Esc on the way through the frames; no box has opened
+    // in between, so a pointer action is mapped again.
+    const ActionCode leaving = action.IsPointer() ? action.Code() : code;
+    if (!decided && application && leaving == ActionCode::Escape && action.kind != ActionKind::None)
         status = LeaveForParent(*application, *this) ? EFI_SUCCESS : EFI_UNSUPPORTED;
 
     if (HiiNotificationsPending() && !HasExpandedControl())
