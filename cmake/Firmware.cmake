@@ -145,10 +145,10 @@ torvex_firmware_image(dialog-check DialogCheckEntry 10 ${TORVEX_ROOT}/tests/emul
 target_link_libraries(dialog-check PRIVATE freetype_firmware zlib_firmware)
 
 # Shows the board maker's widgets and saves with the file dialog on the real firmware for tests/emulated, with the
-# build's volume for the theme and the driver's strings.
+# build's volume for the theme, the driver's strings and the board's pointer service.
 torvex_firmware_image(tool-widget-check ToolWidgetCheckEntry 10 ${TORVEX_ROOT}/tests/emulated/ToolWidgetCheck.cpp
     ${TORVEX_ROOT}/runtime/board/EmbeddedVolume.cpp ${TORVEX_ROOT}/board/services/KeyCodeInput.cpp
-    ${TORVEX_ROOT}/board/DebugLog.cpp $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support>
+    ${TORVEX_ROOT}/board/services/MousePointer.cpp ${TORVEX_ROOT}/board/DebugLog.cpp $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support>
     ${volume_object} ${string_resource})
 target_link_libraries(tool-widget-check PRIVATE freetype_firmware)
 

@@ -3,9 +3,11 @@
 // a profile on the USB stick of the machine. Each step says on the debug console what it shows and what the keys
 // did; test_tool_widgets.py reads that, presses the keys, takes the screenshots and reads the stick with mtools.
 #include "board/services/KeyCodeInput.h"
+#include "board/services/MousePointer.h"
 #include "core/support/HiiStrings.h"
 #include "render/GraphicsScreen.h"
 #include "render/Layer.h"
+#include "render/Pointer.h"
 #include "render/layout/LayoutTable.h"
 #include "strings/Dialogs.h"
 #include "strings/Widgets.h"
@@ -35,6 +37,7 @@ struct Panels : ObjectBase {
     std::array<std::unique_ptr<SkinnedButton>, 3> buttons;
     std::unique_ptr<DropDownList> list;
     std::unique_ptr<ItemList> items;
+    std::array<u16, 4> saidOrders{1, 2, 3, 4};
     PixelImage itemNormal;
     PixelImage itemFocused;
     bool done = false;
@@ -150,10 +153,22 @@ struct Panels : ObjectBase {
             done = true;
             return EFI_SUCCESS;
         }
+        // The pointer drags the items; each new order is said once.
+        if (action.IsPointer()) {
+            const EFI_STATUS status = items->HandleAction(action);
+            const std::array orders = {items->items[0].order, items->items[1].order, items->items[2].order,
+                                       items->items[3].order};
+            if (orders != saidOrders) {
+                saidOrders = orders;
+                Say("tools: list %d orders %d %d %d %d", list->selected, orders[0], orders[1], orders[2], orders[3]);
+            }
+            return status;
+        }
         if (action.IsKey() && (action.key.character == u'+' || action.key.character == u'-' ||
                                action.key.scanCode == ScanCode::Up || action.key.scanCode == ScanCode::Down)) {
             const bool forList = action.key.scanCode == ScanCode::Up || action.key.scanCode == ScanCode::Down;
             const EFI_STATUS status = forList ? list->HandleAction(action) : items->HandleAction(action);
+            saidOrders = {items->items[0].order, items->items[1].order, items->items[2].order, items->items[3].order};
             Say("tools: list %d orders %d %d %d %d", list->selected, items->items[0].order, items->items[1].order,
                 items->items[2].order, items->items[3].order);
             return status;
@@ -238,6 +253,9 @@ extern "C" EFI_STATUS EFIAPI ToolWidgetCheckEntry(EfiHandle image, EfiSystemTabl
         return opened;
     }
     check::ConnectAllControllers();
+    Say("tools: pointer %r", InstallMousePointer());
+    StartPointer();
+    LinkMousePosition(Graphics()->pointerLink);
     const GraphicsContext& context = *Graphics();
     Say("tools: screen %dx%d", context.width, context.height);
     {

@@ -259,6 +259,20 @@ class Board:
         """Presses or lets go of a button of the tablet: "left", "right", "wheel-up" or "wheel-down"."""
         self.qmp.execute("input-send-event", events=[{"type": "btn", "data": {"down": down, "button": button}}])
 
+    def drag(self, start: tuple[int, int], end: tuple[int, int], steps: int = 8) -> None:
+        """Presses the left button at `start`, moves to `end` in steps with it held, and lets go there."""
+        button = lambda down: self.qmp.execute(  # noqa: E731
+            "input-send-event", events=[{"type": "btn", "data": {"down": down, "button": "left"}}])
+        self.move_pointer(*start)
+        time.sleep(0.5)
+        button(True)
+        for step in range(1, steps + 1):
+            time.sleep(0.2)
+            self.move_pointer(start[0] + (end[0] - start[0]) * step // steps,
+                              start[1] + (end[1] - start[1]) * step // steps)
+        time.sleep(0.5)
+        button(False)
+
     # Resets.
 
     def resets(self) -> int:

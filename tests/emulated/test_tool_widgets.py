@@ -1,6 +1,6 @@
 """The board maker's widgets on the real firmware: tool-widget-check.efi shows skinned buttons, a drop-down list and an
-item list, then the update dialog, a tool window and the file dialog, which saves a profile on the machine's USB
-stick twice. mtools prepares the stick and reads it back."""
+item list, whose items move by keys and by the pointer's drag, then the update dialog, a tool window and the file
+dialog, which saves a profile on the machine's USB stick twice. mtools prepares the stick and reads it back."""
 
 import re
 import subprocess
@@ -63,6 +63,11 @@ def test_the_widgets_show_and_the_file_dialog_saves_on_the_stick(machine_folder,
         keys(machine, "minus")
         machine.wait_for_log(r"^tools: list 2 orders 3 1 2 4$")
         shot("panels-moved")
+        # The pointer drags the first row's item down past the second row's: they swap places.
+        left, top, row = (1000, 300, 56 + 6) if width == 1920 else (552, 200, 40 + 6)
+        machine.drag((left + 60, top + row // 2), (left + 60, top + row + row * 3 // 4))
+        machine.wait_for_log(r"^tools: list 2 orders 3 2 1 4$", timeout=20)
+        shot("panels-dragged")
         keys(machine, "ret")
 
         machine.wait_for_log(r"^tools: update dialog$")
