@@ -44,10 +44,11 @@ def test_a_favourite_made_the_default_in_setup_is_counted_down_to_and_booted(mac
         machine.press("delete")
         enter_setup(machine)
         time.sleep(1)
-        # The Tools page: the four tools, then the picker's switch.
+        # The Tools page: from its last row, Deep Sleep, up past the RTC alarm and the eight favourites to the
+        # picker's switch.
         keys(machine, "right", "right")
         time.sleep(1)
-        keys(machine, "down", "down", "down", "down")
+        keys(machine, "end", *["up"] * 10)
         choose_second_option(machine)
         keys(machine, "down")
         choose_second_option(machine)
