@@ -40,8 +40,10 @@ if(NOT TORVEX_FIRMWARE)
     target_link_libraries(freetype_hosted PRIVATE hosted_options)
     target_include_directories(freetype_hosted SYSTEM PUBLIC ${TORVEX_FREETYPE_INCLUDES})
     target_compile_definitions(freetype_hosted PUBLIC ${TORVEX_FREETYPE_DEFINITIONS} PRIVATE FT2_BUILD_LIBRARY)
-    # The library's module tables hold functions of their own argument types, called through generic pointers.
-    set_source_files_properties(${TORVEX_FREETYPE_SOURCES} PROPERTIES COMPILE_OPTIONS "-w;-fno-sanitize=function")
+    # The library's module tables hold functions of their own argument types, called through generic pointers; and
+    # after a failed allocation it offsets the null pointer of an empty zone by zero, which it never dereferences.
+    set_source_files_properties(${TORVEX_FREETYPE_SOURCES} PROPERTIES COMPILE_OPTIONS
+        "-w;-fno-sanitize=function,pointer-overflow")
     return()
 endif()
 

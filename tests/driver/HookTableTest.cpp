@@ -1,4 +1,3 @@
-#include <algorithm>
 #include <gtest/gtest.h>
 #include <string>
 #include <vector>
@@ -32,6 +31,7 @@
 #include "update/flash/FlashScreens.h"
 #include "update/handoff/UpdateRequests.h"
 #include "update/internet/InternetUpdate.h"
+#include "update/support/SupportForm.h"
 
 namespace {
 
@@ -50,34 +50,18 @@ struct Row {
     bool inTable;
     std::vector<const void*> members;
     std::vector<const void*> expected;
-    bool joinable;  // Tools still being built join the row between the members named here.
 };
 
 template <typename Signature>
-Row RowOf(std::string hook, const HookPoint<Signature>& point, const HookPoint<Signature>& expected,
-          bool joinable = false)
+Row RowOf(std::string hook, const HookPoint<Signature>& point, const HookPoint<Signature>& expected)
 {
-    return {std::move(hook), point.inTable, Members(point), Members(expected), joinable};
-}
-
-// The expected members all stand in the row, in their order.
-bool InOrder(const std::vector<const void*>& members, const std::vector<const void*>& expected)
-{
-    auto at = members.begin();
-    for (const void* member : expected) {
-        at = std::find(at, members.end(), member);
-        if (at == members.end())
-            return false;
-        ++at;
-    }
-    return true;
+    return {std::move(hook), point.inTable, Members(point), Members(expected)};
 }
 
 // Every hook point has its row, so that no built-in default runs where the board maker's list does not name it, and
 // each row calls its members in the order of the board's list: the failed-boot warning writes the flag that the
 // setup request reads after it, the RAID bytes are restored after the defaults were loaded, the logo's corner is
-// erased after the other steps before a boot. The support request tool joins its row, before StartFavorites, as it
-// is built beside this test.
+// erased after the other steps before a boot.
 TEST(HookTable, EveryHookPointHasItsRowWithItsMembersInTheirOrder)
 {
     using Bool = HookPoint<bool()>;
@@ -90,8 +74,8 @@ TEST(HookTable, EveryHookPointHasItsRowWithItsMembersInTheirOrder)
         RowOf("03 before the user interface", HookBeforeUserInterface,
               Void(Attach<ClearCmosToken8300, RestrictSetupForUser, SetHwMonitorReference, UnregisterMeHotkeys,
                           SnapshotClockSetup, RenameDiskBootOptions, LoadFavoriteBootDevices, InstallCopyDriverTool,
-                          InstallFanTuningTool, InstallInternetUpdateTool, StartFavorites, InstallSystemBrowserTool>()),
-              true),
+                          InstallFanTuningTool, InstallInternetUpdateTool, InstallSupportRequestTool, StartFavorites,
+                          InstallSystemBrowserTool>())),
         RowOf("04 before the boot options", HookBeforeBootOptions,
               Void(Attach<SetHwMonitorTjMax, RunMePreBootAction, EmptyCallback, RunFavoriteBootPicker>())),
         RowOf("05 driver entry", HookDriverEntry, Void(Attach<DefaultBootToFirmwareUi, InstallEngineStatusProtocol>())),
@@ -144,10 +128,7 @@ TEST(HookTable, EveryHookPointHasItsRowWithItsMembersInTheirOrder)
     };
     for (const Row& row : rows) {
         EXPECT_TRUE(row.inTable) << row.hook;
-        if (row.joinable)
-            EXPECT_TRUE(InOrder(row.members, row.expected)) << row.hook;
-        else
-            EXPECT_EQ(row.members, row.expected) << row.hook;
+        EXPECT_EQ(row.members, row.expected) << row.hook;
     }
 }
 
