@@ -36,9 +36,10 @@ def test_a_profile_in_nvram_restores_a_changed_setting(machine_folder, screensho
         keys(machine, "ret")
         page = settle(machine)
 
-        # Boot Device Picker, five rows further, is switched over; Load User Profile puts it back.
-        keys(machine, "down", "down", "down", "down", "down", "ret", "down", "ret")
-        keys(machine, "up", "up", "up", "up")
+        # Boot Device Picker, six rows further (past Copy Driver and the support form), is switched over; Load User
+        # Profile puts it back.
+        keys(machine, "down", "down", "down", "down", "down", "down", "ret", "down", "ret")
+        keys(machine, "up", "up", "up", "up", "up")
         changed = settle(machine)
         assert changed.rgb != page.rgb
         machine.press("ret")
@@ -91,8 +92,8 @@ def test_a_profile_file_on_the_stick_restores_a_changed_setting(machine_folder, 
         assert len(saved) == 61525 and sum(saved) % 256 == 0
         assert saved[:21] == b"Torvex TX-1 Reference"
 
-        # Boot Device Picker, three rows on, is switched over; Load Profile from Disk puts it back.
-        keys(machine, "down", "down", "down", "ret", "down", "ret", "up", "up")
+        # Boot Device Picker, four rows on, is switched over; Load Profile from Disk puts it back.
+        keys(machine, "down", "down", "down", "down", "ret", "down", "ret", "up", "up", "up")
         keys(machine, "ret")
         shot("file-load")
         # For loading, the system disk's empty partition is offered first, then the stick.
