@@ -220,6 +220,17 @@ class Board:
         self.qmp.execute("screendump", filename=str(path), format="png")
         return path
 
+    def settle(self) -> Screen:
+        """Waits until two screenshots a moment apart agree, so that what was asked for has been drawn."""
+        earlier = self.screen()
+        for _ in range(40):
+            time.sleep(0.3)
+            now = self.screen()
+            if now.rgb == earlier.rgb:
+                return now
+            earlier = now
+        return earlier
+
     def wait_for_screen(self, condition, timeout: float = BOOT_TIMEOUT, what: str = "a state of the screen") -> Screen:
         """Waits until `condition(screen)` holds for a screenshot, and returns that one."""
 
@@ -236,6 +247,13 @@ class Board:
         """Presses and releases keys one after the other, by QEMU's key names: "delete", "f2", "ret", "a"."""
         for key in keys:
             self.qmp.execute("send-key", keys=[{"type": "qcode", "data": key}])
+
+    def press_apart(self, *keys: str, gap: float = 0.6) -> None:
+        """Presses keys a moment apart: keys that come faster than a screen redraws are dropped, as a person's held
+        key would be."""
+        for key in keys:
+            self.press(key)
+            time.sleep(gap)
 
     def chord(self, *keys: str) -> None:
         """Holds the keys down together, as in ("ctrl", "alt", "delete")."""

@@ -25,11 +25,6 @@ def wait_for_boots(machine, count: int) -> list[int]:
     return boots(machine)
 
 
-def keys(machine, *names: str) -> None:
-    for name in names:
-        machine.press(name)
-        time.sleep(KEY_GAP)
-
 
 def with_bootable_stick(machine_folder):
     """A machine whose USB stick carries the loader as its removable-media default path too."""
@@ -64,14 +59,14 @@ def test_the_order_bootnext_and_an_order_changed_in_setup_choose_what_boots(mach
         enter_setup(machine)
         time.sleep(2)
         # The Boot page, five tabs on from Tuning; its first place comes after seven rows of settings.
-        keys(machine, *["right"] * 5)
-        keys(machine, *["down"] * 7)
+        machine.press_apart(*["right"] * 5, gap=KEY_GAP)
+        machine.press_apart(*["down"] * 7, gap=KEY_GAP)
         machine.screenshot(screenshots / "boot-order-page-1024x768.png")
-        keys(machine, "ret")
+        machine.press_apart("ret", gap=KEY_GAP)
         machine.screenshot(screenshots / "boot-order-choices-1024x768.png")
-        keys(machine, "down", "ret")
+        machine.press_apart("down", "ret", gap=KEY_GAP)
         resets = machine.resets()
-        keys(machine, "f10", "ret")
+        machine.press_apart("f10", "ret", gap=KEY_GAP)
         machine.wait_for_reset(resets)
         assert wait_for_boots(machine, 3) == [second, first, second]
     assert boot_order(read_variables(machine.state.nvram))[0] == second

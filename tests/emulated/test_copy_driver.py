@@ -7,7 +7,6 @@ import time
 import pytest
 
 from board import Board, list_files, read_file
-from test_dialogs import settle
 from test_setup_screen import enter_setup
 
 sys.path.insert(0, str(__import__("pathlib").Path(__file__).resolve().parents[2] / "board" / "machine"))
@@ -43,7 +42,7 @@ def open_copy_driver(machine):
     for key in ["right", "right"] + ["down"] * 9:
         machine.press(key)
         time.sleep(0.6)
-    before = settle(machine)
+    before = machine.settle()
     machine.press("ret")
     return changed(machine, before, "the copy tool")
 
@@ -60,13 +59,13 @@ def test_the_driver_tree_arrives_whole_on_the_stick(machine_folder, screenshots,
     prepare(machine_folder)
     with Board(machine_folder, (width, height)) as machine:
         open_copy_driver(machine)
-        settle(machine)
+        machine.settle()
         machine.screenshot(screenshots / f"copy-driver-{width}x{height}-select-disk.png")
         chosen = machine.screen()
         machine.press("ret")
         changed(machine, chosen, "the copy")
         time.sleep(3)
-        settle(machine)
+        machine.settle()
         machine.screenshot(screenshots / f"copy-driver-{width}x{height}-done.png")
     stick = machine_folder / "stick.img"
     assert sorted(list_files(stick, "/")) == ["EMPTYDIR", "SETUP.INF", "X64"]
@@ -81,7 +80,7 @@ def test_without_a_disc_and_with_a_full_stick_the_tool_says_so(machine_folder, s
     prepare(machine_folder, disc=False)
     with Board(machine_folder) as machine:
         open_copy_driver(machine)
-        settle(machine)
+        machine.settle()
         machine.screenshot(screenshots / "copy-driver-1024x768-no-disc.png")
         machine.press("ret")
     # A stick without room for the folder.
@@ -96,5 +95,5 @@ def test_without_a_disc_and_with_a_full_stick_the_tool_says_so(machine_folder, s
         machine.press("ret")
         changed(machine, shown, "the copy that fails")
         time.sleep(3)
-        settle(machine)
+        machine.settle()
         machine.screenshot(screenshots / "copy-driver-1024x768-full-stick.png")

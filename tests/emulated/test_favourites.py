@@ -15,24 +15,18 @@ BOOTED = "os-loader: the system disk was booted"
 SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
 BOARD_GUID = "8f132913-6907-4192-a227-6cbcd7a50e6c"
 BOOT_PICKER = 4265
-KEY_GAP = 0.5
 
 
 def count(machine, line: str) -> int:
     return len(re.findall(rf"^{re.escape(line)}$", machine.log(), re.M))
 
 
-def keys(machine, *names: str) -> None:
-    for name in names:
-        machine.press(name)
-        time.sleep(KEY_GAP)
-
 
 def choose_second_option(machine) -> None:
     """Enter on a Disabled/Enabled row, Down to Enabled, Enter."""
-    keys(machine, "ret")
+    machine.press_apart("ret")
     time.sleep(1)
-    keys(machine, "down", "ret")
+    machine.press_apart("down", "ret")
     time.sleep(1)
 
 
@@ -46,37 +40,37 @@ def test_a_favourite_made_the_default_in_setup_is_counted_down_to_and_booted(mac
         time.sleep(1)
         # The Tools page: from its last row, Deep Sleep, up past the RTC alarm and the eight favourites to the
         # picker's switch.
-        keys(machine, "right", "right")
+        machine.press_apart("right", "right")
         time.sleep(1)
-        keys(machine, "end", *["up"] * 10)
+        machine.press_apart("end", *["up"] * 10)
         choose_second_option(machine)
-        keys(machine, "down")
+        machine.press_apart("down")
         choose_second_option(machine)
-        keys(machine, "down", "5", "ret")
+        machine.press_apart("down", "5", "ret")
         time.sleep(1)
         machine.screenshot(screenshots / f"favourites-picker-on-{width}x{height}.png")
 
         # The first favourite: the only disk, named "work", then made the default.
-        keys(machine, "down", "ret")
+        machine.press_apart("down", "ret")
         time.sleep(2)
         machine.screenshot(screenshots / f"favourites-choose-{width}x{height}.png")
-        keys(machine, "ret")
+        machine.press_apart("ret")
         time.sleep(1)
-        keys(machine, "w", "o", "r", "k")
+        machine.press_apart("w", "o", "r", "k")
         machine.screenshot(screenshots / f"favourites-name-{width}x{height}.png")
-        keys(machine, "ret")
+        machine.press_apart("ret")
         time.sleep(1)
-        keys(machine, "ret")
+        machine.press_apart("ret")
         time.sleep(2)
         machine.screenshot(screenshots / f"favourites-slot-{width}x{height}.png")
-        keys(machine, "ret")
+        machine.press_apart("ret")
         time.sleep(1)
         machine.screenshot(screenshots / f"favourites-default-{width}x{height}.png")
 
         resets = machine.resets()
-        keys(machine, "f10")
+        machine.press_apart("f10")
         time.sleep(1)
-        keys(machine, "ret")
+        machine.press_apart("ret")
         machine.wait_for_reset(resets)
         variables = read_variables(machine.state.nvram)
         assert variables[("Setup", SETUP_GUID)].data[BOOT_PICKER] == 1
@@ -95,9 +89,9 @@ def test_a_favourite_made_the_default_in_setup_is_counted_down_to_and_booted(mac
         machine.qmp.execute("system_reset")
         poll(lambda: count(machine, HANDED_OVER) >= 3, 120, "the third hand-over")
         time.sleep(6)
-        keys(machine, "right")
+        machine.press_apart("right")
         time.sleep(10)
         machine.screenshot(screenshots / f"favourites-stopped-{width}x{height}.png")
         assert count(machine, BOOTED) == 1, "the count was not stopped"
-        keys(machine, "ret")
+        machine.press_apart("ret")
         poll(lambda: count(machine, BOOTED) == 2, 60, "the choice to boot")

@@ -12,7 +12,6 @@ HANDED_OVER = "board: handing the machine to the POST flow"
 BOOTED = "os-loader: the system disk was booted"
 SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
 PASSWORD_POLICY = 4308
-KEY_GAP = 0.4
 LANGUAGE_BUTTON = (636, 748)
 
 
@@ -25,19 +24,14 @@ def wait_for_boot(machine, boots: int) -> None:
     poll(lambda: count(machine, HANDED_OVER) >= boots, 120, f"hand-over number {boots}")
 
 
-def keys(machine, *names: str) -> None:
-    for name in names:
-        machine.press(name)
-        time.sleep(KEY_GAP)
-
 
 def type_text(machine, text: str) -> None:
-    keys(machine, *text, "ret")
+    machine.press_apart(*text, "ret")
 
 
 def set_password(machine, password: str) -> None:
     """Enter on the focused password row, then the new password and its confirmation."""
-    keys(machine, "ret")
+    machine.press_apart("ret")
     time.sleep(1)
     type_text(machine, password)
     time.sleep(0.5)
@@ -63,21 +57,21 @@ def test_the_user_password_gives_the_users_level_and_three_wrong_ones_stop_the_m
         machine.press("delete")
         enter_setup(machine)
         time.sleep(1)
-        keys(machine, "right", "right", "right", "right")
+        machine.press_apart("right", "right", "right", "right")
         time.sleep(1)
         set_password(machine, "admin7")
-        keys(machine, "down")
+        machine.press_apart("down")
         set_password(machine, "user7")
         # Password Check: Never, Setup, Always.
-        keys(machine, "down", "ret")
+        machine.press_apart("down", "ret")
         time.sleep(1)
-        keys(machine, "down", "down", "ret")
+        machine.press_apart("down", "down", "ret")
         time.sleep(1)
         machine.screenshot(screenshots / "passwords-set-1024x768.png")
         resets = machine.resets()
-        keys(machine, "f10")
+        machine.press_apart("f10")
         time.sleep(1)
-        keys(machine, "ret")
+        machine.press_apart("ret")
         machine.wait_for_reset(resets)
         setup = read_variables(machine.state.nvram)[("Setup", SETUP_GUID)].data
         assert setup[PASSWORD_POLICY] == 2
@@ -95,7 +89,7 @@ def test_the_user_password_gives_the_users_level_and_three_wrong_ones_stop_the_m
         time.sleep(2)
         machine.screenshot(screenshots / "passwords-user-setup-1024x768.png")
         page = machine.screen()
-        keys(machine, "f9")
+        machine.press_apart("f9")
         time.sleep(3)
         machine.screenshot(screenshots / "passwords-user-f9-1024x768.png")
         assert middle(machine.screen()) == middle(page), "F9 asked to load the defaults"
@@ -114,10 +108,10 @@ def test_the_user_password_gives_the_users_level_and_three_wrong_ones_stop_the_m
             time.sleep(1.5)
             if attempt < 2:
                 machine.screenshot(screenshots / "passwords-retry-1024x768.png")
-                keys(machine, "ret")
+                machine.press_apart("ret")
                 time.sleep(1)
         machine.screenshot(screenshots / "passwords-stop-1024x768.png")
-        keys(machine, "ret", "esc", "f2", "delete", "f11", "tab", "spc", "y")
+        machine.press_apart("ret", "esc", "f2", "delete", "f11", "tab", "spc", "y")
         time.sleep(10)
         machine.screenshot(screenshots / "passwords-stopped-after-keys-1024x768.png")
         assert BOOTED not in machine.log()
@@ -132,19 +126,19 @@ def test_with_the_registered_usb_key_attached_the_machine_boots_without_asking(m
         machine.press("delete")
         enter_setup(machine)
         time.sleep(1)
-        keys(machine, "right", "right", "right", "right")
+        machine.press_apart("right", "right", "right", "right")
         time.sleep(1)
         set_password(machine, "admin7")
-        keys(machine, "down")
+        machine.press_apart("down")
         set_password(machine, "user7")
-        keys(machine, "down", "ret")
+        machine.press_apart("down", "ret")
         time.sleep(1)
-        keys(machine, "down", "down", "ret")
+        machine.press_apart("down", "down", "ret")
         time.sleep(1)
         resets = machine.resets()
-        keys(machine, "f10")
+        machine.press_apart("f10")
         time.sleep(1)
-        keys(machine, "ret")
+        machine.press_apart("ret")
         machine.wait_for_reset(resets)
         # Without the key the password is asked for.
         wait_for_boot(machine, 2)

@@ -16,11 +16,6 @@ CPU_EZ_OVERCLOCK = 4291
 KEY_GAP = 1.0
 
 
-def keys(machine, *names: str) -> None:
-    for name in names:
-        machine.press(name)
-        time.sleep(KEY_GAP)
-
 
 def band(screen, top: float, bottom: float) -> bytes:
     row = screen.width * 3
@@ -51,27 +46,27 @@ def test_checks_keep_the_user_on_the_page_and_block_saving_and_the_exits_discard
         tuning = tabs(machine.screen())
 
         # 300 is in the base clock's range, but it is neither 0 nor from 800 on: the page keeps the user.
-        keys(machine, "down", "3", "0", "0", "ret")
-        keys(machine, "right")
+        machine.press_apart("down", "3", "0", "0", "ret", gap=KEY_GAP)
+        machine.press_apart("right", gap=KEY_GAP)
         time.sleep(1)
         machine.screenshot(screenshots / "exits-inconsistent-1024x768.png")
-        keys(machine, "ret")
+        machine.press_apart("ret", gap=KEY_GAP)
         time.sleep(1)
         assert tabs(machine.screen()) == tuning, "the tab changed with an inconsistent value"
-        keys(machine, "0", "ret", "right")
+        machine.press_apart("0", "ret", "right", gap=KEY_GAP)
         time.sleep(1)
         assert tabs(machine.screen()) != tuning, "a consistent value still holds the page"
-        keys(machine, "left")
+        machine.press_apart("left", gap=KEY_GAP)
 
         # F7 discards an edit, and the F10 after it stores nothing of it.
-        keys(machine, "up", "ret", "down", "ret")
+        machine.press_apart("up", "ret", "down", "ret", gap=KEY_GAP)
         time.sleep(1)
-        keys(machine, "f7")
+        machine.press_apart("f7", gap=KEY_GAP)
         machine.screenshot(screenshots / "exits-discard-1024x768.png")
-        keys(machine, "ret")
+        machine.press_apart("ret", gap=KEY_GAP)
         time.sleep(1)
         resets = machine.resets()
-        keys(machine, "f10", "ret")
+        machine.press_apart("f10", "ret", gap=KEY_GAP)
         machine.wait_for_reset(resets)
         after = stored_setup(machine)
         assert after[CPU_EZ_OVERCLOCK] == before[CPU_EZ_OVERCLOCK]
@@ -81,25 +76,25 @@ def test_checks_keep_the_user_on_the_page_and_block_saving_and_the_exits_discard
         poll(lambda: hand_overs(machine) >= 2, 120, "the second hand-over")
         enter_setup(machine)
         time.sleep(2)
-        keys(machine, "right", "right", "end", "ret", "down", "ret", "up", "ret", "down", "ret")
+        machine.press_apart("right", "right", "end", "ret", "down", "ret", "up", "ret", "down", "ret", gap=KEY_GAP)
         # The alarm is stored with its day and time, from its dialog: Ok, past the day grid, hour, minute and second.
-        keys(machine, "tab", "tab", "tab", "tab", "ret")
+        machine.press_apart("tab", "tab", "tab", "tab", "ret", gap=KEY_GAP)
         time.sleep(1)
         machine.screenshot(screenshots / "exits-both-on-1024x768.png")
         resets = machine.resets()
-        keys(machine, "f10", "ret")
+        machine.press_apart("f10", "ret", gap=KEY_GAP)
         time.sleep(2)
         machine.screenshot(screenshots / "exits-no-submit-1024x768.png")
-        keys(machine, "ret")
+        machine.press_apart("ret", gap=KEY_GAP)
         time.sleep(5)
         assert machine.resets() == resets, "F10 saved past the NO_SUBMIT_IF"
 
         # F9 loads the defaults, both off, and then F10 saves.
-        keys(machine, "f9")
+        machine.press_apart("f9", gap=KEY_GAP)
         machine.screenshot(screenshots / "exits-defaults-1024x768.png")
-        keys(machine, "ret")
+        machine.press_apart("ret", gap=KEY_GAP)
         time.sleep(2)
-        keys(machine, "f10", "ret")
+        machine.press_apart("f10", "ret", gap=KEY_GAP)
         machine.wait_for_reset(resets)
         saved = stored_setup(machine)
         assert (saved[RTC_ALARM], saved[DEEP_SLEEP]) == (0, 0)

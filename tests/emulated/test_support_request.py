@@ -19,11 +19,6 @@ GERMAN_MAILBOX = build_setting("TORVEX_SUPPORT_MAILBOX_3", "support3@torvex.exam
 ATTACHMENT = b"board log: fan 2 stopped at 10:42\n"
 
 
-def keys(machine, *names):
-    for name in names:
-        machine.press(name)
-        time.sleep(KEY_GAP)
-
 
 def type_text(machine, text: str):
     """Each character as the key that makes it, with shift where it needs one."""
@@ -64,7 +59,7 @@ def open_support_form(machine):
         machine.press("right")
         machine.wait_for_screen(lambda shown: list_pixels(shown) != before, 20, "the next tab's page")
         time.sleep(1)
-    keys(machine, *["down"] * 10, "ret")
+    machine.press_apart(*["down"] * 10, "ret")
     settle(machine)
 
 
@@ -85,49 +80,49 @@ def test_the_form_sends_the_request_with_the_attachment(machine_folder, tmp_path
             open_support_form(machine)
             shot("empty")
             # A Subject left empty is refused before anything is sent.
-            keys(machine, *["tab"] * 10, "ret")  # From Name to Submit.
+            machine.press_apart(*["tab"] * 10, "ret")  # From Name to Submit.
             settle(machine)
             shot("refused")
-            keys(machine, "ret", "tab", "tab")  # Past Cancel to Name again.
+            machine.press_apart("ret", "tab", "tab")  # Past Cancel to Name again.
 
             for text in ("Ada Lovelace", "5550100", "Japan", "ada@example.org"):
                 type_text(machine, text)
-                keys(machine, "tab")
-            keys(machine, "ret")  # The language picker, under the field.
+                machine.press_apart("tab")
+            machine.press_apart("ret")  # The language picker, under the field.
             settle(machine)
             shot("languages")
-            keys(machine, "down", "down", "ret", "tab")  # Chinese, Dutch, German.
+            machine.press_apart("down", "down", "ret", "tab")  # Chinese, Dutch, German.
             type_text(machine, "Linux")
-            keys(machine, "tab")
+            machine.press_apart("tab")
             type_text(machine, "Fan stops")
-            keys(machine, "tab", "ret")  # The attach button opens the file dialog.
+            machine.press_apart("tab", "ret")  # The attach button opens the file dialog.
             settle(machine)
             shot("file-dialog")
-            keys(machine, "ret")  # The disks: the firmware's own volume, then the stick.
+            machine.press_apart("ret")  # The disks: the firmware's own volume, then the stick.
             settle(machine)
-            keys(machine, "down", "ret")
+            machine.press_apart("down", "ret")
             settle(machine)
             shot("file-dialog-stick")
-            keys(machine, "ret")  # Its one file.
+            machine.press_apart("ret")  # Its one file.
             settle(machine)
             shot("attached")
-            keys(machine, "tab", "tab", "ret")  # Delete button, issue button: its list.
+            machine.press_apart("tab", "tab", "ret")  # Delete button, issue button: its list.
             settle(machine)
             shot("issues")
-            keys(machine, "down", "ret", "tab")  # Past the category "POST Issues." to the first issue.
+            machine.press_apart("down", "ret", "tab")  # Past the category "POST Issues." to the first issue.
             type_text(machine, "The second fan stops after a minute.")
             settle(machine)
             shot("filled")
-            keys(machine, "tab", "ret")  # Submit.
+            machine.press_apart("tab", "ret")  # Submit.
             settle(machine)
             shot("confirm")
-            keys(machine, "ret")
+            machine.press_apart("ret")
             deadline = time.monotonic() + 120
             while not peer.messages and time.monotonic() < deadline:
                 time.sleep(0.5)
             settle(machine)
             shot("sent")
-            keys(machine, "ret")
+            machine.press_apart("ret")
     finally:
         server.stop()
 

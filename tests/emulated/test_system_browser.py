@@ -7,7 +7,6 @@ import time
 import pytest
 
 from board import Board
-from test_dialogs import settle
 from test_setup_screen import enter_setup
 
 BOARD_WIDTH, BOARD_HEIGHT = 620, 470
@@ -25,13 +24,13 @@ def hover(machine, origin, point, what):
     before = description(machine.screen(), origin)
     machine.move_pointer(origin[0] + point[0], origin[1] + point[1])
     machine.wait_for_screen(lambda shown: description(shown, origin) != before, 20, what)
-    return settle(machine)
+    return machine.settle()
 
 
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
 def test_the_browser_describes_the_board_and_notices_a_plugged_device(machine_folder, screenshots, width, height):
     def shot(name):
-        settle(machine)
+        machine.settle()
         machine.screenshot(screenshots / f"system-browser-{width}x{height}-{name}.png")
 
     machine_folder.mkdir(parents=True, exist_ok=True)
@@ -48,7 +47,7 @@ def test_the_browser_describes_the_board_and_notices_a_plugged_device(machine_fo
         for _ in range(4):
             machine.press("down")
             time.sleep(0.6)
-        tools = settle(machine)
+        tools = machine.settle()
         machine.press("ret")
         machine.wait_for_screen(lambda shown: shown.rgb != tools.rgb, 20, "the system browser")
         shot("board")

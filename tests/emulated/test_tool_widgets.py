@@ -11,26 +11,6 @@ import pytest
 from board import BUILD, OS_LOADER, Board, list_files, read_file
 
 TOOL_WIDGET_CHECK = BUILD / "tool-widget-check.efi"
-# Keys that come faster than a screen redraws are dropped, as a person's held key would be.
-KEY_GAP = 0.6
-
-
-def keys(machine, *names):
-    for name in names:
-        machine.press(name)
-        time.sleep(KEY_GAP)
-
-
-def settle(machine):
-    """Waits until two screenshots a moment apart agree: the screen has been drawn."""
-    earlier = machine.screen()
-    for _ in range(40):
-        time.sleep(0.3)
-        now = machine.screen()
-        if now.rgb == earlier.rgb:
-            return now
-        earlier = now
-    return earlier
 
 
 def fill_stick(stick):
@@ -49,18 +29,18 @@ def test_the_widgets_show_and_the_file_dialog_saves_on_the_stick(machine_folder,
     fill_stick(board.state.stick)
 
     def shot(name):
-        settle(machine)
+        machine.settle()
         machine.screenshot(screenshots / f"tool-widgets-{width}x{height}-{name}.png")
 
     with board as machine:
         machine.wait_for_log(rf"^tools: screen {width}x{height}$")
         machine.wait_for_log(r"^tools: panels$")
         shot("panels")
-        keys(machine, "down", "down")
+        machine.press_apart("down", "down")
         machine.wait_for_log(r"^tools: list 2 orders 1 2 3 4$")
-        keys(machine, "minus")
+        machine.press_apart("minus")
         machine.wait_for_log(r"^tools: list 2 orders 2 1 3 4$")
-        keys(machine, "minus")
+        machine.press_apart("minus")
         machine.wait_for_log(r"^tools: list 2 orders 3 1 2 4$")
         shot("panels-moved")
         # The pointer drags the first row's item down past the second row's: they swap places.
@@ -68,49 +48,49 @@ def test_the_widgets_show_and_the_file_dialog_saves_on_the_stick(machine_folder,
         machine.drag((left + 60, top + row // 2), (left + 60, top + row + row * 3 // 4))
         machine.wait_for_log(r"^tools: list 2 orders 3 2 1 4$", timeout=20)
         shot("panels-dragged")
-        keys(machine, "ret")
+        machine.press_apart("ret")
 
         machine.wait_for_log(r"^tools: update dialog$")
         shot("update")
-        keys(machine, "down", "down", "down")
+        machine.press_apart("down", "down", "down")
         shot("update-scrolled")
-        keys(machine, "left", "ret")
+        machine.press_apart("left", "ret")
         machine.wait_for_log(r"^tools: update dialog EFI_SUCCESS 1$")
 
         machine.wait_for_log(r"^tools: tool window$")
         shot("tool-window")
-        keys(machine, "ret")
+        machine.press_apart("ret")
 
         machine.wait_for_log(r"^tools: file dialog$")
         log = machine.log()
         usb = [int(index) for index in re.findall(r"^tools: volume (\d+) .* usb 1$", log, re.M)]
         assert usb, "the stick is offered for saving"
         shot("file-dialog")
-        keys(machine, "ret")
+        machine.press_apart("ret")
         shot("file-dialog-disks")
-        keys(machine, *["down"] * usb[0], "ret")
+        machine.press_apart(*["down"] * usb[0], "ret")
         shot("file-dialog-root")
-        keys(machine, "ret")
+        machine.press_apart("ret")
         shot("file-dialog-folder")
-        keys(machine, "down")
+        machine.press_apart("down")
         shot("file-dialog-file")
-        keys(machine, "up", "ret")
-        keys(machine, "tab", "p", "r", "o", "f", "i", "l", "e")
+        machine.press_apart("up", "ret")
+        machine.press_apart("tab", "p", "r", "o", "f", "i", "l", "e")
         shot("file-dialog-name")
-        keys(machine, "ret")
+        machine.press_apart("ret")
         machine.wait_for_log(r"^tools: file dialog EFI_SUCCESS saved 1$")
         assert read_file(machine.state.stick, "/profile.BIN") == b"first profile"
 
         machine.wait_for_log(r"^tools: file dialog$[\s\S]*^tools: file dialog$", timeout=30)
-        keys(machine, "ret")
-        keys(machine, *["down"] * usb[0], "ret")
-        keys(machine, "tab", "p", "r", "o", "f", "i", "l", "e", "ret")
+        machine.press_apart("ret")
+        machine.press_apart(*["down"] * usb[0], "ret")
+        machine.press_apart("tab", "p", "r", "o", "f", "i", "l", "e", "ret")
         shot("file-dialog-overwrite")
-        keys(machine, "ret")
+        machine.press_apart("ret")
         time.sleep(1)
         assert machine.log().count("saved 1") == 1, "No keeps the dialog open"
         assert read_file(machine.state.stick, "/profile.BIN") == b"first profile"
-        keys(machine, "ret", "left", "ret")
+        machine.press_apart("ret", "left", "ret")
         machine.wait_for_log(r"^tools: done$")
         assert read_file(machine.state.stick, "/profile.BIN") == b"second profile"
         names = list_files(machine.state.stick)
