@@ -114,6 +114,8 @@ torvex_firmware_image(board-animated-logo BoardEntry 10
 
 # The operating system on the emulated machine's system disk, which shows that the disk was booted.
 torvex_firmware_image(os-loader OsLoaderEntry 10 ${TORVEX_ROOT}/board/machine/OsLoader.cpp)
+# A boot program that returns to the firmware, for the emulated tests of what comes back after it.
+torvex_firmware_image(returning-loader ReturningLoaderEntry 10 ${TORVEX_ROOT}/board/machine/ReturningLoader.cpp)
 
 # Runs the runtime on the real firmware for tests/images, since the hosted tests run on the host's.
 torvex_firmware_image(runtime-check RuntimeCheckEntry 10

@@ -34,10 +34,12 @@ torvex_image(driver_image setup)
 torvex_image(os_loader_image os-loader)
 # Built in the same folder as the driver, so never at the same time.
 add_dependencies(os_loader_image driver_image)
+torvex_image(returning_loader_image returning-loader)
+add_dependencies(returning_loader_image os_loader_image)
 
 # The board carries setup.fv (cmake/Volume.cmake), which holds the driver.
 torvex_image(board_image board DEPENDS ${CMAKE_BINARY_DIR}/setup.fv ${CMAKE_BINARY_DIR}/board.fv)
-add_dependencies(board_image setup_volume board_volume os_loader_image)
+add_dependencies(board_image setup_volume board_volume os_loader_image returning_loader_image)
 
 # The same board with a volume whose driver has no setup data, for tests/emulated.
 torvex_image(board_without_setup_data_image board-without-setup-data

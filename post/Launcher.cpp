@@ -1,16 +1,22 @@
 #include "post/Launcher.h"
 
+#include <array>
+#include <optional>
+
 #include "core/setup/DriverHealth.h"
 #include "core/support/Firmware.h"
 #include "core/support/Hooks.h"
 #include "core/support/Nvram.h"
 #include "core/support/PostState.h"
 #include "core/support/Protocols.h"
+#include "core/support/Scoped.h"
 #include "core/support/StatusCodes.h"
 #include "platform/BootLaunchHook.h"
 #include "post/BgrtTable.h"
 #include "post/BootOptions.h"
 #include "post/LegacyBoot.h"
+#include "post/PostScreen.h"
+#include "post/TextShadowScreen.h"
 #include "uefi/BlockIo.h"
 #include "uefi/DiskIo.h"
 #include "uefi/FirmwareVolume2.h"
@@ -22,6 +28,9 @@
 namespace {
 
 constexpr usize WhiteOnBlack = 0x0F;
+// The shell interfaces that a started image may bring up: the old one and today's.
+constexpr Guid OldShellInterface = "47C7B223-C42A-11D2-8E57-00A0C969723B"_guid;
+constexpr Guid ShellProtocol = "6302D008-7F9B-4F30-87AC-60C9FEF5DA4E"_guid;
 
 bool IsLegacyPath(const DevicePath& path)
 {
@@ -65,6 +74,50 @@ public:
 private:
     Tpl was_;
 };
+
+// While an image runs: a shell that it starts takes the screen as text, so the logo and the table that describes it
+// go, and the shell gets its cursor. The first shell to arrive ends the watch.
+class ShellArrivalWatch : Pinned {
+public:
+    ShellArrivalWatch()
+    {
+        for (usize k = 0; k < watches_.size(); ++k) {
+            if (auto event =
+                    Event::CreateForProtocol(k == 0 ? OldShellInterface : ShellProtocol, [this] { OnArrival(); }))
+                watches_[k] = *std::move(event);
+        }
+    }
+
+private:
+    void OnArrival()
+    {
+        InvalidateBgrt();
+        FillScreenBlack();
+        for (Event& watch : watches_)
+            watch.Close();
+        if (EfiSimpleTextOutputProtocol* out = SystemTable().conOut) {
+            out->ClearScreen(out);
+            out->EnableCursor(out, true);
+        }
+    }
+
+    std::array<Event, 2> watches_;
+};
+
+// A returning image leaves the console as it liked it: what the next POST text shows is written anew, every cell.
+void ForgetConsoleText()
+{
+    TextShadowScreen& shadow = ShadowScreen();
+    if (shadow.onScreen)
+        *shadow.onScreen = ShadowScreenCopy{};
+    if (EfiSimpleTextOutputProtocol* out = SystemTable().conOut) {
+        out->EnableCursor(out, false);
+        out->SetAttribute(out, WhiteOnBlack);
+        out->ClearScreen(out);
+    }
+    if (const TextScreenSize size = TextSize(); size.rows > 0)
+        MarkShadowRowsDirty(0, size.rows - 1);
+}
 
 void ReportError(bool reportErrors, StatusCode code)
 {
@@ -181,16 +234,18 @@ EFI_STATUS StartLoaded(EfiHandle image, Bytes optionalData, bool reportErrors)
     }
     CallHook(HookBeforeEfiBoot);
     SignalProtocolEvent(Events::BootImageStart);
-    const EFI_STATUS status = BootServices().StartImage(image, nullptr, nullptr);
+    EFI_STATUS status = EFI_SUCCESS;
+    {
+        const ShellArrivalWatch shell;
+        status = BootServices().StartImage(image, nullptr, nullptr);
+    }
     CallHook(HookAfterEfiBoot);
     SignalProtocolEvent(Events::BootImageReturn);
+    // Whatever the image drew goes: the menu or setup that follows starts from a black screen.
+    FillScreenBlack();
     if (Failed(status)) {
         ReportError(reportErrors, StatusCode::BootOptionStartError);
-        if (out) {
-            out->EnableCursor(out, false);
-            out->SetAttribute(out, WhiteOnBlack);
-            out->ClearScreen(out);
-        }
+        ForgetConsoleText();
     } else {
         InvalidateBgrt();
     }
@@ -219,6 +274,14 @@ EFI_STATUS LaunchEfiPath(const DevicePath& given, Bytes optionalData, bool repor
 
 EFI_STATUS LaunchLegacyPath(const DevicePath& path)
 {
+    // A legacy boot writes on the text screen: the logo and its table go first.
+    if (ConsoleScreenModeProtocol* screenMode = PostScreen().screenMode) {
+        ScreenMode mode = ScreenMode::Text;
+        if (Succeeded(screenMode->GetMode(screenMode, &mode, nullptr, nullptr)) && mode == ScreenMode::Graphics) {
+            screenMode->SetMode(screenMode, ScreenMode::Text);
+            InvalidateBgrt();
+        }
+    }
     CallHook(HookBeforeLegacyBoot);
     UninstallBgrt();
     const EFI_STATUS status = LegacyBootDevice(path);
@@ -238,8 +301,14 @@ EFI_STATUS HandOff(const DevicePath& path)
         CallHook(HookBeforeEfiBoot);
         SignalProtocolEvent(Events::BootImageStart);
     }
-    const auto* hook = FindProtocol<BootLaunchHookProtocol>();
-    const EFI_STATUS status = hook ? hook->Launch() : EFI_UNSUPPORTED;
+    EFI_STATUS status = EFI_UNSUPPORTED;
+    {
+        std::optional<ShellArrivalWatch> shell;
+        if (!legacy)
+            shell.emplace();
+        if (const auto* hook = FindProtocol<BootLaunchHookProtocol>())
+            status = hook->Launch();
+    }
     if (legacy)
         ReinstallBgrtNotDisplayed();
     SignalProtocolEvent(Events::BootImageReturn);
@@ -257,6 +326,7 @@ EFI_STATUS LaunchLoadOption(const DevicePath& path, Bytes optionalData, bool rep
         postState.Keep();
         return HandOff(path);
     }
+    SetTextSize(40, 128);
     if (IsLegacyPath(path)) {
         const EFI_STATUS status = LaunchLegacyPath(path);
         SignalProtocolEvent(Events::BootImageReturn);

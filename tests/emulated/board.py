@@ -23,6 +23,8 @@ import machine  # noqa: E402
 BUILD = Path(os.environ.get("TORVEX_BUILD", ROOT / "build"))
 BOARD = BUILD / "board.efi"
 OS_LOADER = BUILD / "os-loader.efi"
+# A boot program that returns to the firmware.
+RETURNING_LOADER = BUILD / "returning-loader.efi"
 
 # Under emulation without KVM the stock firmware alone takes some seconds; CI machines may be slower still.
 BOOT_TIMEOUT = float(os.environ.get("TORVEX_BOOT_TIMEOUT", "90"))

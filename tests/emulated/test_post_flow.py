@@ -1,11 +1,14 @@
 """The POST-to-boot flow on the emulated machine: the wait for the POST hotkeys, setup's keys and the boot of the
 system disk."""
 
+import re
 import time
 
 import pytest
 
-from board import Board
+import disks
+from board import RETURNING_LOADER, Board
+from test_setup_screen import enter_easy_mode
 
 HANDED_OVER = r"^board: handing the machine to the POST flow$"
 BOOTED = "os-loader: the system disk was booted"
@@ -48,3 +51,62 @@ def test_f11_shows_the_boot_menu_and_boots_the_choice(machine_folder, screenshot
         machine.screenshot(screenshots / f"post-boot-menu-{width}x{height}.png")
         machine.press("ret")
         machine.wait_for_log(rf"^{BOOTED}$", timeout=30)
+
+
+RETURNED = "returning-loader: returning"
+ADDED = r'^board: boot options: added Boot[0-9A-F]{4} "([^"]*)"'
+
+
+def menu_window(screen, width, height) -> bytes:
+    """The middle of the screen, where the boot menu's window stands, without the clock at the bottom right."""
+    top, bottom = height // 3, 2 * height // 3
+    return b"".join(screen.rgb[(y * width + width // 4) * 3:(y * width + 3 * width // 4) * 3]
+                    for y in range(top, bottom))
+
+
+@pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
+def test_the_boot_menu_comes_back_whole_when_the_chosen_program_returns(machine_folder, screenshots, width,
+                                                                        height):
+    machine_folder.mkdir(parents=True, exist_ok=True)
+    stick = machine_folder / "stick.img"
+    disks.make_stick(stick)
+    disks.copy_into(str(stick), RETURNING_LOADER, "/EFI/BOOT/BOOTX64.EFI")
+    with Board(machine_folder, (width, height)) as machine:
+        machine.wait_for_log(HANDED_OVER)
+        machine.press("f11")
+        time.sleep(WAIT + 3)
+        menu = machine.screen()
+        machine.screenshot(screenshots / f"post-boot-menu-two-{width}x{height}.png")
+        # The menu lists the options in the order that the board added them.
+        added = re.findall(ADDED, machine.log(), re.M)
+        usb = next(index for index, name in enumerate(added) if name.startswith("USB"))
+        for _ in range(usb):
+            machine.press("down")
+            time.sleep(0.5)
+        machine.press("ret")
+        machine.wait_for_log(rf"^{RETURNED}$", timeout=30)
+        back = machine.wait_for_screen(lambda shown: menu_window(shown, width, height) ==
+                                       menu_window(menu, width, height), 30, "the boot menu as it was")
+        machine.screenshot(screenshots / f"post-boot-menu-after-return-{width}x{height}.png")
+        assert back.pixel(4, 4) == (0, 0, 0), "nothing of the program's screen is left"
+        assert BOOTED not in machine.log()
+        # The other entry still boots.
+        for _ in range(usb):
+            machine.press("up")
+            time.sleep(0.5)
+        if usb == 0:
+            machine.press("down")
+            time.sleep(0.5)
+        machine.press("ret")
+        machine.wait_for_log(rf"^{BOOTED}$", timeout=30)
+
+
+def test_setup_opens_when_the_only_boot_program_returns(machine_folder, screenshots):
+    machine_folder.mkdir(parents=True, exist_ok=True)
+    disks.make_system_disk(machine_folder / "system.img", RETURNING_LOADER)
+    with Board(machine_folder) as machine:
+        machine.wait_for_log(rf"^{RETURNED}$")
+        enter_easy_mode(machine)
+        time.sleep(2)
+        machine.screenshot(screenshots / "post-setup-after-return-1024x768.png")
+        assert machine.log().count("returning-loader: started") == 1, "the order is not tried again"

@@ -93,7 +93,7 @@ EFI_STATUS Boot::LoadImage(bool, EfiHandle parent, const EfiDevicePath* path, co
             rest = path;
         filePath = PathBuilder(rest).Build();
     }
-    *handle = CreateImage(nullptr, parent, device, std::move(filePath));
+    *handle = CreateImage(machine.ProgramFor(bytes), parent, device, std::move(filePath));
     FindImage(*handle)->bytes = std::move(bytes);
     return EFI_SUCCESS;
 }

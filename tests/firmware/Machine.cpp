@@ -302,6 +302,15 @@ std::optional<std::vector<u8>> Machine::HandedOverTo() const
     return boot_->handedOverTo;
 }
 
+EntryPoint Machine::ProgramFor(const std::vector<u8>& bytes) const
+{
+    for (const auto& [image, entry] : programs_) {
+        if (image == bytes)
+            return entry;
+    }
+    return nullptr;
+}
+
 EntryPoint Machine::DriverFor(const Guid& file) const
 {
     for (const auto& [name, entry] : drivers_) {

@@ -171,6 +171,10 @@ public:
     // is linked into the tests.
     void RegisterDriver(const Guid& file, EntryPoint entry) { drivers_.emplace_back(file, entry); }
     EntryPoint DriverFor(const Guid& file) const;
+    // An image file of exactly these bytes runs this entry when it is started, as a program that returns would;
+    // any other image file takes the machine over.
+    void RegisterProgram(std::vector<u8> bytes, EntryPoint entry) { programs_.emplace_back(std::move(bytes), entry); }
+    EntryPoint ProgramFor(const std::vector<u8>& bytes) const;
 
     // The status codes reported in this boot.
     const std::vector<ReportedStatusCode>& StatusCodes() { return CurrentBoot().statusCodes; }
@@ -201,6 +205,7 @@ private:
     std::vector<std::pair<Guid, std::vector<u8>>> guidHobs_;
     u32 bootMode_ = 0;
     std::vector<std::pair<Guid, EntryPoint>> drivers_;
+    std::vector<std::pair<std::vector<u8>, EntryPoint>> programs_;
     std::vector<std::unique_ptr<FileTree>> disks_;
     std::vector<Guid> withheld_;
 };

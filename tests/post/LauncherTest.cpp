@@ -9,6 +9,7 @@
 #include "post/BootFlowHandlers.h"
 #include "post/BootOptions.h"
 #include "post/Launcher.h"
+#include "post/TextShadowScreen.h"
 #include "tests/firmware/Machine.h"
 
 namespace {
@@ -145,6 +146,86 @@ TEST(Launcher, TheHotkeyFlowBootsTheOptionThatThePollSaw)
     RunUntilHandedOver(machine, [] { BootStoredOption(); });
     EXPECT_EQ(HandedOverFile(machine), u"\\two.efi");
     EXPECT_EQ(Post().hotkeyOption.load(), NoHotkeyOption);
+}
+
+// A tool on the disk that paints the screen blue, writes on the console, may start a shell, and returns.
+struct ToolRun {
+    EFI_STATUS returns = EFI_SUCCESS;
+    bool startsShell = false;
+    bool shellFoundBlackScreen = false;
+    bool shellFoundCursorOn = false;
+} toolRun;
+
+constexpr Guid ShellProtocol = "6302D008-7F9B-4F30-87AC-60C9FEF5DA4E"_guid;
+
+bool IsBlack(const EfiGraphicsOutputBltPixel& pixel)
+{
+    return pixel.blue == 0 && pixel.green == 0 && pixel.red == 0;
+}
+
+EFI_STATUS EFIAPI ReturningTool(EfiHandle, EfiSystemTable* system)
+{
+    EfiGraphicsOutputProtocol* display = nullptr;
+    system->bootServices->LocateProtocol(&EfiGraphicsOutputProtocol::Id, nullptr, reinterpret_cast<void**>(&display));
+    EfiGraphicsOutputBltPixel blue{.blue = 0xC0, .green = 0, .red = 0, .reserved = 0};
+    display->Blt(display, &blue, BltOperation::VideoFill, 0, 0, 0, 0, display->mode->info->horizontalResolution,
+                 display->mode->info->verticalResolution, 0);
+    system->conOut->OutputString(system->conOut, u"tool output");
+    if (toolRun.startsShell) {
+        static int shellInterface;
+        EfiHandle shell = nullptr;
+        system->bootServices->InstallProtocolInterface(&shell, &ShellProtocol, InterfaceType::Native, &shellInterface);
+        EfiGraphicsOutputBltPixel corner{};
+        display->Blt(display, &corner, BltOperation::VideoToBltBuffer, 0, 0, 0, 0, 1, 1, 0);
+        toolRun.shellFoundBlackScreen = IsBlack(corner);
+        toolRun.shellFoundCursorOn = system->conOut->mode->cursorVisible;
+    }
+    return toolRun.returns;
+}
+
+TEST(Launcher, AToolThatReturnsLeavesABlackScreenAndAFailedOneAConsoleToBeWrittenAnew)
+{
+    const std::vector<u8> tool = {'M', 'Z', 't', 'o', 'o', 'l'};
+    struct Case {
+        const char* what;
+        EFI_STATUS returns;
+        bool startsShell;
+    };
+    const Case cases[] = {
+        {"a tool that succeeds", EFI_SUCCESS, false},
+        {"a tool that fails", EFI_ABORTED, false},
+        {"a tool that starts a shell", EFI_SUCCESS, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        toolRun = {.returns = test.returns, .startsShell = test.startsShell};
+        Machine machine;
+        machine.RegisterProgram(tool, ReturningTool);
+        hosted::FileTree& disk = machine.AddDisk();
+        disk.Write(u"\\tool.efi", tool);
+        machine.Attach();
+        machine.Nvram().Write(u"Boot0004", BuildLoadOption({1, u"tool", ShortForm(PartitionOf(disk), u"\\tool.efi")}));
+        ASSERT_EQ(CollectLoadOptions(), EFI_SUCCESS);
+        ASSERT_EQ(CreateShadowScreens(), EFI_SUCCESS);
+        FlushShadowScreen();
+
+        EFI_STATUS status = EFI_NOT_STARTED;
+        machine.Run([&] { status = BootByOptionNumber(4); });
+        EXPECT_EQ(status, test.returns);
+        EXPECT_FALSE(machine.HandedOverTo());
+        EXPECT_FALSE(machine.Nvram().Read(u"BootCurrent"));
+        const auto& pixels = machine.Screen().Pixels();
+        EXPECT_TRUE(std::ranges::all_of(pixels, IsBlack)) << "the menu or setup that follows starts on black";
+        const bool failed = Failed(test.returns);
+        if (failed)
+            EXPECT_FALSE(machine.Text().Shows(u"tool output")) << "the console is cleared";
+        EXPECT_EQ(ShadowScreen().firstDirtyRow == 0, failed) << "every cell of the next POST text is written";
+        EXPECT_EQ(toolRun.shellFoundBlackScreen, test.startsShell);
+        EXPECT_EQ(toolRun.shellFoundCursorOn, test.startsShell);
+        ShadowScreen().drawn.reset();
+        ShadowScreen().onScreen.reset();
+        BootOptionList().Options().clear();
+    }
 }
 
 TEST(Launcher, NoOptionOfThatNumberIsNotFound)
