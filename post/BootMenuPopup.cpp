@@ -12,6 +12,7 @@
 #include "render/layout/LayoutTable.h"
 #include "render/text/LayerHelpers.h"
 #include "render/text/TextMeasure.h"
+#include "render/text/TextRendering.h"
 #include "strings/PostScreen.h"
 #include "ui/ActionObject.h"
 #include "ui/dialogs/BoxScreen.h"
@@ -32,6 +33,67 @@ constexpr u32 RuleColour = 0xACADB1;
 constexpr i32 MessageInsetX = 8;
 constexpr i32 MessageInsetY = 24;
 constexpr u8 MessageAttribute = 0xFF;
+
+// The theme's button face at the width of a button: its rounded ends as drawn, the column between them repeated.
+void StretchFace(ConstSurface face, Surface into)
+{
+    if (face.Empty() || into.Empty())
+        return;
+    const i32 ends = std::min(face.width / 2, into.width / 2);
+    const i32 middle = face.width / 2;
+    for (i32 y = 0; y < std::min(face.height, into.height); ++y) {
+        for (i32 x = 0; x < into.width; ++x) {
+            i32 from = middle;
+            if (x < ends)
+                from = x;
+            else if (x >= into.width - ends)
+                from = face.width - (into.width - x);
+            into.At(x, y) = face.At(from, y);
+        }
+    }
+}
+
+// Both looks of a menu button from the theme, at the button's size, blended over the window by their alpha.
+EFI_STATUS ApplyThemeFace(ButtonControl& button, const LayoutTable& layout)
+{
+    TRY(button.SetImage(ButtonImageMode::TwoStatesSized, static_cast<u16>(button.width),
+                        static_cast<u16>(button.height)));
+    const Guid looks[] = {layout.images.bootMenuButton, layout.images.bootMenuButtonFocused};
+    for (usize look = 0; look < std::size(looks); ++look) {
+        // A face that cannot be read leaves that look empty: the label still shows.
+        if (const auto face = LoadImageOnce(looks[look]))
+            StretchFace(face->pixels.View(), button.StateImage(look).View());
+    }
+    if (Layer* layer = button.GetLayer()) {
+        layer->composition.perPixelAlpha = true;
+        layer->composition.keyEnabled = false;
+    }
+    return EFI_SUCCESS;
+}
+
+// Both labels on one baseline, each centred across its button: a label with letters that reach below the line would
+// otherwise stand higher than one without.
+void AlignLabels(ButtonControl& first, ButtonControl& second)
+{
+    const auto label = [](ButtonControl& button) {
+        return RenderStringImage(button.Text() ? button.Text() : u"", button.fontWidth, button.fontHeight, KeyColour,
+                                 0);
+    };
+    const auto one = label(first);
+    const auto two = label(second);
+    if (!one || !two)
+        return;
+    const i32 baseline =
+        ((first.height - one->Height()) / 2 + one->ascent + (second.height - two->Height()) / 2 + two->ascent) / 2;
+    const std::pair<ButtonControl*, const TextImage*> buttons[] = {{&first, &*one}, {&second, &*two}};
+    for (const auto& [button, text] : buttons) {
+        button->textX = static_cast<u16>(std::max(0, (button->width - text->Width()) / 2));
+        button->textY = static_cast<u16>(std::max(0, baseline - text->ascent));
+        button->SetTextColors(ButtonStyle::Normal | ButtonStyle::TextAtOrigin,
+                              ButtonStyle::Highlighted | ButtonStyle::TextAtOrigin,
+                              ButtonStyle::Normal | ButtonStyle::TextAtOrigin);
+    }
+}
 
 }  // namespace
 
@@ -166,6 +228,9 @@ Result<i32> BootMenuPopup::InitializeButtons(i32 width)
     second_->SetText(secondText_.c_str());
     enterSetup_->SetDimensions(static_cast<u16>(buttonWidth), static_cast<u16>(buttonHeight_));
     second_->SetDimensions(static_cast<u16>(buttonWidth), static_cast<u16>(buttonHeight_));
+    TRY(ApplyThemeFace(*enterSetup_, layout));
+    TRY(ApplyThemeFace(*second_, layout));
+    AlignLabels(*enterSetup_, *second_);
     return block;
 }
 

@@ -75,6 +75,8 @@ struct LayoutImages {
     Guid dialogButton;
     Guid dialogButtonFocused;
     Guid dialogButtonSelected;
+    Guid bootMenuButton;
+    Guid bootMenuButtonFocused;
     Guid plainSubmenuIcon;
     Guid taggedSubmenuIcon;
     Guid exitSubmenuIcon;

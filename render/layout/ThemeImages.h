@@ -81,6 +81,9 @@ inline constexpr Guid BackButtonFocused = "ADB8F4B4-AABE-4AB3-83F5-48809425186B"
 inline constexpr Guid DialogButton = "D2C7F443-EDA8-44D2-B282-8DE80E953332"_guid;
 inline constexpr Guid DialogButtonFocused = "B43C9007-9417-4643-ACFC-AECB5DF4A410"_guid;
 inline constexpr Guid DialogButtonSelected = "87627E13-A714-4438-B48D-6614AA9861A2"_guid;
+// The boot menu's buttons at the layout's button height, stretched to their label's width.
+inline constexpr Guid BootMenuButton = "C9DBB576-979F-4ADE-AC87-903075B788C3"_guid;
+inline constexpr Guid BootMenuButtonFocused = "D8FE611E-A842-48A8-AA04-D658D6D231CF"_guid;
 // The icons of submenu rows: plain, tagged with an icon of their own that is missing, and exit.
 inline constexpr Guid PlainSubmenuIcon = "6370FDC0-90E0-468A-A91F-1606B9F902C5"_guid;
 inline constexpr Guid TaggedSubmenuIcon = "A4916D63-0D99-4F16-90E2-7D997C509939"_guid;
@@ -262,6 +265,9 @@ inline constexpr Guid BackButtonFocused = "F5A9D9AA-8E04-46AC-B8D3-5D9935151542"
 inline constexpr Guid DialogButton = "0AFDAFA6-681C-47A6-B089-7B6B38A929A1"_guid;
 inline constexpr Guid DialogButtonFocused = "7BB9C6CE-9DAE-491B-B361-7BEBBE70E4A2"_guid;
 inline constexpr Guid DialogButtonSelected = "76A58249-3023-4FB8-842A-3CD4657BDA1D"_guid;
+// The boot menu's buttons at the layout's button height, stretched to their label's width.
+inline constexpr Guid BootMenuButton = "D09019A1-C1C7-46EB-B148-96F5F8107B36"_guid;
+inline constexpr Guid BootMenuButtonFocused = "80D63B9C-7327-40CF-8687-D664AE939D5F"_guid;
 // The icons of submenu rows: plain, tagged with an icon of their own that is missing, and exit.
 inline constexpr Guid PlainSubmenuIcon = "07AD4412-FFB3-41E0-9171-3119AC8C5DDD"_guid;
 inline constexpr Guid TaggedSubmenuIcon = "FC047974-8A00-469D-AF91-FFE630CD3B8D"_guid;

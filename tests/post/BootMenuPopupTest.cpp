@@ -84,6 +84,29 @@ TEST_F(BootMenuPopupTest, ItsClockRunsAndTakesNoKeys)
     EXPECT_EQ(BootMenu().selection, 0);
 }
 
+// The theme's button face (assets/theme/button.svg): dark teal at rest, the focus fill when Tab reaches a button.
+TEST_F(BootMenuPopupTest, ItsButtonsWearTheThemesFaceAndFocusFill)
+{
+    constexpr u32 RestingFace = 0x122730;
+    constexpr u32 FocusedFace = 0x14778A;
+    const auto count = [&](u32 colour) {
+        usize found = 0;
+        for (u32 y = 0; y < machine_.Screen().Height(); ++y)
+            for (u32 x = 0; x < machine_.Screen().Width(); ++x)
+                found += Shown(x, y) == colour;
+        return found;
+    };
+    Entries(2);
+    Open([] { ShowBootMenuPopup(); });
+    const usize resting = count(RestingFace);
+    EXPECT_GT(resting, 0u);
+    EXPECT_EQ(count(FocusedFace), 0u);
+    Press({k::Tab});
+    EXPECT_GT(count(FocusedFace), 0u) << "Enter Setup has the focus";
+    EXPECT_LT(count(RestingFace), resting);
+    Press({k::Escape});
+}
+
 TEST_F(BootMenuPopupTest, SixteenEntriesShowFifteenRowsAndAScrollBar)
 {
     Entries(16);
