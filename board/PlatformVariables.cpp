@@ -1,8 +1,10 @@
 #include "board/PlatformVariables.h"
 
+#include <algorithm>
 #include <array>
 #include <cstring>
 #include <optional>
+#include <string>
 
 #include "board/DebugLog.h"
 #include "core/support/Firmware.h"
@@ -33,6 +35,17 @@ constexpr Guid BoardVariableGuid = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
 constexpr NvVariable KeptTimeout{u"TvxBootTimeout", BoardVariableGuid};
 constexpr NvVariable TimeoutVariable{u"Timeout", GlobalVariableGuid};
 constexpr u16 DefaultTimeoutSeconds = 3;
+// Likewise the language: the stock firmware puts back one of its own two whenever the stored one is not among them.
+constexpr NvVariable KeptLanguage{u"TvxPlatformLang", BoardVariableGuid};
+constexpr NvVariable LanguageVariable{u"PlatformLang", GlobalVariableGuid};
+constexpr usize LanguageCapacity = 16;
+
+// A variable of the firmware's that the board keeps a copy of, so that the next boot gets what setup stored.
+struct KeptVariable {
+    const NvVariable& variable;
+    const NvVariable& copy;
+};
+constexpr KeptVariable Kept[] = {{TimeoutVariable, KeptTimeout}, {LanguageVariable, KeptLanguage}};
 
 // The firmware's own services, to which everything else goes.
 constinit decltype(EfiRuntimeServices::GetVariable) firmwareGetVariable = nullptr;
@@ -87,14 +100,16 @@ EFI_STATUS EFIAPI GetVariable(const char16_t* name, const Guid* guid, VariableAt
 EFI_STATUS EFIAPI SetVariable(const char16_t* name, const Guid* guid, VariableAttributes attributes, usize size,
                               const void* data)
 {
-    if (name && guid && *guid == TimeoutVariable.guid && SameName(name, TimeoutVariable.name)) {
+    for (const KeptVariable& kept : Kept) {
+        if (!name || !guid || *guid != kept.variable.guid || !SameName(name, kept.variable.name))
+            continue;
         const EFI_STATUS status = firmwareSetVariable(name, guid, attributes, size, data);
         if (status != EFI_SUCCESS)
             return status;
-        // The kept copy is what the next boot puts back: a timeout without it is not stored, and the caller hears so.
-        const EFI_STATUS kept =
-            firmwareSetVariable(KeptTimeout.name, &KeptTimeout.guid, KeptTimeout.attributes, size, data);
-        return kept == EFI_NOT_FOUND && size == 0 ? EFI_SUCCESS : kept;
+        // The kept copy is what the next boot puts back: a value without it is not stored, and the caller hears so.
+        const EFI_STATUS copied =
+            firmwareSetVariable(kept.copy.name, &kept.copy.guid, kept.copy.attributes, size, data);
+        return copied == EFI_NOT_FOUND && size == 0 ? EFI_SUCCESS : copied;
     }
     OverlaidVariable* entry = Find(name, guid);
     if (!entry)
@@ -186,6 +201,27 @@ std::optional<u16> RestoreTimeout()
     return timeout;
 }
 
+// The language that setup last stored, when there is one and the firmware put another in its place.
+std::optional<std::string> RestoreLanguage()
+{
+    std::array<char, LanguageCapacity> kept{};
+    usize size = kept.size();
+    if (firmwareGetVariable(KeptLanguage.name, &KeptLanguage.guid, nullptr, &size, kept.data()) != EFI_SUCCESS ||
+        size == 0)
+        return std::nullopt;
+    std::array<char, LanguageCapacity> current{};
+    usize currentSize = current.size();
+    VariableAttributes attributes = VariableAttributes::StoredForAll;
+    const EFI_STATUS read =
+        firmwareGetVariable(LanguageVariable.name, &LanguageVariable.guid, &attributes, &currentSize, current.data());
+    if (read == EFI_SUCCESS && currentSize == size && std::memcmp(current.data(), kept.data(), size) == 0)
+        return std::nullopt;
+    if (firmwareSetVariable(LanguageVariable.name, &LanguageVariable.guid, attributes, size, kept.data()) !=
+        EFI_SUCCESS)
+        return std::nullopt;
+    return std::string(kept.data(), std::find(kept.data(), kept.data() + size, '\0'));
+}
+
 }  // namespace
 
 EFI_STATUS OverlayPlatformVariables()
@@ -217,5 +253,7 @@ EFI_STATUS OverlayPlatformVariables()
         PlatformLanguageCodes);
     if (timeout)
         BoardLog("variables: Timeout = %d, as setup last stored it", *timeout);
+    if (const auto language = RestoreLanguage())
+        BoardLog("variables: PlatformLang = %a, as setup last stored it", language->c_str());
     return EFI_SUCCESS;
 }

@@ -113,4 +113,21 @@ TEST(PlatformVariables, TheTimeoutThatSetupStoredOutlivesTheFirmwaresOwn)
     EXPECT_EQ(seconds(), 7);
 }
 
+TEST(PlatformVariables, TheLanguageThatSetupStoredOutlivesTheFirmwaresOwn)
+{
+    const std::vector<u8> firmwares = {'e', 'n', 0};
+    Machine machine;
+    machine.Nvram().Write(u"PlatformLang", firmwares);
+    machine.Attach();
+    ASSERT_EQ(OverlayPlatformVariables(), EFI_SUCCESS);
+    EXPECT_EQ(machine.Nvram().Read(u"PlatformLang"), firmwares) << "nothing stored yet: the firmware's stands";
+    ASSERT_EQ(WriteVariableBytes(Nv::PlatformLang, BytesOf("de-DE")), EFI_SUCCESS);
+
+    // The stock firmware puts its own back at every boot.
+    machine.Nvram().Write(u"PlatformLang", firmwares);
+    machine.Attach();
+    ASSERT_EQ(OverlayPlatformVariables(), EFI_SUCCESS);
+    EXPECT_EQ(Text(ReadVariableAlloc(Nv::PlatformLang)), std::string("de-DE", 6));
+}
+
 }  // namespace
