@@ -199,7 +199,7 @@ void ShowNothingToBoot()
     EfiSystemTable& system = SystemTable();
     if (!system.conOut || !system.conIn)
         return;
-    system.conOut->OutputString(system.conOut, LoadHiiString(Str::NoOptionToBoot).c_str());
+    system.conOut->OutputString(system.conOut, LoadConsoleString(Str::NoOptionToBoot).c_str());
     usize index = 0;
     BootServices().WaitForEvent(1, &system.conIn->waitForKey, &index);
 }

@@ -251,7 +251,7 @@ std::vector<String> PostBannerLines()
     lines.push_back(FormatString(64, u"%a UEFI %a", text(board->modelNameText), text(board->versionText)));
     auto* cmos = FindProtocol<CmosAccessProtocol>();
     if (ReadCmosToken(cmos, cmos_token::ClockNotSet) == 0 && ReadCmosToken(cmos, cmos_token::DefaultsLoaded) == 0)
-        lines.push_back(LoadHiiString(Str::SetupHint));
+        lines.push_back(LoadConsoleString(Str::SetupHint));
     return lines;
 }
 

@@ -103,7 +103,7 @@ std::vector<String> SignOnLines()
     std::vector<String> lines;
     const auto section = ReadFreeformSectionFromAnyFv(SignOnFile, SignOnSubtype);
     if (!section) {
-        lines.push_back(FormatSignOn(LoadHiiString(Str::VersionLine)));
+        lines.push_back(FormatSignOn(LoadConsoleString(Str::VersionLine)));
         return lines;
     }
     const Bytes record = section->AsBytes();

@@ -99,7 +99,7 @@ void ActOnPostKey(const KeyData& key)
     }
     if (IsPlainKey(key, ScanCode::F11)) {
         if (!bootMenuMessageShown.exchange(true))
-            PrintPostMessage(LoadHiiString(Str::EnteringBootMenu), true);
+            PrintPostMessage(LoadConsoleString(Str::EnteringBootMenu), true);
         post.requestedBootFlow = BootFlow::BootMenu;
         return;
     }

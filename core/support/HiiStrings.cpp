@@ -8,6 +8,7 @@
 #include "uefi/HiiDatabase.h"
 #include "uefi/HiiFont.h"
 #include "uefi/HiiString.h"
+#include "uefi/SimpleTextOut.h"
 #include "uefi/UnicodeCollation.h"
 
 namespace {
@@ -186,6 +187,15 @@ String LoadHiiString(HiiHandle package, StringId id)
 String LoadHiiString(StringId ownString)
 {
     return LoadHiiString(ownStrings, ownString);
+}
+
+String LoadConsoleString(StringId ownString)
+{
+    String text = LoadHiiString(ownString);
+    EfiSimpleTextOutputProtocol* out = SystemTable().conOut;
+    if (text.empty() || !out || Succeeded(out->TestString(out, text.c_str())))
+        return text;
+    return FindHiiString(ownStrings, ownString, EnglishLanguage).value_or(std::move(text));
 }
 
 Result<StringId> StoreHiiString(HiiHandle package, StringId id, std::string_view language, const String& text)

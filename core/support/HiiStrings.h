@@ -41,6 +41,9 @@ std::optional<String> FindHiiStringIn(HiiHandle package, StringId id, std::strin
 // In the current language; empty when there is no such string.
 String LoadHiiString(HiiHandle package, StringId id);
 String LoadHiiString(StringId ownString);
+// For the text console: our string in the current language when the console can show each of its characters, else
+// in English. A firmware's text console often has the glyphs of Latin scripts only.
+String LoadConsoleString(StringId ownString);
 
 // Replaces a string in the package's best match for `language`, or adds one when `id` is 0. Returns its id.
 Result<StringId> StoreHiiString(HiiHandle package, StringId id, std::string_view language, const String& text);

@@ -96,7 +96,7 @@ T IdentifyAt(const std::array<u16, 256>& words, usize word)
 
 void Print(PostServicesProtocol* post, StringId text)
 {
-    post->PrintPostMessageLine(LoadHiiString(text).c_str());
+    post->PrintPostMessageLine(LoadConsoleString(text).c_str());
 }
 
 }  // namespace
@@ -162,18 +162,18 @@ EFI_STATUS ShowFailedBootWarning()
     auto* post = TRY(LocateProtocol<PostServicesProtocol>());
     post->SwitchLogoToTextScreen();
     Print(post, Str::FailedBootWarning);
-    post->PrintPostMessageLineEx(LoadHiiString(Str::FailedBootTenSeconds).c_str(), 1);
+    post->PrintPostMessageLineEx(LoadConsoleString(Str::FailedBootTenSeconds).c_str(), 1);
 
     // The line is rewritten here, between keys, where nothing else prints.
     // A shorter line is padded to the first one's length, so that the carriage return leaves none of a longer line
     // behind it (9 seconds after 10).
-    const usize firstLength = LoadHiiString(Str::FailedBootTenSeconds).size();
+    const usize firstLength = LoadConsoleString(Str::FailedBootTenSeconds).size();
     const auto showSecondsLeft = [&](u32 left) {
         if (left == 0) {
             Print(post, Str::FailedBootNow);
             return;
         }
-        String line = FormatString(CountdownLineLimit, LoadHiiString(Str::FailedBootSeconds), left);
+        String line = FormatString(CountdownLineLimit, LoadConsoleString(Str::FailedBootSeconds), left);
         if (line.size() < firstLength && firstLength < CountdownLineLimit)
             line.append(firstLength - line.size(), u' ');
         post->PrintPostMessageLineEx(line.c_str(), 1);

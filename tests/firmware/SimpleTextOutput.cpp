@@ -149,7 +149,14 @@ EFI_STATUS EFIAPI TextConsole::OutputString(EfiSimpleTextOutputProtocol* self, c
 
 EFI_STATUS EFIAPI TextConsole::TestString(EfiSimpleTextOutputProtocol*, const char16_t* string)
 {
-    return string ? EFI_SUCCESS : EFI_INVALID_PARAMETER;
+    if (!string)
+        return EFI_INVALID_PARAMETER;
+    // As the stock firmware's console: glyphs for Latin-1 and the box-drawing and block characters only.
+    for (; *string; ++string) {
+        if (*string > 0xFF && !(*string >= 0x2500 && *string <= 0x25FF))
+            return EFI_UNSUPPORTED;
+    }
+    return EFI_SUCCESS;
 }
 
 EFI_STATUS EFIAPI TextConsole::QueryMode(EfiSimpleTextOutputProtocol* self, usize mode, usize* columns, usize* rows)
