@@ -102,11 +102,15 @@ private:
     // The switch flips in the working copy; the platform's optimised settings follow only a write that was made.
     EFI_STATUS Toggle()
     {
+        // The switch flips what this read gave: a second read that failed would answer off, and a switch that is on
+        // would be written on again.
         const auto settings = ReadSetupSettings();
         if (!settings)
             return settings.error();
-        const u8 now = GetCpuEzOcSetting();
-        TRY(WriteSetupByte(offsetof(SetupVariable, cpuEzOverclock), now != 0 ? 0 : 1));
+        constexpr usize At = offsetof(SetupVariable, cpuEzOverclock);
+        if (settings->size() <= At)
+            return EFI_COMPROMISED_DATA;
+        TRY(WriteSetupByte(At, (*settings)[At] != 0 ? 0 : 1));
         LoadOptimizedCpuOcSetting();
         // The fan tile's mode may have changed with the settings.
         if (EasyModePage* page = EasyPage())

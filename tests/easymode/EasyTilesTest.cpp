@@ -2,7 +2,11 @@
 
 #include "SetupVariable.h"
 #include "board/services/DrivePortInfo.h"
+#include "core/forms/CallbackContext.h"
+#include "core/forms/IfrQuestions.h"
+#include "core/support/HiiStrings.h"
 #include "core/support/Nvram.h"
+#include "core/variables/SetupData.h"
 #include "easymode/BoardSettings.h"
 #include "easymode/EasyModePage.h"
 #include "easymode/EasyModeState.h"
@@ -11,6 +15,7 @@
 #include "tests/firmware/Machine.h"
 #include "ui/ActionObject.h"
 #include "ui/ApplicationObject.h"
+#include "ui/FrameObject.h"
 
 namespace {
 
@@ -250,6 +255,73 @@ TEST_F(EasyTiles, EachClickOfTheCpuEzOcTileFlipsItsSettingInTheWorkingCopy)
     machine.Press({keys::F10, keys::Enter});
     ASSERT_TRUE(machine.WasReset());
     EXPECT_EQ(StoredSetupByte(ezOc), before == 0 ? 1 : 0);
+}
+
+TEST_F(EasyTiles, TheCpuEzOcSwitchAppliesTheOptimisedSettingsOnlyAfterAWriteThatWasMade)
+{
+    machine.Nvram().Write(u"EzConfigData", SetupVariableGuid, VariableAttributes::StoredForAll,
+                          std::vector<u8>{1, 0, 0, 0, 0});
+    Open();
+    const usize ezOc = offsetof(SetupVariable, cpuEzOverclock);
+    const usize turbo = offsetof(SetupVariable, turboBoost);  // The platform's optimised settings turn it on.
+    // Each allocation of a click failing in turn, until a click goes through whole.
+    bool failedSome = false;
+    for (usize after = 0; after < 500; ++after) {
+        machine.Run([&] { ASSERT_EQ(WriteSetupByte(turbo, 0), EFI_SUCCESS); });
+        const u8 before = WorkingSetupByte(ezOc);
+        const usize failedBefore = machine.Pool().FailedAllocations();
+        machine.Pool().FailNext(1, after);
+        Click(TileCode::CpuOc);
+        machine.Pool().StopFailing();
+        const bool failed = machine.Pool().FailedAllocations() != failedBefore;
+        const bool flipped = WorkingSetupByte(ezOc) != before;
+        if (!flipped)
+            EXPECT_EQ(WorkingSetupByte(turbo), 0)
+                << "the optimised settings followed a switch that was not written (" << after << " allocations)";
+        machine.Run([] { EXPECT_FALSE(DriverCalls().callbackAllowed); });
+        failedSome = failedSome || (failed && !flipped);
+        if (!failed) {
+            EXPECT_TRUE(flipped);
+            EXPECT_EQ(WorkingSetupByte(turbo), 1);
+            break;
+        }
+    }
+    EXPECT_TRUE(failedSome);
+}
+
+TEST_F(EasyTiles, WithoutALanguageQuestionTheLanguageButtonStaysAndOpensNothing)
+{
+    Open();
+    const auto language = machine.Nvram().Read(u"PlatformLang");
+    // The board's forms ask for no language any more: its question goes by another name when the page is built again.
+    machine.Run([] {
+        const SetupLists& lists = OwnSetupData().Current();
+        for (u32 index = 0; index < lists.pages.size(); ++index) {
+            const SetupPage page = lists.Page(index);
+            for (u32 control = 0; control < page.ControlCount(); ++control) {
+                const SetupControlRecord& record = page.Control(control);
+                if (!IsLanguageQuestion(record))
+                    continue;
+                const StringId prompt = GetPromptStringId(*QuestionOpcodeOf(record));
+                EXPECT_TRUE(StoreHiiString(record.package, prompt, "en-US", u"Keyboard Layout"));
+            }
+        }
+    });
+    machine.LeaveEasyMode();
+    machine.Press(keys::F6);
+    machine.Settle();
+    ASSERT_TRUE(EasyPage());
+    ASSERT_TRUE(EasyPage()->Tile(TileCode::Language));
+
+    Click(TileCode::Language);
+    EXPECT_EQ(Tile(TileCode::Language).classFlag, 0);
+    Focus(TileCode::Language);
+    machine.Press(keys::Enter);
+    EXPECT_EQ(Tile(TileCode::Language).classFlag, 0);
+    EXPECT_EQ(machine.Nvram().Read(u"PlatformLang"), language);
+    // The page goes on: Tab leaves the button for the next tile.
+    machine.Press(keys::Tab);
+    EXPECT_TRUE(Tile(TileCode::AdvancedMode).focus);
 }
 
 TEST_F(EasyTiles, TheToolsGridLaysFourToolsOnTwoByTwoCellsAndEscCloses)
