@@ -165,16 +165,19 @@ EFI_STATUS BuildTabButtons(HeaderState& header, const SetupTabBarControl& bar, c
     return EFI_SUCCESS;
 }
 
-// The prompt of the question that led from `page` to the page below it: the focused question of its control list.
-String LeadingPrompt(const PageObject& page)
+// The name of `page` under `parent`: the prompt of the reference that led there, the focused question of the parent's
+// control list. A page that was opened some other way (the favourites page by its button) goes by its own title.
+String LeadingPrompt(const PageObject& parent, const PageObject& page)
 {
-    const FrameObject* frame = page.FrameOfType(FrameType::ControlList);
+    const FrameObject* frame = parent.FrameOfType(FrameType::ControlList);
     const ControlBase* control = frame ? frame->FocusedControl() : nullptr;
-    if (!control)
-        return {};
-    const auto op = QuestionOpcodeOf(control->record);
-    const StringId prompt = op ? GetPromptStringId(*op) : NoString;
-    return prompt == NoString ? String() : LoadHiiString(control->record.package, prompt);
+    if (control && control->record.refPageIndex == page.pageData.pageId) {
+        const auto op = QuestionOpcodeOf(control->record);
+        if (const StringId prompt = op ? GetPromptStringId(*op) : NoString; prompt != NoString)
+            return LoadHiiString(control->record.package, prompt);
+    }
+    const StringId title = page.pageData.title;
+    return title == NoString || title == 0 ? String() : LoadHiiString(page.pageData.package, title);
 }
 
 void AppendBreadcrumb(const ApplicationObject& application, const PageObject& page, String& buffer, u32 depth,
@@ -186,7 +189,7 @@ void AppendBreadcrumb(const ApplicationObject& application, const PageObject& pa
     const PageObject* parent = application.Page(page.pageData.parentPageId);
     if (!parent || parent == &page)
         return;
-    const String name = LeadingPrompt(*parent);
+    const String name = LeadingPrompt(*parent, page);
     AppendBreadcrumb(application, *parent, buffer, depth + 1, layout);
     if (depth == 0) {
         const i32 room = layout.header.breadcrumbWidth - GetStringPixelWidth(name, 0, 0);

@@ -123,6 +123,18 @@ TEST_F(PageHeader, TheBreadcrumbLeadsFromTheTabToThePage)
     EXPECT_EQ(BreadcrumbText(Show(u"Storage 4")), u"Storage\\Deeper\\Deeper\\Deeper");
 }
 
+TEST_F(PageHeader, APageThatTheFocusedQuestionAboveDoesNotLeadToGoesByItsTitle)
+{
+    Start();
+    FocusTheReferences();
+    // As the favourites page, which its button opens: the question focused on the page above leads elsewhere.
+    ControlBase* above =
+        application->Page(PageTitled(u"Storage 2"))->FrameOfType(FrameType::ControlList)->FocusedControl();
+    ASSERT_NE(above, nullptr);
+    above->record.refPageIndex = NoPage;
+    EXPECT_EQ(BreadcrumbText(Show(u"Storage 3")), u"Storage\\Deeper\\Storage 3");
+}
+
 TEST_F(PageHeader, ALongBreadcrumbIsShortenedInFrontOfTheLastName)
 {
     const std::u16string title(60, u'W');
