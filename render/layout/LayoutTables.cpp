@@ -225,7 +225,8 @@ constinit const LayoutTable LayoutTable1920 = {
                    .arrowWidth = 47,
                    .monthArrowWidth = 27,
                    .monthArrowHeight = 27},
-    .helpBubble = {.x = 1357, .bottom = 996, .textWidth = 515},
+    // Its box ends above the QR code's hint at the foot of the help frame.
+    .helpBubble = {.x = 1357, .bottom = 854, .textWidth = 515},
     .bootMenu = {.clock = {1312, 1025, 560, 44}, .columnUnit = 60},
     .updateDialog = {.pictureMarginX = 20, .pictureMarginY = 49},
     .toolWindow = {.titleFontWidth = 28,
@@ -384,7 +385,7 @@ constinit const LayoutTable LayoutTable1024 = {
                    .arrowWidth = 25,
                    .monthArrowWidth = 17,
                    .monthArrowHeight = 17},
-    .helpBubble = {.x = 732, .bottom = 718, .textWidth = 250},
+    .helpBubble = {.x = 732, .bottom = 620, .textWidth = 250},
     .bootMenu = {.clock = {693, 733, 298, 32}, .columnUnit = 60},
     .updateDialog = {.pictureMarginX = 20, .pictureMarginY = 49},
     .toolWindow = {.titleFontWidth = 18,

@@ -24,7 +24,7 @@ protected:
     }
 };
 
-TEST_F(HelpBubbleTest, AOneLineBubbleEndsTenPixelsAboveTheHelpFramesBottom)
+TEST_F(HelpBubbleTest, AOneLineBubbleEndsTenPixelsAboveItsAnchorClearOfTheQrCode)
 {
     HelpBubble& bubble = Show(u"Invalid input, auto adjusted!");
     const i32 line = Graphics()->lineHeight;
@@ -35,6 +35,9 @@ TEST_F(HelpBubbleTest, AOneLineBubbleEndsTenPixelsAboveTheHelpFramesBottom)
     EXPECT_EQ(bubble.BoxLayer()->x, layout.x - 15);
     EXPECT_EQ(bubble.TextLayer()->x, layout.x);
     EXPECT_EQ(bubble.TextLayer()->Width(), layout.textWidth);
+    // The QR code and its hint stand under it, at the foot of the help frame, in both layouts.
+    EXPECT_LE(bubble.BoxLayer()->y + bubble.BoxLayer()->Height(), LayoutTable1024.qrHint.text.y);
+    EXPECT_LE(LayoutTable1920.helpBubble.bottom - 10, LayoutTable1920.qrHint.text.y);
 
     HelpBubble& longer = Show(u"A help text long enough to take more than one line in the bubble, which grows upwards");
     EXPECT_GT(longer.height, line + 30);
