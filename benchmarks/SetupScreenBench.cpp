@@ -1,12 +1,14 @@
-// The setup screen as its user meets it, on the hosted machine at 1920 x 1080: moving the focus to the next question,
-// going to the next tab, and opening a question's list of options, each from the key to the settled screen. The
-// figures are those times over one copy of the whole screen, the best of several runs each.
+// The setup screen as its user meets it, on the hosted machine at 1920 x 1080: a redraw of the whole easy page (every
+// tile painted anew, as after loading defaults or a discard), then on the advanced pages moving the focus to the next
+// question, going to the next tab, and opening a question's list of options, each from the request to the settled
+// screen. The figures are those times over one copy of the whole screen, the best of several runs each.
 #include <algorithm>
 #include <cstdio>
 #include <cstring>
 #include <vector>
 
 #include "benchmarks/Benchmark.h"
+#include "easymode/EasyModePage.h"
 #include "tests/firmware/Machine.h"
 #include "ui/ApplicationObject.h"
 
@@ -32,7 +34,11 @@ int main()
     const double copying = ScreenCopySeconds();
 
     hosted::Machine machine({.monitorWidth = Width, .monitorHeight = Height});
-    machine.EnterAdvancedSetup();
+    machine.EnterSetup();
+    if (!EasyPage())
+        return 1;
+    const double redrawing = BestSeconds(Runs, [&] { machine.Run([] { RefreshEasyPage(); }); });
+    machine.LeaveEasyMode();
     if (!Application())
         return 1;
 
@@ -56,6 +62,7 @@ int main()
         machine.Press(Escape);
     }
 
+    std::printf("easy_page_redraw_1920x1080_vs_screen_copy %.1f %.1f\n", redrawing / copying, 30.0);
     std::printf("setup_focus_move_1920x1080_vs_screen_copy %.1f %.1f\n", focusing / copying, 15.0);
     std::printf("setup_tab_change_1920x1080_vs_screen_copy %.1f %.1f\n", tabbing / copying, 30.0);
     std::printf("setup_option_list_1920x1080_vs_screen_copy %.1f %.1f\n", listing / copying, 60.0);
