@@ -506,6 +506,30 @@ void GetBufferRect(ConstSurface buffer, i32 x, i32 y, Surface packed)
                     usize(overlap.destination.width) * sizeof(u32));
 }
 
+void AlphaBlendRow(const u32* from, u32* to, i32 count, u32 alpha)
+{
+    // Four pixels at a time, each byte in a 16-bit lane: the sums reach 255 x 255, where the division by 255 of
+    // Divide255 is still exact. Written with vector types, as the compiler would widen the lanes to 32 bits.
+    using Bytes = u8 __attribute__((vector_size(16)));
+    using Lanes = u16 __attribute__((vector_size(32)));
+    const u16 weight = static_cast<u16>(std::min<u32>(alpha, 255));
+    const u16 inverse = static_cast<u16>(255 - weight);
+    constexpr Bytes colourBytes = {0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0, 0xFF, 0xFF, 0xFF, 0};
+    i32 i = 0;
+    for (; i + 4 <= count; i += 4) {
+        Bytes source;
+        Bytes target;
+        std::memcpy(&source, from + i, sizeof(source));
+        std::memcpy(&target, to + i, sizeof(target));
+        const Lanes sum =
+            __builtin_convertvector(source, Lanes) * weight + __builtin_convertvector(target, Lanes) * inverse;
+        const Bytes blended = __builtin_convertvector((sum + 1 + (sum >> 8)) >> 8, Bytes) & colourBytes;
+        std::memcpy(to + i, &blended, sizeof(blended));
+    }
+    for (; i < count; ++i)
+        to[i] = AlphaBlendPixel(from[i], to[i], weight);
+}
+
 void PutBufferRect(ConstSurface packed, Surface buffer, i32 x, i32 y)
 {
     ForEachRow(buffer, x, y, packed,

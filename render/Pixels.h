@@ -31,6 +31,9 @@ constexpr u32 AlphaBlendPixel(u32 foreground, u32 background, u32 alpha)
     };
     return channel(16) | channel(8) | channel(0);
 }
+// AlphaBlendPixel along a row, with one alpha for all: `to[i]` becomes `from[i]` blended over it, alpha byte 0. The
+// same pixels, a whole row at a time on 16-bit lanes.
+void AlphaBlendRow(const u32* from, u32* to, i32 count, u32 alpha);
 // Softens a visible edge pixel `a` against the pixel `b` under it: near the midpoint, a hair towards the darker one
 // when `a` is the darker.
 u32 EdgeBlendPixel(u32 a, u32 b);

@@ -61,6 +61,31 @@ TEST_F(Pixels, AlphaBlendRoundsDown)
     EXPECT_EQ(AlphaBlendPixel(0x123456, 0xFFABCDEF, 0), 0xABCDEFu);
 }
 
+TEST_F(Pixels, ARowBlendedWithOneAlphaGivesThePixelsOfTheDefinition)
+{
+    // Every alpha over rows of random pixels, the extremes of each channel among them, and a row of odd length.
+    std::mt19937 random(8);
+    std::vector<u32> from(37), under(37);
+    for (u32& pixel : from)
+        pixel = random();
+    for (u32& pixel : under)
+        pixel = random();
+    from[0] = 0xFFFFFFFF;
+    under[0] = 0;
+    from[1] = 0;
+    under[1] = 0xFFFFFFFF;
+    for (u32 alpha = 0; alpha <= 255; ++alpha) {
+        std::vector<u32> row = under;
+        AlphaBlendRow(from.data(), row.data(), i32(row.size()), alpha);
+        for (usize i = 0; i < row.size(); ++i) {
+            u32 expected = 0;
+            for (const int shift : {0, 8, 16})
+                expected |= (Channel(from[i], shift) * alpha + Channel(under[i], shift) * (255 - alpha)) / 255 << shift;
+            ASSERT_EQ(row[i], expected) << "alpha " << alpha << ", pixel " << i;
+        }
+    }
+}
+
 TEST_F(Pixels, EdgeBlendLeansToTheDarkerWhenTheEdgeIsDarker)
 {
     EXPECT_EQ(EdgeBlendPixel(0x000000, 0xFFFFFF), 0x7F7F7Fu);

@@ -208,17 +208,17 @@ EFI_STATUS SkinnedButton::Draw()
         if (!image.Empty()) {
             const i32 w = std::min(image.Width(), pixels.width);
             const i32 h = std::min(image.Height(), pixels.height);
-            if (Has(SkinStyle::Translucent) && background_)
+            const bool translucent = Has(SkinStyle::Translucent);
+            if (translucent && background_)
                 PutBufferRect(background_->Pixels(), pixels, 0, 0);
             for (i32 row = 0; row < h; ++row) {
                 const u32* from = image.View().Row(row);
                 u32* to = pixels.Row(row);
-                for (i32 column = 0; column < w; ++column) {
-                    if (Has(SkinStyle::Translucent))
-                        to[column] = AlphaBlendPixel(from[column], to[column], alpha);
-                    else
+                if (translucent)
+                    AlphaBlendRow(from, to, w, alpha);
+                else
+                    for (i32 column = 0; column < w; ++column)
                         PaintPixel(to[column], from[column]);
-                }
             }
         }
         if (Has(SkinStyle::Text))
