@@ -509,7 +509,8 @@ void CopyHiiStringToAllLanguages(HiiHandle ownHandle, StringId ownId, HiiHandle 
         const std::optional<String> format = FindHiiStringIn(ownHandle, ownId, language);
         if (!format)
             continue;
-        const std::optional<String> source = FindHiiStringIn(sourceHandle, sourceId, language);
+        // A language that the source lacks shows its English text rather than nothing.
+        const std::optional<String> source = FindHiiString(sourceHandle, sourceId, language);
         if (!source)
             continue;
         // The source's text is the argument, never the format.

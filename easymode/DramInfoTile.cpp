@@ -125,7 +125,7 @@ public:
         TRY(SetupTilePanel(panel, Rectangle(),
                            {.style = SkinStyle::Text,
                             .alignment = SkinTextAlign::AtTextX | SkinTextAlign::AtTextY,
-                            .title = LoadHiiString(Str::DramInformation),
+                            .title = Str::DramInformation,
                             .titlePosition = metrics.title,
                             .titleFont = metrics.titleFont}));
         LoadPanelIcon(metrics.icon);
@@ -251,22 +251,13 @@ private:
         const DramMetrics& metrics = layout->Pick(Metrics);
         const u16 w = metrics.switchSize.width;
         const u16 h = metrics.switchSize.height;
-        const String label = LoadHiiString(Str::XmpProfileLabel);
         for (usize look = 0; look < SwitchLooks.size(); ++look) {
             if (look == 2 && profileCount_ < 2)
                 break;
             auto button = TRY(TryMake<ButtonControl>());
             TRY(button->Initialize(nullptr));
+            // Its faces are painted with its texts, below.
             TRY(button->SetImage(ButtonImageMode::TwoStatesSized, w, h));
-            ApplyEasyButtonSkin(*button, nullptr, 0);
-            DrawButtonColourBars(*button, w / 2, 2, w / 2 - 2, h - 4, 0, SwitchLooks[look].normal,
-                                 SwitchLooks[look].focused);
-            // "XMP Profile" in the left half of both looks.
-            const TextExtent extent =
-                GetStringPixelExtent(label, metrics.xmpLabelFont.width, metrics.xmpLabelFont.height);
-            for (usize state = 0; state < 2; ++state)
-                DrawTextInto(button->StateImage(state).View(), (w / 2 - extent.width) / 2, (h - extent.height) / 2,
-                             label, metrics.xmpLabelFont, LabelColour);
             button->SetTextColors(ButtonStyle::Normal | ButtonStyle::TextAtOrigin,
                                   ButtonStyle::Highlighted | ButtonStyle::TextAtOrigin, ButtonStyle::None);
             button->fontWidth = metrics.buttonFont.width;
@@ -282,6 +273,22 @@ private:
         return EFI_SUCCESS;
     }
 
+    // The skin, the value half's gradient and "XMP Profile" in the left half, in both looks of a switch button.
+    void PaintSwitchFaces(ButtonControl& button, usize look) const
+    {
+        const DramMetrics& metrics = layout->Pick(Metrics);
+        const i32 w = button.width;
+        const i32 h = button.height;
+        ApplyEasyButtonSkin(button, nullptr, 0);
+        DrawButtonColourBars(button, w / 2, 2, w / 2 - 2, h - 4, 0, SwitchLooks[look].normal,
+                             SwitchLooks[look].focused);
+        const String label = LoadHiiString(Str::XmpProfileLabel);
+        const TextExtent extent = GetStringPixelExtent(label, metrics.xmpLabelFont.width, metrics.xmpLabelFont.height);
+        for (usize state = 0; state < 2; ++state)
+            DrawTextInto(button.StateImage(state).View(), (w / 2 - extent.width) / 2, (h - extent.height) / 2, label,
+                         metrics.xmpLabelFont, LabelColour);
+    }
+
     void RefreshTexts()
     {
         static_cast<void>(InvalidateTilePanel());
@@ -290,6 +297,8 @@ private:
             ButtonControl* button = switches_[look].get();
             if (!button)
                 continue;
+            // The language may have changed.
+            PaintSwitchFaces(*button, look);
             switchTexts_[look] = LoadHiiString(SwitchLooks[look].text);
             button->SetText(switchTexts_[look].c_str());
             const TextExtent extent =
@@ -298,8 +307,6 @@ private:
             button->textY = static_cast<u16>((button->height - extent.height) / 2);
             button->drawn = false;
         }
-        if (panel)
-            panel->SetText(LoadHiiString(Str::DramInformation));
     }
 
     ButtonControl* ShownSwitch() const

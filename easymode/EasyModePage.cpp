@@ -373,9 +373,15 @@ EFI_STATUS EasyModePage::SetDimensions(u16, u16)
 
 void EasyModePage::Refresh()
 {
-    for (const auto& tile : tiles_)
-        if (tile && tile->refreshHook)
+    for (const auto& tile : tiles_) {
+        if (!tile)
+            continue;
+        // The language may have changed with many settings at once.
+        if (tile->HasTip())
+            tile->RefreshTileTip();
+        if (tile->refreshHook)
             tile->refreshHook();
+    }
     static_cast<void>(Draw());
     FlushLayers();
 }

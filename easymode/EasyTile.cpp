@@ -60,6 +60,8 @@ TilePanel::~TilePanel()
 EFI_STATUS TilePanel::Draw()
 {
     const bool repaint = !drawn;
+    if (repaint && title != NoString)
+        SetText(LoadHiiString(title));
     if (repaint && Has(SkinStyle::Translucent)) {
         // What lies under the panel is the page's background, whatever the display showed before.
         if (!background_) {
@@ -107,6 +109,7 @@ void EasyTile::DrawPanelIcon(Surface pixels, i32 atX, i32 atY) const
 
 void EasyTile::BuildTileTip(StringId text)
 {
+    tipId_ = text;
     tipText.clear();
     tipBubble = {};
     tipTextImage = {};
@@ -230,8 +233,9 @@ EFI_STATUS SetupTilePanel(std::unique_ptr<TilePanel>& panel, const TileRect& rec
     // Blended over the page at 178 / 255 from the screen under it, which it keeps and follows.
     panel->alpha = PanelSkinAlpha;
     panel->style = panel->style | look.style | SkinStyle::Translucent;
-    if (!look.title.empty())
-        panel->SetText(look.title);
+    panel->title = look.title;
+    if (look.title != NoString)
+        panel->SetText(LoadHiiString(look.title));
     panel->SetFontSize(look.titleFont.width, look.titleFont.height);
     panel->SetTextPosition(look.titlePosition.x, look.titlePosition.y);
     static_cast<void>(panel->SetImageMode(2, SkinGradient::Box));

@@ -36,6 +36,8 @@ public:
     // After every repaint, into the panel's pixels: the tile's icons, lines and texts, which then stay until the
     // next repaint.
     std::function<void(Surface pixels)> paintOver;
+    // Loaded again at every repaint, so that a language chosen on the page shows at its next refresh.
+    StringId title = NoString;
 };
 
 class EasyTile : public ControlBase {
@@ -59,6 +61,8 @@ public:
     // The tip bubble: a pointer strip with the page's pointer image over a rounded label, placed under the tile (or
     // above it at the bottom of the screen). NoString leaves the tile without a tip.
     void BuildTileTip(StringId text);
+    // The tip built again in the current language.
+    void RefreshTileTip() { BuildTileTip(tipId_); }
     bool HasTip() const { return !tipBubble.Empty(); }
     Rect TipRect() const { return {tipX, tipY, tipBubble.Width(), tipBubble.Height()}; }
     // Paints the tip into the pixels of the layer that shows it, which hold what the screen shows under it.
@@ -83,13 +87,16 @@ public:
     i32 tipY = 0;
     PixelImage tipBubble;     // Has alpha.
     PixelImage tipTextImage;  // The text over transparent black, the bubble's size; has alpha.
+
+private:
+    StringId tipId_ = NoString;
 };
 
 // What SetupTilePanel makes of a tile's panel.
 struct TilePanelLook {
     SkinStyle style = SkinStyle::None;  // Translucent is added.
     SkinTextAlign alignment = SkinTextAlign::None;
-    String title;  // Empty: no title.
+    StringId title = NoString;  // Of the own package; NoString: no title.
     ScreenPoint titlePosition;
     FontSize titleFont;
     u32 accent = 0xFF781E;  // The title's colour, in every state.

@@ -43,7 +43,7 @@ public:
         TRY(SetupTilePanel(panel, Rectangle(),
                            {.style = SkinStyle::Text,
                             .alignment = SkinTextAlign::CentreX | SkinTextAlign::AtTextY,
-                            .title = LoadHiiString(Str::SystemTitle),
+                            .title = Str::SystemTitle,
                             .titlePosition = metrics.title,
                             .titleFont = metrics.titleFont,
                             .accent = SystemAccent}));

@@ -29,7 +29,7 @@ public:
         TRY(SetupTilePanel(panel, Rectangle(),
                            {.style = SkinStyle::Text,
                             .alignment = SkinTextAlign::AtTextX | SkinTextAlign::AtTextY,
-                            .title = LoadHiiString(Str::BootPriority),
+                            .title = Str::BootPriority,
                             .titlePosition = metrics.title,
                             .titleFont = metrics.titleFont}));
         LoadPanelIcon(metrics.icon);

@@ -47,7 +47,7 @@ public:
         TRY(SetupTilePanel(panel, Rectangle(),
                            {.style = SkinStyle::Text,
                             .alignment = SkinTextAlign::AtTextX | SkinTextAlign::AtTextY,
-                            .title = LoadHiiString(Str::CpuEzOc),
+                            .title = Str::CpuEzOc,
                             .titlePosition = metrics.title,
                             .titleFont = metrics.titleFont}));
         LoadPanelIcon(metrics.icon);

@@ -120,7 +120,7 @@ public:
         TRY(SetupTilePanel(panel, Rectangle(),
                            {.style = SkinStyle::Text,
                             .alignment = SkinTextAlign::AtTextX | SkinTextAlign::AtTextY,
-                            .title = LoadHiiString(Str::FanStatus),
+                            .title = Str::FanStatus,
                             .titlePosition = metrics.panelTitle,
                             .titleFont = metrics.titleFont}));
         LoadPanelIcon(metrics.panelIcon);
@@ -162,7 +162,14 @@ public:
 
         // The speeds are read again about once a second.
         slowHook = [this] { return InvalidateTilePanel(); };
-        refreshHook = [this] { static_cast<void>(InvalidateTilePanel()); };
+        // The mode's name too: the language may have changed.
+        refreshHook = [this] {
+            static_cast<void>(InvalidateTilePanel());
+            if (button_) {
+                Relabel();
+                button_->drawn = false;
+            }
+        };
         return EFI_SUCCESS;
     }
 

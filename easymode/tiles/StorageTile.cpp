@@ -105,7 +105,7 @@ public:
         TRY(SetupTilePanel(panel, Rectangle(),
                            {.style = SkinStyle::Text,
                             .alignment = SkinTextAlign::AtTextX | SkinTextAlign::AtTextY,
-                            .title = LoadHiiString(Str::StorageConfiguration),
+                            .title = Str::StorageConfiguration,
                             .titlePosition = metrics.title,
                             .titleFont = metrics.titleFont}));
         LoadPanelIcon(metrics.icon);
@@ -116,7 +116,12 @@ public:
             raidShown_ = 0;
         TRY(CreateRaidSwitch());
         LoadPorts();
-        refreshHook = [this] { static_cast<void>(InvalidateTilePanel()); };
+        // The switch's words too: the language may have changed.
+        refreshHook = [this] {
+            static_cast<void>(InvalidateTilePanel());
+            if (switch_)
+                PaintSwitch();
+        };
         return EFI_SUCCESS;
     }
 

@@ -298,7 +298,7 @@ public:
         TRY(SetupTilePanel(panel, Rectangle(),
                            {.style = SkinStyle::Text,
                             .alignment = SkinTextAlign::AtTextX | SkinTextAlign::AtTextY,
-                            .title = LoadHiiString(Str::ToolsTitle),
+                            .title = Str::ToolsTitle,
                             .titlePosition = metrics.title,
                             .titleFont = metrics.titleFont}));
         LoadPanelIcon(metrics.icon);

@@ -12,6 +12,7 @@
 #include "easymode/EasyModeState.h"
 #include "easymode/EasyPageLayout.h"
 #include "easymode/EasyTiles.h"
+#include "strings/EasyMode.h"
 #include "tests/firmware/Machine.h"
 #include "ui/ActionObject.h"
 #include "ui/ApplicationObject.h"
@@ -220,6 +221,23 @@ TEST_F(EasyTiles, TheLanguageListStoresTheChoiceAtOnce)
     machine.Press(keys::Escape);
     EXPECT_EQ(Tile(TileCode::Language).classFlag, 0);
     EXPECT_EQ(machine.Nvram().Read(u"PlatformLang"), language);
+}
+
+TEST_F(EasyTiles, ALanguageChosenOnThePageShowsInTheTilesTitlesTipsAndTheBoardsLines)
+{
+    Open();
+    Click(TileCode::Language);
+    machine.Press({keys::Down, keys::Down, keys::Enter});  // Deutsch, after English and Español.
+    EXPECT_EQ(Tile(TileCode::BootPriority).panel->Text(), u"Bootpriorität");
+    EXPECT_EQ(Tile(TileCode::Storage).panel->Text(), u"Speicherkonfiguration");
+    EXPECT_EQ(Tile(TileCode::Tools).panel->Text(), u"Werkzeuge");
+    EXPECT_EQ(Tile(TileCode::AdvancedMode).tipText, u"Zum erweiterten Modus wechseln");
+    // The board's service gives its lines in English only: they show in English rather than not at all.
+    machine.Run([] {
+        const auto line = FindHiiStringIn(OwnStrings(), Str::SystemLineFirst, "de-DE");
+        ASSERT_TRUE(line);
+        EXPECT_TRUE(line->starts_with(u"Total Memory")) << std::string(line->begin(), line->end());
+    });
 }
 
 TEST_F(EasyTiles, TheCpuEzOcTileIsAnEmptyPlaceWhereTheBoardDoesNotOfferIt)
