@@ -450,7 +450,8 @@ void EasyLoadDefaultsKey(ApplicationObject&, HotkeyObject&)
 
 void EasyHelpKey(ApplicationObject&, HotkeyObject&)
 {
-    ShowMessageBoxFromTemplate({Str::EasyHelpTitle, OwnPackage(), Str::EasyHelpText}, HelpBoxType);
+    // The keys in one column and what they do in another, as in the advanced pages' help.
+    ShowMessageBoxFromTemplate({Str::EasyHelpTitle, OwnPackage(), Str::EasyHelpText}, HelpBoxType, true);
 }
 
 void EasyEscapeKey(ApplicationObject& application, HotkeyObject& hotkey)

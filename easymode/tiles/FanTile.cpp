@@ -100,6 +100,8 @@ constexpr std::array<FanMetrics, 2> Metrics{{
 constexpr u32 TextColour = 0xFAFAFA;
 constexpr u32 GreyColour = 0x787878;
 constexpr u32 TitleColour = 0x9E724E;
+// A mode's name is set no smaller than this to fit its button.
+constexpr u16 MinimumModeFont = 11;
 
 // The CPU fan's mode in the working copy; NoMode when "Setup" cannot be read.
 u8 ReadCpuFanMode()
@@ -222,6 +224,15 @@ private:
     void Relabel()
     {
         label_ = shown_ < FanModes.size() ? LoadHiiString(FanModes[shown_].name) : String();
+        // A long name (in some languages) is set smaller rather than cut at the button's edge.
+        const FanMetrics& metrics = layout->Pick(Metrics);
+        const i32 room = button_->width - button_->textX - metrics.modeFont.width / 2;
+        u16 size = metrics.modeFont.height;
+        while (size > MinimumModeFont && GetStringPixelWidth(label_, size, size) > room)
+            --size;
+        button_->fontWidth = size;
+        button_->fontHeight = size;
+        button_->textY = static_cast<u16>((metrics.buttonSize.height - size) / 2 + metrics.pictureOffset.y);
         button_->SetText(label_.c_str());
         PaintPictures();
     }
