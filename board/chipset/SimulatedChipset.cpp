@@ -7,6 +7,7 @@
 #include "board/chipset/HardwareMonitor.h"
 #include "core/support/Protocols.h"
 #include "runtime/Hardware.h"
+#include "runtime/HardwareInstructions.h"
 
 namespace {
 
@@ -29,6 +30,7 @@ enum RangeIndex : usize {
     UpperCmos,
     GpioPads,
     ChipsetRegisters,
+    ControllerRegisters,
     LegacyRegion,
     Msrs,
 };
@@ -45,6 +47,7 @@ constexpr std::array ChipsetRanges{
     ChipsetRange{HardwareSpace::Port, 0x72, 0x73, "upper CMOS bank"},
     ChipsetRange{HardwareSpace::Memory, 0xFD000000, 0xFDFFFFFF, "GPIO pads"},
     ChipsetRange{HardwareSpace::Memory, 0xFE000000, 0xFE01FFFF, "power management and SPI registers"},
+    ChipsetRange{HardwareSpace::Memory, 0xFE100000, 0xFE12FFFF, "HD Audio and network controller registers"},
     ChipsetRange{HardwareSpace::Memory, 0xE0000, 0xFFFFF, "legacy BIOS region"},
     // An MSR that this processor lacks would fault.
     ChipsetRange{HardwareSpace::Msr, 0, 0xFFFFFFFF, "model-specific registers"},
@@ -68,6 +71,24 @@ constexpr u32 PmTicksPerRead = 358;
 constexpr u32 PmTimerMask = 0xFFFFFF;
 // Device 0:22:0, registers 0x40 to 0x43, as the address port selects them.
 constexpr u32 MeStatusDword = 0x80000000 | (22u << 11) | 0x40;
+
+// The chipset's own devices are bus 0 of the window; the buses behind its bridges are the machine's, whose window
+// starts here.
+constexpr u64 PciWindowBase = 0xE0000000;
+constexpr u64 MachinePciWindow = 0xB0000000;
+
+// The HD Audio controller (bus 0, device 31, function 3) and the network controller (function 6).
+constexpr u64 AudioBarRegister = 0xE00FB010;
+constexpr u64 LanBarRegister = 0xE00FE010;
+constexpr u32 AudioBase = 0xFE100000;
+constexpr u32 LanBase = 0xFE120000;
+// The immediate command interface: the verb, the response, and the status whose bit 0 sends the verb and bit 1
+// says that a response is there.
+constexpr u64 AudioCommand = 0x60;
+constexpr u64 AudioResponse = 0x64;
+constexpr u64 AudioCommandStatus = 0x68;
+constexpr u32 GetPinSense = 0xF09;
+constexpr u32 PresenceDetected = 0x80000000;
 
 // The firmware update's registers; nothing for an address that is none of them.
 std::optional<u64> ReadUpdateRegister(HardwareSpace space, u64 address, u8 width, u64 nothing)
@@ -157,6 +178,13 @@ void PowerOn(ChipsetState& state)
     state.WriteMemory(0xE00FD010, 4, 0xFE010000);
     state.WriteMemory(0xFDAE0458, 4, 0x2);
     state.WriteMemory(0xFDAE0580, 4, 0x2);
+    // The HD Audio controller, its jacks empty, and the network controller without a cable: the machine has neither
+    // sound nor a network of its own.
+    state.WriteMemory(AudioBarRegister, 4, AudioBase);
+    state.WriteMemory(AudioBase + AudioResponse, 4, 0);
+    state.WriteMemory(AudioBase + AudioCommandStatus, 4, 0);
+    state.WriteMemory(LanBarRegister, 4, LanBase);
+    state.WriteMemory(LanBase + 0x08, 4, 0);
     state.msrs.Set(0x1A2, u64{100} << 16);
 }
 
@@ -221,7 +249,28 @@ void WritePort(ChipsetState& state, usize range, u64 address, u8 value)
 
 bool KeepsMemory(usize range)
 {
-    return range == PciWindow || range == GpioPads || range == ChipsetRegisters || range == LegacyRegion;
+    return range == PciWindow || range == GpioPads || range == ChipsetRegisters || range == ControllerRegisters ||
+           range == LegacyRegion;
+}
+
+// Where a configuration access of the window goes on the machine itself, for a bus behind the chipset's bridges.
+std::optional<u64> MachineConfigAddress(usize range, u64 address)
+{
+    if (range != PciWindow || ((address - PciWindowBase) >> 20) == 0)
+        return std::nullopt;
+    return MachinePciWindow + (address - PciWindowBase);
+}
+
+// The codec answers the pin sense of each jack by whether something is plugged into it.
+void SendAudioVerb(ChipsetState& state)
+{
+    const u64 base = state.ReadMemory(AudioBarRegister, 4) & ~u64{0xFF};
+    const u32 verb = static_cast<u32>(state.ReadMemory(base + AudioCommand, 4));
+    const u8 widget = static_cast<u8>(verb >> 20);
+    const bool sensed =
+        ((verb >> 8) & 0xFFF) == GetPinSense && widget < state.audioJacks.size() && state.audioJacks[widget];
+    state.WriteMemory(base + AudioResponse, 4, sensed ? PresenceDetected : 0);
+    state.WriteMemory(base + AudioCommandStatus, 4, 0x2);
 }
 
 EFI_STATUS EFIAPI Read(const SimulatedChipsetProtocol*, HardwareSpace space, u64 address, u8 width, u64* value)
@@ -239,6 +288,8 @@ EFI_STATUS EFIAPI Read(const SimulatedChipsetProtocol*, HardwareSpace space, u64
     }
     if (space == HardwareSpace::Msr) {
         *value = state.msrs.Get(static_cast<u32>(address), 0);
+    } else if (const auto machine = MachineConfigAddress(range, address)) {
+        *value = HardwareInstructions::Read(HardwareSpace::Memory, *machine, width);
     } else if (space == HardwareSpace::Memory && KeepsMemory(range)) {
         *value = state.ReadMemory(address, width);
     } else if (space == HardwareSpace::Port) {
@@ -259,12 +310,18 @@ EFI_STATUS EFIAPI Write(const SimulatedChipsetProtocol*, HardwareSpace space, u6
     if (WriteUpdateRegister(space, address, width, value))
         return EFI_SUCCESS;
     ChipsetState& state = BoardChipset();
-    if (space == HardwareSpace::Msr)
+    if (space == HardwareSpace::Msr) {
         state.msrs.Set(static_cast<u32>(address), value);
-    else if (space == HardwareSpace::Memory && KeepsMemory(range))
+    } else if (const auto machine = MachineConfigAddress(range, address)) {
+        HardwareInstructions::Write(HardwareSpace::Memory, *machine, width, value);
+    } else if (space == HardwareSpace::Memory && KeepsMemory(range)) {
         state.WriteMemory(address, width, value);
-    else if (space == HardwareSpace::Port && width == 1)
+        const u64 audio = state.ReadMemory(AudioBarRegister, 4) & ~u64{0xFF};
+        if (address == audio + AudioCommandStatus && (value & 1) != 0)
+            SendAudioVerb(state);
+    } else if (space == HardwareSpace::Port && width == 1) {
         WritePort(state, range, address, static_cast<u8>(value));
+    }
     return EFI_SUCCESS;
 }
 

@@ -9,7 +9,8 @@
 #include "board/SmallMap.h"
 #include "platform/SimulatedChipset.h"
 
-// What the simulated devices hold. Memory-mapped registers, the upper CMOS bank, the hardware monitor's banks, the
+// What the simulated devices hold. The chipset's devices are bus 0 of the PCI configuration window; the buses behind
+// its bridges are the machine's own. Memory-mapped registers, the upper CMOS bank, the hardware monitor's banks, the
 // super-I/O's logical devices and the MSRs keep what is written to them; a byte never written reads as the bus does
 // (all ones; MSRs zero) unless the chipset gives it a power-on value. A test reads and sets them here.
 struct ChipsetState {
@@ -22,6 +23,8 @@ struct ChipsetState {
     u8 superIoIndex = 0;
     u8 superIoEntered = 0;  // The unlock sequence writes 0x87 twice.
     u8 upperCmosIndex = 0;
+    // By the HD Audio codec's pin widget: whether something is plugged into that jack.
+    std::array<bool, 0x20> audioJacks{};
     // The processor's brand string, in place of this machine's own, when set.
     std::optional<std::array<char, 48>> brandString;
 

@@ -105,6 +105,9 @@ def command(state: State, board: Path, resolution: tuple[int, int], display: lis
         "-drive", f"if=none,id=stick,format=raw,file={state.stick}",
         "-device", "usb-storage,bus=usb.0,drive=stick,removable=on",
         "-device", "usb-tablet,bus=usb.0",
+        # A root port where the board's slot table puts PCIE1, with a sound card in that slot.
+        "-device", "pcie-root-port,id=pcie1,bus=pcie.0,addr=0x1c.0,chassis=1,slot=1",
+        "-device", "ich9-intel-hda,bus=pcie1",
     ] + (network or ["-nic", "none"]) + ([
         "-drive", f"if=none,id=disc,format=raw,media=cdrom,readonly=on,file={state.disc}",
         "-device", "ide-cd,drive=disc,bus=ide.1",

@@ -1,5 +1,6 @@
 #include "board/services/SataDeviceInfo.h"
 
+#include "board/services/SataDrives.h"
 #include "core/support/Protocols.h"
 #include "uefi/BlockIo.h"
 
@@ -24,7 +25,16 @@ EFI_STATUS EFIAPI Collect(SataDeviceInfoProtocol*, void** devices)
     return EFI_SUCCESS;
 }
 
-constinit SataDeviceInfoProtocol service{.revision = 1, .devices = nullptr, .Collect = Collect};
+constinit SataDeviceInfoProtocol service{.revision = 1,
+                                         .devices = nullptr,
+                                         .Collect = Collect,
+                                         .Find = FindSataDrive,
+                                         .Model = SataDriveModel,
+                                         .SerialNumber = SataDriveSerialNumber,
+                                         .Size = SataDriveSize,
+                                         .UdmaMode = SataDriveUdmaMode,
+                                         .MaximumLinkSpeed = SataDriveLinkSpeed,
+                                         .SmartStatus = SataDriveSmartStatus};
 
 }  // namespace
 

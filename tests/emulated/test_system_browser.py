@@ -57,8 +57,11 @@ def test_the_browser_describes_the_board_and_notices_a_plugged_device(machine_fo
         shot("memory")
         hover(machine, origin, (444, 268), "the processor's description")
         shot("processor")
+        # PCIE1 holds the machine's sound card, the first SATA connector its system disk.
         hover(machine, origin, (230, 280), "the PCI Express slot's description")
         shot("slot")
+        hover(machine, origin, (323, 424), "the first SATA port's description")
+        shot("sata")
 
         # The rear panel opens over the board, and its ports describe themselves.
         machine.click(origin[0] + 396, origin[1] + 100)

@@ -3,15 +3,18 @@
 #pragma once
 
 #include <cstring>
+#include <gtest/gtest.h>
 #include <map>
 #include <string>
 #include <vector>
 
 #include "core/support/Firmware.h"
+#include "core/support/Protocols.h"
 #include "platform/CpuInfo.h"
 #include "platform/SataDeviceInfo.h"
 #include "platform/UsbDeviceTable.h"
 #include "runtime/Hardware.h"
+#include "uefi/PciIo.h"
 
 namespace browser_testing {
 
@@ -91,6 +94,48 @@ private:
     u32 audioBase_ = 0;
     u32 lastVerb_ = 0;
     std::vector<u32> plugged_;
+};
+
+// A bridge of bus 0 as the firmware's PCI driver publishes it, whose secondary bus is the bus of the slot behind it.
+class TestBridge {
+public:
+    TestBridge(u8 device, u8 function, u8 secondaryBus)
+        : device_(device), function_(function), secondaryBus_(secondaryBus)
+    {
+        protocol_.instance = this;
+        protocol_.pci.Pci.Read = ConfigRead;
+        protocol_.pci.GetLocation = GetLocation;
+        EXPECT_TRUE(InstallProtocol(protocol_.pci));
+    }
+
+private:
+    static TestBridge& Of(EfiPciIoProtocol* self) { return *reinterpret_cast<Instance*>(self)->instance; }
+    static EFI_STATUS EFIAPI ConfigRead(EfiPciIoProtocol* self, PciIoWidth width, u32 offset, usize count, void* buffer)
+    {
+        constexpr u32 SecondaryBus = 0x19;
+        if (width != PciIoWidth::Uint8 || offset != SecondaryBus || count != 1)
+            return EFI_UNSUPPORTED;
+        *static_cast<u8*>(buffer) = Of(self).secondaryBus_;
+        return EFI_SUCCESS;
+    }
+    static EFI_STATUS EFIAPI GetLocation(EfiPciIoProtocol* self, usize* segment, usize* bus, usize* device,
+                                         usize* function)
+    {
+        *segment = 0;
+        *bus = 0;
+        *device = Of(self).device_;
+        *function = Of(self).function_;
+        return EFI_SUCCESS;
+    }
+
+    struct Instance {
+        EfiPciIoProtocol pci{};
+        TestBridge* instance = nullptr;
+    };
+    Instance protocol_;
+    u8 device_;
+    u8 function_;
+    u8 secondaryBus_;
 };
 
 // A drive as the SATA service describes it.

@@ -1,10 +1,13 @@
 #include <memory>
 
+#include "board/BoardVolume.h"
+#include "board/chipset/SimulatedChipset.h"
 #include "board/services/SmbusHost.h"
 #include "core/support/Nvram.h"
 #include "core/support/Pool.h"
 #include "render/layout/ThemeImages.h"
 #include "strings/SystemBrowser.h"
+#include "tests/firmware/Misuse.h"
 #include "tests/tools/BrowserFixture.h"
 #include "tests/tools/ToolFixture.h"
 #include "tools/browser/BoardDeviceTable.h"
@@ -111,6 +114,23 @@ TEST_F(SystemBrowser, APeerGetsALineForEveryDeviceInBoardOrder)
     EXPECT_EQ(rows[15].type, BrowserItemType::Removed);
     EXPECT_EQ(rows[6].type, BrowserItemType::Picture);
     EXPECT_EQ(rows[0].type, BrowserItemType::Text);
+}
+
+TEST_F(SystemBrowser, ACardInASlotIsReadOnTheBusOfTheBridgeInFrontOfIt)
+{
+    // The board's slot table puts PCIE1 behind the bridge at 0:28.0; the machine gave that bridge bus 4.
+    ASSERT_EQ(PublishBoardVolume(), EFI_SUCCESS);
+    TestBridge bridge(28, 0, 4);
+    chipset_.SetConfig32(4, 0, 0, 0x00, 0x19028086);
+    chipset_.SetConfig32(4, 0, 0, 0x08, 0x03000000);  // VGA
+    chipset_.SetConfig32(4, 0, 0, 0x0C, 0);           // One function.
+    chipset_.SetConfig32(4, 0, 0, 0x2C, 0x12345678);
+    const std::u16string text = Dump();
+    EXPECT_NE(text.find(u"\nPCIE1: Intel Corporation VGA Controller, ID=19028086 SID=12345678 Class=03000000\n"),
+              std::u16string::npos)
+        << hosted::Narrow(text);
+    // The M.2 socket's slot has no bridge on this machine: its SATA row describes the drive.
+    EXPECT_EQ(text.find(u"M2_1: Intel"), std::u16string::npos);
 }
 
 // The walk over a table of the test's own.
@@ -379,6 +399,22 @@ TEST_F(SystemBrowserLarge, TheBoardIsCentredAndTheLargeLayoutIsChosen)
     EXPECT_EQ(CurrentBrowserLayout().textFontHeight, 20);
     Press({k::Escape});
     EXPECT_TRUE(Finished());
+}
+
+// The board's own chipset: its HD Audio codec senses what is plugged into each jack, its network controller has no
+// cable, and the browser reads both through their registers.
+TEST(SystemBrowserOnTheBoard, TheChipsetsAudioAndNetworkControllersAnswerTheBrowser)
+{
+    Machine machine;
+    machine.Boot();
+    constexpr u8 LineOut = 0x14;
+    BoardChipset().audioJacks[LineOut] = true;
+    std::u16string text;
+    machine.Run([&] { text = Dump(); });
+    BoardChipset().audioJacks[LineOut] = false;
+    EXPECT_NE(text.find(u"\nAudio Line-Out: Connected\n"), std::u16string::npos) << hosted::Narrow(text);
+    EXPECT_EQ(text.find(u"Audio Line-In"), std::u16string::npos) << "an empty jack adds no line";
+    EXPECT_NE(text.find(u"\nLAN 1: Disconnected\n"), std::u16string::npos);
 }
 
 }  // namespace

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "post/hooks/DriveSlots.h"
 #include "render/layout/ThemeImages.h"
 #include "strings/SystemBrowser.h"
 #include "tools/browser/BrowserHardware.h"
@@ -153,7 +154,7 @@ bool RowPresent(u64 presence)
 void CreateBoardItems(SystemBrowserPage& page, std::span<BoardDeviceRow> rows)
 {
     std::optional<u32> slot50Id;
-    if (const auto bus = LookUpSlotBus(50))
+    if (const auto bus = GetSlotBusNumber(50))
         slot50Id = ReadPciConfig32({*bus, 0, 0}, 0);
     const bool dumping = TextDump().active;
     for (usize index = 0; index < rows.size() && rows[index].type != BrowserItemType::End; ++index) {

@@ -54,14 +54,6 @@ u8 ReadStrapPadLevel(u8 selector)
     return (Hardware::ReadMemory<u32>(selector == 0 ? StrapPadB : StrapPadA) >> 1) & 1;
 }
 
-Result<u8> LookUpSlotBus(u8 slotId)
-{
-    if (slotId == 0)
-        return u8{0};
-    // The board's slot table gives the other slots' buses (GetSlotBusNumber of the drive slot labels).
-    return Error(EFI_NOT_FOUND);
-}
-
 RectAdjustment DecodeRectAdjustment(u64 word)
 {
     return {Signed12(word), Signed12(word >> 12), Signed12(word >> 24), Signed12(word >> 36)};

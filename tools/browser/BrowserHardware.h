@@ -1,5 +1,5 @@
 // What the browser's items read of the chipset directly: PCI configuration space through the memory-mapped window,
-// the strap pads' levels, and the bus of a board slot.
+// and the strap pads' levels. The bus of a board slot is GetSlotBusNumber's.
 #pragma once
 
 #include "Result.h"
@@ -19,9 +19,6 @@ void WritePciConfig16(PciLocation at, u16 offset, u16 value);
 
 // A strap pad's input level by its selector: 0 and 11 name pads; any other selector reads as 0.
 u8 ReadStrapPadLevel(u8 selector);
-
-// The bus of the board slot of that id; slot 0 is bus 0.
-Result<u8> LookUpSlotBus(u8 slotId);
 
 // A locator word's four signed 12-bit fields: added to y, x, height and width.
 struct RectAdjustment {

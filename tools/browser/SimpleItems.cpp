@@ -6,6 +6,7 @@
 #include "core/support/HiiStrings.h"
 #include "core/support/Nvram.h"
 #include "core/support/Protocols.h"
+#include "post/hooks/DriveSlots.h"
 #include "runtime/Hardware.h"
 #include "strings/SystemBrowser.h"
 #include "tools/browser/BoardDeviceTable.h"
@@ -211,7 +212,7 @@ EFI_STATUS BrowserVideoPortItem::Draw()
 EFI_STATUS BrowserAudioJackItem::Initialize(SystemBrowserPage&)
 {
     refreshCountdown = PollTicks;
-    if (const auto bus = LookUpSlotBus(static_cast<u8>(locator1 >> 16))) {
+    if (const auto bus = GetSlotBusNumber(static_cast<u8>(locator1 >> 16))) {
         const u32 bar = ReadPciConfig32(LocationOf(locator1, *bus), 0x10);
         // An absent controller answers all ones, and is left alone.
         if (IsUsableBar(bar)) {
@@ -395,7 +396,7 @@ EFI_STATUS BrowserSuperIoItem::Draw()
 EFI_STATUS BrowserLanPortItem::Initialize(SystemBrowserPage&)
 {
     refreshCountdown = PollTicks;
-    if (const auto bus = LookUpSlotBus(static_cast<u8>(locator1 >> 16))) {
+    if (const auto bus = GetSlotBusNumber(static_cast<u8>(locator1 >> 16))) {
         const bool kind0 = (locator1 >> 24) == 0;
         const u32 bar = ReadPciConfig32(LocationOf(locator1, *bus), kind0 ? 0x18 : 0x10);
         if (IsUsableBar(bar))

@@ -6,6 +6,7 @@
 #include "core/support/Pool.h"
 #include "core/support/Protocols.h"
 #include "platform/SataDeviceInfo.h"
+#include "post/hooks/DriveSlots.h"
 #include "render/layout/ThemeImages.h"
 #include "strings/SystemBrowser.h"
 #include "tools/browser/BrowserItems.h"
@@ -94,7 +95,7 @@ EFI_STATUS BrowserPcieSlotItem::Initialize(SystemBrowserPage&)
     const u8 device = static_cast<u8>(locator1 >> 8);
     const u8 expectedWidth = static_cast<u8>(locator1 >> 24);
     present = false;
-    const auto bus = LookUpSlotBus(slot);
+    const auto bus = GetSlotBusNumber(slot);
     EFI_STATUS status = bus ? EFI_SUCCESS : bus.error();
     if (bus) {
         const PciLocation at{*bus, device, 0};
@@ -222,7 +223,7 @@ EFI_STATUS BrowserSataPortItem::Initialize(SystemBrowserPage&)
         return service.error();
     present = false;
     firstDevice = secondDevice = nullptr;
-    const auto bus = LookUpSlotBus(static_cast<u8>(locator1 >> 16));
+    const auto bus = GetSlotBusNumber(static_cast<u8>(locator1 >> 16));
     EFI_STATUS status = bus ? EFI_SUCCESS : bus.error();
     u8 type = static_cast<u8>(locator2);
     masterSlave = (type & 0x3) == 3;

@@ -5,6 +5,7 @@
 #include "core/support/HiiStrings.h"
 #include "core/support/Protocols.h"
 #include "platform/UsbDeviceTable.h"
+#include "post/hooks/DriveSlots.h"
 #include "strings/SystemBrowser.h"
 #include "tools/browser/BrowserItems.h"
 #include "ui/ActionObject.h"
@@ -98,7 +99,7 @@ void ForgetUsbDeviceTable()
 
 bool BrowserUsbPortItem::FindDevice(u64 locator)
 {
-    const auto bus = LookUpSlotBus(static_cast<u8>(locator >> 24));
+    const auto bus = GetSlotBusNumber(static_cast<u8>(locator >> 24));
     const UsbDeviceTable* table = DeviceTable();
     if (!bus || !table)
         return false;
@@ -142,7 +143,7 @@ EFI_STATUS BrowserUsbPortItem::Initialize(SystemBrowserPage&)
 {
     refreshCountdown = PollTicks;
     controllerAddress = 0;
-    const auto bus = LookUpSlotBus(static_cast<u8>(locator1 >> 24));
+    const auto bus = GetSlotBusNumber(static_cast<u8>(locator1 >> 24));
     if (!bus) {
         ControlBase::Initialize(nullptr);
         return bus.error();
