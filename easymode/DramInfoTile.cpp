@@ -14,6 +14,7 @@
 #include "render/text/TextMeasure.h"
 #include "strings/Controls.h"
 #include "strings/EasyMode.h"
+#include "tools/dram/DramTweaker.h"
 #include "ui/ActionObject.h"
 
 namespace {
@@ -576,11 +577,8 @@ private:
                                  focus && selected_ == slot ? ButtonState::Highlighted : ButtonState::None);
     }
 
-    void OpenTweaker(usize slot)
-    {
-        // The DRAM tweaker opens here on the slot's page (DramSlotTable[slot].index), once the board tools are in.
-        static_cast<void>(slot);
-    }
+    // The tweaker opens on the slot's own page; its texts are the system's own, so it needs no package handle.
+    static void OpenTweaker(usize slot) { RunDramTweaker(nullptr, DramSlotTable[slot].index); }
 
     bool xmpAvailable_ = false;
     u8 setting_ = 0;

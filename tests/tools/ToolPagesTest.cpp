@@ -15,6 +15,7 @@
 namespace {
 
 using namespace hosted::keys;
+using namespace std::chrono_literals;
 
 std::vector<u8> CachedSetup()
 {
@@ -27,6 +28,14 @@ template <typename T>
 void Put(std::vector<u8>& bytes, usize offset, T value)
 {
     std::memcpy(&bytes[offset], &value, sizeof(value));
+}
+
+template <typename T>
+T Get(const std::vector<u8>& bytes, usize offset)
+{
+    T value{};
+    std::memcpy(&value, &bytes[offset], sizeof(value));
+    return value;
 }
 
 // A tool started from its entry on the Tools tab, and driven by the keys as a person would.
@@ -59,6 +68,21 @@ TEST_F(ToolInSetup, TheDramTweakerWritesAConfirmedRowIntoSetupHeldToItsBoundsAnd
     machine.Press({F10, Enter});
     ASSERT_TRUE(machine.WasReset());
     EXPECT_EQ(*machine.Nvram().Read(u"Setup", SetupVariableGuid), expected);
+}
+
+TEST(ToolsFromEasyMode, AModuleOfTheDramTileOpensTheTweakerOnItsOwnSlot)
+{
+    Machine machine;
+    machine.EnterSetup();
+    // Down to the memory tile, down to its second module (DIMM B1), Enter: the tweaker opens on that slot, whose
+    // module alone offers a second extended profile. Its row is marked whole and confirmed.
+    machine.Press({Down, Down, Enter});
+    machine.Press({Tab, Right, Right, Right, Right, Enter, Tab, Tab, Enter, Left, Enter});
+    EXPECT_EQ(Get<u16>(CachedSetup(), offsetof(SetupVariable, dramSpeed)), 3200);
+    // The first module stops at its first extended profile.
+    machine.Press({Up, Enter});
+    machine.Press({Tab, Right, Right, Right, Right, Enter, Tab, Tab, Enter, Left, Enter});
+    EXPECT_EQ(Get<u16>(CachedSetup(), offsetof(SetupVariable, dramSpeed)), 3000);
 }
 
 TEST_F(ToolInSetup, CancelOrEscapeInTheDramTweakerWritesNothing)
@@ -110,6 +134,17 @@ TEST_F(ToolInSetup, ClosingWithAnUnappliedChangeAsksAndNoKeepsThePageOpen)
     machine.Press({Escape, Left, Enter});                     // Yes: the change is dropped
     EXPECT_EQ(CachedFan(1).mode, 1);
     static_cast<void>(before);
+}
+
+TEST_F(ToolInSetup, TheSetupClockGoesOnUnderTheFanPage)
+{
+    machine.Select(u"FAN-Vorda Tuning");
+    machine.Advance(1500ms);
+    const usize before = machine.Screen().Writes();
+    machine.Advance(3s);
+    const usize ticking = machine.Screen().Writes() - before;
+    EXPECT_GE(ticking, 2u) << "the clock shows each second";
+    machine.Press({Escape});
 }
 
 TEST_F(ToolInSetup, AllFansSettingSetsTheModeOfEveryFan)

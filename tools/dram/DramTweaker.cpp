@@ -4,6 +4,7 @@
 
 #include "core/support/HiiStrings.h"
 #include "core/support/Protocols.h"
+#include "render/EasyModeLink.h"
 #include "render/GraphicsContext.h"
 #include "render/GraphicsScreen.h"
 #include "render/Shapes.h"
@@ -101,8 +102,8 @@ EFI_STATUS DramTweakerPage::Initialize(u16 pageId)
     TRY(WindowBase::Initialize(nullptr));
     const GraphicsContext* screen = Graphics();
     layout = &ChooseDramPageLayout(screen ? u32(screen->width) : 1024, screen ? u32(screen->height) : 768);
-    // The easy-mode geometry is taken here once easy mode can tell that it shows.
-    geometry = layout->normal;
+    // Over the easy page the pane covers the page's own header as well.
+    geometry = IsEasyModeActive() ? layout->easyMode : layout->normal;
     // A translucent pane over the setup screen; the page paints its own title.
     style = WindowStyle::Glass | WindowStyle::Tint | WindowStyle::Margins;
     tintColour = TintColour;
@@ -118,9 +119,9 @@ EFI_STATUS DramTweakerPage::Initialize(u16 pageId)
             currentTab = tab;
             break;
         }
-    icon_ = LoadOr(layout->icon,
-                   LoadOr(geometry == DramPageLayout1920.normal ? Theme1920::HelpIcons[1] : Theme1024::HelpIcons[1],
-                          LoadedImage()));
+    icon_ = LoadOr(
+        layout->icon,
+        LoadOr(layout == &DramPageLayout1920 ? Theme1920::HelpIcons[1] : Theme1024::HelpIcons[1], LoadedImage()));
     cursor_ = LoadOr(layout->cursor, DrawnCursor(geometry->cellWidth - 4, geometry->cellHeight - 2));
     mark_ = LoadOr(layout->mark, DrawnMark(geometry->cellHeight / 2));
     highlightRow = highlightColumn = cursorRow = cursorColumn = headerRow = 0;

@@ -389,6 +389,11 @@ void FanTuningPage::DrawDynamic(Surface page)
 
 EFI_STATUS FanTuningPage::Draw()
 {
+    // A tick draws what changed with time, the clock of the setup page under this one; the page itself only
+    // after an action, so that a tick costs no full repaint and the keys keep coming.
+    if (content_ && painted_)
+        return EFI_SUCCESS;
+    painted_ = true;
     TRY(WindowBase::Draw());
     if (static_.Empty())
         TRY(BuildStatic());
@@ -835,6 +840,9 @@ EFI_STATUS FanTuningPage::HandleAction(ActionObject& action)
 {
     if (model.entries.empty())
         return EFI_ABORTED;
+    if (action.IsTicks())
+        return EFI_SUCCESS;
+    painted_ = false;
     // Mapped first: a box that a handler opens shares the screen's action object.
     const ActionCode code = action.IsPointer() ? MapPointerToAction(action.pointer)
                             : action.IsKey()   ? MapKeyToAction(action.key)
@@ -857,7 +865,6 @@ EFI_STATUS FanTuningPage::HandleAction(ActionObject& action)
         return status;
     if (code == ActionCode::Escape && focusArea != FanFocus::Held)
         return ConfirmFanPageExit();
-    // Nothing on the page changes with time: a tick does not repaint it, so that the keys keep coming.
     return EFI_UNSUPPORTED;
 }
 

@@ -115,6 +115,7 @@ private:
     PixelImage frame_;  // What the content layer shows.
     std::unique_ptr<Layer> content_;
     bool pointerHasMoved_ = false;
+    bool painted_ = false;  // The content shows the page as it is.
 };
 
 EFI_STATUS RunFanTuningPage();
