@@ -343,5 +343,16 @@ extern const LayoutTable LayoutTable1024;
 // 1920 x 1200 screen. Every other size keeps the 1024 x 768 table.
 void SelectLayoutTable1024(GraphicsContext& context);
 void SelectLayoutTable1920(GraphicsContext& context);
+// The screens that the 1920-wide records are for, the tools' own records as well as the table.
+constexpr bool IsWideScreen(u64 width, u64 height)
+{
+    return width == 1920 && (height == 1080 || height == 1200);
+}
+// Of a small and a wide record, the one for that screen.
+template <typename Record>
+const Record& ChooseByScreen(const Record& small, const Record& wide, u64 width, u64 height)
+{
+    return IsWideScreen(width, height) ? wide : small;
+}
 inline constexpr std::array LayoutTableSelectors = {&SelectLayoutTable1024, &SelectLayoutTable1920};
 void SelectLayoutTable(GraphicsContext& context);

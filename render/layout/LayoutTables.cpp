@@ -460,7 +460,7 @@ void SelectLayoutTable1024(GraphicsContext& context)
 
 void SelectLayoutTable1920(GraphicsContext& context)
 {
-    if (context.width == 1920 && (context.height == 1080 || context.height == 1200))
+    if (IsWideScreen(context.width, context.height))
         context.layout = &LayoutTable1920;
 }
 

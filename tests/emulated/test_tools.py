@@ -7,7 +7,7 @@ import time
 import pytest
 
 from board import Board, read_variables
-from test_setup_screen import enter_setup
+from test_setup_screen import enter_easy_mode, enter_setup
 
 SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
 FANS = 4149
@@ -124,3 +124,37 @@ def test_the_dram_tweaker_and_the_fan_page_store_what_the_user_chose(machine_fol
     assert list(first[7:11]) == [20, 40, 70, 82]
     assert list(first[11:14]) == [0, 0, 0]
     assert [setup[FANS + 14 * fan] for fan in range(6)] == [4] * 6
+
+
+@pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
+def test_the_easy_pages_memory_module_opens_the_dram_tweaker_on_its_slot(machine_folder, screenshots, width, height):
+    machine_folder.mkdir(parents=True, exist_ok=True)
+    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    name = f"{width}x{height}"
+    with Board(machine_folder, (width, height)) as machine:
+        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        enter_easy_mode(machine)
+        time.sleep(2)
+        # Down to the memory tile, down to its second module, DIMM B1, whose module has two extended profiles.
+        after(machine, ["down"], "the memory tile", 1)
+        after(machine, ["down"], "the second module", 1)
+        after(machine, ["ret"], "the DRAM tweaker", 1.5)
+        machine.screenshot(screenshots / f"tools-{name}-easy-dram.png")
+        # The second extended profile, marked whole and confirmed.
+        after(machine, ["tab", "right", "right", "right", "right", "ret"], "the row marked", 1)
+        machine.screenshot(screenshots / f"tools-{name}-easy-dram-marked.png")
+        after(machine, ["tab", "tab", "ret"], "the confirmation", 1)
+        after(machine, ["left"], "Ok chosen")
+        after(machine, ["ret"], "the easy page again", 1.5)
+        machine.screenshot(screenshots / f"tools-{name}-easy-dram-closed.png")
+
+        resets = machine.resets()
+        machine.press("f10")
+        time.sleep(1)
+        machine.press("ret")
+        machine.wait_for_reset(resets)
+        time.sleep(2)
+
+    setup = read_variables(machine.state.nvram)[("Setup", SETUP_GUID)].data
+    assert u16(setup, 1759) == 3200
+    assert u16(setup, 4274) == 1350

@@ -1,8 +1,7 @@
 #include "tools/browser/BrowserLayout.h"
 
-#include <array>
-
 #include "render/GraphicsContext.h"
+#include "render/layout/LayoutTable.h"
 
 namespace {
 
@@ -30,31 +29,14 @@ constexpr BrowserLayout LargeLayout{.pictureX = 656,
                                     .textFontHeight = 20,
                                     .unread = {}};
 
-struct LayoutChoice {
-    u32 width;
-    u32 height;
-    const BrowserLayout* layout;
-};
-
-constexpr std::array LayoutChoices{
-    LayoutChoice{1920, 1080, &LargeLayout},
-    LayoutChoice{1920, 1200, &LargeLayout},
-};
-
 constinit const BrowserLayout* current = &SmallLayout;
 
 }  // namespace
 
 const BrowserLayout& ChooseBrowserLayout()
 {
-    current = &SmallLayout;
-    if (const GraphicsContext* context = Graphics()) {
-        for (const LayoutChoice& choice : LayoutChoices)
-            if (u32(context->width) == choice.width && u32(context->height) == choice.height) {
-                current = choice.layout;
-                break;
-            }
-    }
+    const GraphicsContext* context = Graphics();
+    current = context ? &ChooseByScreen(SmallLayout, LargeLayout, context->width, context->height) : &SmallLayout;
     return *current;
 }
 

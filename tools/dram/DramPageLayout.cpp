@@ -1,5 +1,7 @@
 #include "tools/dram/DramPageLayout.h"
 
+#include "render/layout/LayoutTable.h"
+
 namespace {
 
 constexpr DramPageGeometry Normal1024{
@@ -16,19 +18,12 @@ constexpr DramPageGeometry Normal1024{
     .headerFont = 15,
     .valueFont = 15,
     .valueOffset = 24,
-    .headerColour = 0x9E724E,
-    .valueColour = 0xFAFAFA,
-    .separatorColours = {0x3A3A3A, 0x5A6A70, 0x1F1F1F},
-    .stripFrom = 0x0A1A2E,
-    .stripTo = 0x16425A,
     .dividerX = 240,
     .dividerY = 100,
     .dividerWidth = 3,
     .dividerHeight = 480,
-    .dividerColours = {0x085F72, 0x00AACF, 0x085F72},
     .slotHeaderFont = 16,
     .slotHeaderY = 52,
-    .slotHeaderColour = 0x00FFFB,
     .slotButtonY = 85,
     .slotButtonWidth = 180,
     .slotButtonHeight = 40,
@@ -41,17 +36,6 @@ constexpr DramPageGeometry Normal1024{
     .cellWidth = 128,
     .cellHeight = 40,
     .shadowOffset = 1,
-    .gridFrom = 0x28474E,
-    .gridTo = 0x085F72,
-    .gridOutline = 0x3A3A3A,
-    .gridInnerOutline = 0x1F1F1F,
-    .gridLineParameters = 0x085F72,
-    .gridLineSets = 0x00AACF,
-    .nameColour = 0xFAFAFA,
-    .nameShadowColour = 0x000000,
-    .cellTextColour = 0xD8D8D8,
-    .cursorTextColour = 0x1E1E1E,
-    .highlightTextColour = 0x00FFFB,
     .okX = 900,
     .okY = 628,
     .okWidth = 100,
@@ -60,7 +44,6 @@ constexpr DramPageGeometry Normal1024{
     .noteX = 270,
     .noteY = 634,
     .noteFont = 15,
-    .noteColour = 0xC0C0C0,
 };
 
 constexpr DramPageGeometry Easy1024 = [] {
@@ -86,19 +69,12 @@ constexpr DramPageGeometry Normal1920{
     .headerFont = 24,
     .valueFont = 24,
     .valueOffset = 38,
-    .headerColour = 0x9E724E,
-    .valueColour = 0xFAFAFA,
-    .separatorColours = {0x3A3A3A, 0x5A6A70, 0x1F1F1F},
-    .stripFrom = 0x0A1A2E,
-    .stripTo = 0x16425A,
     .dividerX = 555,
     .dividerY = 90,
     .dividerWidth = 3,
     .dividerHeight = 780,
-    .dividerColours = {0x085F72, 0x00AACF, 0x085F72},
     .slotHeaderFont = 26,
     .slotHeaderY = 70,
-    .slotHeaderColour = 0x00FFFB,
     .slotButtonY = 126,
     .slotButtonWidth = 300,
     .slotButtonHeight = 56,
@@ -111,17 +87,6 @@ constexpr DramPageGeometry Normal1920{
     .cellWidth = 230,
     .cellHeight = 56,
     .shadowOffset = 2,
-    .gridFrom = 0x28474E,
-    .gridTo = 0x085F72,
-    .gridOutline = 0x3A3A3A,
-    .gridInnerOutline = 0x1F1F1F,
-    .gridLineParameters = 0x085F72,
-    .gridLineSets = 0x00AACF,
-    .nameColour = 0xFAFAFA,
-    .nameShadowColour = 0x000000,
-    .cellTextColour = 0xD8D8D8,
-    .cursorTextColour = 0x1E1E1E,
-    .highlightTextColour = 0x00FFFB,
     .okX = 1680,
     .okY = 880,
     .okWidth = 160,
@@ -130,7 +95,6 @@ constexpr DramPageGeometry Normal1920{
     .noteX = 590,
     .noteY = 890,
     .noteFont = 24,
-    .noteColour = 0xC0C0C0,
 };
 
 constexpr DramPageGeometry Easy1920 = [] {
@@ -142,18 +106,29 @@ constexpr DramPageGeometry Easy1920 = [] {
     return geometry;
 }();
 
-using DramLayoutSelector = const DramPageLayout* (*)(u32 width, u32 height, const DramPageLayout* chosen);
-
-constexpr DramLayoutSelector DramPageLayoutSelectors[] = {
-    [](u32 width, u32 height, const DramPageLayout* chosen) {
-        return width == 1024 && height == 768 ? &DramPageLayout1024 : chosen;
-    },
-    [](u32 width, u32 height, const DramPageLayout* chosen) {
-        return width == 1920 && (height == 1080 || height == 1200) ? &DramPageLayout1920 : chosen;
-    },
-};
-
 }  // namespace
+
+constinit const DramPageColours DramColours{
+    .headerColour = 0x9E724E,
+    .valueColour = 0xFAFAFA,
+    .separatorColours = {0x3A3A3A, 0x5A6A70, 0x1F1F1F},
+    .stripFrom = 0x0A1A2E,
+    .stripTo = 0x16425A,
+    .dividerColours = {0x085F72, 0x00AACF, 0x085F72},
+    .slotHeaderColour = 0x00FFFB,
+    .gridFrom = 0x28474E,
+    .gridTo = 0x085F72,
+    .gridOutline = 0x3A3A3A,
+    .gridInnerOutline = 0x1F1F1F,
+    .gridLineParameters = 0x085F72,
+    .gridLineSets = 0x00AACF,
+    .nameColour = 0xFAFAFA,
+    .nameShadowColour = 0x000000,
+    .cellTextColour = 0xD8D8D8,
+    .cursorTextColour = 0x1E1E1E,
+    .highlightTextColour = 0x00FFFB,
+    .noteColour = 0xC0C0C0,
+};
 
 constinit const DramPageLayout DramPageLayout1024{
     .width = 1024,
@@ -177,8 +152,5 @@ constinit const DramPageLayout DramPageLayout1920{
 
 const DramPageLayout& ChooseDramPageLayout(u32 screenWidth, u32 screenHeight)
 {
-    const DramPageLayout* chosen = &DramPageLayout1024;
-    for (const DramLayoutSelector select : DramPageLayoutSelectors)
-        chosen = select(screenWidth, screenHeight, chosen);
-    return *chosen;
+    return ChooseByScreen(DramPageLayout1024, DramPageLayout1920, screenWidth, screenHeight);
 }

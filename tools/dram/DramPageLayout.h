@@ -7,6 +7,29 @@
 
 #include "uefi/Types.h"
 
+// The page's colours, the same on every screen.
+struct DramPageColours {
+    u32 headerColour;
+    u32 valueColour;
+    std::array<u32, 3> separatorColours;  // One per pixel row.
+    u32 stripFrom;
+    u32 stripTo;
+    std::array<u32, 3> dividerColours;  // One per pixel column.
+    u32 slotHeaderColour;
+    u32 gridFrom;
+    u32 gridTo;
+    u32 gridOutline;
+    u32 gridInnerOutline;
+    u32 gridLineParameters;
+    u32 gridLineSets;
+    u32 nameColour;
+    u32 nameShadowColour;
+    u32 cellTextColour;
+    u32 cursorTextColour;
+    u32 highlightTextColour;
+    u32 noteColour;
+};
+
 struct DramPageGeometry {
     u16 x, y, width, height;
     u16 titleFont;
@@ -19,18 +42,11 @@ struct DramPageGeometry {
     u16 headerFont;
     u16 valueFont;
     u16 valueOffset;  // Of the value under its header line.
-    u32 headerColour;
-    u32 valueColour;
-    std::array<u32, 3> separatorColours;  // One per pixel row.
-    u32 stripFrom;
-    u32 stripTo;
     // Between the strip and the table.
     u16 dividerX, dividerY, dividerWidth, dividerHeight;
-    std::array<u32, 3> dividerColours;  // One per pixel column.
     // The slot selector.
     u16 slotHeaderFont;
     u16 slotHeaderY;
-    u32 slotHeaderColour;
     u16 slotButtonY;
     u16 slotButtonWidth;
     u16 slotButtonHeight;
@@ -44,21 +60,9 @@ struct DramPageGeometry {
     u16 cellWidth;
     u16 cellHeight;
     u16 shadowOffset;
-    u32 gridFrom;
-    u32 gridTo;
-    u32 gridOutline;
-    u32 gridInnerOutline;
-    u32 gridLineParameters;
-    u32 gridLineSets;
-    u32 nameColour;
-    u32 nameShadowColour;
-    u32 cellTextColour;
-    u32 cursorTextColour;
-    u32 highlightTextColour;
     // The Ok button and the note.
     u16 okX, okY, okWidth, okHeight, okFont;
     u16 noteX, noteY, noteFont;
-    u32 noteColour;
 };
 
 struct DramPageLayout {
@@ -71,6 +75,7 @@ struct DramPageLayout {
     const DramPageGeometry* easyMode;
 };
 
+extern const DramPageColours DramColours;
 extern const DramPageLayout DramPageLayout1024;
 extern const DramPageLayout DramPageLayout1920;
 

@@ -1,6 +1,7 @@
 #include "tools/dram/DramTimings.h"
 
 #include <algorithm>
+#include <array>
 #include <cstring>
 
 #include "SetupVariable.h"
@@ -22,9 +23,8 @@ enum class DramRule : u8 {
     WriteRecoveryDdr3  // DDR3 has no odd write recovery above 8: an odd one takes the next even.
 };
 
+// Where a parameter goes in "Setup", and how its value is held to what the board takes.
 struct DramField {
-    u8 column;
-    DramType type;
     u16 offset;
     u8 width;
     DramRule rule;
@@ -32,140 +32,60 @@ struct DramField {
     u16 high = 0;
 };
 
-// Where each parameter goes in "Setup", for each memory type. The parameters at 3 and 4 share one field: the later
-// wins.
-constexpr DramField Fields[] = {
-    {.column = 0,
-     .type = DramType::Ddr3,
-     .offset = offsetof(SetupVariable, dramSpeed),
-     .width = 2,
-     .rule = DramRule::Speed},
-    {.column = 0,
-     .type = DramType::Ddr4,
-     .offset = offsetof(SetupVariable, dramSpeed),
-     .width = 2,
-     .rule = DramRule::Speed},
-    {.column = 1,
-     .type = DramType::Ddr3,
-     .offset = offsetof(SetupVariable, dramVoltage),
-     .width = 2,
-     .rule = DramRule::Tenfold},
-    {.column = 1,
-     .type = DramType::Ddr4,
-     .offset = offsetof(SetupVariable, dramVoltage),
-     .width = 2,
-     .rule = DramRule::Tenfold},
-    {.column = 2,
-     .type = DramType::Ddr3,
-     .offset = offsetof(SetupVariable, dramCasLatency),
-     .width = 2,
-     .rule = DramRule::Clamp,
-     .low = 4,
-     .high = 31},
-    {.column = 2,
-     .type = DramType::Ddr4,
-     .offset = offsetof(SetupVariable, dramCasLatency),
-     .width = 2,
-     .rule = DramRule::Clamp,
-     .low = 4,
-     .high = 31},
-    {.column = 3,
-     .type = DramType::Ddr3,
-     .offset = offsetof(SetupVariable, dramRasPrecharge),
-     .width = 2,
-     .rule = DramRule::Clamp,
-     .low = 8,
-     .high = 63},
-    {.column = 3,
-     .type = DramType::Ddr4,
-     .offset = offsetof(SetupVariable, dramRasPrecharge),
-     .width = 2,
-     .rule = DramRule::Clamp,
-     .low = 8,
-     .high = 63},
-    {.column = 4,
-     .type = DramType::Ddr3,
-     .offset = offsetof(SetupVariable, dramRasPrecharge),
-     .width = 2,
-     .rule = DramRule::Clamp,
-     .low = 8,
-     .high = 63},
-    {.column = 4,
-     .type = DramType::Ddr4,
-     .offset = offsetof(SetupVariable, dramRasPrecharge),
-     .width = 2,
-     .rule = DramRule::Clamp,
-     .low = 8,
-     .high = 63},
-    {.column = 5,
-     .type = DramType::Ddr3,
-     .offset = offsetof(SetupVariable, dramRasActiveTime),
-     .width = 2,
-     .rule = DramRule::Clamp,
-     .low = 28,
-     .high = 64},
-    {.column = 5,
-     .type = DramType::Ddr4,
-     .offset = offsetof(SetupVariable, dramRasActiveTime),
-     .width = 2,
-     .rule = DramRule::Clamp,
-     .low = 28,
-     .high = 64},
-    {.column = 6,
-     .type = DramType::Ddr3,
-     .offset = offsetof(SetupVariable, dramCommandRateDdr3),
-     .width = 1,
-     .rule = DramRule::CommandRate},
-    {.column = 6,
-     .type = DramType::Ddr4,
-     .offset = offsetof(SetupVariable, dramRefreshCycle),
-     .width = 2,
-     .rule = DramRule::Clamp,
-     .low = 15,
-     .high = 1023},
-    {.column = 7,
-     .type = DramType::Ddr3,
-     .offset = offsetof(SetupVariable, dramWriteRecoveryDdr3),
-     .width = 2,
-     .rule = DramRule::WriteRecoveryDdr3,
-     .low = 5,
-     .high = 16},
-    {.column = 7,
-     .type = DramType::Ddr4,
-     .offset = offsetof(SetupVariable, dramRowToRowShort),
-     .width = 2,
-     .rule = DramRule::Clamp,
-     .low = 4,
-     .high = 15},
-    {.column = 8,
-     .type = DramType::Ddr3,
-     .offset = offsetof(SetupVariable, dramRefreshCycle),
-     .width = 2,
-     .rule = DramRule::Clamp,
-     .low = 15,
-     .high = 1023},
-    {.column = 8,
-     .type = DramType::Ddr4,
-     .offset = offsetof(SetupVariable, dramRowToRowLong),
-     .width = 2,
-     .rule = DramRule::Clamp,
-     .low = 4,
-     .high = 15},
-    {.column = 9,
-     .type = DramType::Ddr3,
-     .offset = offsetof(SetupVariable, dramRowToRowDdr3),
-     .width = 1,
-     .rule = DramRule::Clamp,
-     .low = 4,
-     .high = 15},
-    {.column = 9,
-     .type = DramType::Ddr4,
-     .offset = offsetof(SetupVariable, dramWriteRecoveryDdr4),
-     .width = 2,
-     .rule = DramRule::Clamp,
-     .low = 10,
-     .high = 63},
+constexpr DramField Store(usize offset, usize width, DramRule rule)
+{
+    return {static_cast<u16>(offset), static_cast<u8>(width), rule};
+}
+
+constexpr DramField Clamp(usize offset, usize width, u16 low, u16 high, DramRule rule = DramRule::Clamp)
+{
+    return {static_cast<u16>(offset), static_cast<u8>(width), rule, low, high};
+}
+
+#define SETUP_FIELD(name) offsetof(SetupVariable, name), sizeof(SetupVariable::name)
+
+// For each parameter, its field on a DDR3 board and on a DDR4 one. The parameters at 3 and 4 share one field: the
+// later wins.
+struct DramColumnFields {
+    DramField ddr3;
+    DramField ddr4;
 };
+
+constexpr DramColumnFields Both(DramField field)
+{
+    return {field, field};
+}
+
+constexpr std::array<DramColumnFields, DramTimingColumns> ColumnFields{{
+    Both(Store(SETUP_FIELD(dramSpeed), DramRule::Speed)),
+    Both(Store(SETUP_FIELD(dramVoltage), DramRule::Tenfold)),
+    Both(Clamp(SETUP_FIELD(dramCasLatency), 4, 31)),
+    Both(Clamp(SETUP_FIELD(dramRasPrecharge), 8, 63)),
+    Both(Clamp(SETUP_FIELD(dramRasPrecharge), 8, 63)),
+    Both(Clamp(SETUP_FIELD(dramRasActiveTime), 28, 64)),
+    {Store(SETUP_FIELD(dramCommandRateDdr3), DramRule::CommandRate), Clamp(SETUP_FIELD(dramRefreshCycle), 15, 1023)},
+    {Clamp(SETUP_FIELD(dramWriteRecoveryDdr3), 5, 16, DramRule::WriteRecoveryDdr3),
+     Clamp(SETUP_FIELD(dramRowToRowShort), 4, 15)},
+    {Clamp(SETUP_FIELD(dramRefreshCycle), 15, 1023), Clamp(SETUP_FIELD(dramRowToRowLong), 4, 15)},
+    {Clamp(SETUP_FIELD(dramRowToRowDdr3), 4, 15), Clamp(SETUP_FIELD(dramWriteRecoveryDdr4), 10, 63)},
+}};
+
+#undef SETUP_FIELD
+
+// The field of a parameter on a board of that memory type; none for another type.
+const DramField* FieldOf(usize column, DramType type)
+{
+    if (column >= ColumnFields.size())
+        return nullptr;
+    switch (type) {
+    case DramType::Ddr3:
+        return &ColumnFields[column].ddr3;
+    case DramType::Ddr4:
+        return &ColumnFields[column].ddr4;
+    default:
+        return nullptr;
+    }
+}
 
 u16 ValueToStore(const DramField& field, u16 value)
 {
@@ -357,9 +277,8 @@ EFI_STATUS ApplyDramTimingsToSetup(std::span<const DramTimingSelection> selectio
             continue;
         // The value is the service's as it is now, as the tweaker's copy was taken from it.
         const u16 value = group.timings->cells[mark.row][c].value;
-        for (const DramField& field : Fields)
-            if (field.column == c && field.type == group.type)
-                StoreField(setup, field, value);
+        if (const DramField* field = FieldOf(c, group.type))
+            StoreField(setup, *field, value);
     }
     const DriverCallFlag open(DriverCalls().callbackAllowed);
     return WriteBrowserVariable(setup.AsBytes(), SetupVariableGuid, u"Setup");

@@ -194,7 +194,7 @@ EFI_STATUS DramTweakerPage::BuildStaticImage()
     static_ = TRY(PixelImage::Allocate(g.width, g.height, 0));
     const Surface page = static_.View();
     FillVerticalGradient(page, 0x10222E, 0x0A141C);
-    FillMirroredGradient(page.Sub({0, 0, g.stripWidth, g.height}), g.stripFrom, g.stripTo);
+    FillMirroredGradient(page.Sub({0, 0, g.stripWidth, g.height}), DramColours.stripFrom, DramColours.stripTo);
 
     // The title in its tab.
     const String title = LoadHiiString(Str::DramTweakerTitle);
@@ -205,7 +205,7 @@ EFI_STATUS DramTweakerPage::BuildStaticImage()
 
     // The module of the slot.
     BlendText(page, 0, g.slotHeaderY, g.stripWidth, g.slotHeaderFont + 8, LoadHiiString(Str::DramSlotSelection),
-              g.slotHeaderFont, g.slotHeaderColour, TextFlags::Centred);
+              g.slotHeaderFont, DramColours.slotHeaderColour, TextFlags::Centred);
     struct InfoLine {
         StringId header;
         DramModuleInfo value;
@@ -224,45 +224,45 @@ EFI_STATUS DramTweakerPage::BuildStaticImage()
                             lineY + (g.headerFont - icon_.pixels.Height()) / 2 + 3);
         const i32 textX = g.infoX + iconWidth + g.headerFont / 2;
         BlendText(page, textX, lineY, g.stripWidth - textX, g.headerFont + 8, LoadHiiString(Lines[i].header),
-                  g.headerFont, g.headerColour);
+                  g.headerFont, DramColours.headerColour);
         if (group)
             BlendText(page, g.infoX + g.headerFont + iconWidth, lineY + g.valueOffset,
                       g.stripWidth - g.infoX - g.headerFont - iconWidth, g.valueFont + 8, group->Info(Lines[i].value),
-                      g.valueFont, g.valueColour);
+                      g.valueFont, DramColours.valueColour);
         const i32 separatorY = lineY + g.lineGap - 3 - 1;
         for (i32 row = 0; row < 3; ++row)
-            DrawHLine(page, g.infoX, separatorY + row, g.stripWidth - 2 * g.infoX, g.separatorColours[row]);
+            DrawHLine(page, g.infoX, separatorY + row, g.stripWidth - 2 * g.infoX, DramColours.separatorColours[row]);
     }
     // The divider.
     for (i32 column = 0; column < g.dividerWidth; ++column)
-        DrawVLine(page, g.dividerX + column, g.dividerY, g.dividerHeight, g.dividerColours[column % 3]);
+        DrawVLine(page, g.dividerX + column, g.dividerY, g.dividerHeight, DramColours.dividerColours[column % 3]);
 
     // The timing table: the sets across the top, the parameters down the left, a cell for each pair.
     const i32 gx = gridX_ - g.x;
     const i32 gy = gridY_ - g.y;
     const Rect grid{gx, gy, g.cellWidth * table.RowCount() + 3, g.cellHeight * table.ColumnCount() + 3};
     const Surface gridPixels = page.Sub(grid);
-    FillVerticalGradient(gridPixels, g.gridFrom, g.gridTo);
-    DrawRect(gridPixels, {0, 0, grid.width, grid.height}, g.gridOutline);
-    DrawRect(gridPixels, {1, 1, grid.width - 2, grid.height - 2}, g.gridInnerOutline);
+    FillVerticalGradient(gridPixels, DramColours.gridFrom, DramColours.gridTo);
+    DrawRect(gridPixels, {0, 0, grid.width, grid.height}, DramColours.gridOutline);
+    DrawRect(gridPixels, {1, 1, grid.width - 2, grid.height - 2}, DramColours.gridInnerOutline);
     for (u16 c = 1; c < table.ColumnCount(); ++c)
-        DrawHLine(gridPixels, 2, 1 + g.cellHeight * c, grid.width - 4, g.gridLineParameters);
+        DrawHLine(gridPixels, 2, 1 + g.cellHeight * c, grid.width - 4, DramColours.gridLineParameters);
     for (u16 r = 1; r < table.RowCount(); ++r)
-        DrawVLine(gridPixels, 1 + g.cellWidth * r, 2, grid.height - 4, g.gridLineSets);
+        DrawVLine(gridPixels, 1 + g.cellWidth * r, 2, grid.height - 4, DramColours.gridLineSets);
     for (u16 c = 0; c < table.ColumnCount(); ++c) {
         const i32 lineY = gy + 2 + g.cellHeight * c;
         BlendText(page, gx - g.nameGap - nameWidth_ + g.shadowOffset, lineY + g.shadowOffset, nameWidth_, g.cellHeight,
-                  table.columnNames[c], g.columnNameFont, g.nameShadowColour, TextFlags::Right);
+                  table.columnNames[c], g.columnNameFont, DramColours.nameShadowColour, TextFlags::Right);
         BlendText(page, gx - g.nameGap - nameWidth_, lineY, nameWidth_, g.cellHeight, table.columnNames[c],
-                  g.columnNameFont, g.nameColour, TextFlags::Right);
+                  g.columnNameFont, DramColours.nameColour, TextFlags::Right);
     }
     for (u16 r = 0; r < table.RowCount(); ++r) {
         const i32 cellX = gx + 2 + g.cellWidth * r;
         const i32 stripY = gy - g.headerStripHeight;
         BlendText(page, cellX + g.shadowOffset, stripY + g.shadowOffset, g.cellWidth, g.headerStripHeight,
-                  table.rowNames[r], g.rowNameFont, g.nameShadowColour, TextFlags::Centred);
+                  table.rowNames[r], g.rowNameFont, DramColours.nameShadowColour, TextFlags::Centred);
         BlendText(page, cellX, stripY, g.cellWidth, g.headerStripHeight, table.rowNames[r], g.rowNameFont,
-                  RowShown(r) ? g.nameColour : 0x707070, TextFlags::Centred);
+                  RowShown(r) ? DramColours.nameColour : 0x707070, TextFlags::Centred);
         if (!RowShown(r))
             continue;
         for (u16 c = 0; c < table.ColumnCount(); ++c) {
@@ -272,11 +272,11 @@ EFI_STATUS DramTweakerPage::BuildStaticImage()
             const i32 textWidth = GetStringPixelWidth(text, g.cellFont, g.cellFont);
             const i32 textX = gx + g.cellWidth * (r + 1) - g.cellFont + 2 - textWidth;
             BlendText(page, textX, gy + 2 + g.cellHeight * c, textWidth + 2, g.cellHeight, text, g.cellFont,
-                      g.cellTextColour);
+                      DramColours.cellTextColour);
         }
     }
     BlendText(page, g.noteX, g.noteY, g.okX - g.noteX - 10, g.noteFont + 10, LoadHiiString(Str::DramNote), g.noteFont,
-              g.noteColour);
+              DramColours.noteColour);
     return EFI_SUCCESS;
 }
 
@@ -288,9 +288,10 @@ void DramTweakerPage::PaintDynamic(Surface page)
     if (focusArea == DramFocus::RowHeaders && RowShown(highlightRow) && !table.rowNames[highlightRow].empty()) {
         const Rect cell{gx + 2 + g.cellWidth * highlightRow, gy - g.headerStripHeight, g.cellWidth,
                         g.headerStripHeight};
-        DrawRoundedRect(page, {cell.x + 1, cell.y + 1, cell.width - 2, cell.height - 2}, 3, g.highlightTextColour);
+        DrawRoundedRect(page, {cell.x + 1, cell.y + 1, cell.width - 2, cell.height - 2}, 3,
+                        DramColours.highlightTextColour);
         BlendText(page, cell.x, cell.y, cell.width, cell.height, table.rowNames[highlightRow], g.rowNameFont,
-                  g.highlightTextColour, TextFlags::Centred);
+                  DramColours.highlightTextColour, TextFlags::Centred);
     }
     if (focusArea == DramFocus::Cells && RowShown(cursorRow)) {
         const String& text = table.CellText(CurrentGroup(), cursorRow, cursorColumn);
@@ -300,7 +301,7 @@ void DramTweakerPage::PaintDynamic(Surface page)
             BlendBufferRect(cursor_.pixels.View(), cursor_.hasAlpha, page, cx, cy);
             const i32 textWidth = GetStringPixelWidth(text, g.cellFont, g.cellFont);
             BlendText(page, cx + g.cellWidth - g.cellFont / 2 - 1 - textWidth - g.cellFont / 2, cy, textWidth + 2,
-                      cursor_.pixels.Height(), text, g.cellFont, g.cursorTextColour);
+                      cursor_.pixels.Height(), text, g.cellFont, DramColours.cursorTextColour);
         }
     }
     for (u16 c = 0; c < table.selections.size() && c < table.ColumnCount(); ++c) {

@@ -1,6 +1,6 @@
 #include "tools/fans/FanPageLayout.h"
 
-#include <span>
+#include "render/layout/LayoutTable.h"
 
 constinit const FanPageLayout FanPageLayout1024{
     .screenWidth = 1024,
@@ -120,27 +120,7 @@ constinit const FanPageLayout FanPageLayout1920{
     .tabPanelShape = {0, 0, 150, 0},
 };
 
-namespace {
-
-using FanLayoutSelector = const FanPageLayout* (*)(u32 width, u32 height, const FanPageLayout* chosen);
-
-constexpr FanLayoutSelector FanPageLayoutSelectors[] = {
-    [](u32 width, u32 height, const FanPageLayout* chosen) {
-        return width == 1024 && height == 768 ? &FanPageLayout1024 : chosen;
-    },
-    [](u32 width, u32 height, const FanPageLayout* chosen) {
-        const bool wide =
-            width == FanPageLayout1920.screenWidth && (height == FanPageLayout1920.screenHeight || height == 1200);
-        return wide ? &FanPageLayout1920 : chosen;
-    },
-};
-
-}  // namespace
-
 const FanPageLayout& ChooseFanPageLayout(u32 screenWidth, u32 screenHeight)
 {
-    const FanPageLayout* chosen = &FanPageLayout1024;
-    for (const FanLayoutSelector select : FanPageLayoutSelectors)
-        chosen = select(screenWidth, screenHeight, chosen);
-    return *chosen;
+    return ChooseByScreen(FanPageLayout1024, FanPageLayout1920, screenWidth, screenHeight);
 }
