@@ -53,6 +53,10 @@ def test_the_dram_tweaker_and_the_fan_page_store_what_the_user_chose(machine_fol
 
         after(machine, ["ret"], "the DRAM tweaker", 1.5)
         machine.screenshot(screenshots / f"tools-{name}-dram.png")
+        # The slot list opens under the slot button, and Esc closes it on the slot it opened on.
+        after(machine, ["ret"], "the slot list", 1)
+        machine.screenshot(screenshots / f"tools-{name}-dram-slots.png")
+        after(machine, ["esc"], "the slot list closed", 1)
         # Tab to the sets' headers, right to the second set, Enter marks its row.
         after(machine, ["tab", "right", "ret"], "the row marked", 1)
         machine.screenshot(screenshots / f"tools-{name}-dram-marked.png")

@@ -85,6 +85,21 @@ TEST(ToolsFromEasyMode, AModuleOfTheDramTileOpensTheTweakerOnItsOwnSlot)
     EXPECT_EQ(Get<u16>(CachedSetup(), offsetof(SetupVariable, dramSpeed)), 3000);
 }
 
+TEST_F(ToolInSetup, TheSlotListShowsTheSlotUnderItsSelectionAtOnce)
+{
+    // Enter opens the list on DIMM A1; Down shows DIMM B1 behind it, and Esc closes the list on that slot, whose
+    // second extended profile is then marked and confirmed.
+    machine.Select(u"DRAM Tweaker");
+    machine.Press({Enter, Down, Escape});
+    machine.Press({Tab, Right, Right, Right, Right, Enter, Tab, Tab, Enter, Left, Enter});
+    EXPECT_EQ(Get<u16>(CachedSetup(), offsetof(SetupVariable, dramSpeed)), 3200);
+    // Chosen with Enter, and back: the first slot stops at its first extended profile.
+    machine.Select(u"DRAM Tweaker");
+    machine.Press({Enter, Down, Enter, Enter, Up, Enter});
+    machine.Press({Tab, Right, Right, Right, Right, Enter, Tab, Tab, Enter, Left, Enter});
+    EXPECT_EQ(Get<u16>(CachedSetup(), offsetof(SetupVariable, dramSpeed)), 3000);
+}
+
 TEST_F(ToolInSetup, CancelOrEscapeInTheDramTweakerWritesNothing)
 {
     const std::vector<u8> before = CachedSetup();

@@ -15,8 +15,8 @@
 #include "tools/ToolLoop.h"
 #include "ui/ActionObject.h"
 #include "ui/dialogs/MessageBox.h"
-#include "ui/dialogs/PopupList.h"
 #include "ui/dialogs/UpdateDialog.h"
+#include "ui/widgets/DropDownList.h"
 
 namespace {
 
@@ -76,6 +76,11 @@ LoadedImage DrawnCursor(i32 width, i32 height)
     return image;
 }
 
+// The slot list hangs under the slot button, its rows a little lower than the button.
+constexpr u16 SlotListMargin = 6;
+constexpr u16 SlotListRowInset = 6;
+constexpr u16 SlotListAlpha = 230;
+
 void SetPageButtonColours(ButtonControl& button)
 {
     button.SetFillColors(0x00AACF, 0xB2EFFF, 0x00AACF, 0x202830, 0x0E5F73, 0x0B3346, 0x0A2A3A, 0xD8D8D8, 0x00FFFB);
@@ -92,6 +97,7 @@ LoadedImage LoadOr(const Guid& file, LoadedImage fallback)
 
 DramTweakerPage::~DramTweakerPage()
 {
+    slotList_.reset();
     slotButton_.reset();
     okButton_.reset();
     content_.reset();
@@ -337,11 +343,15 @@ EFI_STATUS DramTweakerPage::Draw()
     content_->dirty = true;
     QueueLayer(*content_);
     CreateButtons();
+    if (slotButton_)
+        slotButton_->SetState(~ButtonState::Disabled, slotList_ ? ButtonState::Disabled : ButtonState::None);
     for (ButtonControl* button : {slotButton_.get(), okButton_.get()})
         if (button) {
             button->drawn = false;
             button->Draw();
         }
+    if (slotList_)
+        slotList_->Draw();
     return EFI_SUCCESS;
 }
 
@@ -370,21 +380,82 @@ void DramTweakerPage::ChooseTab(u16 tab)
 
 void DramTweakerPage::OpenSlotList()
 {
-    if (table.tabs.empty())
+    if (table.tabs.empty() || slotList_ || !slotButton_)
         return;
-    std::vector<PopupItem> items(table.tabs.size());
-    for (usize tab = 0; tab < table.tabs.size(); ++tab)
-        items[tab].text = NewStringAllLanguages(OwnStrings(), table.tabs[tab].name).value_or(NoString);
-    u16 selection = currentTab;
-    if (RunPopupList(OwnStrings(), Str::DramSlotSelection, items.data(), static_cast<u16>(items.size()), &selection) ==
-        EFI_SUCCESS)
-        ChooseTab(selection);
+    // The slots' names go into our own package once for the page: the list shows texts by their ids.
+    if (slotNameIds_.size() != table.tabs.size()) {
+        slotNameIds_.clear();
+        for (const DramTabRecord& tab : table.tabs)
+            slotNameIds_.push_back(NewStringAllLanguages(OwnStrings(), tab.name).value_or(NoString));
+    }
+    auto made = DropDownList::Create();
+    if (!made)
+        return;
+    DropDownList& list = **made;
+    const DramPageGeometry& g = *geometry;
+    const u16 rows = static_cast<u16>(table.tabs.size());
+    const u16 rowHeight = static_cast<u16>(g.slotButtonHeight - SlotListRowInset);
+    if (Failed(list.Initialize(DropDownConfig{.rowWidth = g.slotButtonWidth,
+                                              .rowHeight = rowHeight,
+                                              .listOffsetX = SlotListMargin,
+                                              .listOffsetY = SlotListMargin,
+                                              .textX = 0,
+                                              .textY = static_cast<u16>((rowHeight - g.slotButtonFont) / 2),
+                                              .iconMargin = 0,
+                                              .iconY = 0,
+                                              .visibleRows = rows,
+                                              .itemCount = rows,
+                                              .highlightTransparency = 0,
+                                              .highlightBlend = 0,
+                                              .rowSpacing = 0})))
+        return;
+    list.listFlags = DropDownFlags::CentreText | DropDownFlags::RaiseOnDraw;
+    list.style = SkinStyle::Translucent;
+    list.alpha = SlotListAlpha;
+    list.SetColors({{{0x00C6C4, 0x00C6C4, 0x00C6C4, 0x007370, 0x00C6C4, 0xFAFAFA},
+                     {0x00C6C4, 0x00C6C4, 0x00C6C4, 0x007370, 0x00C6C4, 0xFAFAFA},
+                     {0x00C6C4, 0x00C6C4, 0x00C6C4, 0x007370, 0x00C6C4, 0xFAFAFA}}});
+    list.SetDimensions(static_cast<u16>(g.slotButtonWidth + 2 * SlotListMargin),
+                       static_cast<u16>(rowHeight * rows + 2 * SlotListMargin));
+    list.SetPosition(slotButton_->x, static_cast<u16>(slotButton_->y + slotButton_->height + SlotListMargin));
+    list.SetListFonts(g.slotButtonFont, g.slotButtonFont, g.slotButtonFont, g.slotButtonFont);
+    if (Failed(list.SetItems(OwnStrings(), slotNameIds_)))
+        return;
+    list.SetListColors(0xD8D8D8, 0x00FFFB, 0x0E5F73);
+    list.SetChoiceCallback([this](DropDownList&, u16 chosen) {
+        ChooseTab(chosen);
+        slotChosen_ = true;
+    });
+    list.selected = currentTab;
+    if (Failed(list.SetImageMode(1, SkinGradient::Box)))
+        return;
+    slotList_ = *std::move(made);
+}
+
+void DramTweakerPage::CloseSlotList()
+{
+    slotList_.reset();
     // What lay under the list is put back by the next draw.
     drawn = false;
+    if (slotButton_)
+        slotButton_->SetState(~ButtonState::All, ButtonState::Highlighted);
 }
 
 EFI_STATUS DramTweakerPage::HandleSlotSelector(ActionObject& action, ActionCode code)
 {
+    if (slotList_) {
+        focusArea = DramFocus::SlotSelector;
+        slotChosen_ = false;
+        const EFI_STATUS status = slotList_->HandleAction(action);
+        if (status == EFI_ABORTED || (status == EFI_SUCCESS && slotChosen_)) {
+            CloseSlotList();
+            return EFI_SUCCESS;
+        }
+        // The slot under the list's selection shows at once behind the list.
+        if (status == EFI_SUCCESS && slotList_->selected != currentTab)
+            ChooseTab(slotList_->selected);
+        return status;
+    }
     if (action.IsPointer()) {
         if (!slotButton_ || slotButton_->HandleAction(action) != EFI_SUCCESS)
             return EFI_UNSUPPORTED;

@@ -13,6 +13,7 @@
 #include "tools/dram/DramTimings.h"
 #include "ui/dialogs/Window.h"
 #include "ui/widgets/Button.h"
+#include "ui/widgets/DropDownList.h"
 
 enum class DramFocus : u32 {
     SlotSelector = 0,
@@ -60,6 +61,7 @@ private:
     EFI_STATUS HandleRowHeaders(ActionObject& action, ActionCode code);
     EFI_STATUS HandleOkButton(ActionObject& action, ActionCode code);
     void OpenSlotList();
+    void CloseSlotList();
     void ChooseTab(u16 tab);
     void FollowCursor();
     void FollowHeader();
@@ -82,6 +84,9 @@ private:
     LoadedImage mark_;
     std::unique_ptr<ButtonControl> slotButton_;
     std::unique_ptr<ButtonControl> okButton_;
+    std::unique_ptr<DropDownList> slotList_;  // Only while it is open.
+    std::vector<StringId> slotNameIds_;
+    bool slotChosen_ = false;
     String slotLabel_;
     String okLabel_;
 };
