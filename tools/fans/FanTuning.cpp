@@ -22,6 +22,8 @@ constexpr u32 SelectedText = 0x00FFFB;
 constexpr u32 OtherText = 0x00918F;
 constexpr u32 ActionText = 0xC0C0C0;
 constexpr u32 InactiveText = 0x909090;
+// Below the window's title and its line.
+constexpr i32 TitleBandGap = 8;
 constexpr u32 CustomCurve = 0x72FF00;
 constexpr u32 PresetCurve = 0xFF6A00;
 constexpr u32 SavedCurve = 0xFAFAFA;
@@ -161,7 +163,7 @@ void FanTuningPage::Layout()
 
 EFI_STATUS FanTuningPage::Initialize()
 {
-    TRY(WindowBase::Initialize(nullptr));
+    TRY(PopupWindow::Initialize(nullptr));
     const GraphicsContext* screen = Graphics();
     layout = &ChooseFanPageLayout(screen ? u32(screen->width) : 1024, screen ? u32(screen->height) : 768);
     const FanPageLayout& l = *layout;
@@ -169,14 +171,8 @@ EFI_STATUS FanTuningPage::Initialize()
     editor = FanCurveEditor(MakeFanGraphGeometry(l), handleSize_, handleSize_);
     TRY(model.Load(editor));
 
-    style =
-        WindowStyle::Glass | WindowStyle::Title | WindowStyle::CloseButton | WindowStyle::Tint | WindowStyle::Margins;
-    tintColour = 0x050723;
-    title = LoadHiiString(Str::FanTuningTitle);
-    x = 0;
-    y = static_cast<u16>(l.modeRowTop - l.modeButtonHeight / 2 - 30);
-    width = static_cast<u16>(l.screenWidth - WindowMarginRight);
-    height = static_cast<u16>(l.actionTop + l.boxFontHeight * 2 + 24 - y);
+    // The tool window lies at the layout's place; the page's own parts keep theirs on the screen.
+    SetTitle(LoadHiiString(Str::FanTuningTitle));
     Layout();
     currentFan = 0;
     focusArea = FanFocus::Tabs;
@@ -193,11 +189,9 @@ void FanTuningPage::PlaceHandles()
 EFI_STATUS FanTuningPage::BuildStatic()
 {
     const FanPageLayout& l = *layout;
-    static_ = TRY(PixelImage::Allocate(width, height, 0));
+    // On the tool window's own body and glow, so that the page's texts blend with what shows under them.
+    static_ = TRY(PixelImage::CopyOf(WindowLayer()->Pixels()));
     const Surface page = static_.View();
-    for (i32 row = 0; row < page.height; ++row)
-        DrawHLine(page, 0, row, page.width,
-                  AlphaBlendPixel(0x0A1A2E, 0x050A14, static_cast<u32>(255 * row / page.height)));
     // The tab panel, lightest at its middle, and the divider beside it.
     FillPanelGradient(page.Sub({l.tabPanelLeft - Left(), l.tabPanelTop - Top(), l.tabPanelWidth, l.tabPanelHeight}),
                       0x050723, 0x002267);
@@ -394,11 +388,11 @@ EFI_STATUS FanTuningPage::Draw()
     if (content_ && painted_)
         return EFI_SUCCESS;
     painted_ = true;
-    TRY(WindowBase::Draw());
+    TRY(PopupWindow::Draw());
     if (static_.Empty())
         TRY(BuildStatic());
-    // The window's title band stays the window's; the page draws below it.
-    const i32 band = std::min<i32>(titleFontHeight + 16, height);
+    // The window's title, its line and the close button stay the window's; the page draws below them.
+    const i32 band = std::clamp<i32>(titleY + titleFontHeight + TitleBandGap - y, 0, height);
     if (!content_) {
         TRY(CreateLayer(content_));
         frame_ = TRY(PixelImage::Allocate(width, height, 0));
@@ -470,7 +464,7 @@ void FanTuningPage::SwitchFanTab(usize tab)
     if (tab != currentFan && Changed()) {
         u8 answer = SecondButton;
         // Esc is No, as the second button is.
-        ShowMessageBox(title, LoadHiiString(Str::FanSaveChange), u8(MessageBoxType::YesNo), &answer);
+        ShowMessageBox(Title(), LoadHiiString(Str::FanSaveChange), u8(MessageBoxType::YesNo), &answer);
         if (answer == FirstButton)
             ApplyCurrent();
         else
@@ -492,7 +486,7 @@ EFI_STATUS FanTuningPage::ConfirmFanPageExit()
     }
     if (changed < model.entries.size()) {
         u8 answer = SecondButton;
-        ShowMessageBox(title, LoadHiiString(Str::FanDiscardAndExit), u8(MessageBoxType::YesNo), &answer);
+        ShowMessageBox(Title(), LoadHiiString(Str::FanDiscardAndExit), u8(MessageBoxType::YesNo), &answer);
         if (answer != FirstButton) {
             currentFan = changed;
             focusedTab = static_cast<u16>(changed);
@@ -848,7 +842,7 @@ EFI_STATUS FanTuningPage::HandleAction(ActionObject& action)
                             : action.IsKey()   ? MapKeyToAction(action.key)
                                                : ActionCode::None;
     RecomputeChanged();
-    const EFI_STATUS window = WindowBase::HandleAction(action);
+    const EFI_STATUS window = PopupWindow::HandleAction(action);
     if (window == EFI_SUCCESS)
         return EFI_SUCCESS;
     if (window == EFI_ABORTED)

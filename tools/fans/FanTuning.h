@@ -11,7 +11,7 @@
 #include "render/Layer.h"
 #include "tools/fans/FanPageLayout.h"
 #include "tools/fans/FanSettingsModel.h"
-#include "ui/dialogs/Window.h"
+#include "ui/dialogs/ToolWindow.h"
 
 struct FanTuningToolProtocol {
     static constexpr Guid Id = "DAF5E4F9-5FF7-47A6-B17D-569EAEDB619F"_guid;
@@ -33,12 +33,12 @@ enum class FanFocus : u32 {
 
 inline constexpr u16 NoFanIndex = 0xFFFF;
 
-class FanTuningPage : public WindowBase {
+class FanTuningPage : public PopupWindow {
 public:
     FanTuningPage() = default;
     ~FanTuningPage() override;
 
-    using WindowBase::Initialize;
+    using PopupWindow::Initialize;
     // Reads the fans and "Setup": its status when either fails, and the page is not shown.
     EFI_STATUS Initialize();
     EFI_STATUS Draw() override;
