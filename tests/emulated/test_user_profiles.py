@@ -7,6 +7,7 @@ import time
 import pytest
 
 from board import Board, read_file, read_variables
+from test_dialogs import keys, settle
 from test_setup_screen import enter_setup
 
 PROFILE_GUID = "8f132913-6907-4192-a227-6cbcd7a50e6c"
@@ -16,7 +17,7 @@ SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
 def test_a_profile_in_nvram_restores_a_changed_setting(machine_folder, screenshots, width, height):
     def shot(name):
-        machine.settle()
+        settle(machine)
         machine.screenshot(screenshots / f"profiles-{width}x{height}-{name}.png")
 
     machine_folder.mkdir(parents=True, exist_ok=True)
@@ -27,29 +28,29 @@ def test_a_profile_in_nvram_restores_a_changed_setting(machine_folder, screensho
         time.sleep(1)
         # Tools, then its fourth board tool after the two firmware update rows: Save User Profile; the name box
         # proposes "User Default 1".
-        machine.press_apart("right", "right", "down", "down", "down", "down", "down")
-        before = machine.settle()
+        keys(machine, "right", "right", "down", "down", "down", "down", "down")
+        before = settle(machine)
         machine.press("ret")
         machine.wait_for_screen(lambda shown: shown.rgb != before.rgb, 20, "the name box")
         shot("name")
-        machine.press_apart("ret")
-        page = machine.settle()
+        keys(machine, "ret")
+        page = settle(machine)
 
         # Boot Device Picker, six rows further (past Copy Driver and the support form), is switched over; Load User
         # Profile puts it back.
-        machine.press_apart("down", "down", "down", "down", "down", "down", "ret", "down", "ret")
-        machine.press_apart("up", "up", "up", "up", "up")
-        changed = machine.settle()
+        keys(machine, "down", "down", "down", "down", "down", "down", "ret", "down", "ret")
+        keys(machine, "up", "up", "up", "up", "up")
+        changed = settle(machine)
         assert changed.rgb != page.rgb
         machine.press("ret")
         machine.wait_for_screen(lambda shown: shown.rgb != changed.rgb, 20, "the restored message")
         shot("restored")
         resets = machine.resets()
-        machine.press_apart("ret")
+        keys(machine, "ret")
         time.sleep(2)
         assert machine.resets() == resets, "restoring pressed no button of the forms"
 
-        machine.press_apart("f10")
+        keys(machine, "f10")
         machine.press("ret")
         machine.wait_for_reset(resets)
 
@@ -63,28 +64,29 @@ def test_a_profile_in_nvram_restores_a_changed_setting(machine_folder, screensho
     assert blob[4:4 + size] == setup, "the saved setup is the profile's"
 
 
-def test_a_profile_file_on_the_stick_restores_a_changed_setting(machine_folder, screenshots):
+@pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
+def test_a_profile_file_on_the_stick_restores_a_changed_setting(machine_folder, screenshots, width, height):
     def shot(name):
-        machine.settle()
-        machine.screenshot(screenshots / f"profiles-1024x768-{name}.png")
+        settle(machine)
+        machine.screenshot(screenshots / f"profiles-{width}x{height}-{name}.png")
 
     machine_folder.mkdir(parents=True, exist_ok=True)
     (machine_folder / "system.img").write_bytes(bytes(4 << 20))
-    with Board(machine_folder) as machine:
+    with Board(machine_folder, (width, height)) as machine:
         machine.wait_for_log(r"^board: handing the machine to the POST flow$")
         enter_setup(machine)
         time.sleep(1)
         # Save Profile to Disk: the stick is the only volume; the file's name, then the profile's.
-        machine.press_apart("right", "right", "down", "down", "down", "down", "down", "down", "down")
-        before = machine.settle()
+        keys(machine, "right", "right", "down", "down", "down", "down", "down", "down", "down")
+        before = settle(machine)
         machine.press("ret")
         machine.wait_for_screen(lambda shown: shown.rgb != before.rgb, 20, "the file dialog")
         shot("file-save")
-        machine.press_apart("ret", "ret", "tab", "q", "u", "i", "e", "t", "ret")
+        keys(machine, "ret", "ret", "tab", "q", "u", "i", "e", "t", "ret")
         shot("file-name")
-        machine.press_apart("ret")
+        keys(machine, "ret")
         shot("file-saved")
-        machine.press_apart("ret")
+        keys(machine, "ret")
         time.sleep(2)
         stick = machine.state.stick
         saved = read_file(stick, "/quiet.BIN")
@@ -92,18 +94,18 @@ def test_a_profile_file_on_the_stick_restores_a_changed_setting(machine_folder, 
         assert saved[:21] == b"Torvex TX-1 Reference"
 
         # Boot Device Picker, four rows on, is switched over; Load Profile from Disk puts it back.
-        machine.press_apart("down", "down", "down", "down", "ret", "down", "ret", "up", "up", "up")
-        machine.press_apart("ret")
+        keys(machine, "down", "down", "down", "down", "ret", "down", "ret", "up", "up", "up")
+        keys(machine, "ret")
         shot("file-load")
         # For loading, the system disk's empty partition is offered first, then the stick.
-        machine.press_apart("ret", "down", "ret", "ret")
+        keys(machine, "ret", "down", "ret", "ret")
         shot("file-question")
-        machine.press_apart("left", "ret")
+        keys(machine, "left", "ret")
         shot("file-restored")
-        machine.press_apart("ret")
+        keys(machine, "ret")
         time.sleep(1)
         resets = machine.resets()
-        machine.press_apart("f10")
+        keys(machine, "f10")
         machine.press("ret")
         machine.wait_for_reset(resets)
 

@@ -5,11 +5,13 @@
 #include "core/support/Protocols.h"
 #include "platform/BoardInfo.h"
 #include "strings/Profiles.h"
+#include "tools/ToolLoop.h"
 #include "tools/profiles/ProfileBlob.h"
 #include "tools/profiles/ProfileFile.h"
 #include "ui/dialogs/FileBrowser.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/StringPopup.h"
+#include "ui/dialogs/ToolWindow.h"
 
 namespace {
 
@@ -25,45 +27,82 @@ Result<UserProfileFileHead> ReadHead(const File& file)
     return head;
 }
 
+// The tool window titled for the operation, with the file dialog on it; the dialog's Esc, or its end after a save
+// or a load, closes both.
+class ProfileFilePage final : public PopupWindow {
+public:
+    using PopupWindow::Initialize;
+    EFI_STATUS Initialize(bool save)
+    {
+        TRY(PopupWindow::Initialize(nullptr));
+        SetTitle(LoadHiiString(save ? Str::ProfileSaveTitle : Str::ProfileLoadTitle));
+        dialog_ = TRY(FileBrowserDialog::Create());
+        TRY(dialog_->Initialize(nullptr));
+        Configure(*dialog_, save);
+        return EFI_SUCCESS;
+    }
+
+    EFI_STATUS Draw() override
+    {
+        TRY(PopupWindow::Draw());
+        return dialog_->Draw();
+    }
+
+    EFI_STATUS HandleAction(ActionObject& action) override
+    {
+        const EFI_STATUS window = PopupWindow::HandleAction(action);
+        if (window == EFI_SUCCESS || window == EFI_ABORTED)
+            return window;
+        const EFI_STATUS status = dialog_->HandleAction(action);
+        return dialog_->done ? EFI_ABORTED : status;
+    }
+
+private:
+    static void Configure(FileBrowserDialog& files, bool save)
+    {
+        files.isSave = save;
+        files.filter = u"*.BIN";
+        files.messageTitleId = save ? Str::ProfileSaveTitle : Str::ProfileLoadTitle;
+        // Only this board's profiles are listed; folders stay, to be entered.
+        files.onDirectoryOpened = [](FileBrowserDialog& d, const File& folder) {
+            std::erase_if(d.entries, [&](const DirectoryEntry& entry) {
+                if (entry.isDirectory)
+                    return false;
+                const auto file = folder.Open(entry.name);
+                return !file || !IsListedProfileFile(*file);
+            });
+        };
+        files.onFileSelected = [](FileBrowserDialog&, const File& folder, const DirectoryEntry& entry,
+                                  std::vector<String>& lines) -> EFI_STATUS {
+            const auto file = folder.Open(entry.name);
+            const auto described = file && !entry.isDirectory ? DescribeProfileFile(*file)
+                                                              : Result<std::array<String, 3>>(Error(EFI_UNSUPPORTED));
+            if (!described) {
+                lines.push_back(String());
+                return described.error();
+            }
+            lines.assign(described->begin(), described->end());
+            return EFI_SUCCESS;
+        };
+        files.onSave = [](FileBrowserDialog&, const File& file) {
+            return WriteProfileFile([&](Bytes contents) { return file.Write(contents); });
+        };
+        files.onLoad = [](FileBrowserDialog& d, const File& file) {
+            return ReadProfileFileAndRestore(file, d.messageTitleId);
+        };
+    }
+
+    std::unique_ptr<FileBrowserDialog> dialog_;
+};
+
 }  // namespace
 
 void RunProfileFilePage(bool save)
 {
-    auto dialog = FileBrowserDialog::Create();
-    if (!dialog || Failed((*dialog)->Initialize(nullptr)))
+    auto page = TryMake<ProfileFilePage>();
+    if (!page || Failed((*page)->Initialize(save)))
         return;
-    FileBrowserDialog& files = **dialog;
-    files.isSave = save;
-    files.filter = u"*.BIN";
-    files.messageTitleId = save ? Str::ProfileSaveTitle : Str::ProfileLoadTitle;
-    // Only this board's profiles are listed; folders stay, to be entered.
-    files.onDirectoryOpened = [](FileBrowserDialog& d, const File& folder) {
-        std::erase_if(d.entries, [&](const DirectoryEntry& entry) {
-            if (entry.isDirectory)
-                return false;
-            const auto file = folder.Open(entry.name);
-            return !file || !IsListedProfileFile(*file);
-        });
-    };
-    files.onFileSelected = [](FileBrowserDialog&, const File& folder, const DirectoryEntry& entry,
-                              std::vector<String>& lines) -> EFI_STATUS {
-        const auto file = folder.Open(entry.name);
-        const auto described = file && !entry.isDirectory ? DescribeProfileFile(*file)
-                                                          : Result<std::array<String, 3>>(Error(EFI_UNSUPPORTED));
-        if (!described) {
-            lines.push_back(String());
-            return described.error();
-        }
-        lines.assign(described->begin(), described->end());
-        return EFI_SUCCESS;
-    };
-    files.onSave = [](FileBrowserDialog&, const File& file) {
-        return WriteProfileFile([&](Bytes contents) { return file.Write(contents); });
-    };
-    files.onLoad = [](FileBrowserDialog& d, const File& file) {
-        return ReadProfileFileAndRestore(file, d.messageTitleId);
-    };
-    files.Run();
+    RunToolLoop(**page);
 }
 
 bool IsListedProfileFile(const File& file)
