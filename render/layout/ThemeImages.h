@@ -453,3 +453,47 @@ inline constexpr Guid EasyBoardTemperatureIcon = "BEADDDA1-FB59-46D6-96AB-E967BD
 inline constexpr Guid EasyVoltageIcon = "147EAE0B-42E8-4D69-8D82-FBB695F2C33F"_guid;
 inline constexpr Guid EasyMemoryIcon = "EE9774B6-A1CD-4129-A1A9-09E2FF3D88B1"_guid;
 }  // namespace Theme1024
+
+// The board tools' images, one set for each layout: the DRAM tweaker's information icon, cell cursor and mark, and
+// the fan curve's handles P1..P5, plain, held and focused.
+namespace Theme1920 {
+inline constexpr Guid DramInfoIcon = "81C24A8E-8C50-4804-82E0-2A52B6B2B821"_guid;
+inline constexpr Guid DramCursor = "0A200BF3-2754-45A0-9518-BC4DD6EBA43F"_guid;
+inline constexpr Guid DramMark = "916F1F95-0FC5-4083-8ED5-73B561D36B7C"_guid;
+inline constexpr std::array<Guid, 5> FanHandles = {
+    "3204C294-EA3F-4402-99FF-A94320401D7D"_guid, "CA4918AB-41D3-4C7A-B9AB-7EC8D761D503"_guid,
+    "3D75C245-9988-4A2E-B481-91E65C83C0AD"_guid, "A56F771E-D081-4069-B0FC-2FECB68B6915"_guid,
+    "8C736413-E083-46AE-B2BB-A50261F293EF"_guid,
+};
+inline constexpr std::array<Guid, 5> FanHandlesPressed = {
+    "72872057-F5D8-47E0-9CD5-A827537BFE1B"_guid, "514BB640-72F9-4321-94B6-3EDA9FE26197"_guid,
+    "19C9DC7F-9E70-4DE2-B79F-0EB345BCE618"_guid, "9A254674-0007-4E93-9567-644D86B939C6"_guid,
+    "D97F8D34-9683-46EC-A931-C376C7745B5F"_guid,
+};
+inline constexpr std::array<Guid, 5> FanHandlesFocused = {
+    "C0ED18D4-BD2B-4F63-BDA8-626889B6676C"_guid, "FF3859D7-9F1B-432E-A3DB-2FEFFEDAEB6C"_guid,
+    "53A747C0-FFA5-41A0-96A4-4507325CEDCD"_guid, "09946A96-1B61-4FFF-81DC-02784631ACE8"_guid,
+    "CFA20906-D5BC-4F6E-ADAA-EB0C93264FD6"_guid,
+};
+}  // namespace Theme1920
+
+namespace Theme1024 {
+inline constexpr Guid DramInfoIcon = "4CF8EF8C-75DB-44E2-975D-9357F9B35E02"_guid;
+inline constexpr Guid DramCursor = "CCB821BA-48A5-4FFC-B693-299DBB957934"_guid;
+inline constexpr Guid DramMark = "A3A1A9AE-4EBD-4D7A-81D7-31F64AF92C7E"_guid;
+inline constexpr std::array<Guid, 5> FanHandles = {
+    "076444DB-E81C-4CA8-912F-205BC937346C"_guid, "A8A4807B-35BE-4524-955C-88FB63740945"_guid,
+    "30FC1738-D11F-4D2F-8AB7-42748BA04922"_guid, "AAED70DC-C15C-402F-A7C1-7E39771EFB94"_guid,
+    "3F1BFA78-AD14-4AD5-97A2-B8B6B7E74E10"_guid,
+};
+inline constexpr std::array<Guid, 5> FanHandlesPressed = {
+    "9CFBBBB6-1FF2-4CAB-9AAB-664619945261"_guid, "361D9F39-F89E-48BF-AFDB-E8DE08F11229"_guid,
+    "05117A27-AD88-4975-8A11-98FE3C16AEEA"_guid, "DD8F7CBB-D0C6-418C-AEC0-4565F3A9B699"_guid,
+    "F6226695-9CC7-4AFF-A5A7-15689AF3CF97"_guid,
+};
+inline constexpr std::array<Guid, 5> FanHandlesFocused = {
+    "AB3325D9-BF68-4045-BA9A-5566BFF2A5B2"_guid, "0C832AC7-6A09-4EDA-974E-589A07E03644"_guid,
+    "8EABF9EC-97EB-4680-AF59-E6BFF1675C78"_guid, "F7AB5363-53C0-4A22-B3F6-73BECFC23537"_guid,
+    "92DEA820-7E16-4170-A796-675BF357F1F0"_guid,
+};
+}  // namespace Theme1024

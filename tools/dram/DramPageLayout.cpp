@@ -1,6 +1,7 @@
 #include "tools/dram/DramPageLayout.h"
 
 #include "render/layout/LayoutTable.h"
+#include "render/layout/ThemeImages.h"
 
 namespace {
 
@@ -133,9 +134,9 @@ constinit const DramPageColours DramColours{
 constinit const DramPageLayout DramPageLayout1024{
     .width = 1024,
     .height = 768,
-    .icon = "4CF8EF8C-75DB-44E2-975D-9357F9B35E02"_guid,
-    .cursor = "CCB821BA-48A5-4FFC-B693-299DBB957934"_guid,
-    .mark = "A3A1A9AE-4EBD-4D7A-81D7-31F64AF92C7E"_guid,
+    .icon = Theme1024::DramInfoIcon,
+    .cursor = Theme1024::DramCursor,
+    .mark = Theme1024::DramMark,
     .normal = &Normal1024,
     .easyMode = &Easy1024,
 };
@@ -143,9 +144,9 @@ constinit const DramPageLayout DramPageLayout1024{
 constinit const DramPageLayout DramPageLayout1920{
     .width = 1920,
     .height = 1080,
-    .icon = "81C24A8E-8C50-4804-82E0-2A52B6B2B821"_guid,
-    .cursor = "0A200BF3-2754-45A0-9518-BC4DD6EBA43F"_guid,
-    .mark = "916F1F95-0FC5-4083-8ED5-73B561D36B7C"_guid,
+    .icon = Theme1920::DramInfoIcon,
+    .cursor = Theme1920::DramCursor,
+    .mark = Theme1920::DramMark,
     .normal = &Normal1920,
     .easyMode = &Easy1920,
 };

@@ -168,6 +168,12 @@ EFI_STATUS FanTuningPage::Initialize()
     layout = &ChooseFanPageLayout(screen ? u32(screen->width) : 1024, screen ? u32(screen->height) : 768);
     const FanPageLayout& l = *layout;
     handleSize_ = l.screenWidth >= 1920 ? 26 : 18;
+    for (usize look = 0; look < handleImages_.size(); ++look) {
+        auto image = LoadImageByGuid(l.handleImages[look]);
+        // An image of another size would not sit on its point.
+        if (image && image->pixels.Width() == handleSize_ && image->pixels.Height() == handleSize_)
+            handleImages_[look] = std::move(*image);
+    }
     editor = FanCurveEditor(MakeFanGraphGeometry(l), handleSize_, handleSize_);
     TRY(model.Load(editor));
 
@@ -317,6 +323,12 @@ void FanTuningPage::DrawDynamic(Surface page)
         }
         for (const u8 k : ranks) {
             const Rect& handle = editor.handles[k];
+            const usize look = k == heldPoint ? FanHandleCount + k : k == focusedPoint ? 2 * FanHandleCount + k : k;
+            if (const LoadedImage& image = handleImages_[look]; !image.pixels.Empty()) {
+                BlendBufferRect(image.pixels.View(), image.hasAlpha, page, handle.x - Left(), handle.y - Top());
+                continue;
+            }
+            // Drawn in the images' colours when the firmware volumes do not hold them.
             const i32 cx = handle.x + handle.width / 2 - Left();
             const i32 cy = handle.y + handle.height / 2 - Top();
             const i32 radius = handle.width / 2 - 1;

@@ -9,6 +9,7 @@
 
 #include "ActionCode.h"
 #include "render/Layer.h"
+#include "render/Pixels.h"
 #include "tools/fans/FanPageLayout.h"
 #include "tools/fans/FanSettingsModel.h"
 #include "ui/dialogs/ToolWindow.h"
@@ -115,7 +116,9 @@ private:
     PixelImage frame_;  // What the content layer shows.
     std::unique_ptr<Layer> content_;
     bool pointerHasMoved_ = false;
-    bool painted_ = false;  // The content shows the page as it is.
+    bool painted_ = false;
+    std::array<LoadedImage, 3 * FanHandleCount>
+        handleImages_;  // As the layout orders them.  // The content shows the page as it is.
 };
 
 EFI_STATUS RunFanTuningPage();
