@@ -275,6 +275,47 @@ void FanTuningPage::DrawButton(Surface page, const Rect& rect, StringView text, 
     BlendText(page, local, text, font, textColour);
 }
 
+void FanTuningPage::DrawModeButton(Surface page, FanMode mode, bool selected, bool highlighted)
+{
+    const FanPageLayout& l = *layout;
+    const Rect rect = ModeRect(mode);
+    const Rect local{rect.x - Left(), rect.y - Top(), rect.width, rect.height};
+    const Surface pixels = page.Sub(local);
+    FillRect(pixels, selected ? 0x0E4F63 : highlighted ? 0x0B3346 : 0x081C2C);
+    DrawRoundedRect(pixels, {0, 0, local.width, local.height}, 4, highlighted ? 0xFAFAFA : 0x085F72);
+    const u16 small = static_cast<u16>(modeFont_ - (l.modeFontWidth - l.modeFontSmallWidth));
+    const u16 font = highlighted ? modeFont_ : small;
+    // The chosen mode glows under its label, brightest in its second row from the bottom.
+    if (selected) {
+        constexpr std::array<u32, 7> GlowAlphas{50, 230, 120, 50, 20, 10, 5};
+        const i32 lowest = std::min<i32>((local.height - font) / 2 + font + 10, local.height - 1);
+        const i32 glowWidth = local.width - 2 * l.modeGlowInset - l.modeExtra;
+        for (usize r = 0; r < GlowAlphas.size(); ++r) {
+            const i32 row = lowest - static_cast<i32>(r);
+            for (i32 column = 0; row >= 0 && column < glowWidth; ++column) {
+                u32& pixel = pixels.At(l.modeGlowInset + column, row);
+                pixel = AlphaBlendPixel(SelectedText, pixel, GlowAlphas[r]);
+            }
+        }
+    }
+    // A separator ends every button but the row's last, fading towards the next one.
+    const bool last = mode == FanMode::Customize || (mode == FanMode::FullSpeed && currentFan == 0);
+    if (!last) {
+        constexpr std::array<u32, 10> SeparatorAlphas{255, 255, 180, 120, 60, 60, 40, 30, 20, 10};
+        const i32 separatorHeight = (l.modeButtonHeight - 8) / 2;
+        const i32 top = (local.height - separatorHeight) / 2 - 3;
+        const i32 left = local.width - 1 - l.modeExtra;
+        for (i32 column = 0; column < l.modeExtra && column < static_cast<i32>(SeparatorAlphas.size()); ++column)
+            for (i32 row = top; row < top + separatorHeight; ++row) {
+                u32& pixel = pixels.At(left + column, row);
+                pixel = AlphaBlendPixel(column == 0 ? OtherText : 0, pixel, SeparatorAlphas[usize(column)]);
+            }
+    }
+    const i32 labelY = (l.modeButtonHeight - l.modeFontSmallHeight - 6) / 2 - (highlighted ? 3 : 0);
+    BlendText(page, {local.x, local.y + labelY, local.width, font + 6}, modeLabels_[usize(mode)], font,
+              selected ? SelectedText : OtherText);
+}
+
 void FanTuningPage::DrawDynamic(Surface page)
 {
     const FanPageLayout& l = *layout;
@@ -291,11 +332,8 @@ void FanTuningPage::DrawDynamic(Surface page)
         const FanMode mode = static_cast<FanMode>(m);
         if (!ModeShown(mode))
             continue;
-        const bool selected = entry.mode == m;
-        const bool highlighted = focusArea == FanFocus::Modes && entry.focusedMode == static_cast<i16>(m);
-        DrawButton(page, ModeRect(mode), modeLabels_[m],
-                   highlighted ? modeFont_ : static_cast<u16>(modeFont_ - (l.modeFontWidth - l.modeFontSmallWidth)),
-                   selected, highlighted, selected ? SelectedText : OtherText);
+        DrawModeButton(page, mode, entry.mode == m,
+                       focusArea == FanFocus::Modes && entry.focusedMode == static_cast<i16>(m));
     }
     if (SourcesShown())
         for (usize s = 0; s < entry.sourceCount && s < 2; ++s) {

@@ -92,6 +92,7 @@ private:
     EFI_STATUS BuildStatic();
     void DrawCurve(Surface graph, const FanCurvePixels& pixels, u32 colour) const;
     void DrawDynamic(Surface page);
+    void DrawModeButton(Surface page, FanMode mode, bool selected, bool highlighted);
     void DrawButton(Surface page, const Rect& rect, StringView text, u16 font, bool selected, bool highlighted,
                     u32 textColour);
 
