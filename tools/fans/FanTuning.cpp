@@ -267,9 +267,22 @@ void FanTuningPage::DrawButton(Surface page, const Rect& rect, StringView text, 
 {
     const Rect local{rect.x - Left(), rect.y - Top(), rect.width, rect.height};
     const Surface pixels = page.Sub(local);
-    const u32 fill = selected ? 0x0E4F63 : highlighted ? 0x0B3346 : 0x081C2C;
-    FillRect(pixels, fill);
-    DrawRoundedRect(pixels, {0, 0, local.width, local.height}, 4, highlighted ? 0xFAFAFA : 0x085F72);
+    // A bevelled panel with a drop shadow; a button too small for one is drawn flat.
+    static constexpr u16 InnerSteps[] = {90, 50, 25, 0};
+    static constexpr u16 ShadowSteps[] = {110, 50, 0};
+    const PanelStyle bevel{.flags = PanelFlags::Fill | PanelFlags::Bevel,
+                           .innerSteps = InnerSteps,
+                           .shadowSteps = ShadowSteps,
+                           .outline = highlighted ? 0xFAFAFAu : 0x085F72u,
+                           .highlight = 0x8FB3BE,
+                           .fill = selected      ? 0x0E4F63u
+                                   : highlighted ? 0x0B3346u
+                                                 : 0x081C2Cu,
+                           .shade = 0x000000};
+    if (Failed(DrawBeveledPanel(pixels, {0, 0, local.width, local.height}, bevel))) {
+        FillRect(pixels, bevel.fill);
+        DrawRoundedRect(pixels, {0, 0, local.width, local.height}, 4, bevel.outline);
+    }
     if (selected)
         DrawHLine(pixels, 4, local.height - 3, local.width - 8, SelectedText);
     BlendText(page, local, text, font, textColour);
