@@ -2,6 +2,7 @@
 restores a setting that was changed after it, and a save keeps the restored values."""
 
 import struct
+import subprocess
 import time
 
 import pytest
@@ -64,6 +65,22 @@ def test_a_profile_in_nvram_restores_a_changed_setting(machine_folder, screensho
     assert blob[4:4 + size] == setup, "the saved setup is the profile's"
 
 
+def save_profile_file(machine, shot):
+    """Save Profile to Disk from the Tools tab as "quiet.BIN": the stick is the only volume; the file's name, then
+    the profile's."""
+    keys(machine, "right", "right", "down", "down", "down", "down", "down", "down", "down")
+    before = settle(machine)
+    machine.press("ret")
+    machine.wait_for_screen(lambda shown: shown.rgb != before.rgb, 20, "the file dialog")
+    shot("file-save")
+    keys(machine, "ret", "ret", "tab", "q", "u", "i", "e", "t", "ret")
+    shot("file-name")
+    keys(machine, "ret")
+    shot("file-saved")
+    keys(machine, "ret")
+    time.sleep(2)
+
+
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
 def test_a_profile_file_on_the_stick_restores_a_changed_setting(machine_folder, screenshots, width, height):
     def shot(name):
@@ -76,18 +93,7 @@ def test_a_profile_file_on_the_stick_restores_a_changed_setting(machine_folder, 
         machine.wait_for_log(r"^board: handing the machine to the POST flow$")
         enter_setup(machine)
         time.sleep(1)
-        # Save Profile to Disk: the stick is the only volume; the file's name, then the profile's.
-        keys(machine, "right", "right", "down", "down", "down", "down", "down", "down", "down")
-        before = settle(machine)
-        machine.press("ret")
-        machine.wait_for_screen(lambda shown: shown.rgb != before.rgb, 20, "the file dialog")
-        shot("file-save")
-        keys(machine, "ret", "ret", "tab", "q", "u", "i", "e", "t", "ret")
-        shot("file-name")
-        keys(machine, "ret")
-        shot("file-saved")
-        keys(machine, "ret")
-        time.sleep(2)
+        save_profile_file(machine, shot)
         stick = machine.state.stick
         saved = read_file(stick, "/quiet.BIN")
         assert len(saved) == 61525 and sum(saved) % 256 == 0
@@ -115,3 +121,46 @@ def test_a_profile_file_on_the_stick_restores_a_changed_setting(machine_folder, 
     size = struct.unpack_from("<I", saved, 85)[0]
     assert size == len(setup) and length >= size + 4
     assert saved[89:89 + size] == setup, "the saved setup is the file's"
+
+
+def test_a_damaged_profile_file_is_refused_and_changes_nothing(machine_folder, screenshots):
+    def shot(name):
+        settle(machine)
+        machine.screenshot(screenshots / f"profiles-1024x768-damaged-{name}.png")
+
+    machine_folder.mkdir(parents=True, exist_ok=True)
+    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    with Board(machine_folder) as machine:
+        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        enter_setup(machine)
+        time.sleep(1)
+        save_profile_file(machine, shot)
+    stored = read_variables(machine_folder / "nvram.fd")[("Setup", SETUP_GUID)].data
+
+    # One byte of the saved settings flipped: the file is still listed, as its head is this board's.
+    stick = machine.state.stick
+    damaged = bytearray(read_file(stick, "/quiet.BIN"))
+    damaged[89 + 1000] ^= 0xFF
+    copy = machine_folder / "quiet.BIN"
+    copy.write_bytes(bytes(damaged))
+    subprocess.run(["mcopy", "-o", "-i", str(stick), str(copy), "::/quiet.BIN"], check=True)
+
+    with Board(machine_folder) as machine:
+        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        enter_setup(machine)
+        time.sleep(1)
+        # Load Profile from Disk, the stick, its only file: "File Corrupted", and the dialog stays.
+        keys(machine, "right", "right", "down", "down", "down", "down", "down", "down", "down", "down")
+        before = settle(machine)
+        machine.press("ret")
+        machine.wait_for_screen(lambda shown: shown.rgb != before.rgb, 20, "the file dialog")
+        keys(machine, "ret", "down", "ret", "ret")
+        shot("refused")
+        keys(machine, "ret", "esc")
+        time.sleep(1)
+        resets = machine.resets()
+        keys(machine, "f10")
+        machine.press("ret")
+        machine.wait_for_reset(resets)
+
+    assert read_variables(machine_folder / "nvram.fd")[("Setup", SETUP_GUID)].data == stored
