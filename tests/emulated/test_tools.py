@@ -14,6 +14,8 @@ FANS = 4149
 
 # Graph metrics of the fan page: the x of 0 °C, the y of 0 %, pixels per degree and per percent.
 GRAPHS = {1024: (259, 561, 5, 3), 1920: (449, 761, 9, 4)}
+# The easy page's tools tile on the reference board, which offers CPU EZ OC.
+TOOLS_TILES = {1024: (746, 606, 266, 150), 1920: (1368, 863, 530, 202)}
 
 
 def samples(screen):
@@ -151,6 +153,19 @@ def test_the_easy_pages_memory_module_opens_the_dram_tweaker_on_its_slot(machine
         after(machine, ["left"], "Ok chosen")
         after(machine, ["ret"], "the easy page again", 1.5)
         machine.screenshot(screenshots / f"tools-{name}-easy-dram-closed.png")
+
+        # The tools tile's grid: the fan tuning is its fourth tool, at the lower right; Esc leaves both.
+        x, y, w, h = TOOLS_TILES[width]
+        before = samples(machine.screen())
+        machine.click(x + w // 2, y + h // 2)
+        machine.wait_for_screen(lambda screen: samples(screen) != before, 30, "the tools grid")
+        time.sleep(1.5)
+        machine.screenshot(screenshots / f"tools-{name}-easy-grid.png")
+        after(machine, ["right", "down"], "the fan tuning's cell", 1)
+        after(machine, ["ret"], "the fan tuning page", 1.5)
+        machine.screenshot(screenshots / f"tools-{name}-easy-fans.png")
+        after(machine, ["esc"], "the tools grid again", 1.5)
+        after(machine, ["esc"], "the easy page again", 1.5)
 
         resets = machine.resets()
         machine.press("f10")

@@ -6,6 +6,7 @@
 #include "core/support/Protocols.h"
 #include "core/variables/SetupData.h"
 #include "core/variables/VariableCache.h"
+#include "easymode/EasyModePage.h"
 #include "platform/MemoryTweak.h"
 #include "tests/firmware/Machine.h"
 #include "tools/dram/DramTweaker.h"
@@ -167,6 +168,18 @@ TEST_F(ToolInSetup, AllFansSettingSetsTheModeOfEveryFan)
     machine.Select(u"FAN-Vorda Tuning");
     machine.Press({Right, Right, Right, Right, Enter});  // Full Speed on "All Fans Setting"
     machine.Press({Down, Right, Enter, Enter});          // Apply, then Exit
+    for (usize i = 0; i < FanHeaderCount; ++i)
+        EXPECT_EQ(CachedFan(i).mode, 4) << i;
+}
+
+TEST(ToolsFromEasyMode, TheToolsGridsFanTuningSetsEveryFan)
+{
+    Machine machine;
+    machine.EnterSetup();
+    machine.Run([] { EXPECT_TRUE(EasyPage()->FocusEasyTile(static_cast<u32>(TileCode::Tools))); });
+    // The grid's fourth tool, at its lower right: Full Speed on "All Fans Setting", Apply, Exit.
+    machine.Press({Enter, Right, Down, Enter});
+    machine.Press({Right, Right, Right, Right, Enter, Down, Right, Enter, Enter});
     for (usize i = 0; i < FanHeaderCount; ++i)
         EXPECT_EQ(CachedFan(i).mode, 4) << i;
 }
