@@ -19,8 +19,9 @@ TOOLS_TILES = {1024: (746, 606, 266, 150), 1920: (1368, 863, 530, 202)}
 
 
 def samples(screen):
-    """The screen above the bottom strip, whose clock changes by itself."""
-    return [screen.pixel(x, y) for y in range(0, screen.height * 9 // 10, 7) for x in range(0, screen.width, 7)]
+    """The screen above the bottom strip, whose clock changes by itself. The strip is the last 6 % of the screen at
+    either layout; the fan page's Discard, Apply and Exit stand right above it."""
+    return [screen.pixel(x, y) for y in range(0, screen.height * 94 // 100, 7) for x in range(0, screen.width, 7)]
 
 
 def after(machine, keys, what, settle=0.6):
