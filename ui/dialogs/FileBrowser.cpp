@@ -1,5 +1,8 @@
 #include "ui/dialogs/FileBrowser.h"
 
+#include <algorithm>
+#include <span>
+
 #include "ActionCode.h"
 #include "core/support/HiiStrings.h"
 #include "render/Frames.h"
@@ -20,6 +23,25 @@ namespace {
 
 // The longest name that the name box holds.
 constexpr usize NameLength = 64;
+// What a list row leaves free on each side of its text.
+constexpr i32 DescriptionTextInset = 4;
+
+// The owner's description lines as the panel's rows: a line wider than a row goes on in the rows under it, so that
+// nothing of it is cut off.
+std::vector<String> WrapDescription(std::span<const String> lines, u16 fontWidth, u16 fontHeight, i32 width)
+{
+    std::vector<String> rows;
+    for (const String& line : lines) {
+        const LineList wrapped = WrapTextByPixels(line, fontWidth, fontHeight, static_cast<u64>(std::max(width, 1)));
+        usize at = 0;
+        for (u16 n = 0; n < std::max<u16>(wrapped.count, 1); ++n) {
+            const StringView row = LineAt(wrapped.text, at);
+            rows.emplace_back(row);
+            at += row.size() + 1;
+        }
+    }
+    return rows;
+}
 // The caret's visibility changes every this many ticks while the box has the focus.
 constexpr u8 BlinkTicks = 5;
 
@@ -511,10 +533,13 @@ void FileBrowserDialog::HighlightEntry()
         }
     }
     PanelRows& rows = *p.descriptionList;
-    auto ids = p.descriptionRows.Put(description_);
     const u16 width =
         static_cast<u16>(layout->descriptionWidth - 2 * (layout->descriptionInset + layout->descriptionRowIndent));
     const u16 narrow = static_cast<u16>(layout->descriptionWidth - layout->descriptionInset - ScrollBarWidth());
+    // Wrapped to the narrower row, which the scroll bar leaves when the wrapped rows need one.
+    auto ids =
+        p.descriptionRows.Put(WrapDescription(description_, layout->descriptionFontWidth, layout->descriptionFontHeight,
+                                              i32{std::min(width, narrow)} - 2 * DescriptionTextInset));
     const u16 barX = static_cast<u16>(rows.x + rows.width - ScrollBarWidth() - layout->descriptionInset);
     static_cast<void>(rows.ShowRows(ids ? std::move(*ids) : std::vector<StringId>{}, width, narrow, barX, rows.listY));
 }
