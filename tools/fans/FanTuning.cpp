@@ -20,6 +20,7 @@ namespace {
 
 constexpr u32 SelectedText = 0x00FFFB;
 constexpr u32 OtherText = 0x00918F;
+constexpr u32 LitText = 0xFAFAFA;
 constexpr u32 ActionText = 0xC0C0C0;
 constexpr u32 InactiveText = 0x909090;
 // Below the window's title and its line.
@@ -64,6 +65,123 @@ i32 WidestOf(std::span<const String> texts, u16 font)
     for (const String& text : texts)
         widest = std::max(widest, GetStringPixelWidth(text, font, font));
     return widest;
+}
+
+// The face of a tab, a source or an action button in one of its looks; its label is the button's.
+void PaintFace(Surface pixels, bool selected, bool highlighted)
+{
+    FillRect(pixels, KeyColour);
+    // A bevelled panel with a drop shadow; a button too small for one is drawn flat.
+    static constexpr u16 InnerSteps[] = {90, 50, 25, 0};
+    static constexpr u16 ShadowSteps[] = {110, 50, 0};
+    const PanelStyle bevel{.flags = PanelFlags::Fill | PanelFlags::Bevel,
+                           .innerSteps = InnerSteps,
+                           .shadowSteps = ShadowSteps,
+                           .outline = highlighted ? 0xFAFAFAu : 0x085F72u,
+                           .highlight = 0x8FB3BE,
+                           .fill = selected      ? 0x0E4F63u
+                                   : highlighted ? 0x0B3346u
+                                                 : 0x081C2Cu,
+                           .shade = 0x000000};
+    if (Failed(DrawBeveledPanel(pixels, {0, 0, pixels.width, pixels.height}, bevel))) {
+        FillRect(pixels, bevel.fill);
+        DrawRoundedRect(pixels, {0, 0, pixels.width, pixels.height}, 4, bevel.outline);
+    }
+    if (selected)
+        DrawHLine(pixels, 4, pixels.height - 3, pixels.width - 8, SelectedText);
+}
+
+// A mode button's face: the chosen mode glows under its label, and every button but the row's last ends in a
+// separator that fades towards the next one.
+void PaintModeFace(Surface pixels, const FanPageLayout& l, u16 font, bool last, bool selected, bool highlighted)
+{
+    FillRect(pixels, selected ? 0x0E4F63 : highlighted ? 0x0B3346 : 0x081C2C);
+    DrawRoundedRect(pixels, {0, 0, pixels.width, pixels.height}, 4, highlighted ? 0xFAFAFA : 0x085F72);
+    if (selected) {
+        // Brightest in its second row from the bottom.
+        constexpr std::array<u32, 7> GlowAlphas{50, 230, 120, 50, 20, 10, 5};
+        const i32 lowest = std::min<i32>((pixels.height - font) / 2 + font + 10, pixels.height - 1);
+        const i32 glowWidth = pixels.width - 2 * l.modeGlowInset - l.modeExtra;
+        for (usize r = 0; r < GlowAlphas.size(); ++r) {
+            const i32 row = lowest - static_cast<i32>(r);
+            for (i32 column = 0; row >= 0 && column < glowWidth; ++column) {
+                u32& pixel = pixels.At(l.modeGlowInset + column, row);
+                pixel = AlphaBlendPixel(SelectedText, pixel, GlowAlphas[r]);
+            }
+        }
+    }
+    if (last)
+        return;
+    constexpr std::array<u32, 10> SeparatorAlphas{255, 255, 180, 120, 60, 60, 40, 30, 20, 10};
+    const i32 separatorHeight = (l.modeButtonHeight - 8) / 2;
+    const i32 top = (pixels.height - separatorHeight) / 2 - 3;
+    const i32 left = pixels.width - 1 - l.modeExtra;
+    for (i32 column = 0; column < l.modeExtra && column < static_cast<i32>(SeparatorAlphas.size()); ++column)
+        for (i32 row = top; row < top + separatorHeight; ++row) {
+            u32& pixel = pixels.At(left + column, row);
+            pixel = AlphaBlendPixel(column == 0 ? OtherText : 0, pixel, SeparatorAlphas[usize(column)]);
+        }
+}
+
+// A handle drawn in the images' colours, for when the firmware volumes do not hold the images.
+void PaintHandle(Surface pixels, u16 k, u32 colour)
+{
+    FillRect(pixels, KeyColour);
+    const i32 centre = pixels.width / 2;
+    const i32 radius = pixels.width / 2 - 1;
+    for (i32 r = radius; r >= 0; --r)
+        DrawArc(pixels, centre, pixels.height / 2, r, Quadrants::All, r > radius - 2 ? colour : 0x0A3A1A);
+    BlendText(pixels, {centre - radius, pixels.height / 2 - radius, 2 * radius + 1, 2 * radius + 1},
+              String(1, char16_t(u'1' + k)), static_cast<u16>(pixels.width * 2 / 3), colour);
+}
+
+// What a button's faces show, kept in its tag, so that they are painted again only when that changes.
+constexpr u32 FaceSelected = 1;
+constexpr u32 FaceLastOfRow = 2;
+constexpr u32 FaceInactive = 4;
+constexpr u32 FacesPainted = 8;
+
+// A button of the page with two faces of its size, normal and highlighted, which the page paints with the label on
+// them, so that every label of a row stands on one line whatever its letters.
+Result<std::unique_ptr<ButtonControl>> MakePageButton(ButtonControl::PressCallback callback, const Rect& rect)
+{
+    auto button = TRY(CreateButton(std::move(callback), static_cast<u16>(rect.x), static_cast<u16>(rect.y)));
+    TRY(button->SetImage(ButtonImageMode::TwoStatesSized, static_cast<u16>(rect.width), static_cast<u16>(rect.height)));
+    return button;
+}
+
+// Paints the button's faces again when what they show changed, gives it the highlight that the page's state asks,
+// and draws it: a look that did not change costs no repaint.
+template <typename Paint>
+void ShowButton(ButtonControl& button, u32 faces, bool highlighted, Paint paint)
+{
+    faces |= FacesPainted;
+    if (button.tag != faces) {
+        paint(button.StateImage(0).View(), false);
+        paint(button.StateImage(1).View(), true);
+        button.tag = faces;
+        button.drawn = false;
+    }
+    button.SetState(~ButtonState::Highlighted, highlighted ? ButtonState::Highlighted : ButtonState::None);
+    button.Draw();
+}
+
+// A labelled face: the label centred on it.
+void PaintLabelledFace(Surface pixels, StringView label, u16 font, bool selected, bool highlighted, u32 colour)
+{
+    PaintFace(pixels, selected, highlighted);
+    BlendText(pixels, {0, 0, pixels.width, pixels.height}, label, font, colour);
+}
+
+bool Under(const ButtonControl* button, i32 px, i32 py)
+{
+    return button && px >= 0 && py >= 0 && button->Contains(static_cast<u32>(px), static_cast<u32>(py));
+}
+
+void HideButton(ButtonControl* button)
+{
+    if (button && button->GetLayer())
+        UnlinkLayer(*button->GetLayer());
 }
 
 void FillPanelGradient(Surface pixels, u32 from, u32 to)
@@ -168,12 +286,6 @@ EFI_STATUS FanTuningPage::Initialize()
     layout = &ChooseFanPageLayout(screen ? u32(screen->width) : 1024, screen ? u32(screen->height) : 768);
     const FanPageLayout& l = *layout;
     handleSize_ = l.screenWidth >= 1920 ? 26 : 18;
-    for (usize look = 0; look < handleImages_.size(); ++look) {
-        auto image = LoadImageByGuid(l.handleImages[look]);
-        // An image of another size would not sit on its point.
-        if (image && image->pixels.Width() == handleSize_ && image->pixels.Height() == handleSize_)
-            handleImages_[look] = std::move(*image);
-    }
     editor = FanCurveEditor(MakeFanGraphGeometry(l), handleSize_, handleSize_);
     TRY(model.Load(editor));
 
@@ -262,98 +374,10 @@ void FanTuningPage::DrawCurve(Surface graph, const FanCurvePixels& pixels, u32 c
     }
 }
 
-void FanTuningPage::DrawButton(Surface page, const Rect& rect, StringView text, u16 font, bool selected,
-                               bool highlighted, u32 textColour)
-{
-    const Rect local{rect.x - Left(), rect.y - Top(), rect.width, rect.height};
-    const Surface pixels = page.Sub(local);
-    // A bevelled panel with a drop shadow; a button too small for one is drawn flat.
-    static constexpr u16 InnerSteps[] = {90, 50, 25, 0};
-    static constexpr u16 ShadowSteps[] = {110, 50, 0};
-    const PanelStyle bevel{.flags = PanelFlags::Fill | PanelFlags::Bevel,
-                           .innerSteps = InnerSteps,
-                           .shadowSteps = ShadowSteps,
-                           .outline = highlighted ? 0xFAFAFAu : 0x085F72u,
-                           .highlight = 0x8FB3BE,
-                           .fill = selected      ? 0x0E4F63u
-                                   : highlighted ? 0x0B3346u
-                                                 : 0x081C2Cu,
-                           .shade = 0x000000};
-    if (Failed(DrawBeveledPanel(pixels, {0, 0, local.width, local.height}, bevel))) {
-        FillRect(pixels, bevel.fill);
-        DrawRoundedRect(pixels, {0, 0, local.width, local.height}, 4, bevel.outline);
-    }
-    if (selected)
-        DrawHLine(pixels, 4, local.height - 3, local.width - 8, SelectedText);
-    BlendText(page, local, text, font, textColour);
-}
-
-void FanTuningPage::DrawModeButton(Surface page, FanMode mode, bool selected, bool highlighted)
-{
-    const FanPageLayout& l = *layout;
-    const Rect rect = ModeRect(mode);
-    const Rect local{rect.x - Left(), rect.y - Top(), rect.width, rect.height};
-    const Surface pixels = page.Sub(local);
-    FillRect(pixels, selected ? 0x0E4F63 : highlighted ? 0x0B3346 : 0x081C2C);
-    DrawRoundedRect(pixels, {0, 0, local.width, local.height}, 4, highlighted ? 0xFAFAFA : 0x085F72);
-    const u16 small = static_cast<u16>(modeFont_ - (l.modeFontWidth - l.modeFontSmallWidth));
-    const u16 font = highlighted ? modeFont_ : small;
-    // The chosen mode glows under its label, brightest in its second row from the bottom.
-    if (selected) {
-        constexpr std::array<u32, 7> GlowAlphas{50, 230, 120, 50, 20, 10, 5};
-        const i32 lowest = std::min<i32>((local.height - font) / 2 + font + 10, local.height - 1);
-        const i32 glowWidth = local.width - 2 * l.modeGlowInset - l.modeExtra;
-        for (usize r = 0; r < GlowAlphas.size(); ++r) {
-            const i32 row = lowest - static_cast<i32>(r);
-            for (i32 column = 0; row >= 0 && column < glowWidth; ++column) {
-                u32& pixel = pixels.At(l.modeGlowInset + column, row);
-                pixel = AlphaBlendPixel(SelectedText, pixel, GlowAlphas[r]);
-            }
-        }
-    }
-    // A separator ends every button but the row's last, fading towards the next one.
-    const bool last = mode == FanMode::Customize || (mode == FanMode::FullSpeed && currentFan == 0);
-    if (!last) {
-        constexpr std::array<u32, 10> SeparatorAlphas{255, 255, 180, 120, 60, 60, 40, 30, 20, 10};
-        const i32 separatorHeight = (l.modeButtonHeight - 8) / 2;
-        const i32 top = (local.height - separatorHeight) / 2 - 3;
-        const i32 left = local.width - 1 - l.modeExtra;
-        for (i32 column = 0; column < l.modeExtra && column < static_cast<i32>(SeparatorAlphas.size()); ++column)
-            for (i32 row = top; row < top + separatorHeight; ++row) {
-                u32& pixel = pixels.At(left + column, row);
-                pixel = AlphaBlendPixel(column == 0 ? OtherText : 0, pixel, SeparatorAlphas[usize(column)]);
-            }
-    }
-    const i32 labelY = (l.modeButtonHeight - l.modeFontSmallHeight - 6) / 2 - (highlighted ? 3 : 0);
-    BlendText(page, {local.x, local.y + labelY, local.width, font + 6}, modeLabels_[usize(mode)], font,
-              selected ? SelectedText : OtherText);
-}
-
 void FanTuningPage::DrawDynamic(Surface page)
 {
     const FanPageLayout& l = *layout;
     FanTuningEntry& entry = Current();
-    // The tabs.
-    for (usize tab = 0; tab < model.entries.size(); ++tab) {
-        const bool current = tab == currentFan;
-        const bool highlighted = focusArea == FanFocus::Tabs && tab == focusedTab;
-        DrawButton(page, TabRect(tab), model.entries[tab].name, tabFont_, current, highlighted,
-                   current ? SelectedText : OtherText);
-    }
-    // The modes of the entry; "All Fans Setting" has no curve of its own to customise.
-    for (usize m = 0; m < FanModeCount; ++m) {
-        const FanMode mode = static_cast<FanMode>(m);
-        if (!ModeShown(mode))
-            continue;
-        DrawModeButton(page, mode, entry.mode == m,
-                       focusArea == FanFocus::Modes && entry.focusedMode == static_cast<i16>(m));
-    }
-    if (SourcesShown())
-        for (usize s = 0; s < entry.sourceCount && s < 2; ++s) {
-            const bool selected = entry.source == s;
-            DrawButton(page, SourceRect(s), sourceLabels_[s], sourceFont_, selected,
-                       focusArea == FanFocus::Sources && entry.focusedSource == s, selected ? SelectedText : OtherText);
-        }
     // The graph: in Customize the saved curve under the edited one, else the mode's own.
     const Rect plot{l.graphLeft + l.axisLabelWidth - Left(), l.graphTop - Top(), l.plotWidth + 2 * l.plotBorder,
                     l.plotHeight + 2 * l.plotBorder};
@@ -371,23 +395,6 @@ void FanTuningPage::DrawDynamic(Surface page)
             // The band that the held point is best kept in.
             const Rect band = editor.DragBand(entry.points, entry.limits, heldPoint, l.plotBorder);
             DrawRect(graph, band, 0xFFFF00);
-        }
-        for (const u8 k : ranks) {
-            const Rect& handle = editor.handles[k];
-            const usize look = k == heldPoint ? FanHandleCount + k : k == focusedPoint ? 2 * FanHandleCount + k : k;
-            if (const LoadedImage& image = handleImages_[look]; !image.pixels.Empty()) {
-                BlendBufferRect(image.pixels.View(), image.hasAlpha, page, handle.x - Left(), handle.y - Top());
-                continue;
-            }
-            // Drawn in the images' colours when the firmware volumes do not hold them.
-            const i32 cx = handle.x + handle.width / 2 - Left();
-            const i32 cy = handle.y + handle.height / 2 - Top();
-            const i32 radius = handle.width / 2 - 1;
-            const u32 colour = k == heldPoint ? 0xFFFF00 : k == focusedPoint ? 0xFAFAFA : CustomCurve;
-            for (i32 r = radius; r >= 0; --r)
-                DrawArc(page, cx, cy, r, Quadrants::All, r > radius - 2 ? colour : 0x0A3A1A);
-            BlendText(page, {cx - radius, cy - radius, 2 * radius + 1, 2 * radius + 1}, String(1, char16_t(u'1' + k)),
-                      static_cast<u16>(handle.width * 2 / 3), colour);
         }
         // A box of values for each point.
         const u16 font = l.boxFontWidth;
@@ -435,13 +442,6 @@ void FanTuningPage::DrawDynamic(Surface page)
                 BlendBufferRect(text->View(), true, page, hint.x + 4, hint.y + 2);
         }
     }
-    // Discard and Apply mean something only while there is a change to apply.
-    for (const FanFocus button : {FanFocus::Discard, FanFocus::Apply, FanFocus::Exit}) {
-        const bool active = button == FanFocus::Exit || entry.changed;
-        const usize label = button == FanFocus::Discard ? 0 : button == FanFocus::Apply ? 1 : 2;
-        DrawButton(page, ActionRect(button), actionLabels_[label], l.boxFontWidth, !active,
-                   active && focusArea == button, active ? ActionText : InactiveText);
-    }
 }
 
 EFI_STATUS FanTuningPage::Draw()
@@ -469,7 +469,206 @@ EFI_STATUS FanTuningPage::Draw()
     DrawDynamic(frame_.View());
     content_->dirty = true;
     QueueLayer(*content_);
+    if (tabButtons_.empty())
+        CreateControls();
+    ShowControls();
     return EFI_SUCCESS;
+}
+
+void FanTuningPage::CreateControls()
+{
+    for (usize tab = 0; tab < model.entries.size(); ++tab) {
+        auto button = MakePageButton([this, tab](ButtonControl&, ActionObject&) { SwitchFanTab(tab); }, TabRect(tab));
+        tabButtons_.push_back(button ? std::move(*button) : nullptr);
+    }
+    for (usize m = 0; m < FanModeCount; ++m) {
+        const FanMode mode = static_cast<FanMode>(m);
+        auto button = MakePageButton([this, mode](ButtonControl&, ActionObject&) { ChooseMode(mode); }, ModeRect(mode));
+        if (button)
+            modeButtons_[m] = std::move(*button);
+    }
+    for (u16 source = 0; source < sourceButtons_.size(); ++source) {
+        auto button = MakePageButton(
+            [this, source](ButtonControl& pressed, ActionObject&) {
+                pressed.pressedMark = true;
+                ChooseSource(source);
+            },
+            SourceRect(source));
+        if (button)
+            sourceButtons_[source] = std::move(*button);
+    }
+    constexpr FanFocus Actions[] = {FanFocus::Discard, FanFocus::Apply, FanFocus::Exit};
+    for (usize k = 0; k < actionButtons_.size(); ++k) {
+        const FanFocus which = Actions[k];
+        auto button = MakePageButton(
+            [this, which](ButtonControl& pressed, ActionObject&) {
+                pressed.pressedMark = true;
+                if (which == FanFocus::Exit)
+                    exitRequested_ = true;
+                else if (Changed() && which == FanFocus::Discard)
+                    Discard();
+                else if (Changed())
+                    ApplyCurrent();
+            },
+            ActionRect(which));
+        if (button)
+            actionButtons_[k] = std::move(*button);
+    }
+    for (u16 k = 0; k < FanHandleCount; ++k)
+        CreateHandle(k);
+}
+
+void FanTuningPage::CreateHandle(u16 k)
+{
+    const FanPageLayout& l = *layout;
+    // Normal, focused and held, as the button shows them; the layout lists the normal, the pressed and the focused.
+    const std::array<Guid, 3> files{l.handleImages[k], l.handleImages[2 * FanHandleCount + k],
+                                    l.handleImages[FanHandleCount + k]};
+    auto made = CreateButton(nullptr, static_cast<u16>(editor.handles[k].x), static_cast<u16>(editor.handles[k].y));
+    if (!made || Failed((*made)->SetImage(ButtonImageMode::ThreeStatesSized, handleSize_, handleSize_)))
+        return;
+    ButtonControl& handle = **made;
+    bool hasAlpha = false;
+    for (usize look = 0; look < files.size(); ++look) {
+        auto image = LoadImageByGuid(files[look]);
+        // An image of another size would not sit on its point: the handle is drawn instead.
+        if (image && image->pixels.Width() == handleSize_ && image->pixels.Height() == handleSize_) {
+            PutBufferRect(image->pixels.View(), handle.StateImage(look).View(), 0, 0);
+            hasAlpha = image->hasAlpha;
+        } else {
+            constexpr u32 Colours[] = {CustomCurve, 0xFAFAFA, 0xFFFF00};
+            PaintHandle(handle.StateImage(look).View(), k, Colours[look]);
+        }
+    }
+    handle.GetLayer()->composition.perPixelAlpha = hasAlpha;
+    handle.GetLayer()->composition.keyEnabled = !hasAlpha;
+    handleButtons_[k] = std::move(*made);
+}
+
+void FanTuningPage::ShowControls()
+{
+    const FanPageLayout& l = *layout;
+    FanTuningEntry& entry = Current();
+    for (usize tab = 0; tab < tabButtons_.size(); ++tab) {
+        if (!tabButtons_[tab])
+            continue;
+        const bool current = tab == currentFan;
+        ShowButton(*tabButtons_[tab], current ? FaceSelected : 0, focusArea == FanFocus::Tabs && tab == focusedTab,
+                   [&](Surface pixels, bool lit) {
+                       PaintLabelledFace(pixels, model.entries[tab].name, tabFont_, current, lit,
+                                         current ? SelectedText
+                                         : lit   ? LitText
+                                                 : OtherText);
+                   });
+    }
+    // The modes of the entry; "All Fans Setting" has no curve of its own to customise, and its Full Speed ends the
+    // row. A highlighted label is larger and stands a little higher.
+    const u16 smallModeFont = static_cast<u16>(modeFont_ - (l.modeFontWidth - l.modeFontSmallWidth));
+    for (usize m = 0; m < FanModeCount; ++m) {
+        ButtonControl* button = modeButtons_[m].get();
+        const FanMode mode = static_cast<FanMode>(m);
+        if (!button)
+            continue;
+        if (!ModeShown(mode)) {
+            HideButton(button);
+            continue;
+        }
+        const bool selected = entry.mode == m;
+        const bool last = mode == FanMode::Customize || (mode == FanMode::FullSpeed && currentFan == 0);
+        ShowButton(*button, (selected ? FaceSelected : 0) | (last ? FaceLastOfRow : 0),
+                   focusArea == FanFocus::Modes && entry.focusedMode == static_cast<i16>(m),
+                   [&](Surface pixels, bool lit) {
+                       const u16 font = lit ? modeFont_ : smallModeFont;
+                       PaintModeFace(pixels, l, font, last, selected, lit);
+                       const i32 labelY = (l.modeButtonHeight - l.modeFontSmallHeight - 6) / 2 - (lit ? 3 : 0);
+                       BlendText(pixels, {0, labelY, pixels.width, font + 6}, modeLabels_[m], font,
+                                 selected ? SelectedText
+                                 : lit    ? LitText
+                                          : OtherText);
+                   });
+    }
+    for (usize s = 0; s < sourceButtons_.size(); ++s) {
+        ButtonControl* button = sourceButtons_[s].get();
+        if (!button)
+            continue;
+        if (!SourcesShown() || s >= entry.sourceCount) {
+            HideButton(button);
+            continue;
+        }
+        const bool selected = entry.source == s;
+        ShowButton(*button, selected ? FaceSelected : 0, focusArea == FanFocus::Sources && entry.focusedSource == s,
+                   [&](Surface pixels, bool lit) {
+                       PaintLabelledFace(pixels, sourceLabels_[s], sourceFont_, selected, lit,
+                                         selected ? SelectedText
+                                         : lit    ? LitText
+                                                  : OtherText);
+                   });
+    }
+    SyncHandles();
+    const bool customize = entry.Mode() == FanMode::Customize && currentFan != 0;
+    for (const u8 k : ranks) {
+        ButtonControl* handle = handleButtons_[k].get();
+        if (!handle)
+            continue;
+        if (!customize) {
+            HideButton(handle);
+            continue;
+        }
+        // Drawn from the lowest rank up: the last is on top.
+        handle->SetState(~(ButtonState::Selected | ButtonState::Highlighted), k == heldPoint ? ButtonState::Selected
+                                                                              : k == focusedPoint
+                                                                                  ? ButtonState::Highlighted
+                                                                                  : ButtonState::None);
+        handle->Draw();
+    }
+    // Discard and Apply mean something only while there is a change to apply; they then keep the selected look.
+    constexpr FanFocus Actions[] = {FanFocus::Discard, FanFocus::Apply, FanFocus::Exit};
+    for (usize k = 0; k < actionButtons_.size(); ++k) {
+        ButtonControl* button = actionButtons_[k].get();
+        if (!button)
+            continue;
+        const bool active = Actions[k] == FanFocus::Exit || entry.changed;
+        ShowButton(*button, active ? 0 : FaceInactive,
+                   active && (focusArea == Actions[k] || Under(button, pointerX_, pointerY_)),
+                   [&](Surface pixels, bool lit) {
+                       PaintLabelledFace(pixels, actionLabels_[k], l.boxFontWidth, !active, active && lit,
+                                         !active ? InactiveText
+                                         : lit   ? LitText
+                                                 : ActionText);
+                   });
+    }
+}
+
+void FanTuningPage::SyncHandles()
+{
+    for (usize k = 0; k < FanHandleCount; ++k)
+        if (ButtonControl* handle = handleButtons_[k].get();
+            handle && (handle->x != editor.handles[k].x || handle->y != editor.handles[k].y))
+            handle->SetPosition(static_cast<u16>(editor.handles[k].x), static_cast<u16>(editor.handles[k].y));
+}
+
+bool FanTuningPage::OnHandle(u16 k, i32 px, i32 py) const
+{
+    const ButtonControl* handle = handleButtons_[k].get();
+    return handle ? Under(handle, px, py) : editor.handles[k].Contains(px, py);
+}
+
+void FanTuningPage::ChooseMode(FanMode mode)
+{
+    Current().mode = static_cast<u8>(mode);
+    RecomputeChanged();
+    PlaceHandles();
+}
+
+void FanTuningPage::ChooseSource(u16 source)
+{
+    FanTuningEntry& entry = Current();
+    focusArea = FanFocus::Sources;
+    entry.focusedSource = source;
+    // "All Fans Setting" takes a source only once it has a mode.
+    if (entry.mode != NoFanChoice && source < entry.sourceCount)
+        entry.source = static_cast<u8>(source);
+    RecomputeChanged();
 }
 
 void FanTuningPage::RaiseHandle(u16 k)
@@ -643,8 +842,7 @@ EFI_STATUS FanTuningPage::HandleKey(ActionCode code)
         } else if (code == ActionCode::Up) {
             return EFI_UNSUPPORTED;
         } else if (code == ActionCode::Enter && mode >= 0) {
-            entry.mode = static_cast<u8>(mode);
-            RecomputeChanged();
+            ChooseMode(static_cast<FanMode>(mode));
         } else
             return EFI_UNSUPPORTED;
         return EFI_SUCCESS;
@@ -670,10 +868,7 @@ EFI_STATUS FanTuningPage::HandleKey(ActionCode code)
             else
                 DownRule();
         } else if (code == ActionCode::Enter) {
-            // "All Fans Setting" takes a source only once it has a mode.
-            if (entry.mode != NoFanChoice && entry.focusedSource < entry.sourceCount)
-                entry.source = static_cast<u8>(entry.focusedSource);
-            RecomputeChanged();
+            ChooseSource(entry.focusedSource);
         } else
             return EFI_UNSUPPORTED;
         return EFI_SUCCESS;
@@ -745,13 +940,14 @@ EFI_STATUS FanTuningPage::HandleHandles(ActionObject& action, ActionCode code)
     FanTuningEntry& entry = Current();
     if (entry.Mode() != FanMode::Customize || currentFan == 0)
         return EFI_UNSUPPORTED;
+    SyncHandles();
     const i32 px = static_cast<i32>(action.pointer.x);
     const i32 py = static_cast<i32>(action.pointer.y);
     if (code == ActionCode::ButtonHeld) {
         if (draggedPoint == NoFanIndex) {
             // The handle on top takes the press.
             for (auto rank = ranks.rbegin(); rank != ranks.rend(); ++rank)
-                if (editor.handles[*rank].Contains(px, py)) {
+                if (OnHandle(*rank, px, py)) {
                     draggedPoint = heldPoint = focusedPoint = *rank;
                     RaiseHandle(*rank);
                     focusArea = FanFocus::Held;
@@ -774,7 +970,7 @@ EFI_STATUS FanTuningPage::HandleHandles(ActionObject& action, ActionCode code)
         return EFI_SUCCESS;
     }
     for (auto rank = ranks.rbegin(); rank != ranks.rend(); ++rank)
-        if (editor.handles[*rank].Contains(px, py)) {
+        if (OnHandle(*rank, px, py)) {
             focusedPoint = *rank;
             if (focusArea != FanFocus::Held || code == ActionCode::Click) {
                 heldPoint = NoFanIndex;
@@ -791,54 +987,46 @@ EFI_STATUS FanTuningPage::HandleHandles(ActionObject& action, ActionCode code)
 
 EFI_STATUS FanTuningPage::HandlePointer(ActionObject& action, ActionCode code)
 {
-    if (HandleHandles(action, code) == EFI_SUCCESS)
-        return EFI_SUCCESS;
     const i32 px = static_cast<i32>(action.pointer.x);
     const i32 py = static_cast<i32>(action.pointer.y);
-    const bool click = code == ActionCode::Click;
-    FanTuningEntry& entry = Current();
-    for (usize tab = 0; tab < model.entries.size(); ++tab)
-        if (TabRect(tab).Contains(px, py)) {
+    const bool wasOverAction = std::ranges::any_of(
+        actionButtons_, [&](const auto& button) { return Under(button.get(), pointerX_, pointerY_); });
+    pointerX_ = px;
+    pointerY_ = py;
+    if (HandleHandles(action, code) == EFI_SUCCESS)
+        return EFI_SUCCESS;
+    const auto under = [&](const std::unique_ptr<ButtonControl>& button) { return Under(button.get(), px, py); };
+    // A tab or a mode that the pointer is on takes the focus; a click runs its callback.
+    for (usize tab = 0; tab < tabButtons_.size(); ++tab)
+        if (under(tabButtons_[tab])) {
             focusArea = FanFocus::Tabs;
             focusedTab = static_cast<u16>(tab);
-            if (click)
-                SwitchFanTab(tab);
+            tabButtons_[tab]->HandleAction(action);
             return EFI_SUCCESS;
         }
+    FanTuningEntry& entry = Current();
     for (usize m = 0; m < FanModeCount; ++m)
-        if (ModeShown(FanMode(m)) && ModeRect(FanMode(m)).Contains(px, py)) {
+        if (ModeShown(FanMode(m)) && under(modeButtons_[m])) {
             focusArea = FanFocus::Modes;
             entry.focusedMode = static_cast<i16>(m);
-            if (click) {
-                entry.mode = static_cast<u8>(m);
-                RecomputeChanged();
-                PlaceHandles();
-            }
+            modeButtons_[m]->HandleAction(action);
             return EFI_SUCCESS;
         }
+    // A source takes only a click; the pointer passing over it changes nothing.
     if (SourcesShown())
-        for (usize s = 0; s < entry.sourceCount && s < 2; ++s)
-            if (click && SourceRect(s).Contains(px, py)) {
-                focusArea = FanFocus::Sources;
-                entry.focusedSource = static_cast<u16>(s);
-                if (entry.mode != NoFanChoice)
-                    entry.source = static_cast<u8>(s);
-                RecomputeChanged();
+        for (usize s = 0; s < entry.sourceCount && s < sourceButtons_.size(); ++s)
+            if (under(sourceButtons_[s]) && sourceButtons_[s]->HandleAction(action) == EFI_SUCCESS &&
+                sourceButtons_[s]->pressedMark)
                 return EFI_SUCCESS;
-            }
-    for (const FanFocus button : {FanFocus::Discard, FanFocus::Apply, FanFocus::Exit})
-        if (click && ActionRect(button).Contains(px, py)) {
-            if (button == FanFocus::Exit)
+    // Discard, Apply and Exit light up under the pointer and keep the focus where it is.
+    for (const auto& button : actionButtons_)
+        if (under(button)) {
+            button->HandleAction(action);
+            if (std::exchange(exitRequested_, false))
                 return ConfirmFanPageExit();
-            if (!Changed())
-                return EFI_UNSUPPORTED;
-            if (button == FanFocus::Discard)
-                Discard();
-            else
-                ApplyCurrent();
             return EFI_SUCCESS;
         }
-    return EFI_UNSUPPORTED;
+    return wasOverAction ? EFI_SUCCESS : EFI_UNSUPPORTED;
 }
 
 void FanTuningPage::PointTo(const Rect& rect, i32 dx, i32 dy)

@@ -13,6 +13,7 @@
 #include "tools/fans/FanPageLayout.h"
 #include "tools/fans/FanSettingsModel.h"
 #include "ui/dialogs/ToolWindow.h"
+#include "ui/widgets/Button.h"
 
 struct FanTuningToolProtocol {
     static constexpr Guid Id = "DAF5E4F9-5FF7-47A6-B17D-569EAEDB619F"_guid;
@@ -92,9 +93,16 @@ private:
     EFI_STATUS BuildStatic();
     void DrawCurve(Surface graph, const FanCurvePixels& pixels, u32 colour) const;
     void DrawDynamic(Surface page);
-    void DrawModeButton(Surface page, FanMode mode, bool selected, bool highlighted);
-    void DrawButton(Surface page, const Rect& rect, StringView text, u16 font, bool selected, bool highlighted,
-                    u32 textColour);
+    // The page's buttons, made on its first draw; one that cannot be made is left out.
+    void CreateControls();
+    void CreateHandle(u16 k);
+    // Gives each button the look of the page's state and draws it; the buttons that the entry does not offer go.
+    void ShowControls();
+    // The handle buttons stand where the curve's handles are.
+    void SyncHandles();
+    bool OnHandle(u16 k, i32 px, i32 py) const;
+    void ChooseMode(FanMode mode);
+    void ChooseSource(u16 source);
 
     i32 Left() const { return x; }
     i32 Top() const { return y; }
@@ -116,10 +124,15 @@ private:
     PixelImage static_;
     PixelImage frame_;  // What the content layer shows.
     std::unique_ptr<Layer> content_;
-    bool pointerHasMoved_ = false;
     bool painted_ = false;
-    std::array<LoadedImage, 3 * FanHandleCount>
-        handleImages_;  // As the layout orders them.  // The content shows the page as it is.
+    bool exitRequested_ = false;  // Set by Exit's callback.
+    i32 pointerX_ = -1;           // Where the pointer was last seen.
+    i32 pointerY_ = -1;
+    std::vector<std::unique_ptr<ButtonControl>> tabButtons_;
+    std::array<std::unique_ptr<ButtonControl>, FanModeCount> modeButtons_;  // By mode.
+    std::array<std::unique_ptr<ButtonControl>, 2> sourceButtons_;
+    std::array<std::unique_ptr<ButtonControl>, FanHandleCount> handleButtons_;
+    std::array<std::unique_ptr<ButtonControl>, 3> actionButtons_;  // Discard, Apply, Exit.
 };
 
 EFI_STATUS RunFanTuningPage();
