@@ -22,7 +22,8 @@ namespace {
 
 constexpr u32 MarkColour = 0x72FF00;
 constexpr u32 CursorColour = 0x00C6C4;
-constexpr u32 TintColour = 0x06121C;
+// How much of the pane covers the setup screen under it, of 255.
+constexpr u16 PaneAlpha = 242;
 constexpr u32 TitleTabColour = 0x0F3A4A;
 
 void BlendText(Surface into, i32 x, i32 y, i32 width, i32 height, StringView text, u16 font, u32 colour,
@@ -100,23 +101,21 @@ DramTweakerPage::~DramTweakerPage()
     slotList_.reset();
     slotButton_.reset();
     okButton_.reset();
-    content_.reset();
 }
 
 EFI_STATUS DramTweakerPage::Initialize(u16 pageId)
 {
-    TRY(WindowBase::Initialize(nullptr));
+    TRY(SkinnedButton::Initialize(nullptr));
     const GraphicsContext* screen = Graphics();
     layout = &ChooseDramPageLayout(screen ? u32(screen->width) : 1024, screen ? u32(screen->height) : 768);
     // Over the easy page the pane covers the page's own header as well.
     geometry = IsEasyModeActive() ? layout->easyMode : layout->normal;
-    // A translucent pane over the setup screen; the page paints its own title.
-    style = WindowStyle::Glass | WindowStyle::Tint | WindowStyle::Margins;
-    tintColour = TintColour;
-    x = geometry->x;
-    y = geometry->y;
-    width = geometry->width;
-    height = geometry->height;
+    // Blended over what the screen showed under it when it was first drawn; the page paints its own title.
+    style = SkinStyle::Translucent;
+    alpha = PaneAlpha;
+    imageCount = 1;
+    SetPosition(geometry->x, geometry->y);
+    SetDimensions(geometry->width, geometry->height);
 
     table.Load(pageId);  // Without the service the table stays empty, which the runner tells the user.
     currentTab = 0;
@@ -323,25 +322,17 @@ void DramTweakerPage::PaintDynamic(Surface page)
 
 EFI_STATUS DramTweakerPage::Draw()
 {
-    TRY(WindowBase::Draw());
-    if (gridReload || static_.Empty()) {
+    if (gridReload || !paneBuilt_) {
         TRY(BuildStaticImage());
+        SetStateImage(0, std::move(static_));
         gridReload = false;
+        paneBuilt_ = true;
     }
-    if (!content_) {
-        TRY(CreateLayer(content_));
-        content_->SetPixels(TRY(PixelImage::CopyOf(static_.View())));
-        content_->x = geometry->x;
-        content_->y = geometry->y;
-        content_->callback = LayerCallback::ClearDirtyAfterBlit;
-        content_->composition.keyEnabled = false;
-        content_->composition.alphaEnabled = true;
-        content_->composition.alpha = 242;
-    }
-    PutBufferRect(static_.View(), content_->Pixels(), 0, 0);
-    PaintDynamic(content_->Pixels());
-    content_->dirty = true;
-    QueueLayer(*content_);
+    // The cursor, the highlight and the marks go onto a fresh blend of the pane.
+    drawn = false;
+    TRY(SkinnedButton::Draw());
+    if (layer_)
+        PaintDynamic(layer_->Pixels());
     CreateButtons();
     if (slotButton_)
         slotButton_->SetState(~ButtonState::Disabled, slotList_ ? ButtonState::Disabled : ButtonState::None);

@@ -11,9 +11,9 @@
 #include "render/Layer.h"
 #include "tools/dram/DramPageLayout.h"
 #include "tools/dram/DramTimings.h"
-#include "ui/dialogs/Window.h"
 #include "ui/widgets/Button.h"
 #include "ui/widgets/DropDownList.h"
+#include "ui/widgets/SkinnedButton.h"
 
 enum class DramFocus : u32 {
     SlotSelector = 0,
@@ -22,12 +22,14 @@ enum class DramFocus : u32 {
     OkButton = 3,
 };
 
-class DramTweakerPage : public WindowBase {
+// A translucent skinned panel over the setup screen: its one state image is the page's background with the
+// module's lines, the names and the grid; the cursor, the highlight and the marks go over it at every draw.
+class DramTweakerPage : public SkinnedButton {
 public:
     DramTweakerPage() = default;
     ~DramTweakerPage() override;
 
-    using WindowBase::Initialize;
+    using SkinnedButton::Initialize;
     // Chooses the layout, loads the timing data and opens on the tab of the slot `pageId`, or the first one.
     EFI_STATUS Initialize(u16 pageId);
     EFI_STATUS Draw() override;
@@ -77,8 +79,8 @@ private:
     u16 nameWidth_ = 0;
     i32 gridX_ = 0;  // On the screen.
     i32 gridY_ = 0;
-    PixelImage static_;  // The page's content that changes only with the slot.
-    std::unique_ptr<Layer> content_;
+    PixelImage static_;  // The page's content that changes only with the slot, until it becomes the state image.
+    bool paneBuilt_ = false;
     LoadedImage icon_;
     LoadedImage cursor_;
     LoadedImage mark_;

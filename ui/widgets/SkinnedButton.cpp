@@ -162,6 +162,14 @@ EFI_STATUS SkinnedButton::SetImageMode(u16 count, SkinGradient kind)
     return EFI_SUCCESS;
 }
 
+void SkinnedButton::SetStateImage(usize index, PixelImage image)
+{
+    if (index >= images_.size())
+        return;
+    images_[index] = std::move(image);
+    drawn = false;
+}
+
 const SkinColours& SkinnedButton::CurrentColours() const
 {
     if (imageCount == 3 && Has(SkinState::Pressed))

@@ -103,6 +103,8 @@ public:
     // Renders the state images that the count needs (1, 2 or 3) at the button's current size. An image whose buffer
     // cannot be had stays empty, and Draw leaves the layer as it is for it.
     virtual EFI_STATUS SetImageMode(u16 count, SkinGradient kind);
+    // An image of the owner's in place of a rendered one, at the button's size; the next Draw shows it.
+    void SetStateImage(usize index, PixelImage image);
 
     SkinState State() const { return state_; }
     bool Has(SkinState bit) const { return (state_ & bit) != SkinState::None; }
