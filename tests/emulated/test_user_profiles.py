@@ -8,7 +8,6 @@ import time
 import pytest
 
 from board import Board, read_file, read_variables
-from test_dialogs import keys, settle
 from test_setup_screen import enter_setup
 
 PROFILE_GUID = "8f132913-6907-4192-a227-6cbcd7a50e6c"
@@ -18,7 +17,7 @@ SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
 def test_a_profile_in_nvram_restores_a_changed_setting(machine_folder, screenshots, width, height):
     def shot(name):
-        settle(machine)
+        machine.settle()
         machine.screenshot(screenshots / f"profiles-{width}x{height}-{name}.png")
 
     machine_folder.mkdir(parents=True, exist_ok=True)
@@ -29,29 +28,29 @@ def test_a_profile_in_nvram_restores_a_changed_setting(machine_folder, screensho
         time.sleep(1)
         # Tools, then its fourth board tool after the two firmware update rows: Save User Profile; the name box
         # proposes "User Default 1".
-        keys(machine, "right", "right", "down", "down", "down", "down", "down")
-        before = settle(machine)
+        machine.press_apart("right", "right", "down", "down", "down", "down", "down")
+        before = machine.settle()
         machine.press("ret")
         machine.wait_for_screen(lambda shown: shown.rgb != before.rgb, 20, "the name box")
         shot("name")
-        keys(machine, "ret")
-        page = settle(machine)
+        machine.press_apart("ret")
+        page = machine.settle()
 
         # Boot Device Picker, six rows further (past Copy Driver and the support form), is switched over; Load User
         # Profile puts it back.
-        keys(machine, "down", "down", "down", "down", "down", "down", "ret", "down", "ret")
-        keys(machine, "up", "up", "up", "up", "up")
-        changed = settle(machine)
+        machine.press_apart("down", "down", "down", "down", "down", "down", "ret", "down", "ret")
+        machine.press_apart("up", "up", "up", "up", "up")
+        changed = machine.settle()
         assert changed.rgb != page.rgb
         machine.press("ret")
         machine.wait_for_screen(lambda shown: shown.rgb != changed.rgb, 20, "the restored message")
         shot("restored")
         resets = machine.resets()
-        keys(machine, "ret")
+        machine.press_apart("ret")
         time.sleep(2)
         assert machine.resets() == resets, "restoring pressed no button of the forms"
 
-        keys(machine, "f10")
+        machine.press_apart("f10")
         machine.press("ret")
         machine.wait_for_reset(resets)
 
@@ -68,23 +67,23 @@ def test_a_profile_in_nvram_restores_a_changed_setting(machine_folder, screensho
 def save_profile_file(machine, shot):
     """Save Profile to Disk from the Tools tab as "quiet.BIN": the stick is the only volume; the file's name, then
     the profile's."""
-    keys(machine, "right", "right", "down", "down", "down", "down", "down", "down", "down")
-    before = settle(machine)
+    machine.press_apart("right", "right", "down", "down", "down", "down", "down", "down", "down")
+    before = machine.settle()
     machine.press("ret")
     machine.wait_for_screen(lambda shown: shown.rgb != before.rgb, 20, "the file dialog")
     shot("file-save")
-    keys(machine, "ret", "ret", "tab", "q", "u", "i", "e", "t", "ret")
+    machine.press_apart("ret", "ret", "tab", "q", "u", "i", "e", "t", "ret")
     shot("file-name")
-    keys(machine, "ret")
+    machine.press_apart("ret")
     shot("file-saved")
-    keys(machine, "ret")
+    machine.press_apart("ret")
     time.sleep(2)
 
 
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
 def test_a_profile_file_on_the_stick_restores_a_changed_setting(machine_folder, screenshots, width, height):
     def shot(name):
-        settle(machine)
+        machine.settle()
         machine.screenshot(screenshots / f"profiles-{width}x{height}-{name}.png")
 
     machine_folder.mkdir(parents=True, exist_ok=True)
@@ -100,18 +99,18 @@ def test_a_profile_file_on_the_stick_restores_a_changed_setting(machine_folder, 
         assert saved[:21] == b"Torvex TX-1 Reference"
 
         # Boot Device Picker, four rows on, is switched over; Load Profile from Disk puts it back.
-        keys(machine, "down", "down", "down", "down", "ret", "down", "ret", "up", "up", "up")
-        keys(machine, "ret")
+        machine.press_apart("down", "down", "down", "down", "ret", "down", "ret", "up", "up", "up")
+        machine.press_apart("ret")
         shot("file-load")
         # For loading, the system disk's empty partition is offered first, then the stick.
-        keys(machine, "ret", "down", "ret", "ret")
+        machine.press_apart("ret", "down", "ret", "ret")
         shot("file-question")
-        keys(machine, "left", "ret")
+        machine.press_apart("left", "ret")
         shot("file-restored")
-        keys(machine, "ret")
+        machine.press_apart("ret")
         time.sleep(1)
         resets = machine.resets()
-        keys(machine, "f10")
+        machine.press_apart("f10")
         machine.press("ret")
         machine.wait_for_reset(resets)
 
@@ -125,7 +124,7 @@ def test_a_profile_file_on_the_stick_restores_a_changed_setting(machine_folder, 
 
 def test_a_damaged_profile_file_is_refused_and_changes_nothing(machine_folder, screenshots):
     def shot(name):
-        settle(machine)
+        machine.settle()
         machine.screenshot(screenshots / f"profiles-1024x768-damaged-{name}.png")
 
     machine_folder.mkdir(parents=True, exist_ok=True)
@@ -150,16 +149,16 @@ def test_a_damaged_profile_file_is_refused_and_changes_nothing(machine_folder, s
         enter_setup(machine)
         time.sleep(1)
         # Load Profile from Disk, the stick, its only file: "File Corrupted", and the dialog stays.
-        keys(machine, "right", "right", "down", "down", "down", "down", "down", "down", "down", "down")
-        before = settle(machine)
+        machine.press_apart("right", "right", "down", "down", "down", "down", "down", "down", "down", "down")
+        before = machine.settle()
         machine.press("ret")
         machine.wait_for_screen(lambda shown: shown.rgb != before.rgb, 20, "the file dialog")
-        keys(machine, "ret", "down", "ret", "ret")
+        machine.press_apart("ret", "down", "ret", "ret")
         shot("refused")
-        keys(machine, "ret", "esc")
+        machine.press_apart("ret", "esc")
         time.sleep(1)
         resets = machine.resets()
-        keys(machine, "f10")
+        machine.press_apart("f10")
         machine.press("ret")
         machine.wait_for_reset(resets)
 
