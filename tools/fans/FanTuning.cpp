@@ -28,6 +28,8 @@ constexpr i32 TitleBandGap = 8;
 constexpr u32 CustomCurve = 0x72FF00;
 constexpr u32 PresetCurve = 0xFF6A00;
 constexpr u32 SavedCurve = 0xFAFAFA;
+// What the row of Discard, Apply and Exit leaves free at the screen's right edge at least.
+constexpr i32 ActionRowMargin = 20;
 
 // On the screen, from left to right: Silent, Standard, Performance, Full Speed, then Customize.
 usize ModePlace(FanMode mode)
@@ -234,7 +236,10 @@ Rect FanTuningPage::ActionRect(FanFocus button) const
     const FanPageLayout& l = *layout;
     const i32 step = actionWidth_ + actionWidth_ / 4;
     const i32 place = button == FanFocus::Discard ? 0 : button == FanFocus::Apply ? 1 : 2;
-    return {l.actionLeft + place * step, l.actionTop, actionWidth_, actionHeight_};
+    // Labels longer than the layout's own push the row left, so that Exit stays on the screen.
+    const i32 left =
+        std::min<i32>(l.actionLeft, static_cast<i32>(l.screenWidth) - ActionRowMargin - 2 * step - actionWidth_);
+    return {left + place * step, l.actionTop, actionWidth_, actionHeight_};
 }
 
 void FanTuningPage::Layout()
