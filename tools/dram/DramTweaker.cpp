@@ -22,8 +22,9 @@ namespace {
 
 constexpr u32 MarkColour = 0x72FF00;
 constexpr u32 CursorColour = 0x00C6C4;
-// How much of the pane covers the setup screen under it, of 255.
-constexpr u16 PaneAlpha = 242;
+// How much of the pane covers the setup screen under it, of 255: the page's texts under a lighter pane stood out
+// as ghosts between the module's lines.
+constexpr u16 PaneAlpha = 250;
 constexpr u32 TitleTabColour = 0x0F3A4A;
 
 void BlendText(Surface into, i32 x, i32 y, i32 width, i32 height, StringView text, u16 font, u32 colour,
