@@ -118,30 +118,45 @@ public:
     u8 xmpVersion = 0;
 };
 
-class BrowserPcieSlotItem final : public BrowserItem {
+// An item whose hot area moves and grows by a word of its row while its device is there: a card in a slot, a drive
+// on the M.2 socket.
+class BrowserAdjustedItem : public BrowserItem {
+public:
+    EFI_STATUS SetPosition(u16 newX, u16 newY) override;
+    EFI_STATUS SetDimensions(u16 newWidth, u16 newHeight) override;
+
+protected:
+    virtual u64 AdjustmentWord() const = 0;
+
+private:
+    RectAdjustment Adjustment() const;
+};
+
+class BrowserPcieSlotItem final : public BrowserAdjustedItem {
 public:
     using BrowserItem::Initialize;
     EFI_STATUS Initialize(SystemBrowserPage& page) override;
     EFI_STATUS Draw() override;
-    // The hot area changes by locator2 while a card is there.
-    EFI_STATUS SetPosition(u16 newX, u16 newY) override;
-    EFI_STATUS SetDimensions(u16 newWidth, u16 newHeight) override;
+
+protected:
+    u64 AdjustmentWord() const override { return locator2; }
 
 private:
     std::array<String, 3> lines_;
 };
 
-class BrowserSataPortItem final : public BrowserItem {
+class BrowserSataPortItem final : public BrowserAdjustedItem {
 public:
     using BrowserItem::Initialize;
     EFI_STATUS Initialize(SystemBrowserPage& page) override;
     EFI_STATUS Draw() override;
-    EFI_STATUS SetPosition(u16 newX, u16 newY) override;
-    EFI_STATUS SetDimensions(u16 newWidth, u16 newHeight) override;
 
     bool masterSlave = false;
     void* firstDevice = nullptr;
     void* secondDevice = nullptr;
+
+protected:
+    u64 AdjustmentWord() const override { return locator3; }
 };
 
 class BrowserUsbPortItem final : public BrowserItem {

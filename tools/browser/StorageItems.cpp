@@ -154,15 +154,20 @@ EFI_STATUS BrowserPcieSlotItem::Draw()
     return EFI_SUCCESS;
 }
 
-EFI_STATUS BrowserPcieSlotItem::SetPosition(u16 newX, u16 newY)
+RectAdjustment BrowserAdjustedItem::Adjustment() const
 {
-    const RectAdjustment adjust = present ? DecodeRectAdjustment(locator2) : RectAdjustment{};
+    return present ? DecodeRectAdjustment(AdjustmentWord()) : RectAdjustment{};
+}
+
+EFI_STATUS BrowserAdjustedItem::SetPosition(u16 newX, u16 newY)
+{
+    const RectAdjustment adjust = Adjustment();
     return ControlBase::SetPosition(static_cast<u16>(newX + adjust.dx), static_cast<u16>(newY + adjust.dy));
 }
 
-EFI_STATUS BrowserPcieSlotItem::SetDimensions(u16 newWidth, u16 newHeight)
+EFI_STATUS BrowserAdjustedItem::SetDimensions(u16 newWidth, u16 newHeight)
 {
-    const RectAdjustment adjust = present ? DecodeRectAdjustment(locator2) : RectAdjustment{};
+    const RectAdjustment adjust = Adjustment();
     return ControlBase::SetDimensions(static_cast<u16>(newWidth + adjust.dwidth),
                                       static_cast<u16>(newHeight + adjust.dheight));
 }
@@ -288,17 +293,4 @@ EFI_STATUS BrowserSataPortItem::Draw()
         AddItemLines(lines);
     DrawHighlight();
     return EFI_SUCCESS;
-}
-
-EFI_STATUS BrowserSataPortItem::SetPosition(u16 newX, u16 newY)
-{
-    const RectAdjustment adjust = present ? DecodeRectAdjustment(locator3) : RectAdjustment{};
-    return ControlBase::SetPosition(static_cast<u16>(newX + adjust.dx), static_cast<u16>(newY + adjust.dy));
-}
-
-EFI_STATUS BrowserSataPortItem::SetDimensions(u16 newWidth, u16 newHeight)
-{
-    const RectAdjustment adjust = present ? DecodeRectAdjustment(locator3) : RectAdjustment{};
-    return ControlBase::SetDimensions(static_cast<u16>(newWidth + adjust.dwidth),
-                                      static_cast<u16>(newHeight + adjust.dheight));
 }
