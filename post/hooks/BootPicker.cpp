@@ -29,8 +29,10 @@ constexpr u64 FastTimerTick = 9999;
 constexpr Rect TitleRect{70, 135, 500, 50};
 constexpr i32 NamesTop = 486;
 constexpr i32 NamesHeight = 50;
-constexpr i32 CountdownLeft = 610;
-constexpr i32 CountdownTop = 680;
+// The countdown stands in the lower right corner: at 610, 680 of a 1024 x 768 screen, and as far from the corner on
+// a larger one, rather than in its middle.
+constexpr i32 CountdownWidth = 1024 - 610;
+constexpr i32 CountdownFromBottom = 768 - 680;
 constexpr i32 CountdownHeight = 35;
 constexpr i32 ArrowBottom = 476;
 constexpr u16 LeftClickTicks = 5;
@@ -212,9 +214,21 @@ void BootPickerWindow::CountdownSecond()
         secondsLeft_.store(static_cast<u8>(left - 1));
 }
 
+void BootPickerWindow::StartCountdown()
+{
+    if (!countdown_)
+        return;
+    auto timer = StartTimerEvent(TimerType::Periodic, Seconds(1), [this] { CountdownSecond(); }, Tpl::Notify);
+    if (timer)
+        countdownTimer_ = *std::move(timer);
+    else
+        countdown_ = false;  // A countdown that cannot count would never end.
+}
+
 void BootPickerWindow::StopCountdown()
 {
     countdown_ = false;
+    countdownTimer_.Close();
 }
 
 EFI_STATUS BootPickerWindow::Draw()
@@ -251,7 +265,7 @@ EFI_STATUS BootPickerWindow::Draw()
     DrawTitle();
     if (arrows_)
         ShowArrows();
-    if (countdown_ || secondsShown_ != 0)
+    if (countdown_ || countdownLine_)
         DrawCountdown();
     return EFI_SUCCESS;
 }
@@ -296,13 +310,16 @@ EFI_STATUS BootPickerWindow::DrawCountdown()
 {
     const Layer* background = PickerBackgroundLayer();
     const GraphicsContext* graphics = Graphics();
-    if (!background || !graphics || graphics->width <= CountdownLeft)
+    if (!background || !graphics || graphics->width < CountdownWidth || graphics->height < CountdownFromBottom)
         return EFI_NOT_READY;
     if (!countdownLine_)
-        countdownLine_ = TRY(MakeLayer(CountdownLeft, CountdownTop,
-                                       TRY(PixelImage::Allocate(graphics->width - CountdownLeft, CountdownHeight))));
-    const String text = secondsShown_ > 0 ? FormatString(LoadHiiString(Str::PickerCountdown), secondsShown_)
-                                          : LoadHiiString(Str::PickerBootingNow);
+        countdownLine_ = TRY(MakeLayer(graphics->width - CountdownWidth, graphics->height - CountdownFromBottom,
+                                       TRY(PixelImage::Allocate(CountdownWidth, CountdownHeight))));
+    // A stopped countdown promises no boot: its line is cleared.
+    String text;
+    if (countdown_)
+        text = secondsShown_ > 0 ? FormatString(LoadHiiString(Str::PickerCountdown), secondsShown_)
+                                 : LoadHiiString(Str::PickerBootingNow);
     DrawLineOnto(*countdownLine_, *background, text, false);
     Mark(countdownLine_.get());
     return EFI_SUCCESS;
@@ -486,19 +503,11 @@ u16 RunBootPicker(std::span<const PickerDevice> devices, u8 seconds, u8 defaultI
             TryMake<BootPickerWindow>(devices, seconds, std::min<u8>(defaultIndex, static_cast<u8>(none - 1)));
         if (window && Succeeded((*window)->Initialize())) {
             BootPickerWindow& picker = **window;
-            Event countdown;
-            if (seconds != 0) {
-                // Without its timer the picker waits for a choice: a countdown that cannot count is none.
-                if (auto timer = StartTimerEvent(
-                        TimerType::Periodic, Seconds(1), [&picker] { picker.CountdownSecond(); }, Tpl::Notify))
-                    countdown = *std::move(timer);
-                else
-                    picker.StopCountdown();
-            }
+            picker.StartCountdown();
             activePicker = &picker;
             RunModalLoop({.window = picker, .done = [] { return false; }});
             activePicker = nullptr;
-            countdown.Close();
+            picker.StopCountdown();
             result = picker.chosen;
         }
     }

@@ -6,6 +6,7 @@
 #include <atomic>
 #include <span>
 
+#include "core/support/Event.h"
 #include "core/support/Strings.h"
 #include "render/Layer.h"
 #include "ui/ObjectBase.h"
@@ -43,7 +44,10 @@ public:
     u16 lastVisible = 3;
 
     // The countdown's one-second timer only counts; the window shows the new value at the next tick of its loop.
+    // Without a timer there is no countdown: the picker waits for a choice.
+    void StartCountdown();
     void CountdownSecond();
+    // Stops it for good: the timer is closed and the line says no more.
     void StopCountdown();
     u8 SecondsLeft() const { return secondsLeft_.load(); }
     bool CountingDown() const { return countdown_; }
@@ -85,6 +89,7 @@ private:
     std::unique_ptr<Layer> title_;
     std::unique_ptr<Layer> countdownLine_;
     bool countdown_ = false;
+    Event countdownTimer_;
     std::atomic<u8> secondsLeft_;
     u8 secondsShown_;
     bool bootingNowShown_ = false;

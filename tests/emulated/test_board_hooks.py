@@ -6,7 +6,8 @@ import time
 
 import pytest
 
-from board import Board, poll, read_variables
+from board import (GLOBAL_VARIABLE, NON_VOLATILE_BOOT_RUNTIME, OS_LOADER, Board, poll, read_variables,
+                   store_variable)
 
 HANDED_OVER = r"^board: handing the machine to the POST flow$"
 BOOTED = "os-loader: the system disk was booted"
@@ -19,6 +20,20 @@ def serial_shows(machine: Board, text: str, timeout: float = 60) -> None:
     poll(lambda: text in machine.state.serial_log.read_text(errors="ignore"), timeout, f"{text!r} on the console")
 
 
+def past_post_wait(machine: Board, settle: float = 3) -> None:
+    """Waits until the board has handed the machine to the POST flow and POST's wait is over, and `settle` seconds
+    more for what comes next to be drawn."""
+    machine.wait_for_log(HANDED_OVER)
+    time.sleep(WAIT + settle)
+
+
+def not_booted_after_key(machine: Board, key: str) -> None:
+    """The boot waited for the key: it goes on once the key is pressed."""
+    assert BOOTED not in machine.log()
+    machine.press(key)
+    machine.wait_for_log(rf"^{BOOTED}$", timeout=60)
+
+
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
 def test_a_lost_clock_stops_post_until_f1(machine_folder, screenshots, width, height):
     with Board(machine_folder, (width, height), conditions=("cmos-clock-lost",)) as machine:
@@ -27,9 +42,7 @@ def test_a_lost_clock_stops_post_until_f1(machine_folder, screenshots, width, he
         time.sleep(2)
         machine.screenshot(screenshots / f"hooks-cmos-warning-{width}x{height}.png")
         time.sleep(WAIT + 2)
-        assert BOOTED not in machine.log()
-        machine.press("f1")
-        machine.wait_for_log(rf"^{BOOTED}$", timeout=60)
+        not_booted_after_key(machine, "f1")
 
 
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
@@ -51,17 +64,14 @@ def test_an_opened_case_is_shown_until_f1(machine_folder, screenshots):
         serial_shows(machine, "Warning! Case open detected!")
         time.sleep(2)
         machine.screenshot(screenshots / "hooks-case-open-1024x768.png")
-        assert BOOTED not in machine.log()
-        machine.press("f1")
-        machine.wait_for_log(rf"^{BOOTED}$", timeout=60)
+        not_booted_after_key(machine, "f1")
 
 
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
 def test_the_picker_counts_down_and_boots_the_default_favourite(machine_folder, screenshots, width, height):
     with Board(machine_folder, (width, height), conditions=("favourite-picker",)) as machine:
         machine.wait_for_log(r"^board: conditions: Boot0000 is the favourite System Disk$")
-        machine.wait_for_log(HANDED_OVER)
-        time.sleep(WAIT + 3)
+        past_post_wait(machine)
         machine.screenshot(screenshots / f"hooks-picker-{width}x{height}.png")
         assert BOOTED not in machine.log()
         machine.wait_for_log(rf"^{BOOTED}$", timeout=30)
@@ -69,14 +79,11 @@ def test_the_picker_counts_down_and_boots_the_default_favourite(machine_folder, 
 
 def test_an_arrow_key_stops_the_picker_and_enter_boots_the_choice(machine_folder, screenshots):
     with Board(machine_folder, conditions=("favourite-picker",)) as machine:
-        machine.wait_for_log(HANDED_OVER)
-        time.sleep(WAIT + 3)
+        past_post_wait(machine)
         machine.press("right")
         time.sleep(10)
         machine.screenshot(screenshots / "hooks-picker-stopped-1024x768.png")
-        assert BOOTED not in machine.log()
-        machine.press("ret")
-        machine.wait_for_log(rf"^{BOOTED}$", timeout=30)
+        not_booted_after_key(machine, "ret")
 
 
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
@@ -118,3 +125,35 @@ def test_ctrl_p_and_shift_ctrl_f4_act_during_post(machine_folder, screenshots):
         machine.wait_for_reset(resets)
     setup = read_variables(machine.state.nvram)[("Setup", SETUP_GUID)].data
     assert setup[POST_TOGGLE] == (0 if before else 1)
+
+
+# Languages whose texts are longest, or drawn from other fonts, at one size each: the warnings and the picker speak
+# the language that the platform was left in.
+@pytest.mark.parametrize("language, width, height", [("de-DE", 1920, 1080), ("ru-RU", 1024, 768),
+                                                     ("ja-JP", 1920, 1080)])
+def test_the_warnings_and_the_picker_speak_the_platform_language(machine_folder, screenshots, language, width,
+                                                                  height):
+    board = Board(machine_folder, (width, height),
+                  conditions=("cmos-clock-lost", "failed-boots", "case-open", "favourite-picker"))
+    board.state.prepare(OS_LOADER)
+    store_variable(board.state.nvram, "PlatformLang", GLOBAL_VARIABLE, NON_VOLATILE_BOOT_RUNTIME,
+                   language.encode() + b"\0")
+
+    def shot(name):
+        time.sleep(2)
+        machine.screenshot(screenshots / f"hooks-{language}-{width}x{height}-{name}.png")
+
+    with board as machine:
+        machine.wait_for_log(HANDED_OVER)
+        serial_shows(machine, "CMOS")
+        shot("cmos-warning")
+        machine.press("f1")
+        shot("failed-boot")
+        time.sleep(10)  # The failed-boot warning counts down and goes on; the case-open warning waits for F1.
+        shot("case-open")
+        machine.press("f1")
+        time.sleep(WAIT + 1)
+        shot("picker")
+        machine.press("left")
+        shot("picker-stopped")
+        not_booted_after_key(machine, "ret")

@@ -144,6 +144,16 @@ TEST(FavoriteBootDevices, ThePickerCountsDownAndBootsTheDefault)
     EXPECT_TRUE(board.Booted());
 }
 
+// Whether the lower right corner of the 1024 x 768 screen, where the countdown stands, shows any text.
+bool CountdownShown(Machine& machine)
+{
+    for (u32 y = 680; y < 715; ++y)
+        for (u32 x = 610; x < 1024; ++x)
+            if (machine.Screen().Pixel(x, y).green > 0x80)
+                return true;
+    return false;
+}
+
 TEST(FavoriteBootDevices, AnArrowKeyStopsTheCountdownAndEnterBootsTheChoice)
 {
     BootableMachine board(5);
@@ -153,8 +163,10 @@ TEST(FavoriteBootDevices, AnArrowKeyStopsTheCountdownAndEnterBootsTheChoice)
     board.Boot();
     board.Advance(6s);
     ASSERT_TRUE(ActiveBootPicker());
+    EXPECT_TRUE(CountdownShown(board.machine));
     board.Press(Right);
     EXPECT_FALSE(ActiveBootPicker()->CountingDown());
+    EXPECT_FALSE(CountdownShown(board.machine)) << "a stopped countdown no longer promises a boot";
     board.Advance(10s);
     EXPECT_FALSE(board.Booted());
     ASSERT_TRUE(ActiveBootPicker());
