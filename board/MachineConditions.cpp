@@ -155,6 +155,18 @@ EFI_STATUS RegisterStickAsUsbKey()
     return EFI_NOT_FOUND;
 }
 
+// The code of a "language=xx-XX" condition: the platform was left speaking it, as a board's firmware that keeps the
+// user's choice across a reset would leave it (the stock firmware puts its own default back at every boot).
+std::string_view LanguageCondition(std::string_view conditions)
+{
+    constexpr std::string_view Word = "language=";
+    const usize at = conditions.find(Word);
+    if (at == std::string_view::npos || (at != 0 && conditions[at - 1] != ' '))
+        return {};
+    const std::string_view rest = conditions.substr(at + Word.size());
+    return rest.substr(0, std::min(rest.find_first_of(std::string_view(" \0", 2)), rest.size()));
+}
+
 }  // namespace
 
 EFI_STATUS ApplyMachineConditions()
@@ -177,6 +189,11 @@ EFI_STATUS ApplyMachineConditions()
         WriteVariable({u"Timeout", GlobalVariableGuid}, u16{10});
     if (Has(conditions, "usb-key"))
         TRY(RegisterStickAsUsbKey());
+    if (const std::string_view language = LanguageCondition(conditions); !language.empty()) {
+        std::vector<u8> code(language.begin(), language.end());
+        code.push_back(0);
+        TRY(WriteVariableBytes(Nv::PlatformLang, code));
+    }
     if (Has(conditions, "favourite-picker")) {
         TRY(StoreSystemDiskFavourite());
         TRY(ChangeSetup([](SetupVariable& setup) {

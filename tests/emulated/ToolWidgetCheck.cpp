@@ -2,9 +2,14 @@
 // item list on the setup screen's background, then the update dialog, a tool window and the file dialog, which saves
 // a profile on the USB stick of the machine. Each step says on the debug console what it shows and what the keys
 // did; test_tool_widgets.py reads that, presses the keys, takes the screenshots and reads the stick with mtools.
+#include <algorithm>
+#include <string>
+
 #include "board/services/KeyCodeInput.h"
 #include "board/services/MousePointer.h"
 #include "core/support/HiiStrings.h"
+#include "core/support/Languages.h"
+#include "core/support/Nvram.h"
 #include "render/GraphicsScreen.h"
 #include "render/Layer.h"
 #include "render/Pointer.h"
@@ -25,6 +30,9 @@ namespace {
 
 using check::AddThemeVolume;
 using check::Say;
+
+// The language that a test asks the check to speak, as ASCII.
+constexpr NvVariable CheckLanguage{u"TorvexCheckLanguage", "3F6C2A1D-8E47-4B95-A0D2-5C7E91B4F806"_guid};
 
 constexpr SkinColourSet PanelColours = {{
     {.outline = 0x1897A3, .innerOutline = 0x0C4652, .fill = 0x0B3139, .gradientMiddle = 0x061418, .text = 0xC8C8C8},
@@ -243,6 +251,13 @@ extern "C" EFI_STATUS EFIAPI ToolWidgetCheckEntry(EfiHandle image, EfiSystemTabl
     if (const EFI_STATUS strings = RegisterOwnStrings(); Failed(strings)) {
         Say("tools: no strings: %r", strings);
         return strings;
+    }
+    // The stock firmware keeps no "PlatformLang" of ours across a boot: a test names the language to speak here.
+    if (const auto stored = ReadVariableAlloc(CheckLanguage)) {
+        const Bytes bytes = stored->AsBytes();
+        const std::string language(bytes.begin(), std::find(bytes.begin(), bytes.end(), u8{0}));
+        SetCurrentLanguage(language);
+        Say("tools: language %a", language.c_str());
     }
     if (const EFI_STATUS keys = InstallKeyCodeInput(); Failed(keys)) {
         Say("tools: no key input: %r", keys);

@@ -6,8 +6,7 @@ import time
 
 import pytest
 
-from board import (GLOBAL_VARIABLE, NON_VOLATILE_BOOT_RUNTIME, OS_LOADER, Board, poll, read_variables,
-                   store_variable)
+from board import Board, poll, read_variables
 
 HANDED_OVER = r"^board: handing the machine to the POST flow$"
 BOOTED = "os-loader: the system disk was booted"
@@ -133,11 +132,8 @@ def test_ctrl_p_and_shift_ctrl_f4_act_during_post(machine_folder, screenshots):
                                                      ("ja-JP", 1920, 1080)])
 def test_the_warnings_and_the_picker_speak_the_platform_language(machine_folder, screenshots, language, width,
                                                                   height):
-    board = Board(machine_folder, (width, height),
-                  conditions=("cmos-clock-lost", "failed-boots", "case-open", "favourite-picker"))
-    board.state.prepare(OS_LOADER)
-    store_variable(board.state.nvram, "PlatformLang", GLOBAL_VARIABLE, NON_VOLATILE_BOOT_RUNTIME,
-                   language.encode() + b"\0")
+    conditions = ("cmos-clock-lost", "failed-boots", "case-open", "favourite-picker", f"language={language}")
+    board = Board(machine_folder, (width, height), conditions=conditions)
 
     def shot(name):
         time.sleep(2)

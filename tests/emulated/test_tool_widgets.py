@@ -8,9 +8,11 @@ import time
 
 import pytest
 
-from board import BUILD, OS_LOADER, Board, list_files, read_file
+from board import BUILD, NON_VOLATILE_BOOT_RUNTIME, OS_LOADER, Board, list_files, read_file, store_variable
 
 TOOL_WIDGET_CHECK = BUILD / "tool-widget-check.efi"
+# Where the check finds the language to speak: the stock firmware keeps no "PlatformLang" of ours across its boot.
+CHECK_LANGUAGE_GUID = "3f6c2a1d-8e47-4b95-a0d2-5c7e91b4f806"
 
 
 def fill_stick(stick):
@@ -22,15 +24,21 @@ def fill_stick(stick):
         subprocess.run(["mcopy", "-i", str(stick), str(source), "::" + name], check=True)
 
 
-@pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
-def test_the_widgets_show_and_the_file_dialog_saves_on_the_stick(machine_folder, screenshots, width, height):
+# Longer words and other scripts at one size each; the keys and what they do are the same in every language.
+@pytest.mark.parametrize("width, height, language", [(1024, 768, "en-US"), (1920, 1080, "en-US"),
+                                                     (1024, 768, "de-DE"), (1920, 1080, "ja-JP")])
+def test_the_widgets_show_and_the_file_dialog_saves_on_the_stick(machine_folder, screenshots, width, height,
+                                                                 language):
     board = Board(machine_folder, (width, height), image=TOOL_WIDGET_CHECK)
     board.state.prepare(OS_LOADER)
     fill_stick(board.state.stick)
+    store_variable(board.state.nvram, "TorvexCheckLanguage", CHECK_LANGUAGE_GUID, NON_VOLATILE_BOOT_RUNTIME,
+                   language.encode() + b"\0")
+    named = "" if language == "en-US" else f"-{language}"
 
     def shot(name):
         machine.settle()
-        machine.screenshot(screenshots / f"tool-widgets-{width}x{height}-{name}.png")
+        machine.screenshot(screenshots / f"tool-widgets-{width}x{height}{named}-{name}.png")
 
     with board as machine:
         machine.wait_for_log(rf"^tools: screen {width}x{height}$")

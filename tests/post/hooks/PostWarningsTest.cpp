@@ -139,3 +139,37 @@ TEST(PostWarnings, AnOpenedCaseIsShownOnlyWhileItsWarningIsOn)
 }
 
 }  // namespace
+
+namespace {
+
+// A warning in the platform's language where the console's font draws it, and in English where it would lose its
+// letters: the stock firmware's console draws Latin scripts only.
+struct ConsoleLanguageCase {
+    const char* name;
+    const char* language;
+    const char16_t* shown;
+};
+
+class PostWarningLanguages : public testing::TestWithParam<ConsoleLanguageCase> {};
+
+TEST_P(PostWarningLanguages, TheWarningIsReadableOnTheConsole)
+{
+    const ConsoleLanguageCase& row = GetParam();
+    BootableMachine board;
+    const std::string code = std::string(row.language) + '\0';
+    board.machine.Nvram().Write(u"PlatformLang", std::vector<u8>(code.begin(), code.end()));
+    BoardCmosTokens().tokens.Set(cmos_token::ClockNotSet, 0xA5);
+    board.Boot();
+    EXPECT_TRUE(board.machine.Shows(row.shown));
+    board.Press(F1);
+    EXPECT_TRUE(board.Booted());
+}
+
+INSTANTIATE_TEST_SUITE_P(Rows, PostWarningLanguages,
+                         testing::Values(ConsoleLanguageCase{"Russian", "ru-RU", u"CMOS Date/Time Not Set"},
+                                         ConsoleLanguageCase{"Japanese", "ja-JP", u"CMOS Date/Time Not Set"},
+                                         ConsoleLanguageCase{"German", "de-DE",
+                                                             u"CMOS-Datum/-Uhrzeit nicht eingestellt"}),
+                         [](const auto& info) { return std::string(info.param.name); });
+
+}  // namespace
