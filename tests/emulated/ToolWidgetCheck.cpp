@@ -116,7 +116,8 @@ struct Panels : ObjectBase {
         list->SetChoiceCallback([](DropDownList&, u16 selected) { Say("tools: chosen %d", selected); });
 
         const u16 itemWidth = static_cast<u16>(wide ? 420 : 260);
-        const u16 itemHeight = static_cast<u16>(wide ? 56 : 40);
+        // Two lines of the label fit: a longer label, in other languages, wraps once.
+        const u16 itemHeight = static_cast<u16>(wide ? 68 : 48);
         itemNormal = TRY(PixelImage::Allocate(itemWidth, itemHeight, 0x0B3139));
         itemFocused = TRY(PixelImage::Allocate(itemWidth, itemHeight, 0x14778A));
         items = TRY(ItemList::Create());
@@ -257,6 +258,12 @@ extern "C" EFI_STATUS EFIAPI ToolWidgetCheckEntry(EfiHandle image, EfiSystemTabl
         const Bytes bytes = stored->AsBytes();
         const std::string language(bytes.begin(), std::find(bytes.begin(), bytes.end(), u8{0}));
         SetCurrentLanguage(language);
+        // The board names every language of our package in "PlatformLangCodes"; the stock firmware names its own.
+        // Strings that the dialogs add are stored in each language of the list, the asked one among them.
+        LanguageList().clear();
+        const std::string codes = GetSupportedLanguages(OwnStrings()).value_or(std::string(language));
+        for (const std::string_view code : SplitLanguageCodes(codes))
+            LanguageList().push_back({std::string(code), {}, NoString});
         Say("tools: language %a", language.c_str());
     }
     if (const EFI_STATUS keys = InstallKeyCodeInput(); Failed(keys)) {

@@ -52,7 +52,7 @@ def test_the_widgets_show_and_the_file_dialog_saves_on_the_stick(machine_folder,
         machine.wait_for_log(r"^tools: list 2 orders 3 1 2 4$")
         shot("panels-moved")
         # The pointer drags the first row's item down past the second row's: they swap places.
-        left, top, row = (1000, 300, 56 + 6) if width == 1920 else (552, 200, 40 + 6)
+        left, top, row = (1000, 300, 68 + 6) if width == 1920 else (552, 200, 48 + 6)
         machine.drag((left + 60, top + row // 2), (left + 60, top + row + row * 3 // 4))
         machine.wait_for_log(r"^tools: list 2 orders 3 2 1 4$", timeout=20)
         shot("panels-dragged")
