@@ -276,7 +276,7 @@ EFI_STATUS EFIAPI SelectFavoriteDevice(u8 slot)
                      &chosen));
     if (chosen >= candidates.size())
         return EFI_ABORTED;
-    String name = FormatString(DefaultNameLength + 1, u"Boot Device %d", slot + 1);
+    String name = FormatString(DefaultNameLength + 1, LoadHiiString(Str::DefaultFavoriteName), slot + 1);
     TRY(RunPopupString(Str::EnterFavoriteName, NameEntryLength, false, name));
     row.bootMenuIndex = static_cast<u8>(candidates[chosen]);
     return SaveFavoriteForEntry(candidates[chosen], name, slot, row);

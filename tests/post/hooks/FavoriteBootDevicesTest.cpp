@@ -106,6 +106,18 @@ TEST(FavoriteBootDevices, AChosenDeviceIsStoredNamedAndMadeTheDefault)
     EXPECT_EQ(BoardBootDeviceList().rows[0].name[0], 0);
 }
 
+TEST(FavoriteBootDevices, ANewFavoriteIsNamedInThePlatformLanguage)
+{
+    BootableMachine board(5);
+    board.machine.Nvram().Write(u"PlatformLang", std::vector<u8>{'d', 'e', '-', 'D', 'E', 0});
+    board.machine.EnterSetup();
+    board.machine.Select(u"Favorit 3");
+    board.machine.Press({Enter, Enter});  // The only disk option, under the name offered.
+    const auto record = StoredFavorite(board.machine, 2);
+    ASSERT_TRUE(record);
+    EXPECT_EQ(NameIn(*record), u"Startgerät 3");
+}
+
 TEST(FavoriteBootDevices, SettingADefaultClearsTheOthersAndADamagedRecordIsNoFavorite)
 {
     BootableMachine board(5);
