@@ -497,3 +497,29 @@ inline constexpr std::array<Guid, 5> FanHandlesFocused = {
     "92DEA820-7E16-4170-A796-675BF357F1F0"_guid,
 };
 }  // namespace Theme1024
+
+// The support form's pictures: the issue button's arrow, the attachment row's buttons, the Language field's drop
+// button, each with its focused look, and the mark of the highlighted issue.
+namespace Theme1920 {
+inline constexpr Guid SupportIssueArrow = "11C2F3EA-F72D-4C9E-8268-B08A3893F1D3"_guid;
+inline constexpr Guid SupportIssueArrowFocused = "47A0694F-BB26-45F6-93F0-42E509CDB6AB"_guid;
+inline constexpr Guid SupportAttach = "7E3F9130-7EB5-49F3-8A70-61A52C80709F"_guid;
+inline constexpr Guid SupportAttachFocused = "0DDCDE6E-AB43-4085-8D54-A1FA7DC12D0C"_guid;
+inline constexpr Guid SupportDelete = "CDE9CA2C-03DD-4E76-915F-51D5B2592760"_guid;
+inline constexpr Guid SupportDeleteFocused = "4DA0B893-9417-43BA-8F66-E21EE525E802"_guid;
+inline constexpr Guid SupportLanguageDrop = "E54B73F7-27B0-4426-9975-865982E5BD7E"_guid;
+inline constexpr Guid SupportLanguageDropFocused = "B58B54F2-638F-411F-85B3-09A5C33D55BE"_guid;
+inline constexpr Guid SupportIssueMarker = "D09439D4-0307-4FB7-A478-5C0F089F0EFE"_guid;
+}  // namespace Theme1920
+
+namespace Theme1024 {
+inline constexpr Guid SupportIssueArrow = "3A102651-824C-4F6E-8450-FA9CAA345DBF"_guid;
+inline constexpr Guid SupportIssueArrowFocused = "BAA87375-83B4-4CB1-80E3-97659F6E7FDA"_guid;
+inline constexpr Guid SupportAttach = "6B2256A7-33D3-4A15-8BB5-F7AD80930B0A"_guid;
+inline constexpr Guid SupportAttachFocused = "AFCC42DC-CB52-4433-ACD6-F1161DC6BEA6"_guid;
+inline constexpr Guid SupportDelete = "76DFF168-D29C-4005-9A2B-C47BFCF83980"_guid;
+inline constexpr Guid SupportDeleteFocused = "EFF858D9-F52F-4811-AE83-256BA4586B95"_guid;
+inline constexpr Guid SupportLanguageDrop = "9E022446-1DBE-4783-8FFA-05B0A0350D99"_guid;
+inline constexpr Guid SupportLanguageDropFocused = "978E6FB3-E24E-4EBB-8078-781F72C975AD"_guid;
+inline constexpr Guid SupportIssueMarker = "F6C1245F-77BF-44BE-AB4D-DECDC6796B5D"_guid;
+}  // namespace Theme1024

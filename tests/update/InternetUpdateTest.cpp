@@ -100,6 +100,8 @@ TEST_F(InternetUpdateTest, AsksTheServerOffersTheNewerVersionAndDownloadsIt)
                                     "\r\nConnection:Keep-Alive\r\n\r\n");
     EXPECT_TRUE(net_.requests[2].starts_with("GET " + std::string(DefaultArchivePath) + " HTTP/1.1\r\n"));
     EXPECT_EQ(net_.connectedTo, (std::vector<u32>{0x500200C0, 0x510200C0})) << "both on port 80, in dotted order";
+    EXPECT_EQ(net_.barWhileConnecting, (std::vector<u32>{40, 0})) << "the download's popup starts its bar again";
+    EXPECT_EQ(net_.barWhileCompleting, (std::vector<u32>{50, 0}));
     EXPECT_EQ(Settings(), settings_) << "the settings with which the download worked are kept";
     EXPECT_EQ(machine_.Nvram().Writes(), writes + 1);
     ExpectReleased();

@@ -28,7 +28,8 @@ struct ScriptedNetwork {
     std::vector<u32> connectedTo;
     int initialised = 0, shutDown = 0, socketsOpened = 0, socketsClosed = 0, connects = 0, disconnects = 0;
     int freedBuffers = 0;
-    std::u16string shownWhileStreaming;  // What the progress popup said while the body arrived.
+    std::u16string shownWhileStreaming;                       // What the progress popup said while the body arrived.
+    std::vector<u32> barWhileConnecting, barWhileCompleting;  // Where the progress bar stood at each.
 
     static ScriptedNetwork*& Current()
     {
@@ -75,12 +76,17 @@ inline const NetworkClientProtocol ScriptedNetworkClient{
         [](void*, void*, u32 address, u16 port) EFIAPI {
             ScriptedNetwork& net = *ScriptedNetwork::Current();
             ++net.connects;
+            net.barWhileConnecting.push_back(ProgressPopupPercent());
             if (port != 80 || Failed(net.connectStatus) || net.connects == static_cast<int>(net.connectFailsAt))
                 return Failed(net.connectStatus) ? net.connectStatus : EFI_TIMEOUT;
             net.connectedTo.push_back(address);
             return EFI_SUCCESS;
         },
-    .CompleteConnection = [](void*, void*) EFIAPI { return EFI_SUCCESS; },
+    .CompleteConnection =
+        [](void*, void*) EFIAPI {
+            ScriptedNetwork::Current()->barWhileCompleting.push_back(ProgressPopupPercent());
+            return EFI_SUCCESS;
+        },
     .Disconnect =
         [](void*, void*) EFIAPI {
             ++ScriptedNetwork::Current()->disconnects;

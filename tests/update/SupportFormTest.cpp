@@ -76,6 +76,25 @@ TEST(SupportFormInput, ALongDescriptionScrollsWithTheCursorAndBackToTheTop)
     EXPECT_EQ(description.firstLine, 0u) << "a text that fits shows line 1 again";
 }
 
+TEST(SupportFormInput, TheScrollBarMovesTheViewAndPullsTheCursorIntoIt)
+{
+    DescriptionEditor description;
+    description.SetCells(10, 3);
+    description.Wrap(TenPixels, 100);
+    for (const char16_t c : std::u16string_view(u"one two three four five six seven eight nine ten"))
+        description.EditKey(ActionCode::Letter, c, 3);
+    description.EditKey(ActionCode::Home, 0, 3);
+    description.EditKey(ActionCode::Right, 0, 3);
+    ASSERT_EQ(description.LineOfCursor(), 5u);
+    description.ScrollTo(0, 3);
+    EXPECT_EQ(description.firstLine, 0u);
+    EXPECT_EQ(description.LineOfCursor(), 2u) << "the last line shown";
+    EXPECT_EQ(description.cursor, description.Lines()[2].start + 1) << "in its column";
+    description.ScrollTo(99, 3);
+    EXPECT_EQ(description.firstLine, 3u) << "never past the last full view";
+    EXPECT_EQ(description.LineOfCursor(), 3u);
+}
+
 TEST(SupportFormInput, TabWalksTheFormAndReachesTheDeleteButtonOnlyWithAFile)
 {
     std::vector<SupportFocus> walk;

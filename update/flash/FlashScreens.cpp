@@ -128,6 +128,11 @@ bool ProgressPopupShown()
     return Popup().box != nullptr;
 }
 
+u32 ProgressPopupPercent()
+{
+    return Popup().box ? Popup().percent : 0;
+}
+
 String ProgressPopupMessage()
 {
     return Popup().box ? Popup().box->Message() : String();

@@ -32,6 +32,8 @@ void SetProgressPercent(u32 percent);
 // Closes the popup when one is shown.
 void DestroyProgressPopup();
 bool ProgressPopupShown();
+// Where the popup's bar stands; 0 without one.
+u32 ProgressPopupPercent();
 // What the popup says; empty without one.
 String ProgressPopupMessage();
 

@@ -138,8 +138,10 @@ public:
         TRY(connection_.client->Connect(connection_.context, connection_.socket, address, HttpPort));
         // A connection that could not be completed still has to be taken down.
         connected_ = true;
-        return connection_.client->CompleteConnection(connection_.context, connection_.socket);
+        return EFI_SUCCESS;
     }
+    // The connection is usable only once this succeeded.
+    EFI_STATUS Complete() { return connection_.client->CompleteConnection(connection_.context, connection_.socket); }
     void Disconnect()
     {
         if (connected_)
@@ -208,6 +210,10 @@ Result<Buffer> DownloadLatestFirmware(NetworkClientProtocol& client, bool intera
         SetProgressPercent(40);
         status = connection.Connect(UpdateInfoServer);
     }
+    if (Succeeded(status)) {
+        SetProgressPercent(50);
+        status = connection.Complete();
+    }
     if (Failed(status)) {
         DestroyProgressPopup();
         ShowUpdateMessage(Str::InternetUpdateCannotConnect);
@@ -251,7 +257,7 @@ Result<Buffer> DownloadLatestFirmware(NetworkClientProtocol& client, bool intera
                                 (server.address >> 16) & 0xFF, server.address >> 24)
                  : downloading,
         0);
-    if (Failed(connection.Connect(server.address))) {
+    if (Failed(connection.Connect(server.address)) || Failed(connection.Complete())) {
         DestroyProgressPopup();
         ShowUpdateMessage(Str::InternetUpdateConnectionError);
         return Error(EFI_NOT_READY);

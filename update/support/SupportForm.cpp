@@ -20,6 +20,7 @@
 #include "ui/dialogs/ModalLoop.h"
 #include "ui/widgets/Button.h"
 #include "ui/widgets/DropDownList.h"
+#include "ui/widgets/ScrollBar.h"
 
 namespace {
 
@@ -43,6 +44,8 @@ struct BoxLook {
     u32 from;
     u32 to;
 };
+constexpr u32 AttachTitleShadow = 0x646464;
+constexpr u32 AttachTitleColour = 0xF5F5F5;
 constexpr BoxLook FrameLook{FramedVertical, 0xDFF0FF, 0x101B21, 0xF0EEE1, 0xCECCC2};
 constexpr BoxLook FieldLook{FramedHorizontal, 0xE2F1EE, 0x8A9899, 0xFAFAFA, 0xD1D5D4};
 constexpr BoxLook AttachRowLook{FramedVertical, 0xE5E4E2, 0x7C7B77, 0xE5E4E2, 0x7E7A79};
@@ -51,8 +54,6 @@ constexpr BoxLook IssueFaceLook{FramedVertical, 0x0B4DD7, 0x001F77, 0x0B4DD7, 0x
 constexpr BoxLook IssueFaceFocusedLook{FramedVertical, 0x84B1FF, 0x0030A0, 0x669EFF, 0x0030A0};
 constexpr BoxLook IssuePanelLook{FramedVertical, 0x8C8C8C, 0x404040, 0x646464, 0x1E1E1E};
 constexpr BoxLook NoteBoxLook{FramedVertical, 0x43D3D4, 0x24A6A6, 0x43D3D4, 0x1C4BAC};
-constexpr BoxLook SmallButtonLook{FramedVertical, 0xE2F1EE, 0x5E7C80, 0x7FC2C6, 0x2E5A60};
-constexpr BoxLook SmallButtonFocusedLook{FramedVertical, 0xFFFFFF, 0x0030A0, 0x9ED8FF, 0x2C6FB0};
 
 constexpr std::array<StringId, SupportFieldCount> LabelIds{
     Str::SupportLabelName,     Str::SupportLabelPhone, Str::SupportLabelCountry, Str::SupportLabelEmail,
@@ -135,45 +136,38 @@ void PutFrameOutline(Surface target, const Rect& rect, u32 outline, u32 innerOut
                    innerOutline);
 }
 
-// The faces of the form's small buttons: a box with a glyph drawn on it.
-enum class Glyph : u8 { DownArrow, Plus, Cross };
-
-void DrawGlyph(Surface face, Glyph glyph, u32 colour)
+// The first row that a report of the bar asks for, among `total` rows of which `shown` fit from `first` on: the arrows
+// step by one, the track and the thumb by where they stand in it.
+usize ScrolledFirstRow(const ScrollBarControl& bar, const ScrollReport& report, usize first, usize total, usize shown)
 {
-    const i32 w = face.width;
-    const i32 h = face.height;
-    const i32 s = std::min(w, h) / 4;
-    const i32 cx = w / 2;
-    const i32 cy = h / 2;
-    switch (glyph) {
-    case Glyph::DownArrow:
-        DrawTriangle(face, cx - s, cy - s / 2, cx + s, cy - s / 2, cx, cy + s / 2 + 1, colour);
-        break;
-    case Glyph::Plus:
-        for (i32 t = -1; t <= 1; ++t) {
-            DrawHLine(face, cx - s, cy + t, 2 * s + 1, colour);
-            DrawVLine(face, cx + t, cy - s, 2 * s + 1, colour);
-        }
-        break;
-    case Glyph::Cross:
-        for (i32 t = -1; t <= 1; ++t) {
-            DrawAALine(face, cx - s + t, cy - s, cx + s + t, cy + s, colour);
-            DrawAALine(face, cx - s + t, cy + s, cx + s + t, cy - s, colour);
-        }
+    shown = std::clamp<usize>(shown, 1, std::max<usize>(total, 1));
+    const usize topMost = total - std::min(total, shown);
+    const i64 track = bar.TrackLength();
+    const i64 rows = static_cast<i64>(total);
+    switch (report.code) {
+    case ScrollCode::ArrowUp:
+        return first > 0 ? first - 1 : 0;
+    case ScrollCode::ArrowDown:
+        return std::min(first + 1, topMost);
+    default:
         break;
     }
-}
-
-EFI_STATUS PaintGlyphButton(ButtonControl& button, u16 width, u16 height, Glyph glyph)
-{
-    TRY(button.SetImage(ButtonImageMode::TwoStatesSized, width, height));
-    for (usize state = 0; state < 2; ++state) {
-        auto face = TRY(PaintBox(state == 0 ? SmallButtonLook : SmallButtonFocusedLook, width, height));
-        DrawGlyph(face.View(), glyph, 0xFAFAFA);
-        button.StateImage(state) = std::move(face);
+    if (track <= 0)
+        return first;
+    switch (report.code) {
+    case ScrollCode::Up:
+        return std::min(static_cast<usize>(rows * report.value / track), topMost);
+    case ScrollCode::Down: {
+        const i64 above = std::max<i64>(0, i64{report.value} - bar.Thumb().height);
+        return std::min(static_cast<usize>(above * rows / track + 1), topMost);
     }
-    button.drawn = false;
-    return EFI_SUCCESS;
+    case ScrollCode::AtEnd: {
+        const i64 last = std::clamp<i64>(rows * report.value / track, static_cast<i64>(shown) - 1, rows - 1);
+        return static_cast<usize>(last + 1) - shown;
+    }
+    default:
+        return first;
+    }
 }
 
 bool Inside(const Rect& rect, u32 x, u32 y)
@@ -406,16 +400,15 @@ EFI_STATUS SupportRequestForm::CreateButtons()
     // The attachment row's buttons.
     const Rect row{frame.x + frame.width - l.sideMargin - l.attachRowWidth - 1, frame.y + l.attachRowY,
                    l.attachRowWidth, l.attachRowHeight};
-    const u16 side = static_cast<u16>(std::max(8, l.attachRowHeight - 8));
     TRY(make(attach_, [this](ButtonControl&, ActionObject&) { AttachFile(); }));
-    TRY(PaintGlyphButton(*attach_, side, side, Glyph::Plus));
+    TRY(attach_->SetImage(ButtonImageMode::TwoStates, std::array{l.attachButton, l.attachButtonFocused}));
     const i32 left = frame.x + l.sideMargin;
-    attach_->SetPosition(static_cast<u16>(left + (row.x - left - side) / 2),
-                         static_cast<u16>(row.y + (row.height - side) / 2));
+    attach_->SetPosition(static_cast<u16>(left + (row.x - left - attach_->width) / 2),
+                         static_cast<u16>(row.y + (row.height - attach_->height) / 2));
     TRY(make(delete_, [this](ButtonControl&, ActionObject&) { DeleteAttachment(); }));
-    TRY(PaintGlyphButton(*delete_, side, side, Glyph::Cross));
-    delete_->SetPosition(static_cast<u16>(row.x + row.width - side - 4),
-                         static_cast<u16>(row.y + (row.height - side) / 2));
+    TRY(delete_->SetImage(ButtonImageMode::TwoStates, std::array{l.deleteButton, l.deleteButtonFocused}));
+    delete_->SetPosition(static_cast<u16>(row.x + row.width - delete_->width - 4),
+                         static_cast<u16>(row.y + (row.height - delete_->height) / 2));
 
     // The issue button, whose two faces carry the arrow of the list.
     const Rect issue = IssueButtonRect();
@@ -426,15 +419,17 @@ EFI_STATUS SupportRequestForm::CreateButtons()
     TRY(issueButton_->SetImage(ButtonImageMode::TwoStatesSized, static_cast<u16>(issue.width),
                                static_cast<u16>(issue.height)));
     issueButton_->SetPosition(static_cast<u16>(issue.x), static_cast<u16>(issue.y));
+    issueArrows_[0] = TRY(LoadImageByGuid(l.issueArrow));
+    issueArrows_[1] = TRY(LoadImageByGuid(l.issueArrowFocused));
+    issueMarker_ = TRY(LoadImageByGuid(l.issueMarker));
     PaintIssueButtonFaces();
 
     // The Language field's drop button.
     const Rect language = FieldBox(LanguageField);
-    const u16 drop = static_cast<u16>(std::max(8, language.height - 6));
     TRY(make(languageButton_, [this](ButtonControl&, ActionObject&) { OpenLanguagePicker(); }));
-    TRY(PaintGlyphButton(*languageButton_, drop, drop, Glyph::DownArrow));
-    languageButton_->SetPosition(static_cast<u16>(language.x + language.width - drop - 4),
-                                 static_cast<u16>(language.y + (language.height - drop) / 2));
+    TRY(languageButton_->SetImage(ButtonImageMode::TwoStates, std::array{l.languageButton, l.languageButtonFocused}));
+    languageButton_->SetPosition(static_cast<u16>(language.x + language.width - languageButton_->width - 4),
+                                 static_cast<u16>(language.y + (language.height - languageButton_->height) / 2));
     return EFI_SUCCESS;
 }
 
@@ -447,11 +442,10 @@ void SupportRequestForm::PaintIssueButtonFaces()
         if (!face)
             return;
         const Surface pixels = face->View();
-        const i32 arrow = issue.height / 3;
-        const i32 ax = issue.width - issue.height / 2 - 4;
-        const i32 ay = issue.height / 2;
-        DrawTriangle(pixels, ax - arrow / 2, ay - arrow / 4, ax + arrow / 2, ay - arrow / 4, ax, ay + arrow / 3,
-                     0xFAFAFA);
+        // The list's arrow at the face's right end, as far from it as from the top and the bottom.
+        const LoadedImage& arrow = issueArrows_[state];
+        const i32 gap = (issue.height - arrow.pixels.Height()) / 2;
+        BlendBufferRect(arrow.pixels.View(), arrow.hasAlpha, pixels, issue.width - arrow.pixels.Width() - gap, gap);
         PutTextInRow(pixels, issueLabel_, l.issueLabelX, 0, issue.height, l.noteFontWidth, l.noteFontHeight, 0xFAFAFA,
                      issue.width - l.issueLabelX - issue.height);
         issueButton_->StateImage(state) = std::move(*face);
@@ -519,18 +513,6 @@ void SupportRequestForm::PaintDescription(Surface target)
                 top + static_cast<i32>(line - description_.firstLine) * l.LineHeight(), l.fontWidth, l.fontHeight,
                 DescriptionColour, DescriptionTextWidth());
     }
-    // The scroll bar while the lines outnumber the rows: a track at the box's right edge and the part shown.
-    if (lines.size() > rows) {
-        const GraphicsContext* context = Graphics();
-        const i32 barWidth = context ? context->layout->popup.scrollBarWidth : 12;
-        const Rect track{box.x - frame.x + box.width - barWidth - 8, box.y - frame.y + 6, barWidth, box.height - 12};
-        FillRect(target.Sub(track), 0xB8C2C4);
-        const i32 thumbHeight =
-            std::max<i32>(8, track.height * static_cast<i32>(rows) / static_cast<i32>(lines.size()));
-        const i32 thumbY = track.y + (track.height - thumbHeight) * static_cast<i32>(description_.firstLine) /
-                                         static_cast<i32>(lines.size() - rows);
-        FillRect(target.Sub({track.x + 1, thumbY, track.width - 2, thumbHeight}), 0x3E5B61);
-    }
 }
 
 void SupportRequestForm::PaintFocus(Surface target)
@@ -580,9 +562,6 @@ void SupportRequestForm::PaintIssueList(Surface target)
     PutBox(target, IssuePanelLook, panel);
     const i32 inset = l.IssueListInset();
     const i32 lineHeight = l.LineHeight();
-    // The rows outnumber the lines: room for the scroll bar at the panel's right edge.
-    const GraphicsContext* context = Graphics();
-    const i32 barWidth = context ? context->layout->popup.scrollBarWidth : 12;
     const i32 textWidth = IssueTextWidth();
     i32 lineY = IssueLinesTop() - frame.y;
     const i32 fits = IssueLinesFit();
@@ -599,9 +578,11 @@ void SupportRequestForm::PaintIssueList(Surface target)
         if (highlighted)
             FillRect(target.Sub({panel.x + inset, lineY, panel.width - 2 * inset, lines.count * lineHeight}),
                      HighlightedIssueBox);
+        // The mark stands in the issue's indent, beside its first line.
         if (highlighted)
-            DrawTriangle(target, panel.x + inset + 6, lineY + 4, panel.x + inset + 6, lineY + lineHeight - 4,
-                         panel.x + inset + lineHeight / 2 + 2, lineY + lineHeight / 2, HighlightedIssueColour);
+            BlendBufferRect(issueMarker_.pixels.View(), issueMarker_.hasAlpha, target,
+                            panel.x + inset + (l.issueIndent - issueMarker_.pixels.Width()) / 2,
+                            lineY + (lineHeight - issueMarker_.pixels.Height()) / 2);
         const u32 colour = highlighted ? HighlightedIssueColour : issue.category ? CategoryColour : IssueColour;
         usize at = 0;
         for (u16 line = 0; line < lines.count; ++line) {
@@ -618,17 +599,6 @@ void SupportRequestForm::PaintIssueList(Surface target)
     if (row < IssueRowCount)
         PutText(target, u"...", panel.x + panel.width / 2 - l.fontWidth, lineY, l.fontWidth, l.fontHeight,
                 MoreRowsColour);
-    // Where the shown rows stand among all of them.
-    const i32 top = IssueLinesTop() - frame.y;
-    const Rect track{panel.x + panel.width - inset - barWidth, top, barWidth, panel.y + panel.height - inset - top};
-    if (track.height > 8) {
-        FillRect(target.Sub(track), 0x404040);
-        const i32 shown = static_cast<i32>(row - issueFirstRow_);
-        const i32 thumbHeight = std::max<i32>(8, track.height * shown / static_cast<i32>(IssueRowCount));
-        const i32 thumbY = track.y + (track.height - thumbHeight) * static_cast<i32>(issueFirstRow_) /
-                                         std::max<i32>(1, static_cast<i32>(IssueRowCount) - shown);
-        FillRect(target.Sub({track.x + 1, thumbY, track.width - 2, thumbHeight}), 0x8C8C8C);
-    }
 }
 
 void SupportRequestForm::PaintFrame()
@@ -739,6 +709,7 @@ EFI_STATUS SupportRequestForm::Draw()
         built_ = true;
         dirty_ = true;
     }
+    TRY(PlaceScrollBars());
     if (dirty_) {
         PaintFrame();
         dirty_ = false;
@@ -751,6 +722,7 @@ EFI_STATUS SupportRequestForm::Draw()
         TRY(delete_->Draw());
     else if (Layer* layer = delete_->GetLayer(); layer && layer->Queued())
         UnlinkLayer(*layer);
+    TRY(DrawScrollBars());
     return DrawPrivacyNote();
 }
 
@@ -781,6 +753,107 @@ void SupportRequestForm::CancelRequest()
     closeRequested_ = true;
 }
 
+void SupportRequestForm::ScrollDescription(const ScrollReport& report)
+{
+    const usize rows = DescriptionRows();
+    description_.ScrollTo(
+        ScrolledFirstRow(*descriptionBar_, report, description_.firstLine, description_.Lines().size(), rows), rows);
+    dirty_ = true;
+}
+
+void SupportRequestForm::ScrollIssueList(const ScrollReport& report)
+{
+    const usize shown = issueShownRows_.empty() ? 1 : issueShownRows_.back() - issueFirstRow_ + 1;
+    issueFirstRow_ =
+        std::min(ScrolledFirstRow(*issueBar_, report, issueFirstRow_, IssueRowCount, shown), LastFirstIssueRow());
+    dirty_ = true;
+}
+
+EFI_STATUS SupportRequestForm::PlaceScrollBars()
+{
+    const GraphicsContext* context = Graphics();
+    const i32 barWidth = context ? context->layout->popup.scrollBarWidth : 12;
+    const auto place = [this, barWidth](std::unique_ptr<ScrollBarControl>& bar, bool wanted, const Rect& at,
+                                        void (SupportRequestForm::*onScroll)(const ScrollReport&)) -> EFI_STATUS {
+        if (!wanted) {
+            // The frame is painted again where the bar stood.
+            if (bar)
+                dirty_ = true;
+            bar.reset();
+            return EFI_SUCCESS;
+        }
+        if (bar)
+            return EFI_SUCCESS;
+        bar = TRY(ScrollBarControl::Create());
+        TRY(bar->Initialize(nullptr));
+        bar->SetCallback(
+            [this, onScroll](ScrollBarControl&, const ScrollReport& report) { (this->*onScroll)(report); });
+        bar->SetPosition(static_cast<u16>(at.x), static_cast<u16>(at.y));
+        bar->SetDimensions(static_cast<u16>(barWidth), static_cast<u16>(std::max(at.height, 0)));
+        return EFI_SUCCESS;
+    };
+    WrapDescription();
+    const Rect box = DescriptionBox();
+    TRY(place(descriptionBar_, description_.Lines().size() > DescriptionRows(),
+              {box.x + box.width - barWidth - 8, box.y + 6, barWidth, box.height - 12},
+              &SupportRequestForm::ScrollDescription));
+    // The issues always outnumber the lines of the panel.
+    const Rect panel = IssuePanelRect();
+    const i32 inset = layout_->IssueListInset();
+    const i32 top = IssueLinesTop();
+    return place(issueBar_, issueListOpen_,
+                 {panel.x + panel.width - inset - barWidth, top, barWidth, panel.y + panel.height - inset - top},
+                 &SupportRequestForm::ScrollIssueList);
+}
+
+EFI_STATUS SupportRequestForm::DrawScrollBars()
+{
+    if (descriptionBar_) {
+        const usize rows = DescriptionRows();
+        descriptionBar_->firstVisible = static_cast<i16>(description_.firstLine);
+        descriptionBar_->lastVisible = static_cast<i16>(description_.firstLine + rows - 1);
+        descriptionBar_->total = static_cast<i16>(std::min<usize>(description_.Lines().size(), 0x7FFF));
+        TRY(descriptionBar_->Draw());
+    }
+    if (issueBar_) {
+        issueBar_->firstVisible = static_cast<i16>(issueFirstRow_);
+        issueBar_->lastVisible = static_cast<i16>(issueShownRows_.empty() ? issueFirstRow_ : issueShownRows_.back());
+        issueBar_->total = static_cast<i16>(IssueRowCount);
+        TRY(issueBar_->Draw());
+    }
+    return EFI_SUCCESS;
+}
+
+// "Attach file." in the title's place while the file dialog is open, lettered as the title is: grey, with its light
+// copy a pixel to the right and below, on the window's own background, which covers the form's title.
+EFI_STATUS SupportRequestForm::ShowAttachTitle()
+{
+    Layer* window = WindowLayer();
+    const Layer* shownTitle = TitleLayer();
+    if (!window)
+        return EFI_NOT_READY;
+    const String text = LoadHiiString(Str::SupportAttachTitle);
+    const auto shadow = TRY(RenderStringImage(text, titleFontWidth, titleFontHeight, KeyColour, AttachTitleShadow));
+    const auto letters = TRY(RenderStringImage(text, titleFontWidth, titleFontHeight, KeyColour, AttachTitleColour));
+    const Rect place{titleX, titleY, std::max(shownTitle ? shownTitle->Width() : 0, shadow.Width() + 3),
+                     std::max(shownTitle ? shownTitle->Height() : 0, shadow.Height() + 3)};
+    if (!Rect{window->x, window->y, window->Width(), window->Height()}.Contains(place))
+        return EFI_BUFFER_TOO_SMALL;
+    auto pixels = TRY(PixelImage::Allocate(place.width, place.height));
+    GetBufferRect(window->Pixels(), place.x - window->x, place.y - window->y, pixels.View());
+    BlendBufferRect(shadow.pixels.View(), true, pixels.View(), 0, 0);
+    BlendBufferRect(letters.pixels.View(), true, pixels.View(), 1, 1);
+    TRY(CreateLayer(attachTitle_));
+    attachTitle_->SetPixels(std::move(pixels));
+    attachTitle_->x = place.x;
+    attachTitle_->y = place.y;
+    attachTitle_->callback = LayerCallback::ClearDirtyAfterBlit;
+    attachTitle_->composition.keyEnabled = false;
+    attachTitle_->composition.perPixelAlpha = false;
+    QueueLayer(*attachTitle_);
+    return EFI_SUCCESS;
+}
+
 void SupportRequestForm::AttachFile()
 {
     MoveFocus(SupportFocus::AttachButton, false);
@@ -808,9 +881,13 @@ void SupportRequestForm::AttachFile()
         loaded = std::move(*attachment);
         return EFI_SUCCESS;
     };
+    // A title that cannot be shown leaves the form's own.
+    static_cast<void>(ShowAttachTitle());
     if (Succeeded(dialog.Initialize(nullptr)))
         static_cast<void>(dialog.Run());
     made->reset();
+    // The next Draw puts the form's title on top again.
+    attachTitle_.reset();
     if (loaded) {
         attachLine_ = loaded->name;
         request_.attachment = std::move(loaded);
@@ -895,7 +972,7 @@ void SupportRequestForm::OpenIssueList()
     dirty_ = true;
 }
 
-void SupportRequestForm::ScrollIssueListTo(usize row)
+usize SupportRequestForm::LastFirstIssueRow() const
 {
     // As many rows as the panel shows from the end, so that the last page is full.
     const SupportFormLayout& l = *layout_;
@@ -910,7 +987,12 @@ void SupportRequestForm::ScrollIssueListTo(usize row)
     usize lastFirst = IssueRowCount - 1;
     for (i32 used = linesOf(lastFirst); lastFirst > 0 && used + linesOf(lastFirst - 1) <= fits; --lastFirst)
         used += linesOf(lastFirst - 1);
-    issueFirstRow_ = std::min(row, lastFirst);
+    return lastFirst;
+}
+
+void SupportRequestForm::ScrollIssueListTo(usize row)
+{
+    issueFirstRow_ = std::min(row, LastFirstIssueRow());
     issueHighlight_ = row;
 }
 
@@ -1007,6 +1089,8 @@ EFI_STATUS SupportRequestForm::HandleIssueAction(ActionObject& action, ActionCod
     const Rect panel = IssuePanelRect();
     if (code == ActionCode::Escape || (code == ActionCode::Click && !Inside(panel, action.pointer.x, action.pointer.y)))
         return HandleIssueListKey(ActionCode::Escape);
+    if (issueBar_ && Succeeded(issueBar_->HandleAction(action)))
+        return EFI_SUCCESS;
     const i32 top = IssueLinesTop();
     if (!Inside(panel, action.pointer.x, action.pointer.y) || static_cast<i32>(action.pointer.y) < top)
         return EFI_SUCCESS;
@@ -1103,6 +1187,9 @@ EFI_STATUS SupportRequestForm::HandlePointer(ActionObject& action, ActionCode co
             return EFI_SUCCESS;
         }
     }
+    // Inside the description's box its scroll bar comes first.
+    if (descriptionBar_ && Succeeded(descriptionBar_->HandleAction(action)))
+        return EFI_SUCCESS;
     const u32 px = action.pointer.x;
     const u32 py = action.pointer.y;
     if (code == ActionCode::Click) {

@@ -8,12 +8,15 @@
 #include <memory>
 
 #include "render/Layer.h"
+#include "render/Pixels.h"
 #include "ui/dialogs/ToolWindow.h"
 #include "update/support/SupportFormInput.h"
 #include "update/support/SupportFormLayout.h"
 #include "update/support/SupportRequest.h"
 
 class ButtonControl;
+class ScrollBarControl;
+struct ScrollReport;
 
 class SupportRequestForm : public PopupWindow {
 public:
@@ -74,6 +77,14 @@ private:
     void MoveIssueHighlight(int direction);
 
     EFI_STATUS CreateButtons();
+    EFI_STATUS ShowAttachTitle();
+    // The description's and the issue list's scroll bars: made while their lines outnumber the rows, gone after.
+    EFI_STATUS PlaceScrollBars();
+    EFI_STATUS DrawScrollBars();
+    void ScrollDescription(const ScrollReport& report);
+    void ScrollIssueList(const ScrollReport& report);
+    // The first row from which the issue list's last page is full.
+    usize LastFirstIssueRow() const;
     EFI_STATUS BuildStaticFrame();
     void PaintFrame();
     void PaintFieldTexts(Surface frame);
@@ -120,6 +131,11 @@ private:
     std::unique_ptr<ButtonControl> delete_;
     std::unique_ptr<ButtonControl> issueButton_;
     std::unique_ptr<ButtonControl> languageButton_;
+    std::array<LoadedImage, 2> issueArrows_;  // On the issue button's face, then on its focused face.
+    LoadedImage issueMarker_;                 // Beside the highlighted issue of the open list.
+    std::unique_ptr<Layer> attachTitle_;
+    std::unique_ptr<ScrollBarControl> descriptionBar_;
+    std::unique_ptr<ScrollBarControl> issueBar_;  // "Attach file." over the title while the file dialog is open.
 };
 
 // The form, run modally over the graphical screen that is open; EFI_SUCCESS when it closed, EFI_NOT_READY without

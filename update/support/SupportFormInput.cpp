@@ -160,6 +160,22 @@ void DescriptionEditor::PlaceCursor(usize line, usize column)
     cursor = std::min(target.start + column, target.end);
 }
 
+void DescriptionEditor::ScrollTo(usize first, usize visibleRows)
+{
+    visibleRows = std::max<usize>(visibleRows, 1);
+    if (lines_.size() <= visibleRows) {
+        firstLine = 0;
+        return;
+    }
+    firstLine = std::min(first, lines_.size() - visibleRows);
+    const usize line = LineOfCursor();
+    const usize column = cursor - lines_[line].start;
+    if (line < firstLine)
+        PlaceCursor(firstLine, column);
+    else if (line >= firstLine + visibleRows)
+        PlaceCursor(firstLine + visibleRows - 1, column);
+}
+
 void DescriptionEditor::MoveVertically(i64 lines)
 {
     const usize line = LineOfCursor();

@@ -61,6 +61,8 @@ public:
     void KeepCursorInView(usize visibleRows);
     // The cursor at a line and column, clamped to the text.
     void PlaceCursor(usize line, usize column);
+    // The view from this line on, as the scroll bar moves it; the cursor is pulled into the view, in its column.
+    void ScrollTo(usize first, usize visibleRows);
 
     String text;
     usize cursor = 0;

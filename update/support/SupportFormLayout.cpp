@@ -1,21 +1,22 @@
 #include "update/support/SupportFormLayout.h"
 
 #include "render/GraphicsContext.h"
+#include "render/layout/ThemeImages.h"
 
 namespace {
 
 constexpr SupportFormLayout Layout1024{
     .screenWidth = 1024,
     .screenHeight = 768,
-    .issueArrow = "3A102651-824C-4F6E-8450-FA9CAA345DBF"_guid,
-    .issueArrowFocused = "BAA87375-83B4-4CB1-80E3-97659F6E7FDA"_guid,
-    .attachButton = "6B2256A7-33D3-4A15-8BB5-F7AD80930B0A"_guid,
-    .attachButtonFocused = "AFCC42DC-CB52-4433-ACD6-F1161DC6BEA6"_guid,
-    .deleteButton = "76DFF168-D29C-4005-9A2B-C47BFCF83980"_guid,
-    .deleteButtonFocused = "EFF858D9-F52F-4811-AE83-256BA4586B95"_guid,
-    .languageButton = "9E022446-1DBE-4783-8FFA-05B0A0350D99"_guid,
-    .languageButtonFocused = "978E6FB3-E24E-4EBB-8078-781F72C975AD"_guid,
-    .issueMarker = "F6C1245F-77BF-44BE-AB4D-DECDC6796B5D"_guid,
+    .issueArrow = Theme1024::SupportIssueArrow,
+    .issueArrowFocused = Theme1024::SupportIssueArrowFocused,
+    .attachButton = Theme1024::SupportAttach,
+    .attachButtonFocused = Theme1024::SupportAttachFocused,
+    .deleteButton = Theme1024::SupportDelete,
+    .deleteButtonFocused = Theme1024::SupportDeleteFocused,
+    .languageButton = Theme1024::SupportLanguageDrop,
+    .languageButtonFocused = Theme1024::SupportLanguageDropFocused,
+    .issueMarker = Theme1024::SupportIssueMarker,
     .frameTop = 115,
     .frameInnerWidth = 950,
     .frameInnerHeight = 560,
@@ -68,15 +69,15 @@ constexpr SupportFormLayout Layout1024{
 constexpr SupportFormLayout Layout1920{
     .screenWidth = 1920,
     .screenHeight = 1080,
-    .issueArrow = "11C2F3EA-F72D-4C9E-8268-B08A3893F1D3"_guid,
-    .issueArrowFocused = "47A0694F-BB26-45F6-93F0-42E509CDB6AB"_guid,
-    .attachButton = "7E3F9130-7EB5-49F3-8A70-61A52C80709F"_guid,
-    .attachButtonFocused = "0DDCDE6E-AB43-4085-8D54-A1FA7DC12D0C"_guid,
-    .deleteButton = "CDE9CA2C-03DD-4E76-915F-51D5B2592760"_guid,
-    .deleteButtonFocused = "4DA0B893-9417-43BA-8F66-E21EE525E802"_guid,
-    .languageButton = "E54B73F7-27B0-4426-9975-865982E5BD7E"_guid,
-    .languageButtonFocused = "B58B54F2-638F-411F-85B3-09A5C33D55BE"_guid,
-    .issueMarker = "D09439D4-0307-4FB7-A478-5C0F089F0EFE"_guid,
+    .issueArrow = Theme1920::SupportIssueArrow,
+    .issueArrowFocused = Theme1920::SupportIssueArrowFocused,
+    .attachButton = Theme1920::SupportAttach,
+    .attachButtonFocused = Theme1920::SupportAttachFocused,
+    .deleteButton = Theme1920::SupportDelete,
+    .deleteButtonFocused = Theme1920::SupportDeleteFocused,
+    .languageButton = Theme1920::SupportLanguageDrop,
+    .languageButtonFocused = Theme1920::SupportLanguageDropFocused,
+    .issueMarker = Theme1920::SupportIssueMarker,
     .frameTop = 160,
     .frameInnerWidth = 1700,
     .frameInnerHeight = 780,
