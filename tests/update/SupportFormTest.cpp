@@ -1,12 +1,17 @@
 #include <gtest/gtest.h>
+#include <tuple>
 
 #include "BuildSettings.h"
 #include "core/support/Protocols.h"
+#include "render/GraphicsContext.h"
+#include "render/layout/LayoutTable.h"
 #include "tests/ui/dialogs/DialogFixture.h"
 #include "tests/update/RecordedBoxes.h"
 #include "tests/update/ScriptedMail.h"
 #include "tools/ToolLoop.h"
+#include "ui/ActionObject.h"
 #include "ui/dialogs/MessageBox.h"
+#include "ui/widgets/ScrollBar.h"
 #include "update/support/SupportForm.h"
 
 namespace {
@@ -302,4 +307,78 @@ TEST_F(SupportFormTest, TheLanguagePickerPutsTheChosenNameIntoTheField)
     EXPECT_EQ(form_->Field(SupportField::Language).text, u"German");
     EXPECT_EQ(form_->LanguageIndex(), 2u);
     EXPECT_FALSE(Finished());
+}
+
+TEST_F(SupportFormTest, TheDescriptionsScrollBarComesWithMoreLinesThanTheBoxAndItsArrowsMoveTheView)
+{
+    OpenForm();
+    FillFields({u"Ada", u"555", u"UK", u"ada@example.org", u"", u"Linux", u"Fan"}, 1);
+    WriteDescription(u"first");
+    for (int line = 0; line < 20; ++line)
+        Press({k::Enter});
+    DescriptionEditor& description = form_->Description();
+    const usize first = description.firstLine;
+    ASSERT_GT(first, 0u) << "the view follows the cursor down";
+    const ScrollBarControl* bar = form_->DescriptionScrollBar();
+    ASSERT_TRUE(bar);
+    const Rect box = form_->DescriptionBox();
+    EXPECT_TRUE(box.Contains(Rect{bar->x, bar->y, bar->width, bar->height})) << "at the box's right edge";
+
+    // A click on the bar's up arrow, at its top.
+    const auto clickUpArrow = [&, x = bar->x + 2, y = bar->y + 2] {
+        auto action = ActionObject::Create();
+        EXPECT_TRUE(action);
+        (*action)->kind = ActionKind::Pointer;
+        (*action)->pointer = {.x = u32(x), .y = u32(y), .event = PointerEvent::Click};
+        return form_->HandleAction(**action);
+    };
+    EXPECT_EQ(clickUpArrow(), EFI_SUCCESS);
+    EXPECT_EQ(description.firstLine, first - 1);
+    EXPECT_LT(description.LineOfCursor(), description.Lines().size() - 1) << "the cursor is pulled into the view";
+
+    // Back to a text that fits: the bar goes, and the view shows line 1 again.
+    Press({k::Right});  // Redrawn, the cursor's line shown once more.
+    for (int line = 0; line < 20; ++line)
+        Press({k::Backspace});
+    EXPECT_EQ(description.text, u"first");
+    EXPECT_EQ(description.firstLine, 0u);
+    EXPECT_FALSE(form_->DescriptionScrollBar());
+    clickUpArrow();
+    EXPECT_EQ(description.firstLine, 0u);
+    EXPECT_FALSE(Finished());
+}
+
+TEST(SupportFormLayout, The1920RecordServesOnly1920WideScreensOfItsTwoHeights)
+{
+    const SupportFormLayout& small = SupportFormLayoutFor(1024, 768);
+    constexpr std::tuple<u32, u32, bool> screens[] = {
+        {1920, 1080, true}, {1920, 1200, true}, {1280, 1024, false}, {800, 600, false}, {1920, 1440, false}};
+    for (const auto& [width, height, wide] : screens)
+        EXPECT_EQ(&SupportFormLayoutFor(width, height) == &small, !wide) << width << "x" << height;
+    EXPECT_EQ(SupportFormLayoutFor(1920, 1200).screenWidth, 1920u);
+}
+
+TEST_F(SupportFormTest, TheFormStandsWhereTheRecordOf1024x768PutsIt)
+{
+    ASSERT_EQ(Graphics()->width, 1024);
+    OpenForm();
+    const Rect frame = form_->FrameRect();
+    EXPECT_EQ(frame.y, 115);
+    EXPECT_EQ(frame.width, 954);
+    EXPECT_EQ(frame.height, 564);
+    struct Place {
+        Rect box;
+        i32 x, width, height;
+    };
+    const Place places[] = {
+        {form_->FieldBox(static_cast<usize>(SupportField::Name)), 114, 352, 28},
+        {form_->FieldBox(static_cast<usize>(SupportField::Phone)), 561, 352, 28},
+        {form_->FieldBox(static_cast<usize>(SupportField::Subject)), 114, 799, 28},
+        {form_->DescriptionBox(), 40, 874, 260},
+    };
+    for (const Place& place : places) {
+        EXPECT_EQ(place.box.x - frame.x, place.x);
+        EXPECT_EQ(place.box.width, place.width);
+        EXPECT_EQ(place.box.height, place.height);
+    }
 }

@@ -40,6 +40,9 @@ public:
     const String& IssueLabel() const { return issueLabel_; }
     const String& AttachmentLine() const { return attachLine_; }
     bool FileAttached() const { return request_.attachment.has_value(); }
+    // The scroll bars shown: the description's while its lines outnumber its rows, the issue list's while it is open.
+    const ScrollBarControl* DescriptionScrollBar() const { return descriptionBar_.get(); }
+    const ScrollBarControl* IssueScrollBar() const { return issueBar_.get(); }
     const SupportFormLayout& Layout() const { return *layout_; }
     // Where the pieces stand on the screen.
     Rect FrameRect() const;
