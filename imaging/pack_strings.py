@@ -17,7 +17,9 @@ LAST_RESERVED_ID = 703  # Ids up to here are ours even when unused: strings made
 
 STRINGS_PACKAGE, END_PACKAGE = 0x04, 0xDF
 END_BLOCK, UCS2_BLOCK, SKIP_BLOCK = 0x00, 0x14, 0x21
-DIRECTIVE = re.compile(r"%0?(?:\d+|\*)?l?[%saScgGrdixX]")
+# As the driver's formatter reads a directive: padding, flags that it skips, a width, `l`, and whatever character
+# follows, which it takes as the letter even when it prints it as itself.
+DIRECTIVE = re.compile(r"%0?[-+ \t]*(?:\*|\d+)?l?(?:.|$)", re.DOTALL)
 
 
 class BadString(Exception):
