@@ -467,4 +467,34 @@ void Tour::LeaveAtTheEnd()
     }
 }
 
+std::optional<u64> FromEnvironment(const char* name)
+{
+    const char* text = std::getenv(name);
+    if (!text || !*text)
+        return std::nullopt;
+    return std::strtoull(text, nullptr, 0);
+}
+
+void WalkAndReport(u64 seed, u64 actions, u64 faultOneIn)
+{
+    Tour tour(seed);
+    tour.InjectFaults(faultOneIn);
+    tour.Walk(actions);
+    const TourFigures& figures = tour.Figures();
+    if (figures.faultsArmed > 0)
+        std::printf("tour seed %llu: %llu actions met a fault\n", static_cast<unsigned long long>(seed),
+                    static_cast<unsigned long long>(figures.faultsArmed));
+    std::printf(
+        "tour seed %llu: %llu actions, %llu boots, %llu resets (%llu as setup left), %llu hand-overs; "
+        "peak pool %zu KiB (%s); at most %lld bytes more left at a reset than by a setup left at once\n",
+        static_cast<unsigned long long>(seed), static_cast<unsigned long long>(figures.actions),
+        static_cast<unsigned long long>(figures.boots), static_cast<unsigned long long>(figures.resets),
+        static_cast<unsigned long long>(figures.setupExits), static_cast<unsigned long long>(figures.handovers),
+        figures.peakPool / 1024, figures.peakAt.c_str(), static_cast<long long>(figures.worstLeftAtReset));
+    if (figures.endedInSetup == 0)
+        EXPECT_EQ(figures.actions, actions) << "seed " << seed;
+    // Setup frees what it made as it leaves; what it keeps for the next entry is small and does not grow with use.
+    EXPECT_LE(figures.worstLeftAtReset, 256 * 1024) << "seed " << seed;
+}
+
 }  // namespace faults

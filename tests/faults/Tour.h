@@ -5,6 +5,7 @@
 #pragma once
 
 #include <deque>
+#include <optional>
 #include <string>
 
 #include "tests/firmware/Machine.h"
@@ -86,5 +87,11 @@ private:
     u64 faultOneIn_ = 0;
     std::string bootStart_;
 };
+
+// A number from the environment, for the length, seed and faults of a walk that is run by hand.
+std::optional<u64> FromEnvironment(const char* name);
+
+// Walks `actions` actions of the seed's walk, prints its figures and fails the test on a fault or a leak.
+void WalkAndReport(u64 seed, u64 actions, u64 faultOneIn = 0);
 
 }  // namespace faults
