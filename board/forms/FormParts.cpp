@@ -1,0 +1,68 @@
+// The lists' count questions and the questions that stand on two pages.
+#include "board/forms/FormParts.h"
+
+namespace board_forms {
+
+void CountQuestion(IfrBuilder& ifr, QuestionId id, u16 store, IfrNumericSize size)
+{
+    ifr.SuppressIf(
+        [&] { ifr.True(); },
+        [&] {
+            ifr.Numeric(
+                {.prompt = u"Entries", .help = u"How many entries the list shows.", .id = id, .varStore = store}, size,
+                {.minimum = 0, .maximum = 0xFFFF, .step = 1});
+        });
+}
+
+void ListTemplateOf(IfrBuilder& ifr, QuestionId count, IfrBody control)
+{
+    ifr.SuppressIf([&] { ifr.EqIdVal(count, ListTemplate); }, control);
+}
+
+void WriteSpreadSpectrum(SetupForms& setup)
+{
+    setup.OneOf(u"Spread Spectrum", u"Spreads the clock's frequency to lower its emissions.",
+                SETUP_OFFSET(spreadSpectrum),
+                {{u"Auto", 0}, {u"0.25%", 1}, {u"0.5%", 3}, {u"1.0%", 4}, {u"Disabled", 5}});
+}
+
+void WriteMemoryProfile(SetupForms& setup)
+{
+    setup.OneOf(u"Extreme Memory Profile", u"Runs the memory at a profile that its modules describe.",
+                SETUP_OFFSET(xmpProfile), {{u"Auto", 0}, {u"Profile 1", 1}, {u"Profile 2", 2}});
+}
+
+void WriteMemoryGearDown(SetupForms& setup)
+{
+    setup.Switch(u"Memory Gear Down", u"Lets the memory controller run at half the command rate.",
+                 SETUP_OFFSET(memoryGearDown));
+}
+
+void WriteHyperThreading(SetupForms& setup)
+{
+    setup.Switch(u"Hyper-Threading", u"Runs two threads on each core.", SETUP_OFFSET(hyperThreading));
+}
+
+void WriteVirtualization(SetupForms& setup)
+{
+    setup.Switch(u"Virtualization", u"Offers the processor's virtualization to a hypervisor.",
+                 SETUP_OFFSET(virtualization));
+}
+
+void WriteFullScreenLogo(SetupForms& setup)
+{
+    setup.Switch(u"Full Screen Logo", u"Shows the logo rather than the POST messages.", SETUP_OFFSET(logo));
+}
+
+QuestionId WriteCpuEzOverclock(SetupForms& setup)
+{
+    return setup.Switch(u"CPU EZ Overclock", u"Raises the processor's clock by a tested step.",
+                        SETUP_OFFSET(cpuEzOverclock));
+}
+
+void WriteFastBoot(SetupForms& setup)
+{
+    setup.Switch(u"Fast Boot", u"Skips the devices that the boot does not need.", SETUP_OFFSET(fastBoot));
+}
+
+}  // namespace board_forms
