@@ -1,6 +1,7 @@
 #include "easymode/EasyModePage.h"
 
 #include "core/setup/FunctionKeys.h"
+#include "core/support/EarlierLoad.h"
 #include "core/support/Hooks.h"
 #include "core/variables/Saving.h"
 #include "core/variables/VariableCache.h"
@@ -389,6 +390,12 @@ void EasyModePage::Refresh()
 EasyModePage* EasyPage()
 {
     return activePage;
+}
+
+void ForgetEasyModePage()
+{
+    KeepLeftByEarlierLoad(&activePage, sizeof(activePage));
+    activePage = nullptr;
 }
 
 void RefreshEasyPage()

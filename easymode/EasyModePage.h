@@ -84,6 +84,8 @@ private:
 
 // The page while the setup loop runs it, or null.
 EasyModePage* EasyPage();
+// At a new load of the image: a page that an earlier load left running is dropped with that load's memory.
+void ForgetEasyModePage();
 
 // Runs every tile's refresh hook and redraws the page, when there is one; after anything that changed many settings
 // at once (defaults, discard, a tool, a popup).

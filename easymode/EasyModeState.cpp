@@ -1,6 +1,7 @@
 #include "easymode/EasyModeState.h"
 
 #include "core/support/AccessLevel.h"
+#include "core/support/EarlierLoad.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/PostState.h"
 #include "easymode/BoardSettings.h"
@@ -117,6 +118,12 @@ EFI_STATUS InitEasyModeState()
 void FreeEasyModeState()
 {
     holder.state.reset();
+}
+
+void ForgetEasyModeState()
+{
+    ForgetLeftByEarlierLoad(holder.state);
+    ForgetEasyModePage();
 }
 
 EFI_STATUS CreateEasyModeSwitchButton()

@@ -17,6 +17,8 @@ bool IsUserAccessLevel();
 EFI_STATUS InitEasyModeState();
 // When it closes: the record and the switch button go.
 void FreeEasyModeState();
+// At a new load of the image: the record of an earlier load's screen is dropped with that load's memory.
+void ForgetEasyModeState();
 
 // At each draw of an advanced page's control frame: the "Easy Mode(F6)" button, built once.
 EFI_STATUS CreateEasyModeSwitchButton();

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/support/EarlierLoad.h"
 #include "core/support/Protocols.h"
 #include "uefi/DevicePath.h"
 #include "uefi/TimerArch.h"
@@ -118,6 +119,11 @@ void FreeGraphicsContext()
     CurrentContext().reset();
     if (auto* timer = FindProtocol<EfiTimerArchProtocol>())
         timer->SetTimerPeriod(timer, SlowTimerTick);
+}
+
+void ForgetGraphicsContext()
+{
+    ForgetLeftByEarlierLoad(CurrentContext());
 }
 
 Result<LoadedImage> LoadImageOnce(const Guid& file)

@@ -137,6 +137,9 @@ EFI_STATUS CreateGraphicsContext(EfiGraphicsOutputProtocol& display, GraphicsCon
 // Frees the context with its buffers and the layers that the compositor owns, and gives the firmware its slow timer
 // tick back. Harmless when there is none.
 void FreeGraphicsContext();
+// At a new load of the image: a context that an earlier load left open lay in that load's memory, so it is dropped,
+// not freed.
+void ForgetGraphicsContext();
 
 // An image of the firmware volumes, as LoadImageByGuid gives it. A small one (a button's face, a window's close
 // button) is decoded once while the screen is open and copied after that, as windows load theirs each time they open.

@@ -1,5 +1,6 @@
 #include "render/GraphicsScreen.h"
 
+#include "core/support/EarlierLoad.h"
 #include "core/support/Firmware.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/Nvram.h"
@@ -106,6 +107,16 @@ EFI_STATUS OpenGraphicsScreen()
     // Without fonts the pages show no text, and still work.
     static_cast<void>(LoadFonts());
     return EFI_SUCCESS;
+}
+
+void ForgetGraphicsScreen()
+{
+    ForgetLeftByEarlierLoad(Screen());
+    closeHandlers.fill(nullptr);
+    ForgetEasyModeState();
+    ForgetQrCodeHint();
+    ForgetFonts();
+    ForgetGraphicsContext();
 }
 
 void CloseGraphicsScreen()

@@ -14,6 +14,9 @@ constexpr Guid GraphicsSetupEventGuid = "48A2C01F-2C5D-49F0-948E-065DF7A66737"_g
 EFI_STATUS OpenGraphicsScreen();
 // Releases what the opening and the screens built; closing a closed screen does nothing.
 void CloseGraphicsScreen();
+// At a new load of the image: the layers and handlers of a screen that an earlier load left open are dropped with
+// that load's memory, not freed.
+void ForgetGraphicsScreen();
 // The screens' parts that keep layers and images of the open screen beyond a draw (the page header) register what
 // releases them; closing the screen runs each before the context goes. Registering one twice keeps one.
 void AtGraphicsScreenClose(void (*release)());

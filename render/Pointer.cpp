@@ -96,3 +96,9 @@ void StopPointer()
     }
     Service() = nullptr;
 }
+
+void ForgetPointer()
+{
+    // The service was the earlier load's firmware's: nothing of ours to keep.
+    Service() = nullptr;
+}

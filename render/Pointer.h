@@ -22,3 +22,5 @@ void ShowPointer();
 EFI_STATUS ReadPointerState(PointerState& state);
 // The service stops, the timer ticks slowly again and the service is forgotten; harmless when none runs.
 void StopPointer();
+// At a new load of the image: a service that an earlier load kept belonged to that load's firmware.
+void ForgetPointer();

@@ -1,5 +1,6 @@
 #include "ui/ApplicationObject.h"
 
+#include "core/support/EarlierLoad.h"
 #include "core/support/Firmware.h"
 #include "platform/KeyCodeInput.h"
 #include "uefi/SimpleTextOut.h"
@@ -37,6 +38,12 @@ bool IsLockKey(const KeyData& key)
 ApplicationObject* Application()
 {
     return current;
+}
+
+void ForgetApplication()
+{
+    KeepLeftByEarlierLoad(&current, sizeof(current));
+    current = nullptr;
 }
 
 ActionObject* CurrentActionObject()

@@ -72,3 +72,5 @@ private:
 
 // The application of the open setup screen, or null.
 ApplicationObject* Application();
+// At a new load of the image: an application that an earlier load left open lay on that load's stack and memory.
+void ForgetApplication();

@@ -5,10 +5,12 @@
 #include "core/driver/EngineProtocols.h"
 #include "core/driver/EngineStatus.h"
 #include "core/forms/ConditionChecks.h"
+#include "core/forms/Loading.h"
 #include "core/setup/BrowserActions.h"
 #include "core/setup/SetupLoop.h"
 #include "core/support/AccessLevel.h"
 #include "core/support/Cleanup.h"
+#include "core/support/EarlierLoad.h"
 #include "core/support/Firmware.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/Hooks.h"
@@ -25,7 +27,12 @@
 #include "post/PostScreen.h"
 #include "post/TextShadowScreen.h"
 #include "post/hooks/HookState.h"
+#include "render/GraphicsScreen.h"
+#include "render/Pointer.h"
 #include "uefi/SimpleTextOut.h"
+#include "ui/ApplicationObject.h"
+#include "ui/controls/PageHeader.h"
+#include "ui/dialogs/HelpBubble.h"
 #include "ui/dialogs/MessageBox.h"
 
 namespace {
@@ -69,12 +76,19 @@ void ForgetEarlierLoad()
     std::construct_at(&Post());
     std::construct_at(&ShadowScreen());
     std::construct_at(&BootMenu());
+    ForgetLeftByEarlierLoad(Forms());
     ForgetConsoleArrivals();
     ForgetPostScreen();
     ForgetSetupSession();
     ForgetFavorites();
     ForgetLanguageToRestore();
     ForgetEarlierHookState();
+    // A boot that reset or handed over with a screen open abandoned it where it stood.
+    ForgetApplication();
+    ForgetPageHeader();
+    ForgetHelpBubble();
+    ForgetGraphicsScreen();
+    ForgetPointer();
     // The password check decides the level anew at every boot, and publishes it for the forms and the easy mode.
     SetAccessLevel(AccessLevel::Undecided);
 }

@@ -6,6 +6,7 @@
 #include <memory>
 #include <optional>
 
+#include "core/support/EarlierLoad.h"
 #include "core/support/HiiStrings.h"
 #include "easymode/favorites/Favorites.h"
 #include "render/GraphicsContext.h"
@@ -198,5 +199,5 @@ void ReleaseFavoriteButtons()
 
 void ForgetFavoriteButtons()
 {
-    std::construct_at(&Block());
+    ForgetLeftByEarlierLoad(Block());
 }

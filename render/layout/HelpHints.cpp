@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "core/support/EarlierLoad.h"
 #include "core/support/HiiStrings.h"
 #include "render/GraphicsContext.h"
 #include "render/layout/LayoutTable.h"
@@ -78,4 +79,9 @@ void ReleaseQrCodeHint()
 {
     Hint().image.reset();
     Hint().text.reset();
+}
+
+void ForgetQrCodeHint()
+{
+    ForgetLeftByEarlierLoad(Hint());
 }

@@ -8,3 +8,5 @@
 EFI_STATUS ShowQrCodeHint();
 // Frees both layers, when the screen closes.
 void ReleaseQrCodeHint();
+// At a new load of the image: the layers of an earlier load's screen are dropped with its memory.
+void ForgetQrCodeHint();

@@ -1,5 +1,6 @@
 #include "render/text/Fonts.h"
 
+#include "core/support/EarlierLoad.h"
 #include "core/support/FirmwareVolume.h"
 #include "render/GraphicsContext.h"
 #include "render/text/TextMeasure.h"
@@ -146,6 +147,11 @@ EFI_STATUS LoadFontsFrom(Buffer package)
 void FreeFonts()
 {
     OpenFonts().reset();
+}
+
+void ForgetFonts()
+{
+    ForgetLeftByEarlierLoad(OpenFonts());
 }
 
 FontSet* Fonts()

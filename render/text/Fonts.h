@@ -80,5 +80,7 @@ EFI_STATUS LoadFonts();
 EFI_STATUS LoadFontsFrom(Buffer package);
 // Closes the fonts; harmless when none are open.
 void FreeFonts();
+// At a new load of the image: fonts that an earlier load kept open are dropped with that load's memory.
+void ForgetFonts();
 // The open fonts, or null.
 FontSet* Fonts();

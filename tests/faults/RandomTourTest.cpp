@@ -9,8 +9,7 @@ namespace {
 using faults::FromEnvironment;
 using faults::WalkAndReport;
 
-// Each walk in a process of its own, as the tests run: a walk ends wherever its last action leaves the machine,
-// and the hosted machine cannot boot the driver again over a setup that was left open.
+// Each walk in a process of its own, as the tests run.
 class RandomTour : public testing::TestWithParam<u64> {};
 
 TEST_P(RandomTour, ASeededWalkOverEveryScreenNeitherCrashesNorHangsNorLeaks)

@@ -160,9 +160,8 @@ Tour::Tour(u64 seed, const std::vector<Guid>& withheld) : seed_(seed), random_(s
 {
     for (const Guid& protocol : withheld)
         machine_.Withhold(protocol);
-    // A system disk without a loader, a stick for captures and profiles, and a disc with the driver folder. A boot
-    // that finds a loader ends the walk's boot where it stands, which the hosted machine cannot boot over while
-    // setup is open: here every boot fails and the flow goes on.
+    // A system disk without a loader, a stick for captures and profiles, and a disc with the driver folder: every
+    // boot fails and the flow goes on, where a loader would end the walk's boot.
     machine_.AddDisk().Write(u"\\EFI\\README.TXT", std::vector<u8>{'h', 'i'});
     machine_.AddUsbStick().Write(u"\\README.TXT", std::vector<u8>{'h', 'i'});
     machine_.AddDisc().Write(u"\\SATADRV\\DRIVER.INF", std::vector<u8>{'d', 'r', 'v'});
@@ -344,19 +343,11 @@ void Tour::Act()
         Ticks();
 }
 
-bool Tour::LeftCleanly()
+void Tour::NoteEndedWithAScreenOpen()
 {
-    // A boot that ended with the setup screen open left the driver's state behind in this process, where a real
-    // machine would load it afresh: the walk cannot go on over it.
-    if (!Application() && !Graphics())
-        return true;
-    std::printf(
-        "tour seed %llu: the boot ended (%s, POST state %d) at action %llu with %s open; the walk stops there\n",
-        static_cast<unsigned long long>(seed_), machine_.WasReset() ? "reset" : "handed over",
-        static_cast<int>(Post().state.load()), static_cast<unsigned long long>(figures_.actions),
-        Application() ? "setup" : "the graphical screen");
-    ++figures_.endedInSetup;
-    return false;
+    // The next boot loads the driver afresh over what this one left, as a real machine does after a reset.
+    if (Application() || Graphics())
+        ++figures_.endedWithScreenOpen;
 }
 
 void Tour::MeasureReset()
@@ -394,8 +385,7 @@ void Tour::Walk(u64 count)
     for (u64 taken = 0; taken < count; ++taken) {
         // A boot that ended gives way to the next.
         if (!machine_.Running()) {
-            if (!LeftCleanly())
-                return;
+            NoteEndedWithAScreenOpen();
             StartBoot();
         }
         if (!machine_.Running())
@@ -485,14 +475,16 @@ void WalkAndReport(u64 seed, u64 actions, u64 faultOneIn)
         std::printf("tour seed %llu: %llu actions met a fault\n", static_cast<unsigned long long>(seed),
                     static_cast<unsigned long long>(figures.faultsArmed));
     std::printf(
-        "tour seed %llu: %llu actions, %llu boots, %llu resets (%llu as setup left), %llu hand-overs; "
+        "tour seed %llu: %llu actions, %llu boots, %llu resets (%llu as setup left, %llu with a screen open), "
+        "%llu hand-overs; "
         "peak pool %zu KiB (%s); at most %lld bytes more left at a reset than by a setup left at once\n",
         static_cast<unsigned long long>(seed), static_cast<unsigned long long>(figures.actions),
         static_cast<unsigned long long>(figures.boots), static_cast<unsigned long long>(figures.resets),
-        static_cast<unsigned long long>(figures.setupExits), static_cast<unsigned long long>(figures.handovers),
-        figures.peakPool / 1024, figures.peakAt.c_str(), static_cast<long long>(figures.worstLeftAtReset));
-    if (figures.endedInSetup == 0)
-        EXPECT_EQ(figures.actions, actions) << "seed " << seed;
+        static_cast<unsigned long long>(figures.setupExits),
+        static_cast<unsigned long long>(figures.endedWithScreenOpen),
+        static_cast<unsigned long long>(figures.handovers), figures.peakPool / 1024, figures.peakAt.c_str(),
+        static_cast<long long>(figures.worstLeftAtReset));
+    EXPECT_EQ(figures.actions, actions) << "seed " << seed;
     // Setup frees what it made as it leaves; what it keeps for the next entry is small and does not grow with use.
     EXPECT_LE(figures.worstLeftAtReset, 256 * 1024) << "seed " << seed;
 }

@@ -31,8 +31,8 @@ struct TourFigures {
     u64 resets = 0;
     u64 handovers = 0;
     u64 setupExits = 0;
-    // Boots that ended with setup open, which the walk cannot boot over.
-    u64 endedInSetup = 0;
+    // Boots that reset or handed over with setup, a tool or the boot menu on the screen.
+    u64 endedWithScreenOpen = 0;
     u64 faultsArmed = 0;
     // The pool that a setup left behind at its reset, beyond what one that was left at once leaves.
     i64 worstLeftAtReset = 0;
@@ -73,7 +73,7 @@ private:
     void AfterAction();
     void Note(std::string what);
     void MeasureReset();
-    bool LeftCleanly();
+    void NoteEndedWithAScreenOpen();
     void CalibrateReset();
 
     u64 seed_;

@@ -5,6 +5,7 @@
 
 #include "core/forms/ExpressionData.h"
 #include "core/forms/IfrQuestions.h"
+#include "core/support/EarlierLoad.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/Languages.h"
 #include "render/GraphicsContext.h"
@@ -62,9 +63,15 @@ struct HeaderState {
     std::array<std::optional<ButtonImage>, SubmenuIconTags.size()> tagIcons;
 };
 
-HeaderState& Header()
+HeaderState& HeldHeader()
 {
     static HeaderState header;
+    return header;
+}
+
+HeaderState& Header()
+{
+    HeaderState& header = HeldHeader();
     // What an earlier screen built belongs to it: its layers left the compositor with it.
     if (header.context != Graphics()) {
         header = HeaderState{};
@@ -459,4 +466,9 @@ void FreeHeaderResources()
     HeaderState& header = Header();
     header = HeaderState{};
     header.context = nullptr;
+}
+
+void ForgetPageHeader()
+{
+    ForgetLeftByEarlierLoad(HeldHeader());
 }

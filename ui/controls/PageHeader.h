@@ -30,6 +30,8 @@ EFI_STATUS DrawSubmenuLink(ControlBase& control);
 void RebuildHeaderTabs();
 // Everything that the header built; the screen's closing runs it.
 void FreeHeaderResources();
+// At a new load of the image: the header of an earlier load's screen is dropped with that load's memory.
+void ForgetPageHeader();
 
 // The text that a submenu's help begins with when it names its icon by a GUID of the icon table.
 inline constexpr StringView SubmenuIconPrefix = u"TVXGUID:";

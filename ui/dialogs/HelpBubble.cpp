@@ -1,5 +1,6 @@
 #include "ui/dialogs/HelpBubble.h"
 
+#include "core/support/EarlierLoad.h"
 #include "render/GraphicsContext.h"
 #include "render/GraphicsScreen.h"
 #include "render/layout/LayoutTable.h"
@@ -181,4 +182,9 @@ HelpBubble* ShownHelpBubble()
 void ReleaseHelpBubble()
 {
     TheBubble() = {};
+}
+
+void ForgetHelpBubble()
+{
+    ForgetLeftByEarlierLoad(TheBubble());
 }

@@ -49,3 +49,5 @@ EFI_STATUS ShowHelpBubble(StringView text);
 HelpBubble* ShownHelpBubble();
 // When the screen closes.
 void ReleaseHelpBubble();
+// At a new load of the image: the bubble of an earlier load's screen is dropped with that load's memory.
+void ForgetHelpBubble();

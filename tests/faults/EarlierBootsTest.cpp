@@ -1,0 +1,70 @@
+// A boot that ends with a screen open leaves the driver's state of that boot behind: a reset or a power cut abandons
+// the boot where it stands. The next boot starts the driver afresh and must not free, draw or point through any of
+// it. The same holds for a second machine in one process, which is how the hosted tests run one after the other.
+#include <gtest/gtest.h>
+
+#include "core/support/Firmware.h"
+#include "tests/firmware/Machine.h"
+#include "ui/ApplicationObject.h"
+
+namespace {
+
+using namespace hosted::keys;
+using hosted::Machine;
+
+// Into setup and around it with the mouse and the keys, then out by saving: what a later boot does.
+void UseSetupAndLeave(Machine& machine)
+{
+    machine.EnterSetup();
+    ASSERT_NE(Application(), nullptr);
+    machine.MoveMouse(40, 30);
+    machine.MoveMouse(0, 0, true);
+    machine.MoveMouse(0, 0);
+    machine.Press({F6, Right, Down, Enter, Escape});
+    machine.Press({F10, Enter});
+    EXPECT_TRUE(machine.WasReset());
+    EXPECT_EQ(Application(), nullptr);
+}
+
+struct OpenScreen {
+    const char* name;
+    void (*open)(Machine& machine);
+};
+
+const OpenScreen OpenScreens[] = {
+    {"the easy page", [](Machine& machine) { machine.EnterSetup(); }},
+    {"an advanced page with a list open",
+     [](Machine& machine) { machine.EnterAdvancedSetup().Press({Right, Down, Enter}); }},
+    {"the boot menu",
+     [](Machine& machine) {
+         machine.Boot();
+         machine.Press(F11);
+     }},
+};
+
+TEST(EarlierBoots, AResetWithAScreenOpenLeavesNothingThatTheNextBootUses)
+{
+    for (const OpenScreen& screen : OpenScreens) {
+        SCOPED_TRACE(screen.name);
+        Machine machine({.monitorWidth = 1920, .monitorHeight = 1080, .mouse = true});
+        screen.open(machine);
+        ASSERT_TRUE(machine.Running());
+        machine.Run([] { ResetSystem(ResetType::Cold); });
+        ASSERT_TRUE(machine.WasReset());
+        UseSetupAndLeave(machine);
+    }
+}
+
+TEST(EarlierBoots, ASecondMachineInTheProcessStartsAfreshOverOneThatEndedInSetup)
+{
+    {
+        Machine first({.mouse = true});
+        first.EnterSetup();
+        first.MoveMouse(10, 10);
+        ASSERT_NE(Application(), nullptr);
+    }
+    Machine second({.mouse = true});
+    UseSetupAndLeave(second);
+}
+
+}  // namespace
