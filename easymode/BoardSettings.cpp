@@ -201,7 +201,7 @@ const DynamicStringProtocol* DynamicStrings()
 }
 
 // The strings that have been filled: each is filled once, so that a text that came in is never used as a format.
-constinit std::bitset<0x10000> filledStrings;
+[[gnu::section(".bss")]] constinit std::bitset<0x10000> filledStrings;
 
 }  // namespace
 

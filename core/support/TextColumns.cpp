@@ -12,8 +12,8 @@ constexpr usize NarrowGlyphPixels = 8;
 
 // The width in pixels of every character met so far, as a signed byte; 0 while it is not known. Measuring runs for
 // every row that is drawn, so each character asks the font once. The table lives as long as the driver, so it is
-// part of the image rather than a block of the pool.
-constinit std::array<i8, CodePoints> glyphWidths{};
+// part of the image rather than a block of the pool: zeroed data, which takes no room in the image file.
+[[gnu::section(".bss")]] constinit std::array<i8, CodePoints> glyphWidths{};
 
 struct FontImage {
     EfiImageOutput* image = nullptr;
