@@ -200,9 +200,9 @@ EFI_STATUS ShowBackgroundLayer()
     backdrop.y = 0;
     backdrop.composition.keyEnabled = false;
     backdrop.callback = LayerCallback::ClearDirtyAfterBlit;
-    backdrop.SetPixels(TRY(PixelImage::Allocate(context->width, context->height, 0)));
     QueueLayer(backdrop);
-    // It shows nothing until a popup blurs the screen into it.
+    // It has no pixels and shows nothing until a popup blurs the screen into it: a screen's worth of pixels is held
+    // only while a popup shows.
     backdrop.dirty = false;
     context->backdropLayer = &backdrop;
     return EFI_SUCCESS;
@@ -333,6 +333,12 @@ std::unique_ptr<Layer> ShowBlurredBackdrop()
     if (!saved)
         return nullptr;
     Layer& backdrop = *screen.backdrop;
+    if (backdrop.Width() == 0) {
+        auto pixels = PixelImage::Allocate(context->width, context->height, 0);
+        if (!pixels)
+            return std::move(*saved);  // The popup goes on over the screen as it is.
+        backdrop.SetPixels(std::move(*pixels));
+    }
     GetBufferRect(context->screenCopy.View(), 0, 0, backdrop.Pixels());
     // The easy-mode screen has no help panel to keep.
     const bool keepsHelp =
@@ -364,8 +370,12 @@ void SetBackdropHelpTextRedraw(void (*redraw)())
 
 void ReleaseBlurredBackdrop()
 {
-    if (GraphicsContext* context = Graphics(); context && context->backdropPopupCount > 0)
-        --context->backdropPopupCount;
+    GraphicsContext* context = Graphics();
+    if (!context || context->backdropPopupCount == 0)
+        return;
+    // The last popup took the blur with it: the saved screen that it queued covers the backdrop.
+    if (--context->backdropPopupCount == 0 && Screen().backdrop)
+        Screen().backdrop->SetPixels({});
 }
 
 void SetHelpPanelEnabled(bool enabled)
