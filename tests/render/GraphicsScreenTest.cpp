@@ -196,6 +196,7 @@ TEST_F(GraphicsScreen, OnlyTheOutermostPopupBlursAndTheScreenComesBack)
     EXPECT_EQ(Shown(300, 300), 0xFFFFFFu);
     EXPECT_EQ(Shown(299, 300), 0u);
     EXPECT_EQ(Graphics()->backdropPopupCount, 0u);
+    EXPECT_EQ(Graphics()->backdropLayer->Width(), 0) << "a screen of pixels is held only while a popup shows";
 }
 
 }  // namespace
