@@ -2,11 +2,14 @@
 // board's flash chip with the rest of its firmware, and, on the hosted machine at 1920 x 1080 over a tour of the setup
 // screens, the most pool memory held at once and the deepest stack. The tour opens the easy page, then every tab of
 // the advanced pages, every row of each, each list of options and each page that a row leads to, and the help box.
+// The random walk of one seed adds what the tour does not reach: the tools grid over the easy page, and the tools
+// and popups over that, where the walks met the highest peak.
 #include <cstdio>
 #include <filesystem>
 
 #include "benchmarks/Benchmark.h"
 #include "core/forms/ControlType.h"
+#include "tests/faults/Tour.h"
 #include "tests/firmware/Fiber.h"
 #include "tests/firmware/Machine.h"
 #include "tests/firmware/PoolMemory.h"
@@ -22,6 +25,9 @@ constexpr double MiB = 1024.0 * 1024.0;
 constexpr i32 Tabs = 8;
 constexpr i32 MostRows = 40;
 constexpr i32 RowsOfAPageBelow = 8;
+// A walk at 1920 x 1080 that opens a tool over the tools grid over the easy page.
+constexpr u64 WalkSeed = 207;
+constexpr u64 WalkActions = 1500;
 
 double FileMiB(const char* path)
 {
@@ -83,14 +89,19 @@ int main()
     std::printf("setup_fv_size_mib %.2f %.2f\n", FileMiB(TORVEX_SETUP_VOLUME_PATH), 6.0);
 
     hosted::Fiber::paintStacks = true;
-    hosted::Machine machine({.monitorWidth = 1920, .monitorHeight = 1080});
-    machine.EnterSetup();
-    machine.LeaveEasyMode();
-    Tour(machine);
-    if (!machine.Running())
-        return 1;
-    const usize deepest = machine.DeepestStackUse();
-    std::printf("setup_peak_pool_1920x1080_mib %.1f %.1f\n", double(machine.Pool().PeakBytes()) / MiB, 96.0);
-    std::printf("setup_deepest_stack_kib %.1f %.1f\n", double(deepest) / 1024.0, 64.0);
+    {
+        hosted::Machine machine({.monitorWidth = 1920, .monitorHeight = 1080});
+        machine.EnterSetup();
+        machine.LeaveEasyMode();
+        Tour(machine);
+        if (!machine.Running())
+            return 1;
+        const usize deepest = machine.DeepestStackUse();
+        std::printf("setup_peak_pool_1920x1080_mib %.1f %.1f\n", double(machine.Pool().PeakBytes()) / MiB, 96.0);
+        std::printf("setup_deepest_stack_kib %.1f %.1f\n", double(deepest) / 1024.0, 64.0);
+    }
+    faults::Tour walk(WalkSeed);
+    walk.Walk(WalkActions);
+    std::printf("setup_walk_peak_pool_1920x1080_mib %.1f %.1f\n", double(walk.Figures().peakPool) / MiB, 96.0);
     return 0;
 }

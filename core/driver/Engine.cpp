@@ -7,6 +7,7 @@
 #include "core/forms/ConditionChecks.h"
 #include "core/forms/Loading.h"
 #include "core/setup/BrowserActions.h"
+#include "core/setup/PageControls.h"
 #include "core/setup/SetupLoop.h"
 #include "core/support/AccessLevel.h"
 #include "core/support/Cleanup.h"
@@ -77,6 +78,7 @@ void ForgetEarlierLoad()
     std::construct_at(&ShadowScreen());
     std::construct_at(&BootMenu());
     ForgetLeftByEarlierLoad(Forms());
+    ForgetExpandedCopies();
     ForgetConsoleArrivals();
     ForgetPostScreen();
     ForgetSetupSession();

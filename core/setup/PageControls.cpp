@@ -9,6 +9,7 @@
 #include "core/forms/IfrWalk.h"
 #include "core/forms/Loading.h"
 #include "core/setup/DriverHealth.h"
+#include "core/support/EarlierLoad.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/Languages.h"
 #include "core/support/PostState.h"
@@ -831,4 +832,9 @@ void FreeExpandedCopies()
 {
     Copies().retired.clear();
     Copies().current.clear();
+}
+
+void ForgetExpandedCopies()
+{
+    ForgetLeftByEarlierLoad(Copies());
 }

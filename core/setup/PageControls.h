@@ -47,3 +47,5 @@ bool HandleSpecialControlAction(ControlBase& control);
 void ReleaseExpandedCopies();
 // Setup ends: every copy goes. The strings that the lists made stay with their package lists, for the next entry.
 void FreeExpandedCopies();
+// At a new load of the image: the copies of an earlier load are dropped with its memory.
+void ForgetExpandedCopies();

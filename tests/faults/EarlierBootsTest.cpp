@@ -35,6 +35,8 @@ const OpenScreen OpenScreens[] = {
     {"the easy page", [](Machine& machine) { machine.EnterSetup(); }},
     {"an advanced page with a list open",
      [](Machine& machine) { machine.EnterAdvancedSetup().Press({Right, Down, Enter}); }},
+    {"the boot tab's lists of options",
+     [](Machine& machine) { machine.EnterAdvancedSetup().Press({Left, Left, Down, Down}); }},
     {"the boot menu",
      [](Machine& machine) {
          machine.Boot();
@@ -57,14 +59,17 @@ TEST(EarlierBoots, AResetWithAScreenOpenLeavesNothingThatTheNextBootUses)
 
 TEST(EarlierBoots, ASecondMachineInTheProcessStartsAfreshOverOneThatEndedInSetup)
 {
-    {
-        Machine first({.mouse = true});
-        first.EnterSetup();
-        first.MoveMouse(10, 10);
-        ASSERT_NE(Application(), nullptr);
+    for (const OpenScreen& screen : OpenScreens) {
+        SCOPED_TRACE(screen.name);
+        {
+            Machine first({.mouse = true});
+            screen.open(first);
+            first.MoveMouse(10, 10);
+            ASSERT_TRUE(first.Running());
+        }
+        Machine second({.mouse = true});
+        UseSetupAndLeave(second);
     }
-    Machine second({.mouse = true});
-    UseSetupAndLeave(second);
 }
 
 }  // namespace
