@@ -10,6 +10,7 @@
 #include "core/support/HiiStrings.h"
 #include "core/variables/SetupData.h"
 #include "tests/firmware/Machine.h"
+#include "tests/forms/PublishedLists.h"
 #include "uefi/HiiDatabase.h"
 
 namespace forms_test {
@@ -47,23 +48,13 @@ struct MachineWithForms {
     ~MachineWithForms()
     {
         ResetFormData();
-        for (HiiHandle handle : handles)
-            Hii().database->RemovePackageList(Hii().database, handle);
+        RemovePackageLists(handles);
     }
 
     // Publishes the forms as a driver does; each list has a GUID of its own.
     HiiHandle Publish(const IfrBuilder& ifr)
     {
-        Guid listGuid = "6E5D4C3B-2A19-4807-B6F5-E4D3C2B1A090"_guid;
-        listGuid.data1 += static_cast<u32>(handles.size());
-        const auto list = ifr.PackageList(listGuid);
-        EXPECT_TRUE(list);
-        HiiHandle handle = nullptr;
-        EXPECT_EQ(Hii().database->NewPackageList(
-                      Hii().database, reinterpret_cast<const EfiHiiPackageListHeader*>(list->data()), nullptr, &handle),
-                  EFI_SUCCESS);
-        handles.push_back(handle);
-        return handle;
+        return PublishPackageList(ifr, "6E5D4C3B-2A19-4807-B6F5-E4D3C2B1A090"_guid, handles);
     }
 
     // Replaces a list's forms as a driver does: the old package goes, the new one comes.

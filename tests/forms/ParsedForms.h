@@ -11,6 +11,7 @@
 #include "core/forms/builder/IfrBuilder.h"
 #include "core/support/HiiStrings.h"
 #include "tests/firmware/Machine.h"
+#include "tests/forms/PublishedLists.h"
 #include "uefi/HiiDatabase.h"
 
 namespace forms_test {
@@ -36,24 +37,13 @@ struct ParsedForms {
     ~ParsedForms()
     {
         QuestionRefreshEvents().Clear();
-        for (HiiHandle handle : handles)
-            Hii().database->RemovePackageList(Hii().database, handle);
+        RemovePackageLists(handles);
     }
 
     // Publishes the forms with their strings and parses them; the handle of the package list is `handles.back()`.
     EFI_STATUS Parse(const IfrBuilder& ifr)
     {
-        // Every package list of the database has a GUID of its own.
-        Guid listGuid = "0B1C2D3E-4F50-4162-8374-95A6B7C8D9EA"_guid;
-        listGuid.data1 += static_cast<u32>(handles.size());
-        const auto list = ifr.PackageList(listGuid);
-        EXPECT_TRUE(list);
-        HiiHandle handle = nullptr;
-        EXPECT_EQ(Hii().database->NewPackageList(
-                      Hii().database, reinterpret_cast<const EfiHiiPackageListHeader*>(list->data()), nullptr, &handle),
-                  EFI_SUCCESS);
-        handles.push_back(handle);
-        return ParseAgain(ifr, handle);
+        return ParseAgain(ifr, PublishPackageList(ifr, "0B1C2D3E-4F50-4162-8374-95A6B7C8D9EA"_guid, handles));
     }
 
     // Parses the forms once more for a package list that is there already.

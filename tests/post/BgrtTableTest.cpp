@@ -1,34 +1,14 @@
 #include <cstring>
 #include <gtest/gtest.h>
-#include <map>
 #include <numeric>
 
 #include "core/support/Protocols.h"
 #include "post/BgrtTable.h"
 #include "tests/firmware/Machine.h"
+#include "tests/post/AcpiTables.h"
 #include "uefi/AcpiTable.h"
 
 namespace {
-
-// The tables that the operating system would find, by key.
-struct AcpiTables {
-    EfiAcpiTableProtocol protocol{Install, Uninstall};
-    std::map<usize, std::vector<u8>> tables;
-    usize nextKey = 1;
-
-    static AcpiTables& Of(EfiAcpiTableProtocol* self) { return *reinterpret_cast<AcpiTables*>(self); }
-    static EFI_STATUS EFIAPI Install(EfiAcpiTableProtocol* self, const void* table, usize size, usize* key)
-    {
-        AcpiTables& all = Of(self);
-        *key = all.nextKey++;
-        all.tables[*key].assign(static_cast<const u8*>(table), static_cast<const u8*>(table) + size);
-        return EFI_SUCCESS;
-    }
-    static EFI_STATUS EFIAPI Uninstall(EfiAcpiTableProtocol* self, usize key)
-    {
-        return Of(self).tables.erase(key) ? EFI_SUCCESS : EFI_NOT_FOUND;
-    }
-};
 
 BootGraphicsTable ShownLogo(u32 x, u32 y)
 {

@@ -1,7 +1,6 @@
 #include <cstring>
 #include <fstream>
 #include <gtest/gtest.h>
-#include <map>
 #include <numeric>
 
 #include "core/support/Firmware.h"
@@ -18,6 +17,7 @@
 #include "render/images/GifAnimation.h"
 #include "tests/firmware-tests/VolumeBuilder.h"
 #include "tests/firmware/Machine.h"
+#include "tests/post/AcpiTables.h"
 #include "tests/render/images/ImageFixtures.h"
 #include "uefi/AcpiTable.h"
 #include "uefi/DxeServices.h"
@@ -40,26 +40,6 @@ T At(const Range& bytes, usize offset)
     std::memcpy(&value, std::data(bytes) + offset, sizeof(T));
     return value;
 }
-
-// The tables that the operating system would find, by key.
-struct AcpiTables {
-    EfiAcpiTableProtocol protocol{Install, Uninstall};
-    std::map<usize, std::vector<u8>> tables;
-    usize nextKey = 1;
-
-    static AcpiTables& Of(EfiAcpiTableProtocol* self) { return *reinterpret_cast<AcpiTables*>(self); }
-    static EFI_STATUS EFIAPI Install(EfiAcpiTableProtocol* self, const void* table, usize size, usize* key)
-    {
-        AcpiTables& all = Of(self);
-        *key = all.nextKey++;
-        all.tables[*key].assign(static_cast<const u8*>(table), static_cast<const u8*>(table) + size);
-        return EFI_SUCCESS;
-    }
-    static EFI_STATUS EFIAPI Uninstall(EfiAcpiTableProtocol* self, usize key)
-    {
-        return Of(self).tables.erase(key) ? EFI_SUCCESS : EFI_NOT_FOUND;
-    }
-};
 
 // A 24-bit BMP, bottom row first, of a picture whose every pixel says where it is.
 Pixel PatternAt(u32 x, u32 y)
