@@ -22,6 +22,29 @@ constexpr QuestionId Enable = 0x10;
 constexpr QuestionId Speed = 0x20;
 constexpr QuestionId Mode = 0x30;
 
+// Stores of another form set take the indices of the engine's fixed variables, which are not routed.
+ConfigDriver FillerDriver(MachineWithForms& board)
+{
+    IfrBuilder filler;
+    filler.FormSet({.guid = ConfigStore, .title = u"Filler"}, [&] {
+        for (u16 store = 1; store <= 30; ++store)
+            filler.VarStore(store, OtherStore, std::string(1, static_cast<char>('A' + store)), 1);
+        filler.Form(1, u"Filler", [] {});
+    });
+    return ConfigDriver(board.machine, {0}, filler.PackageList(ConfigStore).value(), 4);
+}
+
+// The cache lives on the pool, which the machine counts at the end.
+struct CacheTakenDown {
+    ~CacheTakenDown()
+    {
+        VariableCache().Free();
+        VariableCache().FreeSnapshot();
+        VariableCache().StandardDefaults().Resize(0);
+        VariableCache().ManufacturingDefaults().Resize(0);
+    }
+};
+
 template <typename T>
 T Of(T value)
 {
@@ -118,14 +141,7 @@ TEST(ControlServices, FindQuestionsAndWhatTheirConditionsTest)
 TEST(ControlServices, AStringQuestionHasAValueWhenItsFirstCharacterIsSet)
 {
     MachineWithForms board;
-    // Stores of another form set take the indices of the engine's fixed variables, which are not routed.
-    IfrBuilder filler;
-    filler.FormSet({.guid = ConfigStore, .title = u"Filler"}, [&] {
-        for (u16 store = 1; store <= 30; ++store)
-            filler.VarStore(store, OtherStore, std::string(1, static_cast<char>('A' + store)), 1);
-        filler.Form(1, u"Filler", [] {});
-    });
-    ConfigDriver fillerDriver(board.machine, {0}, filler.PackageList(ConfigStore).value(), 4);
+    const ConfigDriver filler = FillerDriver(board);
     IfrBuilder ifr;
     ifr.FormSet({.guid = DriverFormSet, .title = u"Controller"}, [&] {
         ifr.VarStore(1, ConfigStore, "Config", 8);
@@ -134,15 +150,7 @@ TEST(ControlServices, AStringQuestionHasAValueWhenItsFirstCharacterIsSet)
     });
     ConfigDriver driver(board.machine, {u8{'X'}, 0, 0, 0, 0, 0, 0, 0}, ifr.PackageList(DriverFormSet).value());
     ASSERT_EQ(LoadAllForms(), EFI_SUCCESS);
-    struct CacheTakenDown {
-        ~CacheTakenDown()
-        {
-            VariableCache().Free();
-            VariableCache().FreeSnapshot();
-            VariableCache().StandardDefaults().Resize(0);
-            VariableCache().ManufacturingDefaults().Resize(0);
-        }
-    } takenDown;
+    const CacheTakenDown takenDown;
     ASSERT_EQ(VariableCache().Build(), EFI_SUCCESS);
     const SetupControlRecord& name = OwnSetupData().Current().Page(PageOf(driver.package, 1)).Control(0);
     ASSERT_EQ(ValueOf(name.variableIndex), (std::vector<u8>{u8{'X'}, 0, 0, 0, 0, 0, 0, 0}));
@@ -166,14 +174,7 @@ TEST(ControlServices, OnlyTheTwoPasswordRecordsHoldEncodedPasswords)
 TEST(ControlServices, ARefreshTakesADriversNewValueOrAsksForTheSameOneAgain)
 {
     MachineWithForms board;
-    // Stores of another form set take the indices of the engine's fixed variables, which are not routed.
-    IfrBuilder filler;
-    filler.FormSet({.guid = ConfigStore, .title = u"Filler"}, [&] {
-        for (u16 store = 1; store <= 30; ++store)
-            filler.VarStore(store, OtherStore, std::string(1, static_cast<char>('A' + store)), 1);
-        filler.Form(1, u"Filler", [] {});
-    });
-    ConfigDriver fillerDriver(board.machine, {0}, filler.PackageList(ConfigStore).value(), 4);
+    const ConfigDriver filler = FillerDriver(board);
     IfrBuilder ifr;
     ifr.FormSet({.guid = DriverFormSet, .title = u"Controller"}, [&] {
         ifr.VarStore(1, ConfigStore, "Config", 8);
@@ -185,16 +186,7 @@ TEST(ControlServices, ARefreshTakesADriversNewValueOrAsksForTheSameOneAgain)
     });
     ConfigDriver driver(board.machine, {0, 7, 0, 0, 0, 0, 0, 0}, ifr.PackageList(DriverFormSet).value());
     ASSERT_EQ(LoadAllForms(), EFI_SUCCESS);
-    // The cache lives on the pool, which the machine counts at the end.
-    struct CacheTakenDown {
-        ~CacheTakenDown()
-        {
-            VariableCache().Free();
-            VariableCache().FreeSnapshot();
-            VariableCache().StandardDefaults().Resize(0);
-            VariableCache().ManufacturingDefaults().Resize(0);
-        }
-    } takenDown;
+    const CacheTakenDown takenDown;
     ASSERT_EQ(VariableCache().Build(), EFI_SUCCESS);
     const SetupControlRecord& mode = OwnSetupData().Current().Page(PageOf(driver.package, 1)).Control(0);
     const auto cached = [&] {
