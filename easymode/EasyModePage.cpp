@@ -394,8 +394,7 @@ EasyModePage* EasyPage()
 
 void ForgetEasyModePage()
 {
-    KeepLeftByEarlierLoad(&activePage, sizeof(activePage));
-    activePage = nullptr;
+    ForgetLeftByEarlierLoad(activePage);
 }
 
 void RefreshEasyPage()

@@ -42,8 +42,7 @@ ApplicationObject* Application()
 
 void ForgetApplication()
 {
-    KeepLeftByEarlierLoad(&current, sizeof(current));
-    current = nullptr;
+    ForgetLeftByEarlierLoad(current);
 }
 
 ActionObject* CurrentActionObject()

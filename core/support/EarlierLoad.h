@@ -6,6 +6,7 @@
 
 #include <cstring>
 #include <memory>
+#include <utility>
 
 #include "uefi/Types.h"
 
@@ -31,6 +32,14 @@ void ForgetLeftByEarlierLoad(T& global)
 template <typename T>
 void ForgetLeftByEarlierLoad(std::unique_ptr<T>& owner)
 {
-    if (T* left = owner.release())
-        KeepLeftByEarlierLoad(&left, sizeof(left));
+    if (T* const left = owner.release())
+        KeepLeftByEarlierLoad(&left, sizeof(T*));
+}
+
+// Drops the object that the global points to, and clears it.
+template <typename T>
+void ForgetLeftByEarlierLoad(T*& pointer)
+{
+    if (T* const left = std::exchange(pointer, nullptr))
+        KeepLeftByEarlierLoad(&left, sizeof(T*));
 }
