@@ -192,6 +192,9 @@ EFI_STATUS SetupOneOfControl::OpenPopup()
         ClosePopup();
         return EFI_SUCCESS;
     }
+    FillPopup();
+    if (current_ >= options_.size())
+        current_ = 0;
     popup_->SelectOption(current_);
     popupClosed_ = false;
     chosenRow_.reset();
@@ -201,6 +204,14 @@ EFI_STATUS SetupOneOfControl::OpenPopup()
         chosenRow_ = row;
     });
     return EFI_SUCCESS;
+}
+
+EFI_STATUS SetupOneOfControl::HandleRefreshTick(const ActionObject& action)
+{
+    if (popup_ || refreshCountdown == 0 || PageHasMarkedControl() || !CountRefreshTick(action.ticks))
+        return EFI_UNSUPPORTED;
+    drawn = false;
+    return RefreshControlValue(record);
 }
 
 void SetupOneOfControl::StepOption(bool next)
@@ -284,14 +295,8 @@ void SetupOneOfControl::MoveOrderEntry(bool towardsFront)
 
 EFI_STATUS SetupOneOfControl::HandleAction(ActionObject& action)
 {
-    if (action.IsTicks()) {
-        if (popup_ || refreshCountdown == 0 || PageHasMarkedControl())
-            return EFI_UNSUPPORTED;
-        if (!CountRefreshTick(action.ticks))
-            return EFI_UNSUPPORTED;
-        drawn = false;
-        return RefreshControlValue(record);
-    }
+    if (action.IsTicks())
+        return HandleRefreshTick(action);
     if (ReadOnly() || !focus)
         return EFI_UNSUPPORTED;
 

@@ -40,7 +40,14 @@ protected:
     // page.
     bool CommitSelection();
     bool IsOrderQuestion() const;
+    // Opens the list of options with the current one selected; the list notes how it ended, and the owner reads
+    // that once the list's HandleAction is over.
+    EFI_STATUS OpenPopup();
     void ClosePopup();
+    // Rows of the list other than the options as the forms give them.
+    virtual void FillPopup() {}
+    // A timer tick: counts down the question's refresh and reads its value again when it runs out.
+    EFI_STATUS HandleRefreshTick(const ActionObject& action);
     // The value column: the text in the value button, cut with "..." to fit, inside the two brackets when given.
     EFI_STATUS DrawValue(String text, StringView brackets, bool grayed);
 
@@ -59,7 +66,6 @@ private:
     bool RepairValue(u64 value);
     void StepOption(bool next);
     void MoveOrderEntry(bool towardsFront);
-    EFI_STATUS OpenPopup();
 
     std::unique_ptr<ButtonControl> valueButton_;
     String valueText_;  // The button shows it, and does not copy it.

@@ -62,7 +62,7 @@ EFI_STATUS SetupOrderedListControl::Draw()
     return DrawValue(std::move(entry), u"[]", grayed);
 }
 
-void SetupOrderedListControl::ShowOrderInPopup()
+void SetupOrderedListControl::FillPopup()
 {
     popup_->stringIds.clear();
     popup_->optionIndex.clear();
@@ -74,30 +74,6 @@ void SetupOrderedListControl::ShowOrderInPopup()
     popup_->drawn = false;
 }
 
-EFI_STATUS SetupOrderedListControl::OpenOrderPopup()
-{
-    auto popup = TryMake<ListBoxBase>();
-    if (!popup)
-        return EFI_SUCCESS;  // The list is not opened, and the user is not told.
-    popup_ = std::move(*popup);
-    classFlag = ControlExpanded;
-    if (Failed(popup_->Initialize(&record))) {
-        ClosePopup();
-        return EFI_SUCCESS;
-    }
-    ShowOrderInPopup();
-    if (current_ >= options_.size())
-        current_ = 0;
-    popup_->SelectOption(current_);
-    popupClosed_ = false;
-    chosenRow_.reset();
-    popup_->SetCallback([this](ListBoxBase&, std::optional<u16> row) {
-        popupClosed_ = true;
-        chosenRow_ = row;
-    });
-    return popup_->Draw();
-}
-
 EFI_STATUS SetupOrderedListControl::MoveEntry(bool up)
 {
     if (options_.empty() || (up ? current_ == 0 : current_ + 1u >= options_.size()))
@@ -106,7 +82,7 @@ EFI_STATUS SetupOrderedListControl::MoveEntry(bool up)
     std::swap(options_[current_], options_[other]);
     current_ = other;
     if (popup_) {
-        ShowOrderInPopup();
+        FillPopup();
         popup_->SelectOption(current_);
     }
     return EFI_SUCCESS;
@@ -137,12 +113,8 @@ void SetupOrderedListControl::CommitOrder()
 
 EFI_STATUS SetupOrderedListControl::HandleAction(ActionObject& action)
 {
-    if (action.IsTicks()) {
-        if (popup_ || refreshCountdown == 0 || PageHasMarkedControl() || !CountRefreshTick(action.ticks))
-            return EFI_UNSUPPORTED;
-        drawn = false;
-        return RefreshControlValue(record);
-    }
+    if (action.IsTicks())
+        return HandleRefreshTick(action);
     if (ReadOnly() || !focus)
         return EFI_UNSUPPORTED;
     ActionCode code = ActionCode::None;
@@ -152,7 +124,7 @@ EFI_STATUS SetupOrderedListControl::HandleAction(ActionObject& action)
     if (!popup_) {
         if (code != ActionCode::Enter && code != ActionCode::Click)
             return EFI_UNSUPPORTED;
-        return OpenOrderPopup();
+        return OpenPopup();
     }
 
     const EFI_STATUS status = popup_->HandleAction(action);

@@ -16,7 +16,7 @@ public:
 private:
     // The options in the order that the cache stores.
     void SortByStoredOrder();
-    EFI_STATUS OpenOrderPopup();
-    void ShowOrderInPopup();
+    // The list shows the entries in the order that is being edited.
+    void FillPopup() override;
     void CommitOrder();
 };
