@@ -41,6 +41,8 @@ constexpr i32 ButtonGap = 16;
 constexpr i32 TitleGap = 2;
 constexpr i32 DialogEdge = 10;
 constexpr i32 DigitalPadding = 8;
+// The time's box stands this far above the foot of its part, whose frame would otherwise cut its bottom edge.
+constexpr i32 DigitalBottomGap = 8;
 constexpr i32 HandBase = 5;
 constexpr i32 HandTipRoom = 4;
 
@@ -393,7 +395,7 @@ EFI_STATUS DateTimeDialog::DrawDigitalClock()
     const i32 boxHeight = LineHeight() + DigitalPadding;
     Rect& box = part.digitalRect;
     box = {part.rect.x + (part.rect.width - layout.arrowWidth - part.digitalWidth - 1) / 2,
-           part.rect.y + part.rect.height - boxHeight - 1, part.digitalWidth, boxHeight};
+           part.rect.y + part.rect.height - boxHeight - DigitalBottomGap, part.digitalWidth, boxHeight};
     TRY(CreateBoxLayer(box.x, box.y, box.width, box.height, PartBox, 0, PartBoxStyle));
     const i32 fieldY = box.y + 4;
     part.hourRect = {box.x + layout.digitalInset, fieldY, part.hourWidth, LineHeight()};

@@ -53,6 +53,16 @@ protected:
         return testing::AssertionFailure() << t.year << "-" << int(t.month) << "-" << int(t.day);
     }
 
+    // The time's box, drawn, stands inside the clock part and clear of its frame at the foot.
+    void ExpectTheTimeInsideItsPart()
+    {
+        ASSERT_EQ(dialog_.Draw(), EFI_SUCCESS);
+        const Rect& box = dialog_.clock.digitalRect;
+        const Rect& part = dialog_.clock.rect;
+        EXPECT_GE(box.y, part.y);
+        EXPECT_LE(box.y + box.height, part.y + part.height - 4);
+    }
+
     DateTimeDialog dialog_;
     int answers_ = 0;
     std::optional<EfiTime> answered_;
@@ -67,6 +77,7 @@ TEST_F(DateTime, OpensCentredOnTheRunningClockAndClosesBackToTheControl)
     EXPECT_EQ(dialog_.x, (1024 - dialog_.width) / 2);
     EXPECT_LE(dialog_.calendar.rect.x + dialog_.calendar.rect.width, dialog_.clock.rect.x + 1);
     EXPECT_LE(dialog_.clock.rect.x + dialog_.clock.rect.width, dialog_.x + dialog_.width);
+    ExpectTheTimeInsideItsPart();
     machine_.Clock().SetWallClock(At(2026, 12, 31, 23, 59, 0));
     ASSERT_EQ(dialog_.Draw(), EFI_SUCCESS);
     EXPECT_TRUE(Shows(2026, 12, 31)) << "untouched, it follows the clock";
@@ -279,6 +290,7 @@ TEST_F(DateTimeFullHd, TheDialogFitsTheLargerLayout)
     EXPECT_EQ(dialog_.x, (1920 - dialog_.width) / 2);
     EXPECT_LE(dialog_.x + dialog_.width, 1920);
     EXPECT_GT(dialog_.calendar.rect.height, 0);
+    ExpectTheTimeInsideItsPart();
 }
 
 }  // namespace
