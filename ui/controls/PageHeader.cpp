@@ -13,6 +13,7 @@
 #include "render/Shapes.h"
 #include "render/layout/LayoutTable.h"
 #include "render/text/LayerHelpers.h"
+#include "render/text/TextMeasure.h"
 #include "render/text/TextRendering.h"
 #include "ui/ApplicationObject.h"
 #include "ui/controls/TabBar.h"
@@ -258,7 +259,10 @@ EFI_STATUS DrawTabBar(SetupTabBarControl& bar)
         icon.drawn = icon.drawn && button.drawn;
         static_cast<void>(button.Draw());
 
-        const String title = TabTitle(bar.Tabs()[tab]);
+        // A title wider than its tab is cut with dots, so that neither it nor its icon reaches into the next tab.
+        const i32 room = button.width - layout->header.tabIconGap - icon.width - 2;
+        const String title =
+            CutToWidthWithDots(TabTitle(bar.Tabs()[tab]), LanguageFontWidth(), LanguageFontHeight(), room);
         const i32 titleWidth = GetStringPixelWidth(title, LanguageFontWidth(), LanguageFontHeight());
         const i32 iconX = button.x + (button.width - layout->header.tabIconGap - icon.width - titleWidth) / 2 - 1;
         icon.SetPosition(u16(std::max(iconX, 0)), layout->header.tabIconY);

@@ -1,3 +1,4 @@
+#include "core/support/HiiStrings.h"
 #include "render/layout/LayoutTable.h"
 #include "render/text/TextMeasure.h"
 #include "tests/ui/controls/SetupScreenFixture.h"
@@ -113,6 +114,31 @@ TEST_F(PageHeader, TheTabsAreBuiltAgainWhenTheirNumberChanges)
     application->rebuildPage = false;
     EXPECT_EQ(bar.HandleAction(PointerAction(third, bar.y + 5u)), EFI_UNSUPPORTED) << "no third tab is left";
     EXPECT_FALSE(application->rebuildPage);
+}
+
+TEST_F(PageHeader, ATitleWiderThanItsTabIsCutAndLeavesTheTabBeforeItAlone)
+{
+    const std::u16string wide(40, u'W');
+    board.Publish(ChainedForms("6F5E4D3C-2B1A-4F9E-B8C7-E6F5A4B3C2D1"_guid, wide, 1));
+    Start();
+    const u32 wideTab = PageTitled(wide);
+    const i32 tabWidth = LoadImageByGuid(Graphics()->layout->firstTabRow[0].normal)->pixels.Width();
+    // The row of titles over the Power tab, just before the wide one.
+    const auto powerTab = [&](const SetupTabBarControl& bar) {
+        std::vector<u32> row;
+        for (i32 x = bar.x + 2 * tabWidth; x < bar.x + 3 * tabWidth; ++x)
+            for (i32 y = Metrics().tabTitleY; y < Metrics().tabTitleY + Graphics()->fontHeight; y += 3)
+                row.push_back(Composed(u32(x), u32(y)));
+        return row;
+    };
+    SetupTabBarControl& bar = Show(u"Network");
+    ASSERT_EQ(bar.TabCount(), 4);
+    const std::vector<u32> beside = powerTab(bar);
+
+    const SetupPageRecord& page = OwnSetupData().Current().pages[wideTab];
+    ASSERT_TRUE(SetStringAllLanguages(page.package, page.title, u"Wide").has_value());
+    RebuildHeaderTabs();
+    EXPECT_EQ(powerTab(Show(u"Network")), beside) << "a short title changes nothing beside its own tab";
 }
 
 TEST_F(PageHeader, TheBreadcrumbLeadsFromTheTabToThePage)
