@@ -171,6 +171,11 @@ torvex_firmware_image(forms-check FormsCheckEntry 10 ${TORVEX_ROOT}/tests/emulat
     $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support>)
 target_link_libraries(forms-check PRIVATE freetype_firmware zlib_firmware)
 
+# A peer driver's SendForm into setup on the real firmware for tests/emulated, booted as the system disk's loader.
+torvex_firmware_image(send-form-check SendFormCheckEntry 10 ${TORVEX_ROOT}/tests/emulated/SendFormCheck.cpp
+    $<TARGET_OBJECTS:firmware_driver> $<TARGET_OBJECTS:firmware_support>)
+target_link_libraries(send-form-check PRIVATE freetype_firmware zlib_firmware)
+
 # The pointer and the screen capture on the real firmware for tests/emulated, with the board's pointer service.
 torvex_firmware_image(pointer-check PointerCheckEntry 10 ${TORVEX_ROOT}/tests/emulated/PointerCheck.cpp
     ${TORVEX_ROOT}/board/services/MousePointer.cpp ${TORVEX_ROOT}/board/DebugLog.cpp

@@ -86,3 +86,7 @@ add_dependencies(dialog_check_image widget_check_image)
 # The board maker's widgets and the file dialog on the real firmware, for tests/emulated.
 torvex_image(tool_widget_check_image tool-widget-check DEPENDS ${CMAKE_BINARY_DIR}/setup.fv)
 add_dependencies(tool_widget_check_image dialog_check_image)
+
+# A peer driver's SendForm into setup on the real firmware, for tests/emulated.
+torvex_image(send_form_check_image send-form-check)
+add_dependencies(send_form_check_image tool_widget_check_image)

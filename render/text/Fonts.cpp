@@ -9,6 +9,13 @@
 
 namespace {
 
+// A line break or another control character in a text (another driver's prompt may carry one) has no glyph: the
+// face would draw its box for a missing character in its place.
+bool IsControlCharacter(char16_t c)
+{
+    return c < u' ' || c == u'\x7F';
+}
+
 std::unique_ptr<FontSet>& OpenFonts()
 {
     static std::unique_ptr<FontSet> fonts;
@@ -75,6 +82,8 @@ FT_Face FontSet::SizedFace(char16_t c, u16 fontWidth, u16 fontHeight)
 
 i32 FontSet::Advance(char16_t c, u16 fontWidth, u16 fontHeight)
 {
+    if (IsControlCharacter(c))
+        return 0;
     const u64 key = Key(c, fontWidth, fontHeight);
     AdvanceSlot& slot = advances_[SlotOf(key)];
     if (slot.key == key)
@@ -91,6 +100,8 @@ i32 FontSet::Advance(char16_t c, u16 fontWidth, u16 fontHeight)
 
 const Glyph* FontSet::Render(char16_t c, u16 fontWidth, u16 fontHeight)
 {
+    if (IsControlCharacter(c))
+        return nullptr;
     const u64 key = Key(c, fontWidth, fontHeight);
     GlyphSlot& slot = glyphs_[SlotOf(key)];
     if (slot.key == key)

@@ -1,3 +1,4 @@
+#include <algorithm>
 #include <gtest/gtest.h>
 
 #include "render/GraphicsContext.h"
@@ -170,6 +171,21 @@ TEST_F(Fonts, RenderedLineReachesFromItsFirstColumnToItsLastGlyphsEdge)
     for (i32 y = 0; y < b.Height(); ++y)
         for (i32 x = 0; x < bearing; ++x)
             EXPECT_EQ(AlphaOf(b.pixels.View().At(x, y)), 0u);
+}
+
+TEST_F(Fonts, ControlCharactersTakeNoRoomAndDrawNothing)
+{
+    constexpr u32 Colour = 0x123456;
+    const TextImage plain = *RenderString(u"Disk 0", Size, Size, Colour);
+    for (const StringView text : {u"Disk 0\r\n", u"Disk\t 0",
+                                  u"\x7F\x01"
+                                  u"Disk 0"}) {
+        EXPECT_EQ(Width(text), Width(u"Disk 0"));
+        const TextImage drawn = *RenderString(text, Size, Size, Colour);
+        EXPECT_EQ(drawn.Width(), plain.Width());
+        EXPECT_EQ(drawn.pixels.Pixels().size(), plain.pixels.Pixels().size());
+        EXPECT_TRUE(std::ranges::equal(drawn.pixels.Pixels(), plain.pixels.Pixels()));
+    }
 }
 
 TEST_F(Fonts, CachedGlyphsDrawWhatFreeTypeDrew)
