@@ -271,6 +271,10 @@ EFI_STATUS RunSetup()
     SetSetupScreenApplication(application.get());
     SetSpecialRowAction(HandleSpecialControlAction);
     ClearResetFlagVariable();
+    // What the drivers answered while their forms were loaded, and the count cleared above, are none of the user's
+    // changes: a driver's forms shown through SendForm end with Esc at once when the user changed nothing.
+    if (!nested)
+        VariableCache().changesPending = false;
     if (application->PageCount() == 0)
         application->quit = true;
     RunLoop(*application);

@@ -90,8 +90,14 @@ bool SetupOneOfControl::RepairValue(u64 value)
     const u16 width = std::min<u16>(ValueWidth(), sizeof(u64));
     if (width == 0)
         return false;
-    return VariableCache().WriteValue(record.variableIndex, ValueOffset(),
-                                      Bytes(reinterpret_cast<const u8*>(&value), width)) == EFI_SUCCESS;
+    // The repair is saved with the user's edits, but is none of them: a driver's forms shown through SendForm still
+    // end with Esc at once when the user changed nothing.
+    SetupVariableCache& cache = VariableCache();
+    const bool changesPending = cache.changesPending;
+    const EFI_STATUS written =
+        cache.WriteValue(record.variableIndex, ValueOffset(), Bytes(reinterpret_cast<const u8*>(&value), width));
+    cache.changesPending = changesPending;
+    return written == EFI_SUCCESS;
 }
 
 void SetupOneOfControl::SyncSelection()

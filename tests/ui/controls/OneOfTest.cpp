@@ -85,7 +85,7 @@ TEST_F(OptionQuestion, ADriverThatRebuildsThePageInItsCallbackRetiresTheControlS
     ReleaseRetiredControls();
 }
 
-TEST_F(OptionQuestion, AnUnmatchedValueIsRepairedAtItsFullWidth)
+TEST_F(OptionQuestion, AnUnmatchedValueIsRepairedAtItsFullWidthAndIsNoChangeOfTheUsers)
 {
     struct Case {
         const char* what;
@@ -98,8 +98,10 @@ TEST_F(OptionQuestion, AnUnmatchedValueIsRepairedAtItsFullWidth)
     };
     for (const Case& test : cases) {
         SetupOneOfControl& modes = ShowModes(0x0909, test.standard);
+        VariableCache().changesPending = false;
         modes.Draw();
         EXPECT_EQ(Cached(ModeAt, 2), test.repaired) << test.what;
+        EXPECT_FALSE(VariableCache().changesPending) << "the user changed nothing: " << test.what;
     }
 }
 
