@@ -3,12 +3,13 @@ loads every form set of the HII database as setup does and counts them, types an
 field would and saves it, resets, and reads it back from the driver; then changes each value that a driver keeps
 behind configuration routing, saves it through the engine and puts it back, and names the questions that keep a
 value without a store. On the setup screen, the drivers' form sets open from the Advanced page and stay under its
-tab."""
+tab, and the RAM disk's page follows what its driver changes in its callback."""
 
 import re
 import time
 
 from board import BUILD, Board, poll
+from test_setup_keys import band, controls, settle
 from test_setup_screen import enter_setup
 
 FORMS_CHECK = BUILD / "forms-check.efi"
@@ -84,3 +85,32 @@ def test_a_drivers_form_set_opens_from_the_advanced_page_under_its_tab(machine_f
             assert tab_strip(machine.screen()) == tab_strip(advanced), shot
             machine.press("down")
             time.sleep(1)
+
+
+def breadcrumb(screen) -> bytes:
+    """The path to the page under the tabs; the header's buttons to its right are left out."""
+    rows = band(screen, 0.15, 0.19)
+    return b"".join(rows[at:at + screen.width * 3 // 2] for at in range(0, len(rows), screen.width * 3))
+
+
+def test_the_ram_disks_page_follows_the_disk_that_its_driver_adds(machine_folder, screenshots):
+    machine_folder.mkdir(parents=True, exist_ok=True)
+    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    with Board(machine_folder) as machine:
+        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        enter_setup(machine)
+        for key in ("right", "end", "up", "up", "up", "up", "ret"):
+            machine.press(key)
+            time.sleep(1)
+        page = settle(machine)
+        machine.screenshot(screenshots / "forms-ram-disk-1024x768.png")
+        # "Create raw", and on its page "Create & Exit": the driver makes the disk, lists it on the page it came from
+        # in its callback, and asks to leave.
+        for key in ("down", "ret", "down", "ret"):
+            machine.press(key)
+            time.sleep(1.5)
+        listed = settle(machine)
+        machine.screenshot(screenshots / "forms-ram-disk-added-1024x768.png")
+        # Back on the RAM disk's page, whose breadcrumb is the same, with a row for the new disk in its list.
+        assert breadcrumb(listed) == breadcrumb(page)
+        assert controls(listed) != controls(page)
