@@ -3,14 +3,15 @@ loads every form set of the HII database as setup does and counts them, types an
 field would and saves it, resets, and reads it back from the driver; then changes each value that a driver keeps
 behind configuration routing, saves it through the engine and puts it back, and names the questions that keep a
 value without a store. On the setup screen, the drivers' form sets open from the Advanced page and stay under its
-tab, and the RAM disk's page follows what its driver changes in its callback."""
+tab, and the RAM disk's and the VLAN's pages follow what their drivers change in their callbacks."""
 
 import re
 import time
 
 from board import BUILD, Board, poll
+from network import network_card
 from test_setup_keys import band, controls, settle
-from test_setup_screen import enter_setup
+from test_setup_screen import enter_setup, is_setup_background
 
 FORMS_CHECK = BUILD / "forms-check.efi"
 
@@ -114,3 +115,28 @@ def test_the_ram_disks_page_follows_the_disk_that_its_driver_adds(machine_folder
         # Back on the RAM disk's page, whose breadcrumb is the same, with a row for the new disk in its list.
         assert breadcrumb(listed) == breadcrumb(page)
         assert controls(listed) != controls(page)
+
+
+def test_the_vlan_page_follows_the_vlan_that_its_driver_adds(machine_folder, screenshots):
+    machine_folder.mkdir(parents=True, exist_ok=True)
+    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    with Board(machine_folder, network=network_card()) as machine:
+        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        enter_setup(machine)
+        # With a network card the VLAN's form set is the fifth from the end; its page lists the card.
+        for key in ("right", "end", "up", "up", "up", "up", "ret", "ret"):
+            machine.press(key)
+            time.sleep(1)
+        settle(machine)
+        # VLAN 12, and "Add VLAN": the driver makes it, which takes a while, and lists it on the page on screen.
+        for key in ("1", "2", "ret", "down", "down"):
+            machine.press(key)
+            time.sleep(1)
+        page = settle(machine)
+        machine.screenshot(screenshots / "forms-vlan-1024x768.png")
+        machine.press("ret")
+        machine.wait_for_screen(lambda shown: is_setup_background(shown) and controls(shown) != controls(page), 60,
+                                "the VLAN in the list")
+        listed = settle(machine)
+        machine.screenshot(screenshots / "forms-vlan-added-1024x768.png")
+        assert breadcrumb(listed) == breadcrumb(page)
