@@ -143,6 +143,7 @@ struct ControlMetrics {
     u16 promptWidth;
     u16 valueGap;
     u16 valueWidth;
+    u16 valueArrowWidth;  // The list arrow at the value button's right end, which a centred value keeps clear of.
     u16 rowPadding;
     u16 secondTextGap;
     u16 secondTextInset;

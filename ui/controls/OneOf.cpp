@@ -158,7 +158,9 @@ EFI_STATUS SetupOneOfControl::DrawValue(String text, StringView brackets, bool g
     const LayoutTable& layout = Layout();
     const u16 buttonFontWidth = valueButton_->fontWidth;
     const u16 buttonFontHeight = valueButton_->fontHeight;
-    const i32 room = i32{layout.controls.valueWidth} - layout.button.textMarginX -
+    // The value stands centred in the button: it keeps clear of the list arrow at the right end on both sides.
+    const i32 room = i32{layout.controls.valueWidth} -
+                     std::max<i32>(layout.button.textMarginX, 2 * layout.controls.valueArrowWidth) -
                      GetStringPixelWidth(brackets, buttonFontWidth, buttonFontHeight);
     const usize fits =
         FitCharsInPixelWidth(text, buttonFontWidth, buttonFontHeight, static_cast<u64>(std::max(room, 0)));

@@ -32,6 +32,8 @@ public:
     u16 Current() const { return current_; }
     bool PopupOpen() const { return popup_ != nullptr; }
     ListBoxBase* Popup() const { return popup_.get(); }
+    // What the value button shows, as last drawn.
+    const String& ShownValue() const { return valueText_; }
 
 protected:
     // The options of the question as the forms give them now.

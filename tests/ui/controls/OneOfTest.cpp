@@ -1,3 +1,6 @@
+#include "board/EmbeddedVolume.h"
+#include "render/text/Fonts.h"
+#include "render/text/TextMeasure.h"
 #include "tests/ui/controls/QuestionPage.h"
 #include "ui/controls/OneOf.h"
 #include "ui/controls/OrderedList.h"
@@ -40,6 +43,26 @@ TEST_F(OptionQuestion, PlusAndMinusWrapAndPassOptionsWithoutText)
     EXPECT_EQ(Cached(ModeAt, 2), (std::vector<u8>{1, 1}));
     Press(modes, hosted::Key(u'-'));
     EXPECT_EQ(Cached(ModeAt, 2), (std::vector<u8>{3, 3}));
+}
+
+TEST_F(OptionQuestion, ALongOptionEndsInDotsClearOfTheListArrow)
+{
+    // Measured with the fonts that the image carries.
+    const Bytes volume = EmbeddedSetupVolume();
+    EfiHandle handle = nullptr;
+    ASSERT_EQ(machine.CurrentBoot().ProcessFirmwareVolume(volume.data(), volume.size(), &handle), EFI_SUCCESS);
+    ASSERT_EQ(LoadFonts(), EFI_SUCCESS);
+    IfrBuilder ifr;
+    ifr.OneOf({.prompt = u"Fan Mode", .id = 1, .varStore = TuningVarStore, .offset = ModeAt}, IfrNumericSize::Size1,
+              [&] { ifr.Option(u"Performance with every fan at its highest speed", 1); });
+    SetupOneOfControl& modes = Show<SetupOneOfControl>(ifr, ControlType::OneOf, ModeAt, {1}, {1});
+    modes.Draw();
+    const String& shown = modes.ShownValue();
+    EXPECT_TRUE(shown.ends_with(u"...")) << std::string(shown.begin(), shown.end());
+    // Centred in the button, the text stays off the arrow at its right end.
+    const ControlMetrics& metrics = Graphics()->layout->controls;
+    EXPECT_LE(GetStringPixelWidth(shown, 0, 0), metrics.valueWidth - 2 * metrics.valueArrowWidth);
+    FreeFonts();
 }
 
 TEST_F(OptionQuestion, StepsEndAfterOneLapWhenNoOtherOptionHasText)
