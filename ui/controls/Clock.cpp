@@ -42,6 +42,16 @@ const u8* ClockStatementAddress()
     return ClockStatement.data();
 }
 
+// The prompt of the clock's statement, which titles its dialog: a page's clock stands on a subtitle, whose prompt is
+// no question's.
+StringId PromptOf(const SetupControlRecord& record)
+{
+    const auto op = QuestionOpcodeOf(record);
+    if (!op)
+        return 0;
+    return op->Is(IfrOpcode::Subtitle) ? GetTitleStringId(*op) : GetPromptStringId(*op);
+}
+
 }  // namespace
 
 u8 GetDayOfWeek(const EfiTime& time)
@@ -70,8 +80,8 @@ EFI_STATUS ClockDisplay::Initialize(const SetupControlRecord* source)
     SetTimeCallback([](DateTimeDialog&, const EfiTime* chosen) {
         return chosen ? RuntimeServices().SetTime(chosen) : EFI_SUCCESS;
     });
-    if (const auto op = QuestionOpcodeOf(record); op && GetPromptStringId(*op) != 0) {
-        const std::optional<String> prompt = FindHiiString(record.package, GetPromptStringId(*op));
+    if (const StringId id = PromptOf(record); id != 0) {
+        const std::optional<String> prompt = FindHiiString(record.package, id);
         if (!prompt)
             return EFI_OUT_OF_RESOURCES;
         title = *prompt;
@@ -86,8 +96,8 @@ EFI_STATUS ClockDisplay::Initialize(const SetupControlRecord* source)
 EFI_STATUS ClockDisplay::OpenDialog()
 {
     classFlag = ControlExpanded;
-    if (const auto op = QuestionOpcodeOf(record))
-        title = FindHiiString(record.package, GetPromptStringId(*op)).value_or(title);
+    if (const StringId id = PromptOf(record); id != 0)
+        title = FindHiiString(record.package, id).value_or(title);
     return DateTimeDialog::OpenDialog();
 }
 

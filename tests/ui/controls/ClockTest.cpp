@@ -1,6 +1,7 @@
 #include "core/support/Firmware.h"
 #include "core/support/HiiStrings.h"
 #include "tests/ui/widgets/WidgetFixture.h"
+#include "ui/FrameObject.h"
 #include "ui/controls/Clock.h"
 #include "ui/widgets/Button.h"
 
@@ -73,6 +74,16 @@ TEST_F(ClockButton, AReadOnlyClockRefreshesButOpensNothing)
     for (int action = 0; action < 10; ++action)
         refreshes += clock->HandleAction(Ticks(1)) == EFI_SUCCESS;
     EXPECT_EQ(refreshes, 1);
+}
+
+TEST_F(ClockButton, TheClockOfAPageFrameTitlesItsDialogWithItsPrompt)
+{
+    FrameObject frame;
+    ASSERT_EQ(AddClockToFrame(frame), EFI_SUCCESS);
+    ASSERT_EQ(frame.Count(), 1u);
+    auto& pageClock = static_cast<ClockDisplay&>(*frame.Control(0));
+    ASSERT_EQ(pageClock.OpenDialog(), EFI_SUCCESS);
+    EXPECT_EQ(pageClock.title, u"System date/time setting");
 }
 
 TEST_F(ClockButton, TheDialogOpensOnEnterOrAClickAndOkSetsTheClock)
