@@ -9,6 +9,7 @@
 #include "easymode/EasyModePage.h"
 #include "platform/MemoryTweak.h"
 #include "tests/firmware/Machine.h"
+#include "tools/dram/DramPageLayout.h"
 #include "tools/dram/DramTweaker.h"
 #include "tools/fans/FanTuning.h"
 #include "ui/ApplicationObject.h"
@@ -100,6 +101,37 @@ TEST_F(ToolInSetup, TheSlotListShowsTheSlotUnderItsSelectionAtOnce)
     machine.Press({Tab, Right, Right, Right, Right, Enter, Tab, Tab, Enter, Left, Enter});
     EXPECT_EQ(Get<u16>(CachedSetup(), offsetof(SetupVariable, dramSpeed)), 3000);
 }
+
+TEST(DramTweakerLayout, TheScreenChoosesTheRecordAndEasyModeItsPane)
+{
+    EXPECT_EQ(&ChooseDramPageLayout(1280, 1024), &DramPageLayout1024);
+    EXPECT_EQ(&ChooseDramPageLayout(1920, 1200), &DramPageLayout1920);
+    EXPECT_EQ(DramPageLayout1024.easyMode->y, 45);
+    EXPECT_EQ(DramPageLayout1024.easyMode->height, 716);
+}
+
+struct DramTweakerOnScreen : ::testing::TestWithParam<std::pair<u32, u32>> {};
+
+TEST_P(DramTweakerOnScreen, TheTableOfFiveSetsAndTenParametersFitsRightOfTheDivider)
+{
+    const auto [width, height] = GetParam();
+    Machine machine({.monitorWidth = width, .monitorHeight = height});
+    machine.EnterSetup();
+    machine.Run([width] {
+        DramTweakerPage page;
+        EXPECT_EQ(page.Initialize(u16{0}), EFI_SUCCESS);
+        const Rect grid = page.GridRect();
+        const DramPageGeometry& g = *page.geometry;
+        EXPECT_EQ(g.width, width) << "the page spans the screen";
+        EXPECT_EQ(grid.width, g.cellWidth * 5 + 3);
+        EXPECT_EQ(grid.height, g.cellHeight * 10 + 3);
+        EXPECT_GE(grid.x - g.x, g.dividerX + g.dividerWidth);
+        EXPECT_LE(grid.x + grid.width, g.x + g.width);
+    });
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DramTweakerOnScreen,
+                         ::testing::Values(std::pair{1024u, 768u}, std::pair{1920u, 1080u}));
 
 TEST_F(ToolInSetup, CancelOrEscapeInTheDramTweakerWritesNothing)
 {
