@@ -7,7 +7,7 @@ import time
 import pytest
 
 from board import Board, list_files, read_file
-from test_setup_screen import enter_setup
+from test_setup_screen import empty_system_disk, open_setup_pages
 
 sys.path.insert(0, str(__import__("pathlib").Path(__file__).resolve().parents[2] / "board" / "machine"))
 import disks  # noqa: E402
@@ -36,9 +36,7 @@ def changed(machine, before, what):
 def open_copy_driver(machine):
     """Setup, the Tools tab, and its Copy Driver entry: the last of the eight board tools, after the two firmware
     update rows."""
-    machine.wait_for_log(r"^board: handing the machine to the POST flow$")
-    enter_setup(machine)
-    time.sleep(1)
+    open_setup_pages(machine)
     for key in ["right", "right"] + ["down"] * 9:
         machine.press(key)
         time.sleep(0.6)
@@ -48,8 +46,7 @@ def open_copy_driver(machine):
 
 
 def prepare(machine_folder, disc=True):
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    empty_system_disk(machine_folder)
     if disc:
         disks.make_support_disc(machine_folder / "disc.iso", TREE)
 

@@ -22,6 +22,19 @@ def is_easy_page(screen) -> bool:
     return red > 100 and red > green + 30 and blue < 60
 
 
+def empty_system_disk(machine_folder):
+    """The machine's folder with an empty system disk: nothing boots, so the machine opens setup by itself."""
+    machine_folder.mkdir(parents=True, exist_ok=True)
+    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+
+
+def open_setup_pages(machine):
+    """A started machine, once POST hands over: setup's advanced pages, on the tab it opens on."""
+    machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+    enter_setup(machine)
+    time.sleep(1)
+
+
 def enter_easy_mode(machine):
     """The stock firmware gives POST no time for DEL; a machine with nothing to boot opens setup by itself, on the
     easy page."""

@@ -7,7 +7,7 @@ import time
 import pytest
 
 from board import Board
-from test_setup_screen import enter_setup
+from test_setup_screen import empty_system_disk, open_setup_pages
 
 BOARD_WIDTH, BOARD_HEIGHT = 620, 470
 REAR_WIDTH, REAR_HEIGHT = 610, 175
@@ -33,12 +33,9 @@ def test_the_browser_describes_the_board_and_notices_a_plugged_device(machine_fo
         machine.settle()
         machine.screenshot(screenshots / f"system-browser-{width}x{height}-{name}.png")
 
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    empty_system_disk(machine_folder)
     with Board(machine_folder, (width, height)) as machine:
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
-        enter_setup(machine)
-        time.sleep(1)
+        open_setup_pages(machine)
         # Setup opens on the tab before Advanced; Tools is two tabs on.
         for _ in range(2):
             machine.press("right")

@@ -7,7 +7,7 @@ import time
 import pytest
 
 from board import Board, read_variables
-from test_setup_screen import enter_easy_mode, enter_setup
+from test_setup_screen import empty_system_disk, enter_easy_mode, open_setup_pages
 
 SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
 FANS = 4149
@@ -51,13 +51,10 @@ def u16(data, at):
 
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
 def test_the_dram_tweaker_and_the_fan_page_store_what_the_user_chose(machine_folder, screenshots, width, height):
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    empty_system_disk(machine_folder)
     name = f"{width}x{height}"
     with Board(machine_folder, (width, height)) as machine:
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
-        enter_setup(machine)
-        time.sleep(1)
+        open_setup_pages(machine)
         # Setup opens on the tuning page; the Tools tab is two to the right, the DRAM tweaker after the two updates.
         after(machine, ["right"], "the advanced page")
         after(machine, ["right"], "the tools page", 1)
@@ -140,8 +137,7 @@ def test_the_dram_tweaker_and_the_fan_page_store_what_the_user_chose(machine_fol
 
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
 def test_the_easy_pages_memory_module_opens_the_dram_tweaker_on_its_slot(machine_folder, screenshots, width, height):
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    empty_system_disk(machine_folder)
     name = f"{width}x{height}"
     with Board(machine_folder, (width, height)) as machine:
         machine.wait_for_log(r"^board: handing the machine to the POST flow$")

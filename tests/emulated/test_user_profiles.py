@@ -8,7 +8,7 @@ import time
 import pytest
 
 from board import Board, read_file, read_variables
-from test_setup_screen import enter_setup
+from test_setup_screen import empty_system_disk, open_setup_pages
 
 PROFILE_GUID = "8f132913-6907-4192-a227-6cbcd7a50e6c"
 SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
@@ -20,12 +20,9 @@ def test_a_profile_in_nvram_restores_a_changed_setting(machine_folder, screensho
         machine.settle()
         machine.screenshot(screenshots / f"profiles-{width}x{height}-{name}.png")
 
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    empty_system_disk(machine_folder)
     with Board(machine_folder, (width, height)) as machine:
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
-        enter_setup(machine)
-        time.sleep(1)
+        open_setup_pages(machine)
         # Tools, then its fourth board tool after the two firmware update rows: Save User Profile; the name box
         # proposes "User Default 1".
         machine.press_apart("right", "right", "down", "down", "down", "down", "down")
@@ -86,12 +83,9 @@ def test_a_profile_file_on_the_stick_restores_a_changed_setting(machine_folder, 
         machine.settle()
         machine.screenshot(screenshots / f"profiles-{width}x{height}-{name}.png")
 
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    empty_system_disk(machine_folder)
     with Board(machine_folder, (width, height)) as machine:
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
-        enter_setup(machine)
-        time.sleep(1)
+        open_setup_pages(machine)
         save_profile_file(machine, shot)
         stick = machine.state.stick
         saved = read_file(stick, "/quiet.BIN")
@@ -127,12 +121,9 @@ def test_a_damaged_profile_file_is_refused_and_changes_nothing(machine_folder, s
         machine.settle()
         machine.screenshot(screenshots / f"profiles-1024x768-damaged-{name}.png")
 
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    empty_system_disk(machine_folder)
     with Board(machine_folder) as machine:
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
-        enter_setup(machine)
-        time.sleep(1)
+        open_setup_pages(machine)
         save_profile_file(machine, shot)
     stored = read_variables(machine_folder / "nvram.fd")[("Setup", SETUP_GUID)].data
 
@@ -145,9 +136,7 @@ def test_a_damaged_profile_file_is_refused_and_changes_nothing(machine_folder, s
     subprocess.run(["mcopy", "-o", "-i", str(stick), str(copy), "::/quiet.BIN"], check=True)
 
     with Board(machine_folder) as machine:
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
-        enter_setup(machine)
-        time.sleep(1)
+        open_setup_pages(machine)
         # Load Profile from Disk, the stick, its only file: "File Corrupted", and the dialog stays.
         machine.press_apart("right", "right", "down", "down", "down", "down", "down", "down", "down", "down")
         before = machine.settle()
