@@ -1,9 +1,11 @@
 // The operating system of the emulated machine's system disk: a loader that only says that it was booted, on the
 // screen and on the debug console, and then keeps the machine as it is. Tests and people watching ./run can tell
 // from it that the firmware got as far as booting the disk. Before it writes on the screen it reports the ACPI boot
-// graphics tables that it finds, as an operating system that keeps the logo would read them.
+// graphics tables that it finds, as an operating system that keeps the logo would read them, and the optional data
+// of the option that started it.
 #include "uefi/BootServices.h"
 #include "uefi/GraphicsOutput.h"
+#include "uefi/LoadedImage.h"
 #include "uefi/SimpleTextOut.h"
 #include "uefi/SystemTable.h"
 
@@ -137,12 +139,32 @@ void ReportBootCurrent(EfiSystemTable& system)
     Log(digits);
 }
 
+// The optional data of the boot option that started it, in hexadecimal (at most its first 32 bytes).
+void ReportLoadOptions(EfiHandle image, EfiSystemTable& system)
+{
+    EfiLoadedImageProtocol* loaded = nullptr;
+    if (system.bootServices->HandleProtocol(image, &EfiLoadedImageProtocol::Id, reinterpret_cast<void**>(&loaded)) !=
+            EFI_SUCCESS ||
+        !loaded || loaded->loadOptionsSize == 0 || !loaded->loadOptions) {
+        Log("os-loader: no load options\n");
+        return;
+    }
+    Log("os-loader: load options ");
+    const auto* bytes = static_cast<const u8*>(loaded->loadOptions);
+    for (u32 i = 0; i < loaded->loadOptionsSize && i < 32; ++i) {
+        const char pair[] = {"0123456789ABCDEF"[bytes[i] >> 4], "0123456789ABCDEF"[bytes[i] & 0xF], '\0'};
+        Log(pair);
+    }
+    Log("\n");
+}
+
 }  // namespace
 
-extern "C" EFI_STATUS EFIAPI OsLoaderEntry(EfiHandle, EfiSystemTable* systemTable)
+extern "C" EFI_STATUS EFIAPI OsLoaderEntry(EfiHandle image, EfiSystemTable* systemTable)
 {
     Log("os-loader: the system disk was booted\n");
     ReportBootCurrent(*systemTable);
+    ReportLoadOptions(image, *systemTable);
     ReportBootGraphicsTables(*systemTable);
     if (EfiSimpleTextOutputProtocol* out = systemTable->conOut) {
         out->SetAttribute(out, 0x0F);

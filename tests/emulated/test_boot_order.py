@@ -1,7 +1,7 @@
 """Which option boots on the real firmware, told by the loader's BootCurrent: with a second bootable disk, the order
-of the boot options; BootNext once, then the order again; an order changed in setup at the next boot; Shift+F3 as a
-Key#### for the second option, unless its CRC is stale; and bit 0 of "OsIndications", which opens setup instead and
-is cleared."""
+of the boot options; BootNext once, then the order again, each image given its option's optional data; an order
+changed in setup at the next boot; Shift+F3 as a Key#### for the second option, unless its CRC is stale; and bit 0 of
+"OsIndications", which opens setup instead and is cleared."""
 
 import re
 import time
@@ -13,6 +13,7 @@ from test_setup_screen import enter_setup, is_easy_page
 
 HANDED_OVER = "board: handing the machine to the POST flow"
 BOOT_CURRENT = r"^os-loader: BootCurrent ([0-9A-F]{4})$"
+LOAD_OPTIONS = r"^os-loader: (no load options|load options [0-9A-F]+)$"
 KEY_GAP = 1.0
 
 
@@ -43,7 +44,11 @@ def test_the_order_bootnext_and_an_order_changed_in_setup_choose_what_boots(mach
     assert len(boot_options(variables)) == 2 and first == order[0], (order, first)
     second = order[1]
 
-    # BootNext boots once; the boot after it follows the order again.
+    # BootNext boots once; the boot after it follows the order again. The second option carries optional data, which
+    # its image is given, and the first none.
+    name = f"Boot{second:04X}"
+    store_variable(machine.state.nvram, name, GLOBAL_VARIABLE, NON_VOLATILE_BOOT_RUNTIME,
+                   variables[(name, GLOBAL_VARIABLE)].data + bytes.fromhex("DEADBEEF"))
     store_variable(machine.state.nvram, "BootNext", GLOBAL_VARIABLE, NON_VOLATILE_BOOT_RUNTIME,
                    second.to_bytes(2, "little"))
     with Board(machine_folder) as machine:
@@ -51,6 +56,7 @@ def test_the_order_bootnext_and_an_order_changed_in_setup_choose_what_boots(mach
         machine.qmp.execute("system_reset")
         assert wait_for_boots(machine, 2) == [second, first]
         assert ("BootNext", GLOBAL_VARIABLE) not in read_variables(machine.state.nvram)
+        assert re.findall(LOAD_OPTIONS, machine.log(), re.M) == ["load options DEADBEEF", "no load options"]
 
         # Setup's Boot page: the first place of the order takes the other option, and the next boot starts it.
         machine.qmp.execute("system_reset")
