@@ -9,6 +9,7 @@
 #include "post/BootOptions.h"
 #include "post/Launcher.h"
 #include "post/LegacyOrder.h"
+#include "post/PostScreen.h"
 #include "tests/firmware/LegacyBios.h"
 #include "tests/firmware/Machine.h"
 #include "tests/variables/SetupVariables.h"
@@ -134,8 +135,27 @@ TEST_F(LegacyOrder, ADamagedOrderIsLeftAsItIs)
     }
 }
 
+// The console's screen mode as the logo screen leaves it.
+struct GraphicsScreenMode {
+    ConsoleScreenModeProtocol protocol{GetMode, SetMode, nullptr};
+    ScreenMode mode = ScreenMode::Graphics;
+
+    static EFI_STATUS EFIAPI GetMode(ConsoleScreenModeProtocol* self, ScreenMode* mode, bool*, bool*)
+    {
+        *mode = reinterpret_cast<GraphicsScreenMode*>(self)->mode;
+        return EFI_SUCCESS;
+    }
+    static EFI_STATUS EFIAPI SetMode(ConsoleScreenModeProtocol* self, ScreenMode mode)
+    {
+        reinterpret_cast<GraphicsScreenMode*>(self)->mode = mode;
+        return EFI_SUCCESS;
+    }
+};
+
 TEST_F(LegacyOrder, ALegacyGroupBootsWithItsPrioritiesAndSkipsItsDisabledDevices)
 {
+    GraphicsScreenMode screenMode;
+    PostScreen().screenMode = &screenMode.protocol;
     WriteLegacyOrder(Groups({Group(Hdd, {2, 0 | Disabled, 1}), Group(Usb, {3}), Group(Cd, {4})}));
     DisableInDisabledDevs(0);
     testing_variables::SetupVariables variables;
@@ -150,6 +170,7 @@ TEST_F(LegacyOrder, ALegacyGroupBootsWithItsPrioritiesAndSkipsItsDisabledDevices
     EXPECT_EQ(boot.path[0], 5) << "the group's BBS path";
     // Disk 2 first, then disk 1; disk 0 is switched off; then the other groups in BootOrder's order.
     EXPECT_EQ(boot.priorities, (std::vector<u16>{bbs_priority::DoNotBoot, 1, 0, 2, 3}));
+    EXPECT_EQ(screenMode.mode, ScreenMode::Text) << "a legacy boot writes on the text screen";
 
     // From a boot menu, the chosen device of an expanded group goes first.
     machine.Run([] { LaunchBootMenuEntry(1, true); });
@@ -157,6 +178,7 @@ TEST_F(LegacyOrder, ALegacyGroupBootsWithItsPrioritiesAndSkipsItsDisabledDevices
     EXPECT_EQ(bios->Boots()[1].priorities[1], 0);
     EXPECT_EQ(bios->Boots()[1].priorities[2], 1);
     VariableCache().Free();
+    PostScreen().screenMode = nullptr;
 }
 
 TEST_F(LegacyOrder, DefaultsRebuildTheCachedOrderInBootOrdersOrder)
