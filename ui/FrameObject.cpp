@@ -499,9 +499,12 @@ EFI_STATUS FrameObject::Draw()
         ShowHelpFrameBackground();
 
     // Each control's conditions are evaluated once a draw: they are the slowest part of it.
+    std::vector<ConditionState> states(Count());
     std::vector<bool> shown(Count());
-    for (u32 index = 0; index < Count(); ++index)
-        shown[index] = TakesRoom(StateOf(*controls_[index]));
+    for (u32 index = 0; index < Count(); ++index) {
+        states[index] = StateOf(*controls_[index]);
+        shown[index] = TakesRoom(states[index]);
+    }
 
     const FrameMetrics& metrics = Metrics();
     first = std::min(first, Count() - 1);
@@ -510,11 +513,13 @@ EFI_STATUS FrameObject::Draw()
     last = first;
     for (u32 index = first; index < Count(); ++index) {
         ControlBase& control = *controls_[index];
+        // A focused control that is no longer active (its conditions grey or hide it now) gives the focus up, or
+        // the next key would still edit it.
+        if (index == focused && (!shown[index] || states[index] == ConditionState::GrayedOut)) {
+            control.SetFocus(false);
+            chooseFocus = true;
+        }
         if (!shown[index]) {
-            if (index == focused) {
-                control.SetFocus(false);
-                chooseFocus = true;
-            }
             last = index;
             continue;
         }

@@ -159,12 +159,13 @@ void PageObject::UpdateHelpText()
     HiiHandle package = OwnStrings();
     StringId text = EmptyHelp;
     if (const FrameObject* list = FrameOfType(FrameType::ControlList)) {
-        if (const ControlBase* control = list->FocusedControl(); control && control->focus) {
+        // A question without help of its own shows none: not the help of the one focused before it.
+        if (const ControlBase* control = list->FocusedControl(); control && control->focus && control->record.help) {
             package = control->record.package;
             text = StringId(control->record.help);
         }
     }
-    if (!block || text == 0)
+    if (!block)
         return;
     SetHelpText(package, text);
     // The block repaints only when the text it shows changed.
