@@ -138,10 +138,13 @@ const BootFlowRow* FindBootFlowRow(u32 flow)
     return FindRow(flow);
 }
 
-void SetUpdateFromDiskHandler(EFI_STATUS (*handler)(const BootFlowRow& row))
+bool SetUpdateFromDiskHandler(EFI_STATUS (*handler)(const BootFlowRow& row))
 {
-    if (BootFlowRow* row = FindRow(std::to_underlying(BootFlow::UpdateFromDisk)))
-        row->handler = handler;
+    BootFlowRow* row = FindRow(std::to_underlying(BootFlow::UpdateFromDisk));
+    if (!row)
+        return false;
+    row->handler = handler;
+    return true;
 }
 
 u32 CurrentBootFlow()

@@ -41,8 +41,9 @@ struct BootFlowRow {
 
 // The row of the flow, or null for a flow that the table does not know.
 const BootFlowRow* FindBootFlowRow(u32 flow);
-// The key-check list's handler for the update from disk, which runs when that flow is dispatched.
-void SetUpdateFromDiskHandler(EFI_STATUS (*handler)(const BootFlowRow& row));
+// The key-check list's handler for the update from disk, which runs when that flow is dispatched. False when the
+// table has no row for that flow.
+bool SetUpdateFromDiskHandler(EFI_STATUS (*handler)(const BootFlowRow& row));
 
 // The flow that this POST follows: "TPMBootFlow" when it is set, else "BootFlow"; 0 when neither is.
 u32 CurrentBootFlow();

@@ -208,10 +208,11 @@ bool CheckPostKeyList(const KeyData& key)
 {
     for (const PostKeyCheck check : BootFlowHandlerList) {
         EFI_STATUS (*handler)(const BootFlowRow&) = nullptr;
-        if (check(key.character, std::to_underlying(key.scanCode), std::to_underlying(key.shiftState), &handler)) {
-            SetUpdateFromDiskHandler(handler);
+        // A check that takes the key but names no handler, or a flow table without the row, leaves the key to the
+        // next check: a flow without its handler would do nothing.
+        if (check(key.character, std::to_underlying(key.scanCode), std::to_underlying(key.shiftState), &handler) &&
+            handler && SetUpdateFromDiskHandler(handler))
             return true;
-        }
     }
     return false;
 }
@@ -265,10 +266,18 @@ void DefaultBeforeUserInterface()
 
 void DefaultPointerService()
 {
-    MousePointerProtocol* pointer = RunningPointer();
+    // The service as it is installed: during POST nothing has started it yet.
+    MousePointerProtocol* pointer = FindProtocol<MousePointerProtocol>();
     if (!pointer)
         return;
     pointer->Poll(pointer, 0, 0);
+    // A click of any kind is the user taking over, as a key is; a boot under way needs the POST timer no more.
+    PointerEvent event = PointerEvent::None;
+    const bool clicked =
+        Succeeded(pointer->GetEvent(pointer, &event)) &&
+        (event == PointerEvent::RightClick || event == PointerEvent::Click || event == PointerEvent::DoubleClick);
+    if (clicked || Post().state == PostState::Booting)
+        StopPostTimer();
 }
 
 std::span<const PageTableRow> TopTabList()

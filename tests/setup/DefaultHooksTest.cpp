@@ -2,9 +2,11 @@
 #include <gtest/gtest.h>
 
 #include "core/setup/DefaultHooks.h"
+#include "core/support/Event.h"
 #include "core/support/Firmware.h"
 #include "core/support/PostState.h"
 #include "core/support/Protocols.h"
+#include "platform/MousePointer.h"
 #include "post/KeyOptions.h"
 #include "post/TextShadowScreen.h"
 #include "tests/firmware/Machine.h"
@@ -185,6 +187,63 @@ TEST(EnterSetup, TheTopTabListIsFilledOnceWhateverTheNumberOfEntries)
     ASSERT_EQ(tabs.size(), 8u);
     EXPECT_EQ(tabs.front().formId, 0x29B3);
     EXPECT_EQ(tabs.back().formId, 0x29CF);
+}
+
+// A pointer service that reports one event.
+class ReportingPointer {
+public:
+    explicit ReportingPointer(PointerEvent event)
+    {
+        event_ = event;
+        protocol_.Poll = &Poll;
+        protocol_.GetEvent = &GetEvent;
+        const Result<EfiHandle> installed = InstallProtocol(protocol_);
+        EXPECT_TRUE(installed);
+        handle_ = installed.value_or(nullptr);
+    }
+    ~ReportingPointer() { UninstallProtocol(handle_, protocol_); }
+
+private:
+    static EFI_STATUS EFIAPI Poll(MousePointerProtocol*, usize, usize) { return EFI_SUCCESS; }
+    static EFI_STATUS EFIAPI GetEvent(MousePointerProtocol*, PointerEvent* reported)
+    {
+        *reported = event_;
+        return EFI_SUCCESS;
+    }
+
+    static inline PointerEvent event_ = PointerEvent::None;
+    MousePointerProtocol protocol_{};
+    EfiHandle handle_ = nullptr;
+};
+
+TEST(PointerServiceHook, AClickOrABootUnderWayStopsThePostTimer)
+{
+    struct Case {
+        PointerEvent event;
+        PostState state;
+        bool stopped;
+    };
+    constexpr Case Cases[] = {
+        {PointerEvent::Click, PostState::WaitingForKeys, true},
+        {PointerEvent::DoubleClick, PostState::WaitingForKeys, true},
+        {PointerEvent::RightClick, PostState::WaitingForKeys, true},
+        {PointerEvent::WheelUp, PostState::WaitingForKeys, false},
+        {PointerEvent::None, PostState::WaitingForKeys, false},
+        {PointerEvent::None, PostState::Booting, true},
+    };
+    for (const Case& row : Cases) {
+        Machine machine;
+        machine.Attach();
+        std::construct_at(&Post());
+        const ReportingPointer pointer(row.event);
+        auto timer = StartTimerEvent(TimerType::Periodic, Milliseconds(1000));
+        ASSERT_TRUE(timer);
+        Post().postTimer = *std::move(timer);
+        Post().state = row.state;
+        DefaultPointerService();
+        EXPECT_EQ(!Post().postTimer, row.stopped) << std::to_underlying(row.event);
+        std::construct_at(&Post());
+    }
 }
 
 }  // namespace

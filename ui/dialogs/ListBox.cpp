@@ -199,6 +199,9 @@ EFI_STATUS ListBoxBase::HandleAction(ActionObject& action)
         return HandlePointer(action);
     if (!action.IsKey())
         return EFI_UNSUPPORTED;
+    // A key ends a drag of the thumb whose release the list never saw.
+    if (scrollBar)
+        scrollBar->EndDrag();
     const i32 page = std::max<i32>(visibleRows - 1, 1);
     switch (action.Code()) {
     case ActionCode::Up:
