@@ -89,26 +89,6 @@ void Free(Buffer& image, const Result<DrawnImage>& drawn)
         image = {};
 }
 
-void DrawBadgingImages(OemBadgingProtocol& badging)
-{
-    u32 instance = 0;
-    bool first = true;
-    for (;;) {
-        u32 format = 0;
-        u8* data = nullptr;
-        usize size = 0;
-        u32 attribute = 0;
-        usize x = 0;
-        usize y = 0;
-        if (Failed(badging.GetImage(&badging, &instance, &format, &data, &size, &attribute, &x, &y)))
-            return;
-        Buffer image = Buffer::Adopt(data, data ? size : 0);
-        const auto drawn = DrawImageAtPosition(image, {static_cast<Placement>(attribute), x, y}, first);
-        Free(image, drawn);
-        first = false;
-    }
-}
-
 u8 ReadCmosToken(CmosAccessProtocol* cmos, u16 token)
 {
     u8 value = 0;
@@ -118,6 +98,28 @@ u8 ReadCmosToken(CmosAccessProtocol* cmos, u16 token)
 }
 
 }  // namespace
+
+bool DrawBadgingImages(OemBadgingProtocol& badging, bool firstMayChangeMode)
+{
+    u32 instance = 0;
+    bool first = firstMayChangeMode;
+    bool allDrawn = true;
+    for (;;) {
+        u32 format = 0;
+        u8* data = nullptr;
+        usize size = 0;
+        u32 attribute = 0;
+        usize x = 0;
+        usize y = 0;
+        if (Failed(badging.GetImage(&badging, &instance, &format, &data, &size, &attribute, &x, &y)))
+            return allDrawn;
+        Buffer image = Buffer::Adopt(data, data ? size : 0);
+        const auto drawn = DrawImageAtPosition(image, {static_cast<Placement>(attribute), x, y}, first);
+        allDrawn = allDrawn && drawn.has_value();
+        Free(image, drawn);
+        first = false;
+    }
+}
 
 LogoVariant ChooseLogoVariant()
 {
@@ -158,7 +160,7 @@ void ShowPostLogo()
             ShowLogoCorner(variant);
     } else if (auto* service = FindProtocol<OemBadgingProtocol>(badging[0])) {
         StartTrackingDrawnArea();
-        DrawBadgingImages(*service);
+        DrawBadgingImages(*service, true);
     }
     StopTrackingDrawnArea();
     ShowPointer();

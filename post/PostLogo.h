@@ -19,6 +19,10 @@ LogoVariant ChooseLogoVariant();
 // The raw section of that instance of the logo file, from the first volume that has it.
 Result<Buffer> LoadLogoSection(u32 instance);
 void ShowLogoCorner(LogoVariant variant);
+struct OemBadgingProtocol;
+// Every image that the badging service gives, each where it says; only the first may change the display's mode.
+// False when one of them could not be drawn.
+bool DrawBadgingImages(OemBadgingProtocol& badging, bool firstMayChangeMode);
 // Attached before an EFI image starts: the corner image goes, its background comes back.
 EFI_STATUS RestoreLogoCorner();
 

@@ -1,6 +1,7 @@
 // Putting the POST screen up: the logo or the text screen, and the sign-on line that the text screen opens with.
 #include "PostServicesProtocol.h"
 #include "core/setup/BrowserActions.h"
+#include "core/setup/DefaultHooks.h"
 #include "core/support/ByteReader.h"
 #include "core/support/Firmware.h"
 #include "core/support/FirmwareVolume.h"
@@ -149,7 +150,7 @@ void InitPostScreen()
     if (LocateGopWithDevicePath() && screen.quietBoot) {
         Post().state = PostState::LogoScreen;
         SetConsoleScreenMode(ScreenMode::Graphics);
-        CallHook(HookDrawPostLogo);
+        CallHook(HookDrawPostLogo, DefaultDrawPostLogo);
         ShowPostProgressBar();
     }
 

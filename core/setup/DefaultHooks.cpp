@@ -12,10 +12,12 @@
 #include "core/support/StatusCodes.h"
 #include "core/variables/PasswordRecord.h"
 #include "core/variables/SetupData.h"
+#include "platform/OemBadging.h"
 #include "post/BootFlows.h"
 #include "post/BootPassword.h"
 #include "post/ConsoleArrival.h"
 #include "post/KeyOptions.h"
+#include "post/PostLogo.h"
 #include "post/PostScreen.h"
 #include "post/TextShadowScreen.h"
 #include "render/Pointer.h"
@@ -235,6 +237,27 @@ void DefaultEnterSetup()
         return;
     if (AppendTabGroup(bootFlow) || AppendTabGroup(0))
         topTabs.filled = true;
+}
+
+void DefaultDrawPostLogo()
+{
+    SetPreferredGraphicsMode();
+    Result<Buffer> logo = LoadLogoSection(0);
+    HidePointer();
+    StartTrackingDrawnArea();
+    bool allDrawn = true;
+    // A logo that animates takes its buffer over; whatever is left of it goes with `logo`.
+    if (logo)
+        allDrawn = DrawImageAtPosition(*logo, {Placement::Centre}, true).has_value();
+    for (const EfiHandle handle : HandlesWith<OemBadgingProtocol>())
+        if (OemBadgingProtocol* badging = FindProtocol<OemBadgingProtocol>(handle))
+            allDrawn = DrawBadgingImages(*badging, false) && allDrawn;
+    StopTrackingDrawnArea();
+    // The table must describe exactly what the screen shows.
+    if (allDrawn)
+        PublishDrawnLogoBgrt();
+    ShowPointer();
+    // The display's size stays where LocateGopWithDevicePath keeps it; nothing in this build restores a logo mode.
 }
 
 void DefaultBeforeUserInterface()

@@ -26,5 +26,7 @@ bool CheckPostKeyList(const KeyData& key);
 void DefaultBeforeEfiBoot();
 // At each entry into setup: the top-level and hidden pages, and the top tab list.
 void DefaultEnterSetup();
+// The logo screen of a table without a logo row: the logo file, every badging image, the boot graphics table.
+void DefaultDrawPostLogo();
 void DefaultBeforeUserInterface();
 void DefaultPointerService();

@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <numeric>
 
+#include "core/setup/DefaultHooks.h"
 #include "core/support/Firmware.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/Languages.h"
@@ -10,6 +11,7 @@
 #include "core/support/Protocols.h"
 #include "platform/BoardInfo.h"
 #include "platform/CmosAccess.h"
+#include "platform/OemBadging.h"
 #include "post/BgrtTable.h"
 #include "post/PostLogo.h"
 #include "post/PostScreen.h"
@@ -228,6 +230,58 @@ TEST_F(PostScreenTest, TheLogoIsDrawnOnTheGoldenLineAndPublishedAsTheBootGraphic
     EXPECT_EQ(RestoreLogoCorner(), EFI_SUCCESS);
     EXPECT_EQ(machine.Screen().Pixel(1008, 760), (Pixel{1, 2, 3, 0}));
     EXPECT_EQ(machine.Screen().Pixel(312, 243), PatternAt(0, 0));
+}
+
+// A badging service with one image, at the bottom left.
+class OneBadge {
+public:
+    explicit OneBadge(std::vector<u8> bmp)
+    {
+        bmp_ = std::move(bmp);
+        const Result<EfiHandle> installed = InstallProtocol(protocol_);
+        EXPECT_TRUE(installed);
+        handle_ = installed.value_or(nullptr);
+    }
+    ~OneBadge() { UninstallProtocol(handle_, protocol_); }
+
+private:
+    static EFI_STATUS EFIAPI GetImage(OemBadgingProtocol*, u32* instance, u32* format, u8** data, usize* size,
+                                      u32* attribute, usize* x, usize* y)
+    {
+        if (*instance != 0)
+            return EFI_NOT_FOUND;
+        ++*instance;
+        *format = 0;
+        *data = static_cast<u8*>(AllocPool(bmp_.size()));
+        std::memcpy(*data, bmp_.data(), bmp_.size());
+        *size = bmp_.size();
+        *attribute = std::to_underlying(Placement::BottomLeft);
+        *x = 0;
+        *y = 0;
+        return EFI_SUCCESS;
+    }
+
+    static inline std::vector<u8> bmp_;
+    OemBadgingProtocol protocol_{.GetImage = &GetImage};
+    EfiHandle handle_ = nullptr;
+};
+
+TEST_F(PostScreenTest, WithoutALogoRowTheEngineDrawsTheLogoAndEveryBadgeAndPublishesTheTable)
+{
+    InstallAcpi();
+    PublishLogos({PatternBmp(400, 100), PatternBmp(16, 8)});
+    const OneBadge badge(PatternBmp(20, 10));
+    machine.Screen().Fill(0, 0, 1024, 768, {1, 2, 3, 0});
+
+    machine.Run([] { DefaultDrawPostLogo(); });
+
+    EXPECT_EQ(machine.Screen().Pixel(312, 243), PatternAt(0, 0)) << "the logo, centred";
+    EXPECT_EQ(machine.Screen().Pixel(0, 758), PatternAt(0, 0)) << "the badge";
+    EXPECT_EQ(machine.Screen().Pixel(1008, 760), (Pixel{1, 2, 3, 0})) << "no corner image of the board maker's";
+    ASSERT_EQ(acpi.tables.size(), 1u);
+    const std::vector<u8>& table = acpi.tables.begin()->second;
+    EXPECT_EQ(At<u32>(table, 48), 0u) << "the table covers the logo and the badge";
+    EXPECT_EQ(At<u32>(table, 52), 243u);
 }
 
 TEST_F(PostScreenTest, ANewLogoReplacesTheTableBeforeIt)
