@@ -79,7 +79,12 @@ EFI_STATUS PublishBgrtTable(const BootGraphicsTable& table)
     installed.installed = false;
     installed.table = table;
     installed.present = true;
-    return Install(*acpi);
+    const EFI_STATUS status = Install(*acpi);
+    // The caller keeps the picture only for a table that stands: one that failed is none, and must never be
+    // installed later with a picture that is gone.
+    if (Failed(status))
+        installed = {};
+    return status;
 }
 
 EFI_STATUS InvalidateBgrt()
@@ -88,10 +93,11 @@ EFI_STATUS InvalidateBgrt()
         return EFI_SUCCESS;
     ClearStatus();
     auto* acpi = TRY(LocateProtocol<EfiAcpiTableProtocol>());
-    if (installed.installed) {
-        TRY(acpi->UninstallAcpiTable(acpi, installed.key));
-        installed.installed = false;
-    }
+    // A table taken away around a legacy boot comes back only through its own reinstallation.
+    if (!installed.installed)
+        return EFI_NOT_FOUND;
+    TRY(acpi->UninstallAcpiTable(acpi, installed.key));
+    installed.installed = false;
     return Install(*acpi);
 }
 

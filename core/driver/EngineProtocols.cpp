@@ -39,9 +39,11 @@ constexpr PostServicesProtocol PostServices{
     .ReservedPostService = ReservedPostService,
 };
 
+// Callers take the table as gone whatever happened to it.
 EFI_STATUS EFIAPI InvalidateBgrtService()
 {
-    return InvalidateBgrt();
+    InvalidateBgrt();
+    return EFI_SUCCESS;
 }
 
 constexpr BgrtStatusProtocol BgrtStatus{.InvalidateBgrt = InvalidateBgrtService};

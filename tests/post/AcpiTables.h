@@ -10,11 +10,14 @@ struct AcpiTables {
     EfiAcpiTableProtocol protocol{Install, Uninstall};
     std::map<usize, std::vector<u8>> tables;
     usize nextKey = 1;
+    EFI_STATUS installStatus = EFI_SUCCESS;  // What the next installations answer.
 
     static AcpiTables& Of(EfiAcpiTableProtocol* self) { return *reinterpret_cast<AcpiTables*>(self); }
     static EFI_STATUS EFIAPI Install(EfiAcpiTableProtocol* self, const void* table, usize size, usize* key)
     {
         AcpiTables& all = Of(self);
+        if (Failed(all.installStatus))
+            return all.installStatus;
         *key = all.nextKey++;
         all.tables[*key].assign(static_cast<const u8*>(table), static_cast<const u8*>(table) + size);
         return EFI_SUCCESS;

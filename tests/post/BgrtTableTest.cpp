@@ -56,12 +56,34 @@ TEST(BgrtTable, OneTableIsPublishedAndMarkedAsNoLongerShown)
         EXPECT_EQ(table[offsetof(BootGraphicsTable, offsetX)], 312 & 0xFF);
     }
 
+    // Taken away around a legacy boot, it stays away until it is reinstalled.
     UninstallBgrt();
+    EXPECT_TRUE(acpi.tables.empty());
+    EXPECT_EQ(InvalidateBgrt(), EFI_NOT_FOUND);
     EXPECT_TRUE(acpi.tables.empty());
     ReinstallBgrtNotDisplayed();
     EXPECT_EQ(acpi.tables.size(), 1u);
     WithdrawBgrt();
     EXPECT_TRUE(acpi.tables.empty());
+    UninstallInterface(*handle, EfiAcpiTableProtocol::Id, &acpi.protocol);
+}
+
+// The caller frees the picture of a table that could not be installed: no later call may install it.
+TEST(BgrtTable, ATableThatFailedToInstallIsNeverInstalledLater)
+{
+    Machine machine;
+    machine.Attach();
+    AcpiTables acpi;
+    const auto handle = InstallInterface(EfiAcpiTableProtocol::Id, &acpi.protocol);
+    ASSERT_TRUE(handle);
+    acpi.installStatus = EFI_OUT_OF_RESOURCES;
+    EXPECT_EQ(PublishBgrtTable(ShownLogo(312, 243)), EFI_OUT_OF_RESOURCES);
+    acpi.installStatus = EFI_SUCCESS;
+
+    EXPECT_EQ(InvalidateBgrt(), EFI_SUCCESS);
+    ReinstallBgrtNotDisplayed();
+    EXPECT_TRUE(acpi.tables.empty());
+    WithdrawBgrt();
     UninstallInterface(*handle, EfiAcpiTableProtocol::Id, &acpi.protocol);
 }
 
