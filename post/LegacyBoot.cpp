@@ -1,6 +1,7 @@
 #include "post/LegacyBoot.h"
 
 #include <algorithm>
+#include <optional>
 
 #include "core/support/ByteReader.h"
 #include "core/support/Protocols.h"
@@ -28,20 +29,20 @@ Result<BbsTable> GetBbsTable()
     return BbsTable{bios, table ? std::span(table, count) : std::span<BbsTableEntry>()};
 }
 
-// The device indices of the option's group in the cached LegacyDevOrder: type, length, then the indices. A group
-// that would reach past the copy's end has none.
-std::vector<u16> GroupIndices(const LoadOptionRecord& option)
+// The device indices of the option's group in the cached LegacyDevOrder: type, length, then the indices. Nothing
+// without a cached order, or for a group that is damaged or would reach past the copy's end.
+std::optional<std::vector<u16>> GroupIndices(const LoadOptionRecord& option)
 {
-    std::vector<u16> indices;
     const auto cached = VariableCache().CopyValue(Variable::LegacyDevOrder);
     if (!cached)
-        return indices;
+        return std::nullopt;
     const auto length = ReadAt<u16>(cached->AsBytes(), option.groupOffset + 4);
     if (!length || *length == 0 || *length >= cached->size())
-        return indices;
+        return std::nullopt;
     const auto group = Slice(cached->AsBytes(), option.groupOffset + 6, *length - 2u);
     if (!group)
-        return indices;
+        return std::nullopt;
+    std::vector<u16> indices;
     ByteReader in(*group);
     while (const auto index = in.Read<u16>())
         indices.push_back(*index);
@@ -60,7 +61,10 @@ void ResetPriorities(std::span<BbsTableEntry> table)
 // The group's enabled devices in its order; the option's devices that the group no longer holds do not boot.
 void AssignGroupPriorities(std::span<BbsTableEntry> table, u16& next, const LoadOptionRecord& option)
 {
-    const std::vector<u16> indices = GroupIndices(option);
+    const auto group = GroupIndices(option);
+    if (!group)
+        return;
+    const std::vector<u16>& indices = *group;
     for (const BbsDevice& device : option.devices) {
         if (std::ranges::find(indices, device.bbsIndex) == indices.end() && device.bbsIndex < table.size())
             table[device.bbsIndex].bootPriority = bbs_priority::DoNotBoot;
@@ -123,6 +127,9 @@ EFI_STATUS PrioritizeLegacyDevice(const LoadOptionRecord& option, u16 deviceInde
         if (deviceIndex < option.devices.size() && option.devices[deviceIndex].bbsIndex < table.entries.size())
             table.entries[option.devices[deviceIndex].bbsIndex].bootPriority = next++;
     } else {
+        // Without its own group the option has nothing to boot: the other options' devices must not stand in.
+        if (!GroupIndices(option))
+            return EFI_NOT_FOUND;
         AssignGroupPriorities(table.entries, next, option);
     }
     AssignOrderPriorities(table.entries, next, StoredBootOrder());

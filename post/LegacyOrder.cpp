@@ -43,7 +43,8 @@ std::optional<std::vector<GroupView>> ReadGroups(Bytes order)
     usize offset = 0;
     while (offset + sizeof(LegacyGroupHead) <= order.size()) {
         const auto head = *ReadAt<LegacyGroupHead>(order, offset);
-        if (head.length == 0 || head.length >= order.size())
+        // A length counts itself: one that cannot is as damaged as one that runs past the order.
+        if (head.length < sizeof(u16) || head.length >= order.size())
             return std::nullopt;
         GroupView group{offset, head.deviceType, {}};
         const usize count = (head.length - sizeof(u16)) / sizeof(u16);
@@ -175,17 +176,18 @@ bool IsLegacyGroupOfOption(const LoadOptionRecord& option, u32 groupType, EfiHan
 {
     const auto value = ReadVariableAlloc({BootOptionList().VariableName(option.number).c_str(), GlobalVariableGuid});
     const auto listLength = value ? ReadAt<u16>(value->AsBytes(), 4) : Result<u16>(Error(EFI_NOT_FOUND));
-    const usize firstPath = GetDevicePathByteCount(reinterpret_cast<const EfiDevicePath*>(option.devicePath.data()));
+    // The option's paths come from a variable that the operating system can write: each is measured within its bytes.
+    const auto first = DevicePath::Parse(option.devicePath);
+    const usize firstPath = first ? first->AsBytes().size() : option.devicePath.size();
     if (!listLength || firstPath >= *listLength || firstPath >= option.devicePath.size())
         return true;  // Only the BBS path: the type alone decides.
-    // The option also names the very device that it boots.
-    const Bytes second = Bytes(option.devicePath).subspan(firstPath);
+    // The option also names the very device that it boots; a second path cut off names none.
+    const auto second = DevicePath::Parse(Bytes(option.devicePath).subspan(firstPath));
     const auto devicePath = DevicePath::OfHandle(device);
-    if (!devicePath)
+    if (!second || !devicePath)
         return true;
     const Bytes own = devicePath->AsBytes();
-    const usize secondSize = GetDevicePathByteCount(reinterpret_cast<const EfiDevicePath*>(second.data()));
-    if (secondSize <= second.size() && secondSize == own.size() && CompareBytes(second.first(secondSize), own) == 0)
+    if (second->AsBytes().size() == own.size() && CompareBytes(second->AsBytes(), own) == 0)
         return true;
     // A path that names another device still belongs to the group when it is of the group's own kind.
     const auto optionType = BbsTypeOf(option);

@@ -127,12 +127,36 @@ TEST_F(LegacyOrder, OneGroupServesOneOptionAndAnOptionWithoutAGroupLeavesBootOrd
 
 TEST_F(LegacyOrder, ADamagedOrderIsLeftAsItIs)
 {
+    // A length of 0, one past the order's end, and one too short to count itself.
     for (const auto& damaged : {Groups({Group(Hdd, {0, 1, 2}), std::vector<u8>{5, 0, 0, 0, 0, 0}}),
-                                Groups({Group(Hdd, {0}), std::vector<u8>{5, 0, 0, 0, 0xFF, 0x7F, 3, 0}})}) {
+                                Groups({Group(Hdd, {0}), std::vector<u8>{5, 0, 0, 0, 0xFF, 0x7F, 3, 0}}),
+                                Groups({std::vector<u8>{2, 0, 0, 0, 1, 0}, Group(Usb, {3}), Group(Cd, {4})})}) {
         WriteLegacyOrder(damaged);
         ASSERT_EQ(CollectLoadOptions(), EFI_SUCCESS);
         EXPECT_EQ(StoredLegacyOrder(), damaged);
     }
+}
+
+// The operating system may write a legacy option whose second path, behind the BBS one, is cut off: it names no
+// device, and the group is the option's by its type.
+TEST_F(LegacyOrder, ACutOffSecondPathOfALegacyOptionIsNotReadPastItsVariable)
+{
+    auto option = machine.Nvram().Read(u"Boot0000");
+    ASSERT_TRUE(option);
+    // An ACPI node that claims 12 bytes and has only its header.
+    const std::vector<u8> cutOff{0x02, 0x01, 0x0C, 0x00};
+    const u16 pathLength = static_cast<u16>((*option)[4] | (*option)[5] << 8);
+    const u16 longer = static_cast<u16>(pathLength + cutOff.size());
+    (*option)[4] = static_cast<u8>(longer);
+    (*option)[5] = static_cast<u8>(longer >> 8);
+    option->insert(option->end(), cutOff.begin(), cutOff.end());
+    machine.Nvram().Write(u"Boot0000", *option);
+    WriteLegacyOrder(Groups({Group(Hdd, {0, 1, 2}), Group(Usb, {3}), Group(Cd, {4})}));
+
+    ASSERT_EQ(CollectLoadOptions(), EFI_SUCCESS);
+    EXPECT_EQ(StoredLegacyOrder(), Groups({Group(Hdd, {0, 1, 2}), Group(Usb, {3}), Group(Cd, {4})}));
+    ASSERT_NE(FindBootOption(0), nullptr);
+    EXPECT_EQ(FindBootOption(0)->devices.size(), 3u);
 }
 
 // The console's screen mode as the logo screen leaves it.
@@ -177,6 +201,16 @@ TEST_F(LegacyOrder, ALegacyGroupBootsWithItsPrioritiesAndSkipsItsDisabledDevices
     ASSERT_EQ(bios->Boots().size(), 2u);
     EXPECT_EQ(bios->Boots()[1].priorities[1], 0);
     EXPECT_EQ(bios->Boots()[1].priorities[2], 1);
+
+    // An option whose own group is damaged boots nothing: no other option's device boots in its place.
+    const u64 hddGroup = FindBootOption(0)->groupOffset;
+    VariableCopy& cache = VariableCache().Current();
+    cache[Variable::LegacyDevOrder].AsBytes()[hddGroup + sizeof(u32)] = 0;
+    cache[Variable::LegacyDevOrder].AsBytes()[hddGroup + sizeof(u32) + 1] = 0;
+    EFI_STATUS menuBoot = EFI_SUCCESS;
+    machine.Run([&] { menuBoot = LaunchBootMenuEntry(0, false); });
+    EXPECT_EQ(menuBoot, EFI_UNSUPPORTED);
+    EXPECT_EQ(bios->Boots().size(), 2u);
     VariableCache().Free();
     PostScreen().screenMode = nullptr;
 }
