@@ -106,10 +106,11 @@ EFI_STATUS EFIAPI DrawPostString(const char16_t* text, usize x, usize y, u32 pla
     const auto bitmap = RenderStringToBitmap(String(text), foreground, background);
     if (!bitmap)
         return bitmap.error();
-    // Our pixels are 0x00RRGGBB, which is the display's blue, green, red, reserved in memory.
+    // Our pixels are 0x00RRGGBB, which is the display's blue, green, red, reserved in memory. The bitmap is one line of
+    // the font service's, which need not be as high as the firmware's own font.
     BltAtPosition(reinterpret_cast<const EfiGraphicsOutputBltPixel*>(bitmap->pixels.data()),
-                  {.placement = static_cast<Placement>(placement), .x = x, .y = y}, bitmap->width, FirmwareFontHeight,
-                  bitmap->width);
+                  {.placement = static_cast<Placement>(placement), .x = x, .y = y}, bitmap->width,
+                  std::min<usize>(bitmap->height, FirmwareFontHeight), bitmap->width);
     return EFI_SUCCESS;
 }
 
