@@ -171,8 +171,6 @@ EFI_STATUS EditBoxControl::Draw()
     if (!Shown(state))
         return EFI_UNSUPPORTED;
     const bool grayed = state == ConditionState::GrayedOut;
-    if (grayed)
-        colourIndex_ = GrayedColourIndex;
     drawn = true;
 
     const ControlMetrics& metrics = Layout().controls;
@@ -206,7 +204,8 @@ EFI_STATUS EditBoxControl::Draw()
         .caret = static_cast<i32>(plain && !edit_.Editing() ? shown.size() : edit_.Caret() - firstVisible_),
         .showCaret = caretShown_,
         .themed = Has(layout, EditLayout::Themed),
-        .colourIndex = colourIndex_,
+        // Grayed only while the condition says so: the question's own colour is back once it lifts.
+        .colourIndex = grayed ? GrayedColourIndex : colourIndex_,
     };
     return CreateEditFieldLayer(field.x, field.y, field.width, field.height, shown, fontWidth, fontHeight, look);
 }

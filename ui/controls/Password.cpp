@@ -150,8 +150,9 @@ EFI_STATUS PasswordEntryDialog::HandleAction(ActionObject& action)
     }
     const ActionCode code = action.Code();
     if (action.IsPointer()) {
-        if (code == ActionCode::Escape) {
-            Finish(false);
+        // What the pointer means counts as the key would: a right click cancels, a double click confirms.
+        if (code == ActionCode::Escape || code == ActionCode::Enter) {
+            Finish(code == ActionCode::Enter);
             return EFI_SUCCESS;
         }
         const Rect field = FieldRect();

@@ -1,5 +1,7 @@
 #include "strings/Dialogs.h"
 #include "tests/ui/dialogs/DialogFixture.h"
+#include "ui/ActionObject.h"
+#include "ui/controls/Password.h"
 #include "ui/dialogs/StringPopup.h"
 
 namespace {
@@ -48,6 +50,33 @@ TEST_F(StringPopup, AConfirmedEntryReplacesTheTextAndACancelledOneKeepsIt)
     ASSERT_TRUE(Finished());
     EXPECT_EQ(status, EFI_SUCCESS);
     EXPECT_TRUE(emptied.empty()) << "an empty entry is an empty text";
+}
+
+TEST_F(StringPopup, ThePointerConfirmsAndCancelsAsItsKeysWould)
+{
+    struct Case {
+        PointerEvent event;
+        bool confirmed;
+        std::u16string_view entry;
+    };
+    for (const Case test :
+         {Case{PointerEvent::DoubleClick, true, u"Disk"}, Case{PointerEvent::RightClick, false, u""}}) {
+        PasswordEntryDialog dialog;
+        ASSERT_EQ(dialog.Open(u"Name", 16, false, u"Disk"), EFI_SUCCESS);
+        auto action = *ActionObject::Create();
+        const Rect field = dialog.FieldRect();
+        action->kind = ActionKind::Pointer;
+        action->pointer = {.x = u32(field.x + 4), .y = u32(field.y + field.height / 2), .event = test.event};
+        EXPECT_EQ(dialog.HandleAction(*action), EFI_SUCCESS);
+        String entry;
+        bool confirmed = !test.confirmed;
+        Open([&] { confirmed = dialog.Run(entry); });
+        EXPECT_TRUE(Finished()) << "the pointer ended the dialog";
+        if (!Finished())
+            Press({k::Escape});
+        EXPECT_EQ(confirmed, test.confirmed);
+        EXPECT_EQ(entry, test.entry);
+    }
 }
 
 }  // namespace
