@@ -14,6 +14,11 @@ add_library(firmware_options INTERFACE)
 target_link_libraries(firmware_options INTERFACE torvex_options)
 target_compile_options(firmware_options INTERFACE
     -O2 -ffunction-sections -fdata-sections -fno-ident
+    # The cross compiler's interprocedural register allocation lets a caller keep values in registers that the calling
+    # convention lets a callee clobber, once it has seen that its own copy of the callee leaves them alone. Of an
+    # inline function the linker keeps one object's copy, compiled apart and free to use other registers, so a value
+    # kept so across a call of it is lost (a question's saved value arrived empty this way).
+    -fno-ipa-ra
     -fno-exceptions -fno-rtti -fno-threadsafe-statics
     # Interrupts arrive on our stack, and there is no C runtime whose stack probes the compiler could call.
     -mno-red-zone -mno-stack-arg-probe
