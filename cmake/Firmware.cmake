@@ -13,7 +13,8 @@ set(TORVEX_SETUP_VOLUME ${TORVEX_HOST_BINARY_DIR}/setup.fv)
 add_library(firmware_options INTERFACE)
 target_link_libraries(firmware_options INTERFACE torvex_options)
 target_compile_options(firmware_options INTERFACE
-    -O2 -ffunction-sections -fdata-sections -fno-ident
+    # The driver shares the flash chip with the whole firmware: optimised for size, but for the drawing (below).
+    -Os -ffunction-sections -fdata-sections -fno-ident
     # The cross compiler's interprocedural register allocation lets a caller keep values in registers that the calling
     # convention lets a callee clobber, once it has seen that its own copy of the callee leaves them alone. Of an
     # inline function the linker keeps one object's copy, compiled apart and free to use other registers, so a value
@@ -48,6 +49,11 @@ list(REMOVE_ITEM driver_sources ${TORVEX_SUPPORT_SOURCES})
 add_library(firmware_driver OBJECT ${driver_sources})
 target_link_libraries(firmware_driver PUBLIC firmware_options freetype_firmware zlib_firmware)
 target_precompile_headers(firmware_driver REUSE_FROM firmware_support)
+# A key's redraw spends its time in the drawing: the compositor, the blends, the blur, the image decoders and text.
+set(drawing_sources ${driver_sources})
+list(FILTER drawing_sources INCLUDE REGEX "/render/")
+# The precompiled headers are compiled for size, and a compiler takes them only with the options they had.
+set_source_files_properties(${drawing_sources} PROPERTIES COMPILE_OPTIONS -O2 SKIP_PRECOMPILE_HEADERS ON)
 
 # The driver's string package, as the resource of type HII from which the firmware installs its package list.
 set(string_resource ${CMAKE_BINARY_DIR}/strings.res.o)

@@ -135,7 +135,9 @@ std::optional<std::string_view> GetDriveSlotName(EfiHandle disk)
     if (!ports || !ports->records || !ports->labels || !path)
         return std::nullopt;
     const auto controller = LocateDevicePath(EfiPciIoProtocol::Id, *path);
-    const auto location = controller ? LocationOf(FindProtocol<EfiPciIoProtocol>(controller->handle)) : std::nullopt;
+    if (!controller)
+        return std::nullopt;
+    const auto location = LocationOf(FindProtocol<EfiPciIoProtocol>(controller->handle));
     auto* info = FindProtocol<EfiDiskInfoProtocol>(disk);
     u32 channel = 0;
     u32 device = 0;

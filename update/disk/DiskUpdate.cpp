@@ -341,7 +341,7 @@ EFI_STATUS ProgramImage(bool toolAllowed)
         return EFI_PROTOCOL_ERROR;
     const MutableBytes rom{engine->image, FlashSize};
     const u32 running = GetBoardBiosVersion();
-    std::optional<EfiHandle> tool;
+    EfiHandle tool = nullptr;
     if (toolAllowed) {
         const auto version = ReadImageBoardVersion(rom);
         if (version && running >= version->required && VersionNumber(version->version) >= running) {
@@ -352,10 +352,10 @@ EFI_STATUS ProgramImage(bool toolAllowed)
     EFI_STATUS status = EFI_DEVICE_ERROR;
     for (usize attempt = 0; attempt < ProgramAttempts; ++attempt) {
         if (tool) {
-            if (Succeeded(BootServices().StartImage(*tool, nullptr, nullptr)))
+            if (Succeeded(BootServices().StartImage(tool, nullptr, nullptr)))
                 return EFI_SUCCESS;
-            BootServices().UnloadImage(*tool);
-            tool.reset();
+            BootServices().UnloadImage(tool);
+            tool = nullptr;
         }
         status = engine->Program();
         if (Succeeded(status))
@@ -364,7 +364,7 @@ EFI_STATUS ProgramImage(bool toolAllowed)
         ShowMessageBoxByIds(Str::DovraFlash, Str::VerifyErrorFlashAgain, u8(MessageBoxType::Ok));
     }
     if (tool)
-        BootServices().UnloadImage(*tool);
+        BootServices().UnloadImage(tool);
     return status;
 }
 
