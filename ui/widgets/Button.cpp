@@ -81,6 +81,17 @@ u16 LayoutMarginY()
     return context && context->layout ? context->layout->button.textMarginY : 8;
 }
 
+// Where a label of one line stands: its capitals centred in the button, on the baseline that every label in this
+// font shares, so that letters reaching below the line (the "pp" of "Apply") do not lift it above its neighbours.
+// Measured by a capital of the font; a font without one centres the label's own height.
+i32 CentredLabelTop(i32 height, const TextImage& label, u16 fontWidth, u16 fontHeight)
+{
+    const Result<TextImage> capital = RenderString(u"H", fontWidth, fontHeight, 0);
+    if (!capital || capital->ascent <= 0)
+        return (height - label.Height()) / 2;
+    return (height - capital->ascent) / 2 + capital->ascent - label.ascent;
+}
+
 struct BackArrowCache {
     CachedImage& normal;
     CachedImage& highlighted;
@@ -400,7 +411,7 @@ void ButtonControl::PlaceContent(Surface pixels, ButtonStyle style)
     const i32 iw = image_ ? image_->Width() : 0;
     const i32 ih = image_ ? image_->Height() : 0;
     i32 tx = (w - tw) / 2;
-    i32 ty = (h - th) / 2;
+    i32 ty = CentredLabelTop(h, *label, fontWidth, fontHeight);
     if (has(ButtonStyle::ImageLeft)) {
         tx = (w - tw - iw) / 2 + mx / 2 + iw;
     } else if (has(ButtonStyle::ImageRight)) {

@@ -200,4 +200,30 @@ TEST_F(Button, AGlyphIsDrawnInTheGlyphColourAtTheCentre)
     EXPECT_NE(Pixel(*button, 7, 8), 0x00FF00u);
 }
 
+TEST_F(Button, LabelsStandOnOneBaselineWhateverReachesBelowIt)
+{
+    constexpr ButtonStyle Flat = static_cast<ButtonStyle>(u32(BoxStyle::Fill));
+    // The rows that a label's ink takes in its button, top and bottom.
+    const auto inkRows = [&](const char16_t* label) {
+        auto button = Make(10, 10, 90, 30, label);
+        button->SetTextColors(Flat, Flat, Flat);
+        EXPECT_EQ(button->Draw(), EFI_SUCCESS);
+        std::pair<i32, i32> rows{-1, -1};
+        for (i32 y = 0; y < button->height; ++y)
+            for (i32 x = 0; x < button->width; ++x)
+                if (Pixel(*button, x, y) != 0x2A2A2A) {
+                    rows.first = rows.first < 0 ? y : rows.first;
+                    rows.second = y;
+                }
+        return rows;
+    };
+    const auto plain = inkRows(u"OK");
+    const auto descending = inkRows(u"OKgy");
+    ASSERT_GE(plain.first, 0);
+    EXPECT_EQ(descending.first, plain.first) << "the capitals of both at one height";
+    EXPECT_GT(descending.second, plain.second) << "the descenders below the line";
+    // The capitals are centred.
+    EXPECT_LE(std::abs(plain.first + plain.second + 1 - 30), 1);
+}
+
 }  // namespace
