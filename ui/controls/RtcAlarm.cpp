@@ -38,20 +38,21 @@ const LayoutTable* Layout()
     return context ? context->layout : nullptr;
 }
 
-String Ordinal(u8 day)
+// The day of the month as the language writes it beside a time; English picks its ordinal's ending by the day.
+String DayOfTheMonth(u8 day)
 {
     const u8 lastTwo = day % 100;
     const u8 last = day % 10;
-    const char16_t* suffix = u"th";
+    StringId text = Str::AlarmDayOther;
     if (lastTwo < 11 || lastTwo > 13) {
         if (last == 1)
-            suffix = u"st";
+            text = Str::AlarmDayFirst;
         else if (last == 2)
-            suffix = u"nd";
+            text = Str::AlarmDaySecond;
         else if (last == 3)
-            suffix = u"rd";
+            text = Str::AlarmDayThird;
     }
-    return FormatString(u"%d%s", day, StringView(suffix));
+    return FormatString(LoadHiiString(text), day);
 }
 
 }  // namespace
@@ -138,7 +139,7 @@ void RtcAlarmItem::ReadValues()
 
 String RtcAlarmItem::SummaryText() const
 {
-    const String dayText = day == 0 ? LoadHiiString(Str::EveryDay) : Ordinal(day);
+    const String dayText = day == 0 ? LoadHiiString(Str::EveryDay) : DayOfTheMonth(day);
     return FormatString(160, u"%s, %02d:%02d:%02d ", dayText, hour, minute, second);
 }
 
@@ -164,13 +165,6 @@ EFI_STATUS RtcAlarmItem::SetDimensions(u16 newWidth, u16 newHeight)
     const LayoutTable* layout = Layout();
     const u16 margins = layout ? u16(layout->controls.rowPadding + layout->controls.rowSpacing) : 0;
     return ControlBase::SetDimensions(newWidth, u16(newHeight + margins));
-}
-
-Result<u16> RtcAlarmItem::GetControlHeight(const FrameLayoutEntry& frame) const
-{
-    if (!enableControl_)
-        return Error(EFI_NOT_READY);
-    return enableControl_->GetControlHeight(frame);
 }
 
 EFI_STATUS RtcAlarmItem::OpenDialog()

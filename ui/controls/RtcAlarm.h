@@ -24,7 +24,6 @@ public:
     EFI_STATUS SetPosition(u16 x, u16 y) override;
     EFI_STATUS SetDimensions(u16 width, u16 height) override;
     EFI_STATUS SetAttributes(u8, u8) override { return EFI_UNSUPPORTED; }
-    Result<u16> GetControlHeight(const FrameLayoutEntry& frame) const override;
     EFI_STATUS OpenDialog() override;
     EFI_STATUS CloseDialog() override;
 

@@ -1,5 +1,7 @@
+#include "core/forms/ControlType.h"
 #include "core/forms/IfrWalk.h"
 #include "core/forms/builder/IfrBuilder.h"
+#include "core/support/Languages.h"
 #include "tests/ui/widgets/WidgetFixture.h"
 #include "tests/variables/SetupVariables.h"
 #include "ui/FrameObject.h"
@@ -18,7 +20,8 @@ protected:
         EXPECT_EQ(VariableCache().Build(), EFI_SUCCESS);
         const char16_t* prompts[] = {u"RTC Alarm Power On", u"  RTC Alarm Date", u"  RTC Alarm Hour",
                                      u"  RTC Alarm Minute", u"  RTC Alarm Second"};
-        for (u16 k = 0; k < 5; ++k)
+        records[0] = Switch(prompts[0], 2);
+        for (u16 k = 1; k < 5; ++k)
             records[k] = Question(prompts[k], u16(2 + k));
         frame.layout = Graphics()->layout->frames[0];
     }
@@ -33,6 +36,23 @@ protected:
         IfrBuilder ifr;
         ifr.Numeric({.prompt = IfrText(prompt), .id = QuestionId(0x40 + offset), .varStore = 1, .offset = offset},
                     IfrNumericSize::Size1, {.minimum = 0, .maximum = 59, .step = 1});
+        return Publish(ifr, offset, ControlType::Numeric);
+    }
+
+    // The enabling question as the platform's forms give it: an option between off and on.
+    SetupControlRecord Switch(std::u16string_view prompt, u16 offset)
+    {
+        IfrBuilder ifr;
+        ifr.OneOf({.prompt = IfrText(prompt), .id = QuestionId(0x40 + offset), .varStore = 1, .offset = offset},
+                  IfrNumericSize::Size1, [&] {
+                      ifr.Option(u"Disabled", 0, IfrOptionFlags::Default);
+                      ifr.Option(u"Enabled", 1);
+                  });
+        return Publish(ifr, offset, ControlType::OneOf);
+    }
+
+    SetupControlRecord Publish(const IfrBuilder& ifr, u16 offset, ControlType type)
+    {
         forms.push_back(*IfrSource::CopyOf(ifr.Opcodes()));
         Guid listGuid = "9F8E7D6C-5B4A-4392-A1B0-C9D8E7F6A5B4"_guid;
         listGuid.data1 += offset;
@@ -45,7 +65,7 @@ protected:
         packages.push_back(package);
         SetupControlRecord record{.package = package, .variableIndex = Variable::Setup};
         record.flags = ControlFlags::Valid;
-        record.controlType = 11;
+        record.controlType = std::to_underlying(type);
         record.question = reinterpret_cast<u64>(forms.back()->View().data());
         record.width = record.valueWidth = 1;
         return record;
@@ -77,6 +97,14 @@ TEST_F(RtcAlarm, TheDayShowsAsEveryDayOrAnOrdinal)
         item.day = row.day;
         EXPECT_EQ(item.SummaryText(), row.text) << int(row.day);
     }
+
+    // Another language writes the day its own way.
+    SetCurrentLanguage("de-DE");
+    item.day = 21;
+    EXPECT_EQ(item.SummaryText(), u"21., 07:30:00 ");
+    item.day = 0;
+    EXPECT_EQ(item.SummaryText(), u"Jeden Tag, 07:30:00 ");
+    SetCurrentLanguage(EnglishLanguage);
 }
 
 TEST_F(RtcAlarm, TheValuesAreReadFromTheQuestionsInWhateverOrderTheyCame)
@@ -104,6 +132,65 @@ TEST_F(RtcAlarm, AValueIsWrittenAtItsQuestionsPlaceAndWidth)
     EXPECT_EQ(SetupBytes()[5], 0x34);
     EXPECT_EQ(SetupBytes()[6], 0);
     EXPECT_EQ(ReadRecordValue(records[3]), 0x34);
+}
+
+TEST_F(RtcAlarm, EnablingOpensTheDialogAndOnlyItsOkStoresTheAlarm)
+{
+    ASSERT_EQ(VariableCache().WriteValue(Variable::Setup, 2, std::vector<u8>{0, 9, 9, 9, 9}), EFI_SUCCESS);
+    for (const SetupControlRecord& record : records)
+        ASSERT_NE(AddRtcAlarmControl(frame, record), AlarmRecord::Other);
+    ASSERT_EQ(frame.Count(), 1u) << "one line for the five questions";
+    auto& item = static_cast<RtcAlarmItem&>(*frame.Control(0));
+    item.SetFocus(true);
+    ASSERT_EQ(item.Draw(), EFI_SUCCESS);
+    const auto alarm = [] {
+        const std::vector<u8> bytes = SetupBytes();
+        return std::vector<u8>(bytes.begin() + 2, bytes.begin() + 7);
+    };
+    // As the page's loop hands on an action and then draws.
+    const auto press = [&](ActionObject& action) {
+        const EFI_STATUS status = item.HandleAction(action);
+        static_cast<void>(item.Draw());
+        return status;
+    };
+    const auto chooseEnabled = [&] {
+        ASSERT_EQ(press(Enter()), EFI_SUCCESS);
+        ASSERT_TRUE(item.popupOpen) << "the option list";
+        press(Key(ScanCode::Down));
+        press(Enter());
+        ASSERT_TRUE(item.expanded) << "the alarm's dialog";
+    };
+
+    chooseEnabled();
+    EXPECT_EQ(alarm(), (std::vector<u8>{0, 9, 9, 9, 9})) << "nothing is stored while the dialog is open";
+    press(Key(ScanCode::Escape));
+    EXPECT_FALSE(item.expanded);
+    EXPECT_EQ(alarm(), (std::vector<u8>{0, 9, 9, 9, 9})) << "a cancel stores nothing";
+
+    // Only the time is typed; the day that the dialog shows, today's, goes with it.
+    machine_.Clock().SetWallClock({.year = 2026, .month = 12, .day = 21, .hour = 18, .minute = 2, .second = 0});
+    chooseEnabled();
+    for (const char16_t key : std::u16string_view(u"\t07\t30\t05\t"))
+        press(Key(ScanCode::Null, key));
+    ASSERT_EQ(item.focusIndex, DateTimeFocus::Ok);
+    press(Enter());
+    EXPECT_FALSE(item.expanded);
+    EXPECT_EQ(alarm(), (std::vector<u8>{1, 21, 7, 30, 5}));
+    EXPECT_EQ(item.SummaryText(), u"21st, 07:30:05 ");
+
+    // Choosing it again while it is on opens the dialog again, and changes nothing until Ok.
+    ASSERT_EQ(press(Enter()), EFI_SUCCESS);
+    press(Enter());
+    EXPECT_TRUE(item.expanded);
+    EXPECT_EQ(alarm(), (std::vector<u8>{1, 21, 7, 30, 5}));
+    press(Key(ScanCode::Escape));
+
+    // Off is stored at once; the day and time stay for the next time.
+    ASSERT_EQ(press(Enter()), EFI_SUCCESS);
+    press(Key(ScanCode::Up));
+    press(Enter());
+    EXPECT_FALSE(item.expanded);
+    EXPECT_EQ(alarm(), (std::vector<u8>{0, 21, 7, 30, 5}));
 }
 
 TEST_F(RtcAlarm, ADetailWithoutItsEnablingQuestionStaysAControlOfItsOwn)
