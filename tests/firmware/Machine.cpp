@@ -278,6 +278,18 @@ void Machine::Touch(u64 x, u64 y, bool pressed)
     Settle();
 }
 
+void Machine::ClickAt(u32 x, u32 y)
+{
+    using namespace std::chrono_literals;
+    const u64 tabletX = u64{x} * Tablet::Range / (Screen().Width() - 1);
+    const u64 tabletY = u64{y} * Tablet::Range / (Screen().Height() - 1);
+    for (const bool pressed : {false, true, false}) {
+        Touch(tabletX, tabletY, pressed);
+        Advance(200ms);
+    }
+    Advance(1s);
+}
+
 bool Machine::Running() const
 {
     return boot_ && boot_->end == BootEnd::Running;

@@ -16,9 +16,9 @@
 //     machine.Pool().FailNext(1); machine.Pool().FailAbove(4096); machine.Pool().Outstanding();
 //     machine.Press({keys::F2, keys::Enter}); machine.Type(u"1234");
 //     machine.Shows(u"Boot Menu"); machine.Screen().Pixel(10, 10);
-//     machine.MoveMouse(5, 0, true);     // with Machine machine({.mouse = true}); .tablet and Touch() likewise
-//     machine.StatusCodes(); machine.AddGuidHob(guid, bytes); machine.RegisterDriver(fileGuid, entry);
-//     Machine headless({.display = false});   // a machine without a display; see MachineSetup
+//     machine.MoveMouse(5, 0, true);     // with Machine machine({.mouse = true}); .tablet, Touch() and ClickAt()
+//     likewise machine.StatusCodes(); machine.AddGuidHob(guid, bytes); machine.RegisterDriver(fileGuid, entry); Machine
+//     headless({.display = false});   // a machine without a display; see MachineSetup
 //     machine.AddUsbStick(u"STICK").Write(u"\\EFI\\BOOT\\BOOTX64.EFI", bytes);  // before the boot that sees it
 //     hosted::ImportFatImage(imageBytes, machine.AddDisk());  // a disk from a FAT image (FatImage.h)
 //
@@ -134,6 +134,9 @@ public:
     // The pointer devices move, and the boot runs until it waits again.
     void MoveMouse(i32 dx, i32 dy, bool left = false, bool right = false);
     void Touch(u64 x, u64 y, bool pressed);
+    // The tablet at a pixel of the screen, as a person clicks: there first, then down and up, a moment apart; then
+    // a second passes, so that the next click makes no double click with it.
+    void ClickAt(u32 x, u32 y);
 
     // The parts of the machine.
     const MachineSetup& Setup() const { return setup_; }

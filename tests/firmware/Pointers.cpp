@@ -59,7 +59,7 @@ void EFIAPI Mouse::WaitNotify(EfiEvent event, void* context)
 Tablet::Tablet(Events& events) : events_(events)
 {
     instance_ = {{Reset, GetState, nullptr, &mode_}, this};
-    mode_ = {0, 0, 0, 0x7FFF, 0x7FFF, 0, AbsolutePointerAttributes::None};
+    mode_ = {0, 0, 0, Range, Range, 0, AbsolutePointerAttributes::None};
     events_.Create(NotifyWait, Tpl::Notify, WaitNotify, this, nullptr, &instance_.protocol.waitForInput);
 }
 

@@ -33,9 +33,12 @@ private:
 
 class Tablet {
 public:
+    // The largest position on each axis: the tablet spans the screen, whatever its size.
+    static constexpr u64 Range = 0x7FFF;
+
     explicit Tablet(Events& events);
     EfiAbsolutePointerProtocol* Protocol() { return &instance_.protocol; }
-    // A position in the tablet's range of 0 to 0x7FFF on each axis.
+    // A position in the tablet's range of 0 to Range on each axis.
     void Touch(u64 x, u64 y, bool pressed);
 
 private:

@@ -4,8 +4,6 @@
 #include "tests/firmware/Machine.h"
 #include "ui/ApplicationObject.h"
 
-using namespace std::chrono_literals;
-
 namespace {
 
 using namespace hosted;
@@ -13,16 +11,6 @@ using namespace hosted;
 u16 ShownFormId()
 {
     return OwnSetupData().Current().pages[Application()->currentPage].formId;
-}
-
-// The tablet at a pixel of the 1024 x 768 screen, as a person clicks: there first, then down and up.
-void ClickAt(Machine& machine, u64 x, u64 y)
-{
-    for (const bool pressed : {false, true, false}) {
-        machine.Touch(x * 0x7FFF / 1023, y * 0x7FFF / 767, pressed);
-        machine.Advance(200ms);
-    }
-    machine.Advance(1s);
 }
 
 TEST(SetupMouse, TheBreadcrumbsArrowLeadsBackFromASubmenu)
@@ -34,7 +22,7 @@ TEST(SetupMouse, TheBreadcrumbsArrowLeadsBackFromASubmenu)
     machine.Select(u"CPU Configuration");
     ASSERT_NE(ShownFormId(), advanced);
     const HeaderLayout& header = Graphics()->layout->header;
-    ClickAt(machine, header.backButtonX + 10u, header.backButtonY + 10u);
+    machine.ClickAt(header.backButtonX + 10u, header.backButtonY + 10u);
     EXPECT_EQ(ShownFormId(), advanced);
 }
 

@@ -167,15 +167,6 @@ TEST_F(ToolInSetup, FanPointsMovedByTheKeysAreAppliedAndStoredWhenThePageCloses)
     EXPECT_EQ(block.duties, (std::array<u8, 4>{20, 40, 61, 80}));
 }
 
-// The tablet at a pixel of the 1024 x 768 screen: there first, then down and up.
-void ClickAt(Machine& machine, u64 x, u64 y)
-{
-    for (const bool pressed : {false, true, false}) {
-        machine.Touch(x * 0x7FFF / 1023, y * 0x7FFF / 767, pressed);
-        machine.Advance(200ms);
-    }
-}
-
 TEST(FanPageByPointer, ATabAndAModeThatAreClickedAreChosenAndTheKeysGoOnFromThere)
 {
     Machine machine({.tablet = true});
@@ -184,8 +175,8 @@ TEST(FanPageByPointer, ATabAndAModeThatAreClickedAreChosenAndTheKeysGoOnFromTher
     machine.Select(u"FAN-Vorda Tuning");
     // The middle of the seven tabs, "System Fan 1", is at the middle of the tab panel, and the middle of the five
     // mode buttons, Performance, at the middle of their row.
-    ClickAt(machine, 100, 390);
-    ClickAt(machine, 615, 157);
+    machine.ClickAt(100, 390);
+    machine.ClickAt(615, 157);
     // From Performance: down to the sources, down to Discard, right to Apply, Enter; then Exit.
     machine.Press({Down, Down, Right, Enter, Enter});
     EXPECT_EQ(CachedFan(2).mode, 3);

@@ -253,7 +253,8 @@ TEST(BootPicker, SixDevicesShowFourAroundTheLastDefaultAndTheArrowsScroll)
 // The tablet at a pixel of the 1024 x 768 screen: down, then up, for a click.
 void TouchAt(BootableMachine& board, u64 x, u64 y, bool pressed)
 {
-    board.Abandoning([&] { board.machine.Touch(x * 0x7FFF / 1023, y * 0x7FFF / 767, pressed); });
+    board.Abandoning(
+        [&] { board.machine.Touch(x * hosted::Tablet::Range / 1023, y * hosted::Tablet::Range / 767, pressed); });
     board.Advance(200ms);  // The pointer service reads the tablet on its own timer.
 }
 
