@@ -27,13 +27,11 @@ void WriteAdvanced(IfrBuilder& ifr, SetupForms& setup)
                 DriverHealth);
         // One entry for each form set of another driver: a network card, a RAID controller, Secure Boot.
         ifr.Subtitle(u"Device Configuration");
-        CountQuestion(ifr, DynamicPagesQuestion, DynamicPagesStore, IfrNumericSize::Size2);
-        ListTemplateOf(ifr, DynamicPagesQuestion, [&] {
-            ifr.Ref({.prompt = u"Device Settings",
-                     .help = u"The settings that a device's driver offers.",
-                     .id = DriverFormSetQuestion},
-                    0);
-        });
+        LinkList(ifr, DynamicPagesQuestion, DynamicPagesStore,
+                 {.prompt = u"Device Settings",
+                  .help = u"The settings that a device's driver offers.",
+                  .id = DriverFormSetQuestion},
+                 0);
     });
 }
 
@@ -84,23 +82,19 @@ void WriteAdvancedPages(IfrBuilder& ifr, SetupForms& setup)
     // The drivers that report their health, each leading to its controllers.
     ifr.Form(DriverHealth, u"Driver Health", [&] {
         ifr.Subtitle(u"Drivers");
-        CountQuestion(ifr, HealthDriverCountQuestion, HealthDriverCountStore, IfrNumericSize::Size2);
-        ListTemplateOf(ifr, HealthDriverCountQuestion, [&] {
-            ifr.Ref({.prompt = u"Driver",
-                     .help = u"Shows the controllers of this driver and their state.",
-                     .id = HealthDriverQuestion},
-                    HealthControllers);
-        });
+        LinkList(ifr, HealthDriverCountQuestion, HealthDriverCountStore,
+                 {.prompt = u"Driver",
+                  .help = u"Shows the controllers of this driver and their state.",
+                  .id = HealthDriverQuestion},
+                 HealthControllers);
     });
     ifr.Form(HealthControllers, u"Controllers", [&] {
         ifr.Subtitle(u"Controllers of the driver");
-        CountQuestion(ifr, HealthControllerCountQuestion, HealthControllerCountStore, IfrNumericSize::Size2);
-        ListTemplateOf(ifr, HealthControllerCountQuestion, [&] {
-            ifr.Ref({.prompt = u"Controller",
-                     .help = u"Does what the controller's state asks for: a repair, its settings or a restart.",
-                     .id = HealthControllerQuestion},
-                    0);
-        });
+        LinkList(ifr, HealthControllerCountQuestion, HealthControllerCountStore,
+                 {.prompt = u"Controller",
+                  .help = u"Does what the controller's state asks for: a repair, its settings or a restart.",
+                  .id = HealthControllerQuestion},
+                 0);
     });
 }
 

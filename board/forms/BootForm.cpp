@@ -45,14 +45,12 @@ void WriteBoot(IfrBuilder& ifr, SetupForms& setup)
                      SETUP_OFFSET(postToggle));
         ifr.Subtitle(u"Boot Option Priorities");
         // A row for each boot option; the engine numbers the rows and offers the options and "Disabled".
-        CountQuestion(ifr, BootCountQuestion, BootCountStore, IfrNumericSize::Size2);
-        ListTemplateOf(ifr, BootCountQuestion, [&] {
-            ifr.OneOf({.prompt = u"Boot Option #%d",
-                       .help = u"The boot option tried at this place of the order.",
-                       .id = BootPriorityQuestion,
-                       .varStore = BootOrderStore},
-                      IfrNumericSize::Size2, [&] { ifr.Option(u"Boot Option", 0); });
-        });
+        PlaceList(ifr, BootCountQuestion, BootCountStore,
+                  {.prompt = u"Boot Option #%d",
+                   .help = u"The boot option tried at this place of the order.",
+                   .id = BootPriorityQuestion,
+                   .varStore = BootOrderStore},
+                  u"Boot Option");
         ifr.OrderedList({.prompt = u"Boot Order",
                          .help = u"The order in which the boot options are tried.",
                          .id = BootOrderQuestion,
@@ -70,10 +68,8 @@ void WriteBoot(IfrBuilder& ifr, SetupForms& setup)
             BootForm::LegacyGroups);
         ifr.Subtitle(u"Boot Override");
         // An entry for each boot option, which boots it once.
-        CountQuestion(ifr, BootOverrideCountQuestion, BootOverrideCountStore, IfrNumericSize::Size2);
-        ListTemplateOf(ifr, BootOverrideCountQuestion, [&] {
-            ifr.Ref({.prompt = u"Boot Option", .help = u"Boots this device now, once.", .id = BootOverrideQuestion}, 0);
-        });
+        LinkList(ifr, BootOverrideCountQuestion, BootOverrideCountStore,
+                 {.prompt = u"Boot Option", .help = u"Boots this device now, once.", .id = BootOverrideQuestion}, 0);
     });
 }
 
@@ -81,33 +77,26 @@ void WriteBoot(IfrBuilder& ifr, SetupForms& setup)
 void WriteBootPages(IfrBuilder& ifr)
 {
     ifr.Form(BootForm::DriverOrder, u"Driver Option Priorities", [&] {
-        CountQuestion(ifr, DriverCountQuestion, DriverCountStore, IfrNumericSize::Size2);
-        ListTemplateOf(ifr, DriverCountQuestion, [&] {
-            ifr.OneOf({.prompt = u"Driver Option #%d",
-                       .help = u"The driver loaded at this place of the order.",
-                       .id = DriverPriorityQuestion,
-                       .varStore = DriverOrderStore},
-                      IfrNumericSize::Size2, [&] { ifr.Option(u"Driver Option", 0); });
-        });
+        PlaceList(ifr, DriverCountQuestion, DriverCountStore,
+                  {.prompt = u"Driver Option #%d",
+                   .help = u"The driver loaded at this place of the order.",
+                   .id = DriverPriorityQuestion,
+                   .varStore = DriverOrderStore},
+                  u"Driver Option");
     });
     // An entry for each legacy boot option: its devices are ordered on a page of their own.
     ifr.Form(BootForm::LegacyGroups, u"Legacy Device Priorities", [&] {
-        CountQuestion(ifr, LegacyGroupCountQuestion, LegacyGroupCountStore, IfrNumericSize::Size2);
-        ListTemplateOf(ifr, LegacyGroupCountQuestion, [&] {
-            ifr.Ref(
-                {.prompt = u"Legacy Devices", .help = u"Orders the devices of this kind.", .id = LegacyGroupQuestion},
-                BootForm::LegacyOrder);
-        });
+        LinkList(ifr, LegacyGroupCountQuestion, LegacyGroupCountStore,
+                 {.prompt = u"Legacy Devices", .help = u"Orders the devices of this kind.", .id = LegacyGroupQuestion},
+                 BootForm::LegacyOrder);
     });
     ifr.Form(BootForm::LegacyOrder, u"Device Priorities", [&] {
-        CountQuestion(ifr, LegacyDeviceCountQuestion, LegacyDeviceCountStore, IfrNumericSize::Size2);
-        ListTemplateOf(ifr, LegacyDeviceCountQuestion, [&] {
-            ifr.OneOf({.prompt = u"Device #%d",
-                       .help = u"The device tried at this place of the order.",
-                       .id = LegacyPriorityQuestion,
-                       .varStore = LegacyOrderStore},
-                      IfrNumericSize::Size2, [&] { ifr.Option(u"Device", 0); });
-        });
+        PlaceList(ifr, LegacyDeviceCountQuestion, LegacyDeviceCountStore,
+                  {.prompt = u"Device #%d",
+                   .help = u"The device tried at this place of the order.",
+                   .id = LegacyPriorityQuestion,
+                   .varStore = LegacyOrderStore},
+                  u"Device");
     });
 }
 

@@ -1,22 +1,29 @@
-// The lists' count questions and the questions that stand on two pages.
+// The lists that the engine fills, and the questions that stand on two pages.
 #include "board/forms/FormParts.h"
 
 namespace board_forms {
 
-void CountQuestion(IfrBuilder& ifr, QuestionId id, u16 store, IfrNumericSize size)
+void EntryList(IfrBuilder& ifr, QuestionId count, u16 countStore, IfrBody control)
 {
-    ifr.SuppressIf(
-        [&] { ifr.True(); },
-        [&] {
-            ifr.Numeric(
-                {.prompt = u"Entries", .help = u"How many entries the list shows.", .id = id, .varStore = store}, size,
-                {.minimum = 0, .maximum = 0xFFFF, .step = 1});
-        });
+    ifr.SuppressIf([&] { ifr.True(); },
+                   [&] {
+                       ifr.Numeric({.prompt = u"Entries",
+                                    .help = u"How many entries the list shows.",
+                                    .id = count,
+                                    .varStore = countStore},
+                                   IfrNumericSize::Size2, {.minimum = 0, .maximum = 0xFFFF, .step = 1});
+                   });
+    ifr.SuppressIf([&] { ifr.EqIdVal(count, ListTemplate); }, control);
 }
 
-void ListTemplateOf(IfrBuilder& ifr, QuestionId count, IfrBody control)
+void PlaceList(IfrBuilder& ifr, QuestionId count, u16 countStore, const IfrQuestion& place, IfrText entry)
 {
-    ifr.SuppressIf([&] { ifr.EqIdVal(count, ListTemplate); }, control);
+    EntryList(ifr, count, countStore, [&] { ifr.OneOf(place, IfrNumericSize::Size2, [&] { ifr.Option(entry, 0); }); });
+}
+
+void LinkList(IfrBuilder& ifr, QuestionId count, u16 countStore, const IfrQuestion& link, FormId form)
+{
+    EntryList(ifr, count, countStore, [&] { ifr.Ref(link, form); });
 }
 
 void WriteSpreadSpectrum(SetupForms& setup)

@@ -101,10 +101,14 @@ enum Question : QuestionId {
 // The default store of the fans' silent profile, which the Monitor page's reset button applies.
 constexpr u16 QuietFansStore = 2;
 
-// The question that a list's template tests: never shown, it only gives the engine the count's variable.
-void CountQuestion(IfrBuilder& ifr, QuestionId id, u16 store, IfrNumericSize size);
-// A control that the engine repeats for every entry that the count question counts.
-void ListTemplateOf(IfrBuilder& ifr, QuestionId count, IfrBody control);
+// A list that the engine fills: the hidden count question, which only gives the engine the count's variable, and
+// the control that it repeats for every entry counted there.
+void EntryList(IfrBuilder& ifr, QuestionId count, u16 countStore, IfrBody control);
+// A list of the places of an order: the engine numbers the places ("#%d" in the prompt) and offers the ordered
+// entries at each, of which `entry` names the one that a browser without the list shows.
+void PlaceList(IfrBuilder& ifr, QuestionId count, u16 countStore, const IfrQuestion& place, IfrText entry);
+// A list of links, one for each entry, to `form` (0: the entry's own target).
+void LinkList(IfrBuilder& ifr, QuestionId count, u16 countStore, const IfrQuestion& link, FormId form);
 
 // Writes the questions of "Setup", each with its defaults taken from the two default records.
 class SetupForms {

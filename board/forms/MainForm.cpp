@@ -14,8 +14,7 @@ void WriteMain(IfrBuilder& ifr, SetupForms& setup)
                    SETUP_OFFSET(assetTag), 15);
         // The value is the language's place in the setup's language list; the engine stores its code. The engine
         // builds the options from that list: the ones written here are what a browser without the list shows.
-        CountQuestion(ifr, LanguageListQuestion, LanguageListStore, IfrNumericSize::Size2);
-        ListTemplateOf(ifr, LanguageListQuestion, [&] {
+        EntryList(ifr, LanguageListQuestion, LanguageListStore, [&] {
             ifr.OneOf({.prompt = u"System Language",
                        .help = u"Chooses the language of the setup screens.",
                        .id = SystemLanguageQuestion,
