@@ -9,9 +9,21 @@ namespace {
 constexpr char16_t Cr = u'\r';
 constexpr char16_t Lf = u'\n';
 
-bool Printable(char16_t character)
+// A key without a scan code of its own (a letter, a digit, + or -) types its character, when it has a printable one.
+bool TypesCharacter(ActionCode code, char16_t character)
 {
-    return character >= 0x20 && character != 0x7F;
+    constexpr char16_t FirstPrintable = 0x20;
+    constexpr char16_t DeleteCharacter = 0x7F;
+    switch (code) {
+    case ActionCode::None:
+    case ActionCode::Letter:
+    case ActionCode::Digit:
+    case ActionCode::Increase:
+    case ActionCode::Decrease:
+        return character >= FirstPrintable && character != DeleteCharacter;
+    default:
+        return false;
+    }
 }
 
 }  // namespace
@@ -51,19 +63,13 @@ KeyOutcome SupportTextField::EditKey(ActionCode code, char16_t character)
     case ActionCode::End:
         cursor = length;
         break;
-    case ActionCode::None:
-    case ActionCode::Letter:
-    case ActionCode::Digit:
-    case ActionCode::Increase:
-    case ActionCode::Decrease:
-        // A key without a scan code: its character, when the field takes one and has room for it.
-        if (!Printable(character))
+    default:
+        // Its character, when the field takes one and has room for it.
+        if (!TypesCharacter(code, character))
             return KeyOutcome::Unhandled;
         if (!pickOnly && length + 1u < capacity)
             text.insert(cursor++, 1, character);
         break;
-    default:
-        return KeyOutcome::Unhandled;
     }
     enteredByKeyboard = true;
     return KeyOutcome::Handled;
@@ -245,18 +251,12 @@ KeyOutcome DescriptionEditor::EditKey(ActionCode code, char16_t character, usize
         else if (cursor < text.size())
             text.erase(cursor, 1);
         break;
-    case ActionCode::None:
-    case ActionCode::Letter:
-    case ActionCode::Digit:
-    case ActionCode::Increase:
-    case ActionCode::Decrease:
-        if (!Printable(character))
+    default:
+        if (!TypesCharacter(code, character))
             return KeyOutcome::Unhandled;
         if (text.size() < capacity_)
             text.insert(cursor++, 1, character);
         break;
-    default:
-        return KeyOutcome::Unhandled;
     }
     Rewrap();
     KeepCursorInView(visibleRows);
