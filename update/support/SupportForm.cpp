@@ -1,6 +1,7 @@
 #include "update/support/SupportForm.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "core/support/Format.h"
 #include "core/support/HiiStrings.h"
@@ -66,6 +67,22 @@ constexpr std::array<StringId, 9> LanguageIds{
 };
 constexpr usize LanguageField = static_cast<usize>(SupportField::Language);
 constexpr usize SubjectField = static_cast<usize>(SupportField::Subject);
+
+// How far the attachment row's delete button and the Language field's drop button stand inside their box's right
+// edge; the field's text stops as far before the drop button.
+constexpr i32 ButtonInset = 4;
+// The description's scroll bar, inside the box's frame: from its right edge, and from its top and bottom.
+constexpr i32 DescriptionBarInsetX = 8;
+constexpr i32 DescriptionBarInsetY = 6;
+// Without a graphics context (nothing drawn yet) the form takes the smaller screen's width and a narrow bar.
+constexpr i32 NoScreenWidth = 1024;
+constexpr i32 NoScreenScrollBarWidth = 12;
+
+i32 ScrollBarWidth()
+{
+    const GraphicsContext* context = Graphics();
+    return context ? context->layout->popup.scrollBarWidth : NoScreenScrollBarWidth;
+}
 
 // Grid places of the fields: column and row.
 constexpr std::array<std::pair<u16, u16>, SupportFieldCount> GridPlaces{{
@@ -223,7 +240,7 @@ const SupportRequest& SupportRequestForm::Request()
 
 Rect SupportRequestForm::FrameRect() const
 {
-    const i32 screenWidth = Graphics() ? Graphics()->width : 1024;
+    const i32 screenWidth = Graphics() ? Graphics()->width : NoScreenWidth;
     const i32 width = layout_->FrameWidth();
     return {(screenWidth - width) / 2, layout_->frameTop, width, layout_->FrameHeight()};
 }
@@ -283,8 +300,7 @@ i32 SupportRequestForm::IssueLinesFit() const
 i32 SupportRequestForm::IssueTextWidth() const
 {
     // Less the scroll bar's room at the panel's right edge, since the rows always outnumber the lines.
-    const GraphicsContext* context = Graphics();
-    const i32 barWidth = context ? context->layout->popup.scrollBarWidth : 12;
+    const i32 barWidth = ScrollBarWidth();
     return IssuePanelRect().width - 2 * layout_->IssueListInset() - layout_->issueIndent - barWidth -
            layout_->issueListInsetInner;
 }
@@ -303,7 +319,7 @@ i32 SupportRequestForm::FieldTextWidth(usize field) const
 {
     i32 width = FieldBox(field).width - 2 * layout_->FieldTextInset();
     if (field == LanguageField && languageButton_)
-        width -= languageButton_->width + 4;
+        width -= languageButton_->width + ButtonInset;
     return width;
 }
 
@@ -315,8 +331,7 @@ usize SupportRequestForm::DescriptionRows() const
 
 i32 SupportRequestForm::DescriptionTextWidth() const
 {
-    const GraphicsContext* context = Graphics();
-    const i32 scroll = context ? context->layout->popup.scrollBarWidth : 12;
+    const i32 scroll = ScrollBarWidth();
     const i32 inner = DescriptionBox().width - 2 * layout_->DescriptionInset();
     // The text leaves room for the scroll bar once the lines outnumber the box's rows.
     const auto width = [this](StringView text) {
@@ -407,7 +422,7 @@ EFI_STATUS SupportRequestForm::CreateButtons()
                          static_cast<u16>(row.y + (row.height - attach_->height) / 2));
     TRY(make(delete_, [this](ButtonControl&, ActionObject&) { DeleteAttachment(); }));
     TRY(delete_->SetImage(ButtonImageMode::TwoStates, std::array{l.deleteButton, l.deleteButtonFocused}));
-    delete_->SetPosition(static_cast<u16>(row.x + row.width - delete_->width - 4),
+    delete_->SetPosition(static_cast<u16>(row.x + row.width - delete_->width - ButtonInset),
                          static_cast<u16>(row.y + (row.height - delete_->height) / 2));
 
     // The issue button, whose two faces carry the arrow of the list.
@@ -428,7 +443,7 @@ EFI_STATUS SupportRequestForm::CreateButtons()
     const Rect language = FieldBox(LanguageField);
     TRY(make(languageButton_, [this](ButtonControl&, ActionObject&) { OpenLanguagePicker(); }));
     TRY(languageButton_->SetImage(ButtonImageMode::TwoStates, std::array{l.languageButton, l.languageButtonFocused}));
-    languageButton_->SetPosition(static_cast<u16>(language.x + language.width - languageButton_->width - 4),
+    languageButton_->SetPosition(static_cast<u16>(language.x + language.width - languageButton_->width - ButtonInset),
                                  static_cast<u16>(language.y + (language.height - languageButton_->height) / 2));
     return EFI_SUCCESS;
 }
@@ -771,8 +786,7 @@ void SupportRequestForm::ScrollIssueList(const ScrollReport& report)
 
 EFI_STATUS SupportRequestForm::PlaceScrollBars()
 {
-    const GraphicsContext* context = Graphics();
-    const i32 barWidth = context ? context->layout->popup.scrollBarWidth : 12;
+    const i32 barWidth = ScrollBarWidth();
     const auto place = [this, barWidth](std::unique_ptr<ScrollBarControl>& bar, bool wanted, const Rect& at,
                                         void (SupportRequestForm::*onScroll)(const ScrollReport&)) -> EFI_STATUS {
         if (!wanted) {
@@ -795,7 +809,8 @@ EFI_STATUS SupportRequestForm::PlaceScrollBars()
     WrapDescription();
     const Rect box = DescriptionBox();
     TRY(place(descriptionBar_, description_.Lines().size() > DescriptionRows(),
-              {box.x + box.width - barWidth - 8, box.y + 6, barWidth, box.height - 12},
+              {box.x + box.width - barWidth - DescriptionBarInsetX, box.y + DescriptionBarInsetY, barWidth,
+               box.height - 2 * DescriptionBarInsetY},
               &SupportRequestForm::ScrollDescription));
     // The issues always outnumber the lines of the panel.
     const Rect panel = IssuePanelRect();
@@ -812,7 +827,8 @@ EFI_STATUS SupportRequestForm::DrawScrollBars()
         const usize rows = DescriptionRows();
         descriptionBar_->firstVisible = static_cast<i16>(description_.firstLine);
         descriptionBar_->lastVisible = static_cast<i16>(description_.firstLine + rows - 1);
-        descriptionBar_->total = static_cast<i16>(std::min<usize>(description_.Lines().size(), 0x7FFF));
+        descriptionBar_->total = static_cast<i16>(
+            std::min(description_.Lines().size(), static_cast<usize>(std::numeric_limits<i16>::max())));
         TRY(descriptionBar_->Draw());
     }
     if (issueBar_) {
