@@ -14,6 +14,14 @@ namespace {
 
 // An ACTION under a SUPPRESS_IF that tests for this value asks to be refreshed.
 constexpr u16 RefreshedActionValue = 11;
+// A question's refresh count, which its page counts down, is a byte: a REFRESH opcode's seconds times this, and this
+// once for a date or time that the clock keeps.
+constexpr u8 RefreshCountsPerSecond = 5;
+constexpr i32 MaxRefreshCount = 0xFF;
+// A default store id that is read as the manufacturing one, beside the standard's own.
+constexpr u16 ManufacturingDefaultAlias = 0x20;
+// The low two bits of a form set's flags count the class GUIDs that follow it.
+constexpr u8 FormSetClassCountMask = 0x03;
 
 bool IsConditionOpcode(IfrOpcode opcode)
 {
@@ -193,7 +201,7 @@ ControlType CheckboxControlType(const IfrOp& checkbox)
 bool IsSetupFormSet(const IfrOp& formSet)
 {
     const auto head = formSet.Read<EfiIfrFormSet>();
-    if (!head || (head->flags & 0x03) == 0)
+    if (!head || (head->flags & FormSetClassCountMask) == 0)
         return false;
     Guid first;
     const Bytes classes = formSet.Tail(sizeof(EfiIfrFormSet));
@@ -505,7 +513,7 @@ FormParser::Defaults FormParser::Body::ReadQuestionDetails(const IfrOp& question
             bind(op);
             const auto dateTime = op.Read<EfiIfrDateTime>();
             if (dateTime && (dateTime->flags & IfrDateTimeStorageMask) == std::to_underlying(IfrDateTimeStorage::Time))
-                refreshCount = 5;
+                refreshCount = RefreshCountsPerSecond;
             break;
         }
         case IfrOpcode::OrderedList:
@@ -549,7 +557,7 @@ FormParser::Defaults FormParser::Body::ReadQuestionDetails(const IfrOp& question
                 value = textOf(value);
             if (head->defaultId == IfrDefaultStandard)
                 convertInto(details.standard, value);
-            else if (head->defaultId == IfrDefaultManufacturing || head->defaultId == 0x20)
+            else if (head->defaultId == IfrDefaultManufacturing || head->defaultId == ManufacturingDefaultAlias)
                 convertInto(details.manufacturing, value);
             details.extras.push_back({head->defaultId, value.bytes});
             afterConversion(type, value);
@@ -562,7 +570,8 @@ FormParser::Defaults FormParser::Body::ReadQuestionDetails(const IfrOp& question
             break;
         case IfrOpcode::Refresh:
             if (const auto refresh = op.Read<EfiIfrRefresh>())
-                refreshCount = static_cast<u8>(std::min(refresh->refreshInterval * 5, 255));
+                refreshCount =
+                    static_cast<u8>(std::min(refresh->refreshInterval * RefreshCountsPerSecond, MaxRefreshCount));
             break;
         case IfrOpcode::RefreshId:
             if (const auto refresh = op.Read<EfiIfrRefreshId>()) {
