@@ -24,7 +24,6 @@ def wait_for_boot(machine, boots: int) -> None:
     poll(lambda: count(machine, HANDED_OVER) >= boots, 120, f"hand-over number {boots}")
 
 
-
 def type_text(machine, text: str) -> None:
     machine.press_apart(*text, "ret")
 
@@ -37,6 +36,32 @@ def set_password(machine, password: str) -> None:
     time.sleep(0.5)
     type_text(machine, password)
     time.sleep(1)
+
+
+def set_both_passwords_asked_at_every_boot(machine, screenshot=None) -> None:
+    """From the first hand-over: into setup, where the Security page gets both passwords and the check at every boot,
+    then F10 saves and the machine resets."""
+    wait_for_boot(machine, 1)
+    machine.press("delete")
+    enter_setup(machine)
+    time.sleep(1)
+    machine.press_apart("right", "right", "right", "right")
+    time.sleep(1)
+    set_password(machine, "admin7")
+    machine.press_apart("down")
+    set_password(machine, "user7")
+    # Password Check: Never, Setup, Always.
+    machine.press_apart("down", "ret")
+    time.sleep(1)
+    machine.press_apart("down", "down", "ret")
+    time.sleep(1)
+    if screenshot:
+        machine.screenshot(screenshot)
+    resets = machine.resets()
+    machine.press_apart("f10")
+    time.sleep(1)
+    machine.press_apart("ret")
+    machine.wait_for_reset(resets)
 
 
 def is_prompt(screen) -> bool:
@@ -53,26 +78,7 @@ def middle(screen) -> bytes:
 
 def test_the_user_password_gives_the_users_level_and_three_wrong_ones_stop_the_machine(machine_folder, screenshots):
     with Board(machine_folder) as machine:
-        wait_for_boot(machine, 1)
-        machine.press("delete")
-        enter_setup(machine)
-        time.sleep(1)
-        machine.press_apart("right", "right", "right", "right")
-        time.sleep(1)
-        set_password(machine, "admin7")
-        machine.press_apart("down")
-        set_password(machine, "user7")
-        # Password Check: Never, Setup, Always.
-        machine.press_apart("down", "ret")
-        time.sleep(1)
-        machine.press_apart("down", "down", "ret")
-        time.sleep(1)
-        machine.screenshot(screenshots / "passwords-set-1024x768.png")
-        resets = machine.resets()
-        machine.press_apart("f10")
-        time.sleep(1)
-        machine.press_apart("ret")
-        machine.wait_for_reset(resets)
+        set_both_passwords_asked_at_every_boot(machine, screenshots / "passwords-set-1024x768.png")
         setup = read_variables(machine.state.nvram)[("Setup", SETUP_GUID)].data
         assert setup[PASSWORD_POLICY] == 2
 
@@ -120,26 +126,8 @@ def test_the_user_password_gives_the_users_level_and_three_wrong_ones_stop_the_m
 
 
 def test_with_the_registered_usb_key_attached_the_machine_boots_without_asking(machine_folder, screenshots):
-    # Both passwords and the check at every boot, set in setup as above.
     with Board(machine_folder) as machine:
-        wait_for_boot(machine, 1)
-        machine.press("delete")
-        enter_setup(machine)
-        time.sleep(1)
-        machine.press_apart("right", "right", "right", "right")
-        time.sleep(1)
-        set_password(machine, "admin7")
-        machine.press_apart("down")
-        set_password(machine, "user7")
-        machine.press_apart("down", "ret")
-        time.sleep(1)
-        machine.press_apart("down", "down", "ret")
-        time.sleep(1)
-        resets = machine.resets()
-        machine.press_apart("f10")
-        time.sleep(1)
-        machine.press_apart("ret")
-        machine.wait_for_reset(resets)
+        set_both_passwords_asked_at_every_boot(machine)
         # Without the key the password is asked for.
         wait_for_boot(machine, 2)
         machine.wait_for_screen(is_prompt, 60, "the password prompt")
