@@ -233,6 +233,24 @@ class Board:
             earlier = now
         return earlier
 
+    def wait_until_still(self, quiet: float = 2.0, timeout: float = 60.0) -> Screen:
+        """Waits until the middle of the screen has stopped changing for `quiet` seconds, so that a box or dialog
+        stands and takes keys; the header's clock above it ticks on."""
+
+        def middle(screen: Screen) -> bytes:
+            row = screen.width * 3
+            return screen.rgb[row * (screen.height // 5):row * (screen.height * 4 // 5)]
+
+        deadline = time.monotonic() + timeout
+        earlier = self.screen()
+        while time.monotonic() < deadline:
+            time.sleep(quiet)
+            now = self.screen()
+            if middle(now) == middle(earlier):
+                return now
+            earlier = now
+        raise TimeoutError(f"the middle of the screen kept changing for {timeout} s")
+
     def wait_for_screen(self, condition, timeout: float = BOOT_TIMEOUT, what: str = "a state of the screen") -> Screen:
         """Waits until `condition(screen)` holds for a screenshot, and returns that one."""
 

@@ -55,26 +55,6 @@ def open_internet_update(machine):
     machine.press("ret")
 
 
-def middle(screen) -> bytes:
-    """The middle of the screen, where the boxes stand; the header's clock above it ticks on."""
-    row = screen.width * 3
-    return screen.rgb[row * (screen.height // 5):row * (screen.height * 4 // 5)]
-
-
-def wait_until_still(machine, quiet: float = 3.0, timeout: float = 120.0):
-    """Until the middle of the screen has stopped changing for `quiet` seconds: a box or dialog stands and takes
-    keys."""
-    deadline = time.monotonic() + timeout
-    last = middle(machine.screen())
-    while time.monotonic() < deadline:
-        time.sleep(quiet)
-        now = middle(machine.screen())
-        if now == last:
-            return
-        last = now
-    raise TimeoutError("the screen kept changing")
-
-
 def wait_for_requests(peer, count, timeout=120):
     deadline = time.monotonic() + timeout
     while len(peer.requests) < count and time.monotonic() < deadline:
@@ -99,7 +79,7 @@ def test_offers_the_newer_firmware_and_programs_it(machine_folder, tmp_path, scr
             open_internet_update(machine)
             requests = wait_for_requests(peer, 1)
             assert requests[0] == ("GET", INFO_PATH, "update.torvex.example")
-            wait_until_still(machine)
+            machine.wait_until_still(quiet=3, timeout=120)
             machine.screenshot(screenshots / f"internet-update-{width}x{height}-offer.png")
             # "Cancel" has the focus first.
             machine.press("left", "ret")
@@ -134,11 +114,11 @@ def test_an_older_offer_or_a_cut_download_gets_no_further(machine_folder, screen
             machine.wait_for_log(r"^board: handing the machine to the POST flow$")
             open_internet_update(machine)
             wait_for_requests(peer, 1)
-            wait_until_still(machine)
+            machine.wait_until_still(quiet=3, timeout=120)
             if case == "cut body":
                 machine.press("left", "ret")
                 assert [r[0] for r in wait_for_requests(peer, 3)] == ["GET", "HEAD", "GET"]
-                wait_until_still(machine, quiet=5)
+                machine.wait_until_still(quiet=5, timeout=120)
             machine.screenshot(screenshots / f"internet-update-{name}.png")
             if case == "same version":
                 assert [r[0] for r in peer.requests] == ["GET"], "nothing is downloaded"

@@ -33,22 +33,6 @@ def type_text(machine, text: str):
         time.sleep(KEY_GAP)
 
 
-def settle(machine, quiet: float = 2.0, timeout: float = 60.0):
-    """Until the middle of the screen stops changing; the header's clock above it ticks on."""
-    def middle(screen):
-        row = screen.width * 3
-        return screen.rgb[row * (screen.height // 5):row * (screen.height * 4 // 5)]
-
-    deadline = time.monotonic() + timeout
-    last = middle(machine.screen())
-    while time.monotonic() < deadline:
-        time.sleep(quiet)
-        now = middle(machine.screen())
-        if now == last:
-            return
-        last = now
-
-
 def open_support_form(machine):
     """From the page that setup opens with (Tuning) to the Tools tab, where the form's row follows the two updates
     and the eight board tools."""
@@ -60,7 +44,7 @@ def open_support_form(machine):
         machine.wait_for_screen(lambda shown: list_pixels(shown) != before, 20, "the next tab's page")
         time.sleep(1)
     machine.press_apart(*["down"] * 10, "ret")
-    settle(machine)
+    machine.wait_until_still()
 
 
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
@@ -81,7 +65,7 @@ def test_the_form_sends_the_request_with_the_attachment(machine_folder, tmp_path
             shot("empty")
             # A Subject left empty is refused before anything is sent.
             machine.press_apart(*["tab"] * 10, "ret")  # From Name to Submit.
-            settle(machine)
+            machine.wait_until_still()
             shot("refused")
             machine.press_apart("ret", "tab", "tab")  # Past Cancel to Name again.
 
@@ -89,38 +73,38 @@ def test_the_form_sends_the_request_with_the_attachment(machine_folder, tmp_path
                 type_text(machine, text)
                 machine.press_apart("tab")
             machine.press_apart("ret")  # The language picker, under the field.
-            settle(machine)
+            machine.wait_until_still()
             shot("languages")
             machine.press_apart("down", "down", "ret", "tab")  # Chinese, Dutch, German.
             type_text(machine, "Linux")
             machine.press_apart("tab")
             type_text(machine, "Fan stops")
             machine.press_apart("tab", "ret")  # The attach button opens the file dialog.
-            settle(machine)
+            machine.wait_until_still()
             shot("file-dialog")
             machine.press_apart("ret")  # The disks: the firmware's own volume, then the stick.
-            settle(machine)
+            machine.wait_until_still()
             machine.press_apart("down", "ret")
-            settle(machine)
+            machine.wait_until_still()
             shot("file-dialog-stick")
             machine.press_apart("ret")  # Its one file.
-            settle(machine)
+            machine.wait_until_still()
             shot("attached")
             machine.press_apart("tab", "tab", "ret")  # Delete button, issue button: its list.
-            settle(machine)
+            machine.wait_until_still()
             shot("issues")
             machine.press_apart("down", "ret", "tab")  # Past the category "POST Issues." to the first issue.
             type_text(machine, "The second fan stops after a minute.")
-            settle(machine)
+            machine.wait_until_still()
             shot("filled")
             machine.press_apart("tab", "ret")  # Submit.
-            settle(machine)
+            machine.wait_until_still()
             shot("confirm")
             machine.press_apart("ret")
             deadline = time.monotonic() + 120
             while not peer.messages and time.monotonic() < deadline:
                 time.sleep(0.5)
-            settle(machine)
+            machine.wait_until_still()
             shot("sent")
             machine.press_apart("ret")
     finally:
