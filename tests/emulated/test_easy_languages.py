@@ -7,7 +7,7 @@ import time
 import pytest
 
 from board import Board
-from test_setup_screen import enter_easy_mode, is_setup_background
+from test_setup_screen import empty_system_disk, is_setup_background, open_easy_page
 
 # The language button, and the "My Favorite" button of the advanced pages, by layout.
 LANGUAGE = {(1024, 768): (783, 22), (1920, 1080): (1455, 28)}
@@ -24,12 +24,9 @@ def header(screen) -> bytes:
 
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
 def test_other_languages_apply_at_once_on_the_easy_page(machine_folder, screenshots, width, height):
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    empty_system_disk(machine_folder)
     with Board(machine_folder, (width, height)) as machine:
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
-        page = enter_easy_mode(machine)
-        time.sleep(2)
+        page = open_easy_page(machine)
 
         def shoot(name):
             machine.screenshot(screenshots / f"easy-languages-{width}x{height}-{name}.png")

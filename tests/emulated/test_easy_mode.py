@@ -7,17 +7,14 @@ import time
 import pytest
 
 from board import Board
-from test_setup_screen import enter_easy_mode, is_easy_page, is_setup_background
+from test_setup_screen import empty_system_disk, is_easy_page, is_setup_background, open_easy_page
 
 
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080), (1280, 1024)])
 def test_setup_opens_on_the_easy_page_and_f6_switches_both_ways(machine_folder, screenshots, width, height):
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    empty_system_disk(machine_folder)
     with Board(machine_folder, (width, height)) as machine:
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
-        enter_easy_mode(machine)
-        time.sleep(2)
+        open_easy_page(machine)
         machine.screenshot(screenshots / f"easy-{width}x{height}.png")
 
         machine.press("f6")
@@ -41,12 +38,9 @@ def region(screen, box) -> bytes:
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
 def test_the_hardware_monitor_follows_its_sensors_without_input(machine_folder, screenshots, width, height):
     # The board's sensors move a little every second; one of the three readings changes each time.
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    empty_system_disk(machine_folder)
     with Board(machine_folder, (width, height)) as machine:
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
-        enter_easy_mode(machine)
-        time.sleep(2)
+        open_easy_page(machine)
         box = MONITOR_VALUES[(width, height)]
         before = region(machine.screen(), box)
         machine.wait_for_screen(lambda shown: region(shown, box) != before, 3, "a new reading")

@@ -6,7 +6,7 @@ import time
 import pytest
 
 from board import Board
-from test_setup_screen import enter_easy_mode
+from test_setup_screen import empty_system_disk, enter_easy_mode, open_easy_page
 
 # Where the tools tile and the language button are, by layout, on this board, which offers CPU EZ OC.
 TOOLS = {(1024, 768): (879, 681), (1920, 1080): (1633, 964)}
@@ -15,12 +15,9 @@ LANGUAGE = {(1024, 768): (783, 22), (1920, 1080): (1455, 28)}
 
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
 def test_the_tools_grid_and_the_language_list_open_over_the_page(machine_folder, screenshots, width, height):
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    empty_system_disk(machine_folder)
     with Board(machine_folder, (width, height)) as machine:
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
-        page = enter_easy_mode(machine)
-        time.sleep(2)
+        page = open_easy_page(machine)
 
         x, y = TOOLS[(width, height)]
         machine.click(x, y)

@@ -35,6 +35,14 @@ def open_setup_pages(machine):
     time.sleep(1)
 
 
+def open_easy_page(machine):
+    """A started machine, once POST hands over: the easy page that setup opens on, drawn whole."""
+    machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+    page = enter_easy_mode(machine)
+    time.sleep(2)
+    return page
+
+
 def enter_easy_mode(machine):
     """The stock firmware gives POST no time for DEL; a machine with nothing to boot opens setup by itself, on the
     easy page."""
