@@ -51,6 +51,43 @@ struct Box {
     }
 };
 
+// The short items of a HID report descriptor that the layout is read from, by their tag and type (the prefix
+// without its two size bits).
+enum class HidItem : u8 {
+    Input = 0x80,
+    Collection = 0xA0,
+    UsagePage = 0x04,
+    LogicalMaximum = 0x24,
+    ReportSize = 0x74,
+    ReportId = 0x84,
+    ReportCount = 0x94,
+    Usage = 0x08,
+};
+constexpr u8 HidItemSizeBits = 0x03;
+constexpr u32 HidInputConstant = 0x01;
+constexpr u32 HidInputRelative = 0x04;
+// Usages, as the usage page in the high half and the usage in the low one.
+constexpr u32 ButtonUsagePage = 0x09;
+constexpr u32 UsageX = 0x0001'0030;
+constexpr u32 UsageY = 0x0001'0031;
+constexpr u32 UsageWheel = 0x0001'0038;
+
+// The USB interfaces and endpoints that a pointer reports on, and the requests that set it up.
+constexpr u8 HidInterfaceClass = 3;
+constexpr u8 KeyboardInterfaceProtocol = 1;
+constexpr u8 EndpointDirectionIn = 0x80;
+constexpr u8 EndpointTypeBits = 0x03;
+constexpr u8 InterruptEndpoint = 0x03;
+constexpr u8 StandardToHostFromDevice = 0x80;
+constexpr u8 StandardToHostFromInterface = 0x81;
+constexpr u8 ClassToInterface = 0x21;
+constexpr u8 GetDescriptorRequest = 0x06;
+constexpr u8 SetIdleRequest = 0x0A;
+constexpr u32 ControlTimeoutMs = 1000;
+// The HID descriptor: at least 9 bytes, with the report descriptor's length at offset 7.
+constexpr u8 HidDescriptorMinimumLength = 9;
+constexpr usize HidReportLengthOffset = 7;
+
 // Where a USB pointer's report keeps a field: its bit offset and size, and whether it counts from the last report.
 struct ReportField {
     u32 offset = 0;
@@ -82,52 +119,52 @@ Result<ReportLayout> ReadReportLayout(Bytes descriptor)
     std::vector<u32> usages;
     while (!in.AtEnd()) {
         const u8 prefix = TRY(in.Read<u8>());
-        const u32 size = prefix & 3 ? 1u << ((prefix & 3) - 1) : 0;
+        const u32 size = prefix & HidItemSizeBits ? 1u << ((prefix & HidItemSizeBits) - 1) : 0;
         const Bytes data = TRY(in.Take(size));
         u32 value = 0;
         for (usize i = 0; i < data.size(); ++i)
             value |= u32(data[i]) << (8 * i);
         const i32 signedValue = size == 0 ? 0 : i32(value << (32 - 8 * size)) >> (32 - 8 * size);
-        switch (prefix & 0xFC) {
-        case 0x04:
+        switch (static_cast<HidItem>(prefix & ~HidItemSizeBits)) {
+        case HidItem::UsagePage:
             usagePage = value;
             break;
-        case 0x24:
+        case HidItem::LogicalMaximum:
             logicalMaximum = signedValue;
             break;
-        case 0x74:
+        case HidItem::ReportSize:
             reportSize = value;
             break;
-        case 0x94:
+        case HidItem::ReportCount:
             reportCount = value;
             break;
-        case 0x84:
+        case HidItem::ReportId:
             if (layout.x.Present())
                 return layout;
             reportId = u8(value);
             offset = 0;
             break;
-        case 0x08:
+        case HidItem::Usage:
             usages.push_back(usagePage << 16 | value);
             break;
-        case 0xA0:
+        case HidItem::Collection:
             usages.clear();
-            break;    // A collection starts.
-        case 0x80: {  // An input field.
-            const bool constant = value & 1;
-            const bool relative = value & 4;
+            break;
+        case HidItem::Input: {
+            const bool constant = value & HidInputConstant;
+            const bool relative = value & HidInputRelative;
             for (u32 field = 0; field < reportCount; ++field) {
                 const ReportField at{offset + field * reportSize, reportSize, relative, logicalMaximum};
                 const u32 usage = usages.empty() ? 0 : usages[std::min<usize>(field, usages.size() - 1)];
                 if (constant)
                     continue;
-                if (usagePage == 0x09 && field == 0 && !layout.buttons.Present())
+                if (usagePage == ButtonUsagePage && field == 0 && !layout.buttons.Present())
                     layout.buttons = {offset, reportSize * reportCount};
-                else if (usage == 0x10030)
+                else if (usage == UsageX)
                     layout.x = at;
-                else if (usage == 0x10031)
+                else if (usage == UsageY)
                     layout.y = at;
-                else if (usage == 0x10038)
+                else if (usage == UsageWheel)
                     layout.wheel = at;
             }
             offset += reportSize * reportCount;
@@ -326,14 +363,15 @@ private:
     void AddUsbPointer(EfiUsbIoProtocol& io)
     {
         EfiUsbInterfaceDescriptor interface{};
-        if (Failed(io.UsbGetInterfaceDescriptor(&io, &interface)) || interface.interfaceClass != 3 ||
-            interface.interfaceProtocol == 1)  // Keyboards have their own driver.
+        if (Failed(io.UsbGetInterfaceDescriptor(&io, &interface)) || interface.interfaceClass != HidInterfaceClass ||
+            interface.interfaceProtocol == KeyboardInterfaceProtocol)  // Keyboards have their own driver.
             return;
         std::optional<EfiUsbEndpointDescriptor> in;
         for (u8 index = 0; index < interface.numEndpoints && !in; ++index) {
             EfiUsbEndpointDescriptor endpoint{};
-            if (Succeeded(io.UsbGetEndpointDescriptor(&io, index, &endpoint)) && (endpoint.endpointAddress & 0x80) &&
-                (endpoint.attributes & 3) == 3)
+            if (Succeeded(io.UsbGetEndpointDescriptor(&io, index, &endpoint)) &&
+                (endpoint.endpointAddress & EndpointDirectionIn) &&
+                (endpoint.attributes & EndpointTypeBits) == InterruptEndpoint)
                 in = endpoint;
         }
         if (!in)
@@ -345,14 +383,14 @@ private:
         }
         std::array<u8, 1024> descriptor{};
         const usize size = std::min<usize>(*length, descriptor.size());
-        EfiUsbDeviceRequest request{.requestType = 0x81,
-                                    .request = 0x06,
+        EfiUsbDeviceRequest request{.requestType = StandardToHostFromInterface,
+                                    .request = GetDescriptorRequest,
                                     .value = u16(u16(UsbDescriptorType::Report) << 8),
                                     .index = interface.interfaceNumber,
                                     .length = u16(size)};
         u32 status = 0;
-        if (const EFI_STATUS read =
-                io.UsbControlTransfer(&io, &request, UsbDataDirection::DataIn, 1000, descriptor.data(), size, &status);
+        if (const EFI_STATUS read = io.UsbControlTransfer(&io, &request, UsbDataDirection::DataIn, ControlTimeoutMs,
+                                                          descriptor.data(), size, &status);
             Failed(read)) {
             BoardLog("pointer: USB interface %d gives no report descriptor: %r", interface.interfaceNumber, read);
             return;
@@ -363,8 +401,9 @@ private:
             return;
         }
         // Reports only when something changes.
-        EfiUsbDeviceRequest idle{.requestType = 0x21, .request = 0x0A, .index = interface.interfaceNumber};
-        io.UsbControlTransfer(&io, &idle, UsbDataDirection::NoData, 1000, nullptr, 0, &status);
+        EfiUsbDeviceRequest idle{
+            .requestType = ClassToInterface, .request = SetIdleRequest, .index = interface.interfaceNumber};
+        io.UsbControlTransfer(&io, &idle, UsbDataDirection::NoData, ControlTimeoutMs, nullptr, 0, &status);
         usbPointers_.push_back({&io, in->endpointAddress, in->maxPacketSize, std::max<u8>(in->interval, 1), *layout});
         UsbPointer& usb = usbPointers_.back();
         if (Failed(
@@ -381,12 +420,13 @@ private:
             return std::nullopt;
         std::array<u8, 512> bytes{};
         const usize size = std::min<usize>(config.totalLength, bytes.size());
-        EfiUsbDeviceRequest request{.requestType = 0x80,
-                                    .request = 0x06,
+        EfiUsbDeviceRequest request{.requestType = StandardToHostFromDevice,
+                                    .request = GetDescriptorRequest,
                                     .value = u16(u16(UsbDescriptorType::Configuration) << 8),
                                     .length = u16(size)};
         u32 status = 0;
-        if (Failed(io.UsbControlTransfer(&io, &request, UsbDataDirection::DataIn, 1000, bytes.data(), size, &status)))
+        if (Failed(io.UsbControlTransfer(&io, &request, UsbDataDirection::DataIn, ControlTimeoutMs, bytes.data(), size,
+                                         &status)))
             return std::nullopt;
         ByteReader in(Bytes(bytes).first(size));
         bool ours = false;
@@ -398,7 +438,8 @@ private:
                 return std::nullopt;
             if (type == u8(UsbDescriptorType::Interface))
                 ours = in.Read<u8>().value_or(0xFF) == interfaceNumber;
-            else if (type == u8(UsbDescriptorType::Hid) && ours && length >= 9 && Succeeded(in.Seek(start + 7)))
+            else if (type == u8(UsbDescriptorType::Hid) && ours && length >= HidDescriptorMinimumLength &&
+                     Succeeded(in.Seek(start + HidReportLengthOffset)))
                 return in.Read<u16>().value_or(0);
             if (Failed(in.Seek(start + length)))
                 return std::nullopt;

@@ -652,7 +652,7 @@ EFI_STATUS WriteControlDefaults(VariableCopy& copy, bool manufacturing)
 
 usize MeasureHiiString(HiiHandle package, StringId id)
 {
-    if (id == 0xFFFF)
+    if (id == NoString)
         return 0;
     const auto text = FindHiiString(package, id);
     return text ? MeasureTextWidth(*text) / TextColumnWidth : 0;
@@ -660,7 +660,7 @@ usize MeasureHiiString(HiiHandle package, StringId id)
 
 usize MeasureHiiStringLines(HiiHandle package, StringId id)
 {
-    if (id == 0xFFFF)
+    if (id == NoString)
         return 0;
     const auto text = FindHiiString(package, id);
     if (!text)
