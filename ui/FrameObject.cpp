@@ -121,6 +121,13 @@ bool IsLanguageQuestion(const SetupControlRecord& record)
     return text && *text == u"System Language";
 }
 
+void KeepLanguageQuestion(const SetupControlRecord& record)
+{
+    // The language selector of the header shows it, with the options that the page lists build for it.
+    if (ApplicationObject* application = Application(); application && !application->languageQuestion)
+        application->languageQuestion = record;
+}
+
 FrameObject::FrameObject() = default;
 
 FrameObject::~FrameObject() = default;
@@ -135,9 +142,7 @@ EFI_STATUS FrameObject::Initialize(const FrameLayoutEntry& entry)
 EFI_STATUS FrameObject::AddControl(const SetupControlRecord& record)
 {
     if (IsLanguageQuestion(record)) {
-        // The language selector of the header shows it, with the options that the page lists build for it.
-        if (ApplicationObject* application = Application(); application && !application->languageQuestion)
-            application->languageQuestion = record;
+        KeepLanguageQuestion(record);
         return EFI_UNSUPPORTED;
     }
     // The questions of the RTC alarm go to its one line, which takes them over.

@@ -89,6 +89,8 @@ private:
 
 // The question whose options the header's language selector shows, rather than a row of its page.
 bool IsLanguageQuestion(const SetupControlRecord& record);
+// Keeps the record as the language selector's question, unless the screen keeps one already.
+void KeepLanguageQuestion(const SetupControlRecord& record);
 
 // The index of the first frame of that type in the current layout's frame list; the list's length when there is
 // none.

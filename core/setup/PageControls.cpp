@@ -414,6 +414,9 @@ void ExpandSpecialControl(FrameObject& frame, const SetupControlRecord& source, 
         std::optional<SetupControlRecord> copy = CopyTemplate(source, compareValue);
         if (!copy)
             continue;
+        // Recognised before its prompt is numbered and its texts become strings in the current language alone, which
+        // outside English no longer read "System Language".
+        const bool selectorQuestion = oneOf && special.kind == SpecialKind::LanguageList && IsLanguageQuestion(*copy);
         if (oneOf) {
             NumberOneOf(*copy, entry - hidden + 1, compareValue);
             switch (special.kind) {
@@ -435,6 +438,11 @@ void ExpandSpecialControl(FrameObject& frame, const SetupControlRecord& source, 
             default:
                 break;
             }
+        }
+        if (selectorQuestion) {
+            // The header's language selector shows it, in every language: never a row of the list.
+            KeepLanguageQuestion(*copy);
+            continue;
         }
         if (Succeeded(AddPageControl(frame, *copy, focusPending)))
             if (ControlBase* added = frame.Control(frame.Count() - 1))
