@@ -19,6 +19,7 @@
 #include "core/variables/VariableCache.h"
 #include "post/BootOptions.h"
 #include "post/Launcher.h"
+#include "post/TextShadowScreen.h"
 #include "render/Pointer.h"
 #include "strings/Common.h"
 #include "strings/SetupLoop.h"
@@ -799,7 +800,14 @@ bool HandleSpecialControlAction(ControlBase& control)
         } else if (PrepareConsoleForLaunch()) {
             StopPointer();
             LaunchBootMenuEntry(value, false);
+            // An option that returns leaves the screen to setup black, and the console in whatever mode it chose:
+            // the whole screen is painted again, as after a run of setup inside this one.
+            SetConsoleTextMode();
             ResetFrameLayout();
+            if (ApplicationObject* application = Application()) {
+                application->repaintScreen = true;
+                application->rebuildPage = true;
+            }
         }
         return true;
     case SpecialKind::ExitAction:

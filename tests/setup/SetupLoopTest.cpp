@@ -1,7 +1,9 @@
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "SetupVariable.h"
 #include "board/chipset/HardwareMonitor.h"
+#include "core/forms/ControlType.h"
 #include "core/forms/IfrQuestions.h"
 #include "core/forms/Loading.h"
 #include "core/forms/Notifications.h"
@@ -420,6 +422,54 @@ TEST(SetupLoop, EnteredAHundredTimesAndLeftBySaveAndExitItKeepsItsTabsAndItsPool
         ASSERT_FALSE(machine.WasReset()) << entry;
         machine.RunUntil([&] { return SetupEntries(machine) > entry; }, std::chrono::seconds(20));
     }
+}
+
+// A program on the disk that paints the screen blue and returns.
+EFI_STATUS EFIAPI ReturningProgram(EfiHandle, EfiSystemTable* system)
+{
+    EfiGraphicsOutputProtocol* display = nullptr;
+    system->bootServices->LocateProtocol(&EfiGraphicsOutputProtocol::Id, nullptr, reinterpret_cast<void**>(&display));
+    EfiGraphicsOutputBltPixel blue{.blue = 0xC0, .green = 0, .red = 0, .reserved = 0};
+    display->Blt(display, &blue, BltOperation::VideoFill, 0, 0, 0, 0, display->mode->info->horizontalResolution,
+                 display->mode->info->verticalResolution, 0);
+    return EFI_SUCCESS;
+}
+
+TEST(SetupLoop, AnOptionBootedFromTheOverrideListThatReturnsLeavesTheWholeSetupScreenBehind)
+{
+    Machine machine;
+    const std::vector<u8> loader{'M', 'Z', 'r', 'e', 't'};
+    machine.RegisterProgram(loader, ReturningProgram);
+    machine.AddDisk().Write(u"\\EFI\\BOOT\\BOOTX64.EFI", loader);
+    machine.EnterAdvancedSetup();
+    machine.Run([] {
+        ApplicationObject& application = *Application();
+        for (u32 page = 0; page < application.PageCount(); ++page)
+            if (OwnSetupData().Current().pages[page].formId == 0x29C9)  // Boot, which lists the override.
+                application.currentPage = page;
+        application.rebuildPage = true;
+    });
+    machine.Advance(std::chrono::milliseconds(300));
+    const auto before = std::vector(machine.Screen().Pixels().begin(), machine.Screen().Pixels().end());
+    machine.Press(End);  // The override row comes last.
+    const FrameObject* list = Application()->CurrentPage()->FrameOfType(FrameType::ControlList);
+    ASSERT_TRUE(list && list->FocusedControl());
+    ASSERT_EQ(ControlTypeOf(list->FocusedControl()->record.controlType), ControlType::Reference);
+    const auto unchanged = [&] {
+        const auto& now = machine.Screen().Pixels();
+        usize same = 0;
+        for (usize index = 0; index < now.size(); ++index)
+            same += std::memcmp(&now[index], &before[index], sizeof(now[index])) == 0;
+        return same;
+    };
+    const usize beforeLaunch = unchanged();
+    // A machine without a stored "Setup" starts from its defaults, which need a reset: a launch would save first.
+    machine.Run([] { SetupExit().resetRequired = false; });
+    machine.Press(Enter);
+    machine.Advance(std::chrono::milliseconds(300));
+    ASSERT_TRUE(Application());
+    // Only the focus moved between the two pictures: the rest of the screen is setup's again, not black or blue.
+    EXPECT_GE(unchanged(), beforeLaunch * 9 / 10);
 }
 
 TEST(SetupLoop, TheBootPageHasARowForEachBootOptionWithTheOptionsAndDisabled)
