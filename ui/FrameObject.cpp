@@ -815,9 +815,11 @@ void ResetFrameLayout()
 {
     // The caller has set the console's text mode already: the text shadow screen lies below this layer.
     StartPointer();
-    // A pointer that starts again draws into the screen only once it is linked to it again.
+    // A pointer that starts again draws into the screen only once it is linked to it again, and shows only once it
+    // is told to: stopping it hid it.
     if (GraphicsContext* graphics = Graphics())
         LinkMousePosition(graphics->pointerLink);
+    ShowPointer();
 }
 
 void GoToPageCallback(FrameObject&, ControlBase& control, const ControlEvent& event)

@@ -97,7 +97,7 @@ void KeepLanguageQuestion(const SetupControlRecord& record);
 u32 FindFrameIndexByType(FrameType type);
 
 // After the text console's mode was set again (SetConsoleTextMode, which the caller runs first): the pointer is
-// started again and linked to the screen, without which it would not be drawn.
+// started again, linked to the screen, without which it would not be drawn, and shown.
 void ResetFrameLayout();
 
 // The frame's answers to its controls' events, which the control-type registry attaches.

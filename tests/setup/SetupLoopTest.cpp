@@ -17,6 +17,7 @@
 #include "core/variables/Saving.h"
 #include "core/variables/SetupData.h"
 #include "core/variables/VariableCache.h"
+#include "render/GraphicsContext.h"
 #include "render/GraphicsScreen.h"
 #include "render/Layer.h"
 #include "tests/firmware/Machine.h"
@@ -437,7 +438,7 @@ EFI_STATUS EFIAPI ReturningProgram(EfiHandle, EfiSystemTable* system)
 
 TEST(SetupLoop, AnOptionBootedFromTheOverrideListThatReturnsLeavesTheWholeSetupScreenBehind)
 {
-    Machine machine;
+    Machine machine({.tablet = true});
     const std::vector<u8> loader{'M', 'Z', 'r', 'e', 't'};
     machine.RegisterProgram(loader, ReturningProgram);
     machine.AddDisk().Write(u"\\EFI\\BOOT\\BOOTX64.EFI", loader);
@@ -470,6 +471,12 @@ TEST(SetupLoop, AnOptionBootedFromTheOverrideListThatReturnsLeavesTheWholeSetupS
     ASSERT_TRUE(Application());
     // Only the focus moved between the two pictures: the rest of the screen is setup's again, not black or blue.
     EXPECT_GE(unchanged(), beforeLaunch * 9 / 10);
+    // The pointer, in the top-left corner where nothing has moved it from, is drawn again.
+    const auto& now = machine.Screen().Pixels();
+    const usize width = Graphics()->width;
+    for (usize y = 0; y < 16; ++y)
+        for (usize x = 0; x < 8; ++x)
+            ASSERT_EQ(std::memcmp(&now[y * width + x], &before[y * width + x], sizeof(now[0])), 0) << x << "," << y;
 }
 
 TEST(SetupLoop, TheBootPageHasARowForEachBootOptionWithTheOptionsAndDisabled)
