@@ -294,12 +294,13 @@ EFI_STATUS EditBoxControl::HandleKey(ActionObject& action)
             edit_.Restore();
         return EFI_SUCCESS;
     case ActionCode::Home:
-        edit_.BeginEdit();
-        edit_.SetCaret(0);
-        return EFI_UNSUPPORTED;
     case ActionCode::End:
-        edit_.CaretToEnd();
-        return EFI_UNSUPPORTED;
+        // Inside an edit they move the caret, and the page must not take them: its move to the first or last row
+        // would take the focus, and with it what was typed. Outside one they are the page's.
+        if (!edit_.Editing())
+            return EFI_UNSUPPORTED;
+        edit_.SetCaret(action.Code() == ActionCode::Home ? 0 : edit_.Text().size());
+        return EFI_SUCCESS;
     default:
         break;
     }

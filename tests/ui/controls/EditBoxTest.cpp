@@ -80,6 +80,15 @@ TEST_F(NumericField, EscBringsTheOldTextBackAndLeavesTheCache)
     EXPECT_EQ(Press(field, Escape), EFI_UNSUPPORTED);  // Not editing: the page's Esc.
 }
 
+TEST_F(NumericField, EndWhileEditingKeepsWhatWasTyped)
+{
+    SetupNumericControl& field = ShowByte(77);
+    Type(field, u"12");
+    EXPECT_EQ(Press(field, End), EFI_SUCCESS) << "the page does not move on";
+    Press(field, Enter);
+    EXPECT_EQ(Cached(NumberAt, 1), std::vector<u8>{12});
+}
+
 TEST_F(NumericField, AHexFieldTakesOnlyHexDigits)
 {
     SetupNumericControl& field = ShowByte(0, {0, 255, 1}, IfrDisplayUintHex);
@@ -194,6 +203,21 @@ TEST_F(StringField, LeavingWithDownCommitsAndLetsTheFrameMoveOn)
     Type(field, u"abc");
     EXPECT_EQ(Press(field, Down), EFI_UNSUPPORTED);
     EXPECT_EQ(CachedName(), u"abc");
+}
+
+TEST_F(StringField, HomeAndEndMoveTheCaretWhileEditingAndAreThePagesOtherwise)
+{
+    SetupStringControl& field = ShowName();
+    EXPECT_EQ(Press(field, Home), EFI_UNSUPPORTED);  // The page's: to its first row.
+    Type(field, u"abc");
+    // Kept by the field: the page's move would take the focus, and with it what was typed.
+    EXPECT_EQ(Press(field, Home), EFI_SUCCESS);
+    Type(field, u"x");
+    EXPECT_EQ(Press(field, End), EFI_SUCCESS);
+    Type(field, u"y");
+    Press(field, Enter);
+    EXPECT_EQ(CachedName(), u"xabcy");
+    EXPECT_EQ(Press(field, End), EFI_UNSUPPORTED);
 }
 
 TEST_F(StringField, LeftAndRightMoveTheCaretOnlyWhileEditing)
