@@ -81,6 +81,12 @@ EFI_STATUS SetupResetControl::HandleAction(ActionObject& action)
     return ApplyDefaultStoreToPage(head, reset->defaultId);
 }
 
+EFI_STATUS SetupResetControl::SetDimensions(u16 newWidth, u16 newHeight)
+{
+    SetDimensionsWithRowMargins(newWidth, newHeight);
+    return EFI_SUCCESS;
+}
+
 EFI_STATUS SetupActionControl::SetDimensions(u16 newWidth, u16 newHeight)
 {
     SetDimensionsWithRowMargins(newWidth, newHeight);

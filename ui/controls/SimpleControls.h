@@ -16,6 +16,8 @@ class SetupResetControl : public SetupControl {
 public:
     EFI_STATUS Draw() override;
     EFI_STATUS HandleAction(ActionObject& action) override;
+    // A row as tall as the action and value rows beside it.
+    EFI_STATUS SetDimensions(u16 newWidth, u16 newHeight) override;
 };
 
 class SetupActionControl : public SetupControl {

@@ -70,6 +70,16 @@ TEST_F(QuestionPage, AnActionUnderTheSuppressIfOfElevenAsksItsDriverEveryTwoSeco
     EXPECT_EQ(changing, 3);  // At the first tick, then every 20.
 }
 
+TEST_F(QuestionPage, AResetRowIsAsTallAsTheActionRowsBesideIt)
+{
+    IfrBuilder reset;
+    reset.ResetButton(u"Quiet Fans", u"Sets every fan to the silent profile.", 0);
+    const u16 resetHeight = Show<SetupResetControl>(reset, ControlType::ResetButton, 0, {}).height;
+    IfrBuilder action;
+    action.Action({.prompt = u"Clear Logs", .id = 1, .varStore = TuningVarStore, .offset = ActionAt});
+    EXPECT_EQ(resetHeight, Show<SetupActionControl>(action, ControlType::Action, ActionAt, {}).height);
+}
+
 TEST_F(QuestionPage, ASubmenuGoesToItsPageAndBackWhenTheDriverRefuses)
 {
     IfrBuilder ifr;
