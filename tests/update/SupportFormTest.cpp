@@ -324,8 +324,8 @@ TEST_F(SupportFormTest, TheDescriptionsScrollBarComesWithMoreLinesThanTheBoxAndI
     const Rect box = form_->DescriptionBox();
     EXPECT_TRUE(box.Contains(Rect{bar->x, bar->y, bar->width, bar->height})) << "at the box's right edge";
 
-    // A click on the bar's up arrow, at its top.
-    const auto clickUpArrow = [&, x = bar->x + 2, y = bar->y + 2] {
+    // A click on the bar's up arrow, at the top of the middle of its lane.
+    const auto clickUpArrow = [&, x = bar->x + bar->width / 2, y = bar->y + 2] {
         auto action = ActionObject::Create();
         EXPECT_TRUE(action);
         (*action)->kind = ActionKind::Pointer;

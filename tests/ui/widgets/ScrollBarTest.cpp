@@ -139,4 +139,20 @@ TEST_F(ScrollBar, DrawsItsTrackAndThumbFromTheThemesTiles)
     EXPECT_NE(Composed(thumb.x + thumb.width / 2, thumb.y + thumb.height / 2), onThumb) << "highlighted";
 }
 
+TEST_F(ScrollBar, StandsInTheMiddleOfTheLaneThatTheLayoutGivesIt)
+{
+    constexpr u32 ThumbColour = 0x1897A3;
+    const u16 lane = Graphics()->layout->popup.scrollBarWidth;
+    bar->SetDimensions(lane, 300);
+    Show(0, 9, 40);
+    FlushLayers();
+    const Rect thumb = bar->Thumb();
+    const i32 middle = thumb.y + thumb.height / 2;
+    EXPECT_EQ(Composed(bar->x + lane / 2, middle), ThumbColour);
+    EXPECT_NE(Composed(bar->x + 1, middle), ThumbColour);
+    EXPECT_NE(Composed(bar->x + lane - 2, middle), ThumbColour);
+    EXPECT_LE(std::abs(2 * bar->UpButton().x + bar->UpButton().width - (2 * bar->x + lane)), 2) << "the arrow above it";
+    EXPECT_EQ(thumb.width, lane) << "a press anywhere across the lane takes the thumb";
+}
+
 }  // namespace
