@@ -126,8 +126,12 @@ EasyModePage::~EasyModePage()
         tile.reset();
     if (backgroundSwapped_) {
         if (GraphicsContext* graphics = Graphics(); graphics && graphics->backgroundLayer) {
-            std::swap(graphics->backgroundLayer->OwnPixels(), swapped_);
-            graphics->backgroundLayer->dirty = true;
+            if (IsScreenBackground(graphics->backgroundLayer) && swapped_.Empty()) {
+                PaintBackgroundAgain();
+            } else {
+                std::swap(graphics->backgroundLayer->OwnPixels(), swapped_);
+                graphics->backgroundLayer->dirty = true;
+            }
         }
     }
 }
@@ -172,9 +176,12 @@ EFI_STATUS EasyModePage::ComposeBackground()
         if (overlay)
             PaintOver(page.pixels, *overlay, layout_->overlayPositions[i]);
     }
-    // The background layer shows the page's background while the page runs, and gets its own back at the end.
+    // The background layer shows the page's background while the page runs, and gets its own back at the end: the
+    // screen's own background is painted again from the theme then, rather than kept behind the page.
     swapped_ = std::move(page.pixels);
     std::swap(graphics->backgroundLayer->OwnPixels(), swapped_);
+    if (IsScreenBackground(graphics->backgroundLayer))
+        swapped_ = {};
     backgroundSwapped_ = true;
     graphics->backgroundLayer->dirty = true;
     return EFI_SUCCESS;

@@ -72,7 +72,8 @@ private:
     u32 focused_ = 0;
     bool tipShown_ = false;
     const EasyPageLayout* layout_ = nullptr;
-    // The composed page background while it is swapped into the background layer: the layer's own pixels then.
+    // While the page's background is swapped into the background layer: the layer's own pixels, unless they are the
+    // screen's background, which is painted again from the theme when the page ends.
     PixelImage swapped_;
     bool backgroundSwapped_ = false;
     std::vector<std::unique_ptr<HotkeyObject>> hotkeys_;

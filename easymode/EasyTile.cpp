@@ -52,31 +52,32 @@ std::vector<StringView> SplitLines(StringView text)
 
 }  // namespace
 
-TilePanel::~TilePanel()
-{
-    background_.reset();
-}
-
 EFI_STATUS TilePanel::Draw()
 {
     const bool repaint = !drawn;
     if (repaint && title != NoString)
         SetText(LoadHiiString(title));
-    if (repaint && Has(SkinStyle::Translucent)) {
-        // What lies under the panel is the page's background, whatever the display showed before.
-        if (!background_) {
-            TRY(CreateLayer(background_));
-            background_->SetPixels(TRY(PixelImage::Allocate(width, height)));
-        }
-        background_->x = x;
-        background_->y = y;
-        if (const GraphicsContext* graphics = Graphics(); graphics && graphics->backgroundLayer)
-            GetBufferRect(graphics->backgroundLayer->Pixels(), x, y, background_->Pixels());
-    }
     TRY(SkinnedButton::Draw());
     if (repaint && paintOver && GetLayer())
         paintOver(GetLayer()->Pixels());
     return EFI_SUCCESS;
+}
+
+void TilePanel::PaintUnderneath(Surface pixels) const
+{
+    // What lies under the panel is the page's background, whatever the display showed before: read where it lies,
+    // so that no panel keeps a copy of it.
+    const GraphicsContext* graphics = Graphics();
+    const Layer* background = graphics ? graphics->backgroundLayer : nullptr;
+    if (background && background->Pixels().Bounds().Contains({x, y, pixels.width, pixels.height})) {
+        GetBufferRect(background->Pixels(), x, y, pixels);
+        return;
+    }
+    // Outside the background, transparent.
+    for (i32 row = 0; row < pixels.height; ++row)
+        std::ranges::fill(std::span(pixels.Row(row), usize(pixels.width)), KeyColour);
+    if (background)
+        GetBufferRect(background->Pixels(), x, y, pixels);
 }
 
 EasyTile::~EasyTile() = default;

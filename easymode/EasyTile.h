@@ -29,8 +29,6 @@
 // whatever the display showed when it was first drawn), and lets its tile paint over each repaint.
 class TilePanel : public SkinnedButton {
 public:
-    // The page puts its background back as a whole: the panel leaves the screen to it.
-    ~TilePanel() override;
     EFI_STATUS Draw() override;
 
     // After every repaint, into the panel's pixels: the tile's icons, lines and texts, which then stay until the
@@ -38,6 +36,11 @@ public:
     std::function<void(Surface pixels)> paintOver;
     // Loaded again at every repaint, so that a language chosen on the page shows at its next refresh.
     StringId title = NoString;
+
+protected:
+    void PaintUnderneath(Surface pixels) const override;
+    // The page puts its background back as a whole: the panel keeps no copy of the screen to put back.
+    bool KeepsScreenUnder() const override { return false; }
 };
 
 class EasyTile : public ControlBase {

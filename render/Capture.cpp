@@ -1,5 +1,6 @@
 #include "render/Capture.h"
 
+#include <algorithm>
 #include <cstring>
 
 #include "PostServicesProtocol.h"
@@ -16,6 +17,8 @@
 namespace {
 
 constexpr u32 HeaderSize = 54;
+// The rows of the screen that a capture reads at a time.
+constexpr u32 CaptureBandRows = 32;
 constexpr u8 InformationBox = 1;
 
 // Kept between captures: the stick stays the target while it is there.
@@ -99,23 +102,29 @@ Result<File> OpenCaptureFile()
     return file;
 }
 
-// The screen as a BMP file's bytes; the error text says what went wrong.
+// The screen as a BMP file's bytes; the error text says what went wrong. The screen is read a band of rows at a
+// time straight into the file's rows, so that no screen's worth of pixels is held beside the file.
 Result<Buffer> SnapshotScreen()
 {
     EfiGraphicsOutputProtocol* display = FindScreenDisplay();
     const EfiGraphicsOutputModeInformation* mode = display && display->mode ? display->mode->info : nullptr;
     const u32 width = mode ? mode->horizontalResolution : 0;
     const u32 height = mode ? mode->verticalResolution : 0;
-    auto pixels = PoolArray<u32>::Allocate(usize(width) * height);
-    EFI_STATUS status = !mode ? EFI_NOT_READY : pixels ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
-    if (Succeeded(status))
-        status = display->Blt(display, reinterpret_cast<EfiGraphicsOutputBltPixel*>(pixels->data()),
-                              BltOperation::VideoToBltBuffer, 0, 0, 0, 0, width, height, 0);
+    EFI_STATUS status = mode ? EFI_SUCCESS : EFI_NOT_READY;
     if (Succeeded(status)) {
-        auto image = EncodeCapturedBmp(*pixels, width, height);
-        if (image)
-            return image;
-        status = image.error();
+        const u32 bandRows = std::min(height, CaptureBandRows);
+        auto file = StartCapturedBmp(width, height);
+        auto band = PoolArray<u32>::Allocate(usize(width) * bandRows);
+        status = !file ? file.error() : band ? EFI_SUCCESS : EFI_OUT_OF_RESOURCES;
+        for (u32 top = 0; Succeeded(status) && top < height; top += bandRows) {
+            const u32 rows = std::min(bandRows, height - top);
+            status = display->Blt(display, reinterpret_cast<EfiGraphicsOutputBltPixel*>(band->data()),
+                                  BltOperation::VideoToBltBuffer, 0, top, 0, 0, width, rows, 0);
+            if (Succeeded(status))
+                PutCapturedRows(*file, width, height, top, std::span(*band).first(usize(width) * rows));
+        }
+        if (Succeeded(status))
+            return file;
     }
     State().lastError = LoadHiiString(Str::CaptureFailed);
     return Error(status);
@@ -158,11 +167,11 @@ String UsbDeviceName(EfiUsbIoProtocol& usb)
                            product.empty() ? nullptr : product.data());
 }
 
-Result<Buffer> EncodeCapturedBmp(std::span<const u32> pixels, u32 width, u32 height)
+Result<Buffer> StartCapturedBmp(u32 width, u32 height)
 {
     const u64 rowSize = (u64{width} * 3 + 3) & ~u64{3};
     const u64 imageSize = rowSize * height;
-    if (pixels.size() < u64{width} * height || HeaderSize + imageSize > 0xFFFFFFFF)
+    if (HeaderSize + imageSize > 0xFFFFFFFF)
         return Error(EFI_INVALID_PARAMETER);
     Buffer file = TRY(Buffer::Allocate(usize(HeaderSize + imageSize)));
     u8* header = file.data();
@@ -176,15 +185,30 @@ Result<Buffer> EncodeCapturedBmp(std::span<const u32> pixels, u32 width, u32 hei
     PutLittleEndian(header + 26, 1, 2);
     PutLittleEndian(header + 28, 24, 2);
     PutLittleEndian(header + 34, u32(imageSize), 4);
-    for (u32 row = 0; row < height; ++row) {
-        const u32* source = pixels.data() + usize(height - 1 - row) * width;
-        u8* out = file.data() + HeaderSize + usize(row) * rowSize;
+    return file;
+}
+
+void PutCapturedRows(Buffer& file, u32 width, u32 height, u32 top, std::span<const u32> pixels)
+{
+    const usize rowSize = (usize{width} * 3 + 3) & ~usize{3};
+    for (u32 row = top; width > 0 && row < height && usize(row - top + 1) * width <= pixels.size(); ++row) {
+        const u32* source = pixels.data() + usize(row - top) * width;
+        // The bottom row of the screen is the file's first.
+        u8* out = file.data() + HeaderSize + usize(height - 1 - row) * rowSize;
         for (u32 x = 0; x < width; ++x) {
             out[3 * x] = u8(source[x]);
             out[3 * x + 1] = u8(source[x] >> 8);
             out[3 * x + 2] = u8(source[x] >> 16);
         }
     }
+}
+
+Result<Buffer> EncodeCapturedBmp(std::span<const u32> pixels, u32 width, u32 height)
+{
+    if (pixels.size() < u64{width} * height)
+        return Error(EFI_INVALID_PARAMETER);
+    Buffer file = TRY(StartCapturedBmp(width, height));
+    PutCapturedRows(file, width, height, 0, pixels);
     return file;
 }
 

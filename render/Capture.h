@@ -13,6 +13,10 @@ EFI_STATUS CaptureScreen();
 // The pixels of a screen of width x height, rows top to bottom, as a BMP file: bottom row first, each pixel blue,
 // green and red, each row padded to four bytes.
 Result<Buffer> EncodeCapturedBmp(std::span<const u32> pixels, u32 width, u32 height);
+// The same file built by parts: its header with rows still zero, then the rows of the screen from `top` on, as many
+// whole rows as `pixels` holds.
+Result<Buffer> StartCapturedBmp(u32 width, u32 height);
+void PutCapturedRows(Buffer& file, u32 width, u32 height, u32 top, std::span<const u32> pixels);
 
 // "a b"; only b when a is absent or empty, only a when b is absent.
 String ConcatWithSpace(const char16_t* a, const char16_t* b);

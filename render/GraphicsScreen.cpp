@@ -165,6 +165,37 @@ void ApplyPlatformLang()
     }
 }
 
+namespace {
+
+// The theme's picture with its two overlays, into the background layer.
+void PaintBackground()
+{
+    const GraphicsContext* context = Graphics();
+    const LayoutTable* layout = context ? context->layout : nullptr;
+    Screen().background->SetPixels(LoadThemeImage(layout ? &layout->images.background : nullptr).pixels);
+    if (layout) {
+        DrawImageOntoBackground(layout->images.firstOverlay, layout->screen.firstOverlayX,
+                                layout->screen.firstOverlayY);
+        DrawImageOntoBackground(layout->images.secondOverlay, layout->screen.secondOverlayX,
+                                layout->screen.secondOverlayY);
+    }
+}
+
+}  // namespace
+
+bool IsScreenBackground(const Layer* layer)
+{
+    return layer && layer == Screen().background.get();
+}
+
+void PaintBackgroundAgain()
+{
+    if (!Screen().background)
+        return;
+    PaintBackground();
+    Screen().background->dirty = true;
+}
+
 EFI_STATUS ShowBackgroundLayer()
 {
     GraphicsContext* context = Graphics();
@@ -181,14 +212,7 @@ EFI_STATUS ShowBackgroundLayer()
     background.y = 0;
     background.composition.keyEnabled = false;
     background.callback = LayerCallback::ClearDirtyAfterBlit;
-    const LayoutTable* layout = context->layout;
-    background.SetPixels(LoadThemeImage(layout ? &layout->images.background : nullptr).pixels);
-    if (layout) {
-        DrawImageOntoBackground(layout->images.firstOverlay, layout->screen.firstOverlayX,
-                                layout->screen.firstOverlayY);
-        DrawImageOntoBackground(layout->images.secondOverlay, layout->screen.secondOverlayX,
-                                layout->screen.secondOverlayY);
-    }
+    PaintBackground();
     if (background.Width() > 0) {
         QueueLayer(background);
         context->backgroundLayer = &background;

@@ -26,6 +26,11 @@ void ApplyPlatformLang();
 
 // Each creates its layer at the first call and only sets it dirty at later ones.
 EFI_STATUS ShowBackgroundLayer();
+// Whether `layer` is the background that ShowBackgroundLayer made, whose picture PaintBackgroundAgain can make anew.
+bool IsScreenBackground(const Layer* layer);
+// The background's picture made anew from the theme, for a screen that showed a picture of its own in the layer and
+// let the first one go rather than keep a screen's worth of pixels. A picture that cannot be read leaves it dark.
+void PaintBackgroundAgain();
 EFI_STATUS ShowBottomStripLayer();
 // For the control-list frame: at its first flush a layer photographs the background under the frame, and later
 // calls repaint that snapshot over whatever the frame drew since.

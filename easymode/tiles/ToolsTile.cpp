@@ -114,6 +114,13 @@ constexpr u32 FocusedNameColour = 0xEBE0CE;
 class ToolsGridPopup : public SkinnedButton {
 public:
     explicit ToolsGridPopup(std::span<ToolEntry> entries) : entries_(entries) {}
+    // The grid kept no copy of the screen under it: the page's background is composed again, and the page's own
+    // layers over it when the tile refreshes the page right after.
+    ~ToolsGridPopup() override
+    {
+        if (GraphicsContext* context = Graphics(); context && context->backgroundLayer)
+            context->backgroundLayer->dirty = true;
+    }
 
     EFI_STATUS Initialize(const SetupControlRecord* record) override
     {
@@ -137,6 +144,9 @@ public:
 
     EFI_STATUS Draw() override
     {
+        // Its look never changes: it is painted once over the screen as it was, and only shown again after that.
+        if (GetLayer())
+            drawn = true;
         TRY(SkinnedButton::Draw());
         if (buttons_.empty())
             BuildButtons();
@@ -214,6 +224,17 @@ public:
     }
 
     u16 Selected() const { return selected_; }
+
+protected:
+    // Over the screen as the display shows it when the grid is first drawn; no copy of it is kept, since the
+    // page's own layers put it back.
+    void PaintUnderneath(Surface pixels) const override
+    {
+        if (const GraphicsContext* context = Graphics())
+            GetBufferRect(context->screenCopy.View(), x, y, pixels);
+    }
+    bool KeepsScreenUnder() const override { return false; }
+
     const ButtonControl* Button(usize index) const { return index < buttons_.size() ? buttons_[index].get() : nullptr; }
 
 private:

@@ -1,4 +1,5 @@
 #include <gtest/gtest.h>
+#include <utility>
 
 #include "board/chipset/HardwareMonitor.h"
 #include "core/support/AccessLevel.h"
@@ -9,6 +10,7 @@
 #include "easymode/EasyModeState.h"
 #include "easymode/EasyPageLayout.h"
 #include "easymode/EasyTiles.h"
+#include "render/GraphicsContext.h"
 #include "tests/firmware/Machine.h"
 #include "ui/ApplicationObject.h"
 
@@ -41,6 +43,31 @@ TEST_F(EasyMode, SetupOpensOnTheEasyPageAndF6SwitchesBothWays)
     machine.Press(keys::F6);
     machine.Settle();
     EXPECT_TRUE(PageShown());
+}
+
+TEST_F(EasyMode, TheAdvancedBackgroundComesBackAsItWasAfterTheEasyPage)
+{
+    // The page lets the advanced background go while it shows its own, and paints it again from the theme.
+    machine.EnterAdvancedSetup();
+    machine.Settle();
+    const auto background = [&] {
+        std::vector<u32> pixels;
+        machine.Run([&] {
+            const ConstSurface shown = std::as_const(*Graphics()->backgroundLayer).Pixels();
+            pixels.assign(shown.pixels, shown.pixels + usize(shown.width) * shown.height);
+        });
+        return pixels;
+    };
+    const std::vector<u32> before = background();
+    ASSERT_FALSE(before.empty());
+    machine.Press(keys::F6);
+    machine.Settle();
+    ASSERT_TRUE(PageShown());
+    EXPECT_NE(background(), before);
+    machine.Press(keys::F6);
+    machine.Settle();
+    EXPECT_FALSE(PageShown());
+    EXPECT_EQ(background(), before);
 }
 
 TEST_F(EasyMode, TheStoredChoiceOfTheAdvancedModeIsTakenAndNeverWritten)

@@ -1,3 +1,4 @@
+#include <cstring>
 #include <gtest/gtest.h>
 
 #include "SetupVariable.h"
@@ -12,6 +13,7 @@
 #include "easymode/EasyModeState.h"
 #include "easymode/EasyPageLayout.h"
 #include "easymode/EasyTiles.h"
+#include "render/Layer.h"
 #include "strings/EasyMode.h"
 #include "tests/firmware/Machine.h"
 #include "ui/ActionObject.h"
@@ -345,15 +347,34 @@ TEST_F(EasyTiles, WithoutALanguageQuestionTheLanguageButtonStaysAndOpensNothing)
 TEST_F(EasyTiles, TheToolsGridLaysFourToolsOnTwoByTwoCellsAndEscCloses)
 {
     Open();
-    Focus(TileCode::Tools);
-    const auto before = machine.Screen().Pixel(256, 192);
-    machine.Press(keys::Enter);
-    // The grid runs inside the tile: its modal loop waits for keys, over the whole page.
-    EXPECT_EQ(Tile(TileCode::Tools).classFlag, ControlExpanded);
-    EXPECT_NE(machine.Screen().Pixel(256, 192), before);
-    machine.Press(keys::Escape);
-    EXPECT_EQ(Tile(TileCode::Tools).classFlag, 0);
-    EXPECT_TRUE(EasyPage());
+    // Once on the page as setup opened it, once after the advanced pages, whose layers stay behind the page.
+    for (const bool visitedAdvanced : {false, true}) {
+        if (visitedAdvanced) {
+            machine.Press(keys::F6);
+            machine.Settle();
+            machine.Press(keys::F6);
+            machine.Settle();
+            ASSERT_TRUE(EasyPage());
+        }
+        Focus(TileCode::Tools);
+        // The page as its loop shows it with the tile focused.
+        machine.Run([] {
+            EasyPage()->Draw();
+            FlushLayers();
+        });
+        const std::vector<EfiGraphicsOutputBltPixel> page = machine.Screen().Pixels();
+        machine.Press(keys::Enter);
+        // The grid runs inside the tile: its modal loop waits for keys, over the whole page.
+        EXPECT_EQ(Tile(TileCode::Tools).classFlag, ControlExpanded);
+        EXPECT_NE(machine.Screen().Pixel(256, 192), page[192 * machine.Screen().Width() + 256]);
+        machine.Press(keys::Escape);
+        EXPECT_EQ(Tile(TileCode::Tools).classFlag, 0);
+        EXPECT_TRUE(EasyPage());
+        // The grid keeps no copy of the page: the page's layers put back every pixel of it.
+        machine.Settle();
+        EXPECT_EQ(std::memcmp(machine.Screen().Pixels().data(), page.data(), page.size() * sizeof(page[0])), 0)
+            << (visitedAdvanced ? "after the advanced pages" : "as setup opened");
+    }
 }
 
 TEST_F(EasyTiles, FanVordaTuningStartsFromTheToolsGridAndWritesTheWorkingCopy)

@@ -1,4 +1,5 @@
-// Random walks over every screen: a short walk of a few seeds, with the other tests. A long walk, or the replay of a
+// Random walks over every screen: a short walk of a few seeds, with the other tests. The walks at 1920 x 1080 also
+// keep setup's pool within its budget. A long walk, or the replay of a
 // fault by its seed and action number, is build/tests/tour_walk (TourWalk.cpp).
 #include <gtest/gtest.h>
 

@@ -467,6 +467,8 @@ std::optional<u64> FromEnvironment(const char* name)
 
 void WalkAndReport(u64 seed, u64 actions, u64 faultOneIn)
 {
+    // The most pool that setup, its tools and their popups may hold at once at 1920 x 1080 outside an update.
+    constexpr usize FullHdPoolBudget = 96 * 1024 * 1024;
     Tour tour(seed);
     tour.InjectFaults(faultOneIn);
     tour.Walk(actions);
@@ -485,6 +487,10 @@ void WalkAndReport(u64 seed, u64 actions, u64 faultOneIn)
         static_cast<unsigned long long>(figures.handovers), figures.peakPool / 1024, figures.peakAt.c_str(),
         static_cast<long long>(figures.worstLeftAtReset));
     EXPECT_EQ(figures.actions, actions) << "seed " << seed;
+    // The walks hold no update's image: the whole walk is outside an update.
+    if (tour.FullHd())
+        EXPECT_LE(figures.peakPool, FullHdPoolBudget)
+            << "seed " << seed << ": the pool peaked at " << figures.peakPool / 1024 << " KiB after " << figures.peakAt;
     // Setup frees what it made as it leaves; what it keeps for the next entry is small and does not grow with use.
     EXPECT_LE(figures.worstLeftAtReset, 256 * 1024) << "seed " << seed;
 }

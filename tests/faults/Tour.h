@@ -57,6 +57,8 @@ public:
     // What the last actions were, for a report.
     std::string Recent() const;
     u64 Seed() const { return seed_; }
+    // The display is 1920 x 1080, where setup has its pool budget.
+    bool FullHd() const { return machine_.Setup().monitorWidth == 1920 && machine_.Setup().monitorHeight == 1080; }
     u64 Action() const { return figures_.actions; }
 
 private:
@@ -91,7 +93,8 @@ private:
 // A number from the environment, for the length, seed and faults of a walk that is run by hand.
 std::optional<u64> FromEnvironment(const char* name);
 
-// Walks `actions` actions of the seed's walk, prints its figures and fails the test on a fault or a leak.
+// Walks `actions` actions of the seed's walk, prints its figures and fails the test on a fault, a leak, or, at
+// 1920 x 1080, a pool that held more than setup's budget at once.
 void WalkAndReport(u64 seed, u64 actions, u64 faultOneIn = 0);
 
 }  // namespace faults

@@ -309,12 +309,14 @@ void FanTuningPage::PlaceHandles()
     editor.PlaceHandles(Current().curvePixels[usize(FanMode::Customize)]);
 }
 
-EFI_STATUS FanTuningPage::BuildStatic()
+EFI_STATUS FanTuningPage::BuildStatic(i32 band)
 {
     const FanPageLayout& l = *layout;
-    // On the tool window's own body and glow, so that the page's texts blend with what shows under them.
-    static_ = TRY(PixelImage::CopyOf(WindowLayer()->Pixels()));
-    const Surface page = static_.View();
+    // Once, into the tool window's own layer: on its body and glow, so that the page's texts blend with what shows
+    // under them, and with no second copy of the window kept. The window's title band stays as it was.
+    const Surface page = WindowLayer()->Pixels();
+    const PixelImage title = band > 0 ? TRY(PixelImage::CopyOf(page.Sub({0, 0, page.width, band}))) : PixelImage{};
+    staticBuilt_ = true;
     // The tab panel, lightest at its middle, and the divider beside it.
     FillPanelGradient(page.Sub({l.tabPanelLeft - Left(), l.tabPanelTop - Top(), l.tabPanelWidth, l.tabPanelHeight}),
                       0x050723, 0x002267);
@@ -362,6 +364,8 @@ EFI_STATUS FanTuningPage::BuildStatic()
                                      TextFlags::Wrap | TextFlags::Top | TextFlags::Left, KeyColour, 0xFAFAFA,
                                      l.helpWidth, l.helpHeight))
         BlendBufferRect(help->View(), true, page, l.helpLeft - Left(), l.helpTop - Top());
+    if (!title.Empty())
+        PutBufferRect(title.View(), page, 0, 0);
     return EFI_SUCCESS;
 }
 
@@ -457,10 +461,10 @@ EFI_STATUS FanTuningPage::Draw()
         return EFI_SUCCESS;
     painted_ = true;
     TRY(PopupWindow::Draw());
-    if (static_.Empty())
-        TRY(BuildStatic());
     // The window's title, its line and the close button stay the window's; the page draws below them.
     const i32 band = std::clamp<i32>(titleY + titleFontHeight + TitleBandGap - y, 0, height);
+    if (!staticBuilt_)
+        TRY(BuildStatic(band));
     if (!content_) {
         TRY(CreateLayer(content_));
         frame_ = TRY(PixelImage::Allocate(width, height, 0));
@@ -470,7 +474,7 @@ EFI_STATUS FanTuningPage::Draw()
         content_->x = x;
         content_->y = y + band;
     }
-    PutBufferRect(static_.View(), frame_.View(), 0, 0);
+    PutBufferRect(WindowLayer()->Pixels(), frame_.View(), 0, 0);
     DrawDynamic(frame_.View());
     content_->dirty = true;
     QueueLayer(*content_);

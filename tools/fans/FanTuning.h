@@ -90,7 +90,8 @@ private:
     void PointTo(const Rect& rect, i32 dx, i32 dy);
     void PointAtFocus();
 
-    EFI_STATUS BuildStatic();
+    // What does not change: drawn into the window's layer below the title band, once.
+    EFI_STATUS BuildStatic(i32 band);
     void DrawCurve(Surface graph, const FanCurvePixels& pixels, u32 colour) const;
     void DrawDynamic(Surface page);
     // The page's buttons, made on its first draw; one that cannot be made is left out.
@@ -121,8 +122,8 @@ private:
     std::array<String, FanModeCount> modeLabels_;
     std::array<String, 2> sourceLabels_;
     std::array<String, 3> actionLabels_;  // Discard, Apply, Exit.
-    PixelImage static_;
-    PixelImage frame_;  // What the content layer shows.
+    bool staticBuilt_ = false;
+    PixelImage frame_;  // What the content layer shows: the window's layer with what changes drawn over it.
     std::unique_ptr<Layer> content_;
     bool painted_ = false;
     bool exitRequested_ = false;  // Set by Exit's callback.

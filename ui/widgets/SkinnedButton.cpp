@@ -1,5 +1,7 @@
 #include "ui/widgets/SkinnedButton.h"
 
+#include <cstring>
+
 #include "ActionCode.h"
 #include "render/Frames.h"
 #include "render/GraphicsContext.h"
@@ -33,6 +35,15 @@ const LayoutTable* CurrentLayout()
 {
     const GraphicsContext* context = Graphics();
     return context ? context->layout : nullptr;
+}
+
+bool RowsAlike(ConstSurface image)
+{
+    const usize bytes = usize(image.width) * sizeof(u32);
+    for (i32 row = 1; row < image.height; ++row)
+        if (std::memcmp(image.Row(row), image.Row(0), bytes) != 0)
+            return false;
+    return true;
 }
 
 // Puts a one-shot copy of the screen back and lets the compositor free it.
@@ -128,6 +139,7 @@ EFI_STATUS SkinnedButton::SetImageMode(u16 count, SkinGradient kind)
     const BoxStyle box = StateBoxStyle(style);
     for (usize k = 0; k < images_.size(); ++k) {
         images_[k] = {};
+        repeatedRows_[k] = 0;
         if (k >= needed)
             continue;
         // A buffer that cannot be had leaves that state without an image.
@@ -156,6 +168,13 @@ EFI_STATUS SkinnedButton::SetImageMode(u16 count, SkinGradient kind)
                                        .bottomEnd = c.gradientEnd};
             static_cast<void>(DrawTwoBandButtonImage(image->View(), width, height, box, bands));
         }
+        if (height > 1 && RowsAlike(image->View())) {
+            if (auto row = PixelImage::CopyOf(image->View().Sub({0, 0, width, 1}))) {
+                images_[k] = std::move(*row);
+                repeatedRows_[k] = height;
+                continue;
+            }
+        }
         images_[k] = std::move(*image);
     }
     drawn = false;
@@ -167,6 +186,7 @@ void SkinnedButton::SetStateImage(usize index, PixelImage image)
     if (index >= images_.size())
         return;
     images_[index] = std::move(image);
+    repeatedRows_[index] = 0;
     drawn = false;
 }
 
@@ -179,9 +199,15 @@ const SkinColours& SkinnedButton::CurrentColours() const
     return colours[0];
 }
 
+void SkinnedButton::PaintUnderneath(Surface pixels) const
+{
+    if (background_)
+        PutBufferRect(background_->Pixels(), pixels, 0, 0);
+}
+
 EFI_STATUS SkinnedButton::CreateOwnLayer()
 {
-    if (!background_)
+    if (!background_ && KeepsScreenUnder())
         background_ = TRY(CreateLayerFromScreen(Bounds()));
     std::unique_ptr<Layer> layer;
     TRY(CreateLayer(layer));
@@ -214,13 +240,14 @@ EFI_STATUS SkinnedButton::Draw()
         Surface pixels = layer_->Pixels();
         const PixelImage& image = images_[look];
         if (!image.Empty()) {
+            const bool oneRow = repeatedRows_[look] != 0;
             const i32 w = std::min(image.Width(), pixels.width);
-            const i32 h = std::min(image.Height(), pixels.height);
+            const i32 h = std::min(oneRow ? repeatedRows_[look] : image.Height(), pixels.height);
             const bool translucent = Has(SkinStyle::Translucent);
-            if (translucent && background_)
-                PutBufferRect(background_->Pixels(), pixels, 0, 0);
+            if (translucent)
+                PaintUnderneath(pixels);
             for (i32 row = 0; row < h; ++row) {
-                const u32* from = image.View().Row(row);
+                const u32* from = image.View().Row(oneRow ? 0 : row);
                 u32* to = pixels.Row(row);
                 if (translucent)
                     AlphaBlendRow(from, to, w, alpha);

@@ -101,7 +101,9 @@ public:
     // Also makes the shadow black.
     virtual void SetColors(const SkinColourSet& colours);
     // Renders the state images that the count needs (1, 2 or 3) at the button's current size. An image whose buffer
-    // cannot be had stays empty, and Draw leaves the layer as it is for it.
+    // cannot be had stays empty, and Draw leaves the layer as it is for it. An image whose rows are all alike (a flat
+    // box, a horizontal gradient) is kept as its first row, which Draw repeats: a full-screen panel of one colour
+    // holds a row of pixels, not a screen of them.
     virtual EFI_STATUS SetImageMode(u16 count, SkinGradient kind);
     // An image of the owner's in place of a rendered one, at the button's size; the next Draw shows it.
     void SetStateImage(usize index, PixelImage image);
@@ -140,6 +142,10 @@ protected:
     const SkinColours& CurrentColours() const;
     // Fires the button: EFI_UNSUPPORTED without a callback.
     EFI_STATUS Fire(ActionObject& action);
+    // What a translucent button blends its image over: the screen under it, copied when it was first drawn. A
+    // derived button that blends over a picture of its own (KeepsScreenUnder false) paints that here instead.
+    virtual void PaintUnderneath(Surface pixels) const;
+    virtual bool KeepsScreenUnder() const { return true; }
 
     std::unique_ptr<Layer> background_;  // The screen under the button, put back by the destructor.
     std::unique_ptr<Layer> layer_;
@@ -153,6 +159,8 @@ private:
     std::unique_ptr<Layer> tagLayer_;
     std::unique_ptr<Layer> tagBackground_;
     std::array<PixelImage, 3> images_;
+    // Not 0: the image is one row that stands for this many alike rows.
+    std::array<i32, 3> repeatedRows_{};
     SkinState state_ = SkinState::None;
     PressCallback press_;
 };

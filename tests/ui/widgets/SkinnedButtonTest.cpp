@@ -105,6 +105,25 @@ TEST_F(Skinned, TranslucentWithAlphaZeroShowsOnlyWhatLayBeneath)
     EXPECT_EQ(button->GetLayer()->x, 110);
 }
 
+TEST_F(Skinned, AFaceOfOneColourIsKeptAsOneRowThatCoversEveryRow)
+{
+    auto outlined = Make(1, SkinStyle::Outlined);
+    EXPECT_EQ(outlined->StateImage(0).Height(), 30) << "an outline makes the rows differ";
+
+    FillRect(Graphics()->screenCopy.View().Sub({100, 100, 80, 30}), 0x336699);
+    auto flat = Make(1, SkinStyle::Translucent);
+    flat->alpha = 128;
+    SkinColourSet one = Colours;
+    one[0].outline = one[0].innerOutline = one[0].fill;
+    flat->SetColors(one);
+    flat->SetImageMode(1, SkinGradient::None);
+    EXPECT_EQ(flat->StateImage(0).Height(), 1);
+    ASSERT_EQ(flat->Draw(), EFI_SUCCESS);
+    const u32 blended = AlphaBlendPixel(0x300000, 0x336699, 128);
+    for (const auto [x, y] : {std::pair{0, 0}, std::pair{40, 15}, std::pair{79, 29}})
+        EXPECT_EQ(flat->GetLayer()->Pixels().At(x, y) & ColourMask, blended) << x << "," << y;
+}
+
 TEST_F(Skinned, PointerHighlightsOnceClicksFireAndEnterNeedsHighlightOrFocus)
 {
     auto button = Make(2);
