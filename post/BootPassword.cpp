@@ -218,9 +218,9 @@ void RestrictSetupForUser()
 {
     const u32 installed = GetPasswordInstalledMask();
     const AccessLevel level = CurrentAccessLevel();
+    // Whoever did not log in as the administrator may not load the defaults, also when no prompt asked at all.
+    if (level != AccessLevel::Administrator && installed != 0)
+        DisableFunctionKey(ScanCode::F9);
     if (level == AccessLevel::Undecided && (installed & 2) == 0)
         SetAccessLevel(AccessLevel::Administrator);
-    // A user who logged in below the administrator may not load the defaults.
-    if (CurrentAccessLevel() == AccessLevel::User && installed != 0)
-        DisableFunctionKey(ScanCode::F9);
 }

@@ -1,6 +1,7 @@
 #include <gtest/gtest.h>
 
 #include "core/setup/BrowserActions.h"
+#include "core/setup/FunctionKeys.h"
 #include "core/support/AccessLevel.h"
 #include "core/support/Firmware.h"
 #include "core/support/Protocols.h"
@@ -80,6 +81,42 @@ TEST(BootPassword, WithoutAnAdministratorPasswordSetupGivesEveryoneItsRights)
         SetAccessLevel(AccessLevel::Undecided);
         RestrictSetupForUser();
         EXPECT_EQ(CurrentAccessLevel(), AccessLevel::Undecided);
+    }
+}
+
+bool LoadDefaultsKeyWorks()
+{
+    return std::ranges::any_of(FunctionKeyTable(), [](const HotkeyRow& row) { return row.scanCode == ScanCode::F9; });
+}
+
+TEST(BootPassword, SetupTakesF9FromEveryoneButAnAdministratorWhenAPasswordIsInstalled)
+{
+    struct Case {
+        const char* what;
+        std::u16string_view user;
+        std::u16string_view administrator;
+        AccessLevel before;
+        AccessLevel after;
+        bool f9;
+    };
+    const Case cases[] = {
+        {"the user logged in", u"user1", u"admin1", AccessLevel::User, AccessLevel::User, false},
+        {"the administrator logged in", u"user1", u"admin1", AccessLevel::Administrator, AccessLevel::Administrator,
+         true},
+        {"nobody was asked", u"user1", u"admin1", AccessLevel::Undecided, AccessLevel::Undecided, false},
+        {"nobody was asked, no administrator", u"user1", u"", AccessLevel::Undecided, AccessLevel::Administrator,
+         false},
+        {"no password at all", u"", u"", AccessLevel::Undecided, AccessLevel::Administrator, true},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        PasswordMachine passwords(test.user, test.administrator);
+        SetAccessLevel(test.before);
+        const std::vector<HotkeyRow> rows(FunctionKeyTable().begin(), FunctionKeyTable().end());
+        RestrictSetupForUser();
+        EXPECT_EQ(CurrentAccessLevel(), test.after);
+        EXPECT_EQ(LoadDefaultsKeyWorks(), test.f9);
+        std::ranges::copy(rows, FunctionKeyTable().begin());
     }
 }
 
