@@ -30,7 +30,8 @@ Result<Buffer> ReadFreeformSectionOf(const EfiFirmwareVolume2Protocol& volume, c
     }
 }
 
-// The first volume's answer that is not EFI_NOT_FOUND.
+// The first volume that has the section. A volume that cannot read it (damaged, or refusing it) leaves the search to
+// the next one; only a caller's buffer that is too small, or our own memory running out, ends it.
 template <typename Read>
 Result<Buffer> ReadFromAnyVolume(Read read)
 {
@@ -39,7 +40,7 @@ Result<Buffer> ReadFromAnyVolume(Read read)
         if (!volume)
             continue;
         auto section = read(*volume);
-        if (section || section.error() != EFI_NOT_FOUND)
+        if (section || section.error() == EFI_BUFFER_TOO_SMALL || section.error() == EFI_OUT_OF_RESOURCES)
             return section;
     }
     return Error(EFI_NOT_FOUND);

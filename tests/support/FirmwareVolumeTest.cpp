@@ -2,9 +2,11 @@
 
 #include "core/support/Firmware.h"
 #include "core/support/FirmwareVolume.h"
+#include "core/support/Protocols.h"
 #include "tests/firmware-tests/VolumeBuilder.h"
 #include "tests/firmware/Machine.h"
 #include "uefi/DxeServices.h"
+#include "uefi/FirmwareVolume2.h"
 
 namespace {
 
@@ -60,6 +62,42 @@ TEST_F(VolumeFiles, AFileOrSectionThatNoVolumeHasIsNotFound)
     EXPECT_EQ(StatusOf(ReadRawSectionFromAnyFv(Logo)), EFI_NOT_FOUND);
     EXPECT_EQ(StatusOf(ReadFreeformSectionFromAnyFv(Theme, Glyphs)), EFI_NOT_FOUND);
     EXPECT_EQ(StatusOf(ReadFreeformSectionFromAnyFv(Font, Theme)), EFI_NOT_FOUND);
+}
+
+// A volume in front of the others that answers every read with one status.
+struct FailingVolume {
+    EfiFirmwareVolume2Protocol protocol{};
+    EFI_STATUS status;
+
+    explicit FailingVolume(EFI_STATUS answer) : status(answer) { protocol.ReadSection = ReadSection; }
+
+    static EFI_STATUS EFIAPI ReadSection(const EfiFirmwareVolume2Protocol* self, const Guid*, SectionType, usize,
+                                         void**, usize*, u32*)
+    {
+        return reinterpret_cast<const FailingVolume*>(self)->status;
+    }
+};
+
+TEST(VolumeSearch, AVolumeThatFailsLeavesTheSearchToTheNextUnlessTheBufferIsTooSmall)
+{
+    for (const auto& [answer, found] :
+         {std::pair{EFI_DEVICE_ERROR, true}, {EFI_ACCESS_DENIED, true}, {EFI_BUFFER_TOO_SMALL, false}}) {
+        SCOPED_TRACE(testing::Message() << "the volume answers " << std::hex << std::to_underlying(answer));
+        // Published in place, so it outlives the machine.
+        std::vector<u8> volume =
+            VolumeBuilder().File(Font, FvFileType::Freeform, {VolumeBuilder::Section(SectionType::Raw, {2})}).Build();
+        Machine machine;
+        machine.Attach();
+        FailingVolume failing(answer);
+        ASSERT_TRUE(InstallInterface(EfiFirmwareVolume2Protocol::Id, &failing.protocol));
+        auto& dxe = *static_cast<EfiDxeServices*>(FindConfigurationTable(EfiDxeServices::Id));
+        EfiHandle handle = nullptr;
+        ASSERT_EQ(dxe.ProcessFirmwareVolume(volume.data(), volume.size(), &handle), EFI_SUCCESS);
+        const auto raw = ReadRawSectionFromAnyFv(Font);
+        EXPECT_EQ(raw.has_value(), found);
+        if (!found)
+            EXPECT_EQ(StatusOf(raw), EFI_BUFFER_TOO_SMALL);
+    }
 }
 
 }  // namespace
