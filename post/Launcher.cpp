@@ -216,6 +216,19 @@ Result<EfiHandle> LoadWithFallbacks(const DevicePath& path)
     return image;
 }
 
+// An image starts on the screen mode of the logo that the engine drew, whatever setup or a menu chose since.
+void RestoreLogoScreenMode()
+{
+    const PostScreenState& screen = PostScreen();
+    if (screen.logoWidth == 0 || screen.logoHeight == 0 || !LocateGopWithDevicePath())
+        return;
+    usize width = 0;
+    usize height = 0;
+    GetScreenResolution(width, height);
+    if (width != screen.logoWidth || height != screen.logoHeight)
+        ChooseClosestGopMode(screen.logoWidth, screen.logoHeight);
+}
+
 EFI_STATUS StartLoaded(EfiHandle image, Bytes optionalData, bool reportErrors)
 {
     EfiSimpleTextOutputProtocol* out = SystemTable().conOut;
@@ -233,6 +246,7 @@ EFI_STATUS StartLoaded(EfiHandle image, Bytes optionalData, bool reportErrors)
         loaded->loadOptionsSize = static_cast<u32>(options->size());
     }
     CallHook(HookBeforeEfiBoot);
+    RestoreLogoScreenMode();
     SignalProtocolEvent(Events::BootImageStart);
     EFI_STATUS status = EFI_SUCCESS;
     {
@@ -299,6 +313,7 @@ EFI_STATUS HandOff(const DevicePath& path)
         UninstallBgrt();
     } else {
         CallHook(HookBeforeEfiBoot);
+        RestoreLogoScreenMode();
         SignalProtocolEvent(Events::BootImageStart);
     }
     EFI_STATUS status = EFI_UNSUPPORTED;

@@ -55,6 +55,10 @@ struct PostScreenState {
     std::optional<ScreenRect> drawn;
     // The logo drawn while tracking is animated, so the table must not claim that it is shown as captured.
     bool animatedLogo = false;
+    // The screen's size when the engine's own logo drawing finished, which an image that starts is given again; 0 x 0
+    // while that drawing has not run (a board maker's drawing keeps its own mode).
+    usize logoWidth = 0;
+    usize logoHeight = 0;
 };
 
 PostScreenState& PostScreen();

@@ -257,7 +257,11 @@ void DefaultDrawPostLogo()
     if (allDrawn)
         PublishDrawnLogoBgrt();
     ShowPointer();
-    // The display's size stays where LocateGopWithDevicePath keeps it; nothing in this build restores a logo mode.
+    // An image that starts later is given this mode again, whatever setup or a menu chose since.
+    if (LocateGopWithDevicePath()) {
+        PostScreenState& screen = PostScreen();
+        GetScreenResolution(screen.logoWidth, screen.logoHeight);
+    }
 }
 
 void DefaultBeforeUserInterface()

@@ -9,6 +9,7 @@
 #include "post/BootFlowHandlers.h"
 #include "post/BootOptions.h"
 #include "post/Launcher.h"
+#include "post/PostScreen.h"
 #include "post/TextShadowScreen.h"
 #include "tests/firmware/Machine.h"
 
@@ -82,6 +83,29 @@ TEST(Launcher, AnOptionBootsWithItsNumberAndOptionalData)
     EXPECT_EQ(HandedOverFile(machine), u"\\EFI\\vendor\\loader.efi");
     EXPECT_EQ(machine.Nvram().Read(u"BootCurrent"), (std::vector<u8>{7, 0}));
     EXPECT_EQ(machine.CurrentBoot().handedOverOptions, (std::vector<u8>{0xDE, 0xAD, 0xBE, 0xEF}));
+}
+
+TEST(Launcher, AnImageStartsOnTheScreenModeOfTheEnginesLogo)
+{
+    for (const auto& [saved, width] : {std::pair{true, 1024u}, {false, 1920u}}) {
+        SCOPED_TRACE(saved ? "a size was saved" : "none was");
+        Machine machine;
+        hosted::FileTree& disk = machine.AddDisk();
+        disk.Write(u"\\EFI\\vendor\\loader.efi", Loader);
+        machine.Attach();
+        machine.Nvram().Write(
+            u"Boot0007", BuildLoadOption({1, u"vendor", ShortForm(PartitionOf(disk), u"\\EFI\\vendor\\loader.efi")}));
+        ASSERT_EQ(CollectLoadOptions(), EFI_SUCCESS);
+        LocateGopWithDevicePath();
+        ASSERT_EQ(SetGopModeByResolution(1920, 1080), EFI_SUCCESS);
+        PostScreen().logoWidth = saved ? 1024 : 0;
+        PostScreen().logoHeight = saved ? 768 : 0;
+
+        RunUntilHandedOver(machine, [] { BootByOptionNumber(7); });
+        EXPECT_EQ(HandedOverFile(machine), u"\\EFI\\vendor\\loader.efi");
+        EXPECT_EQ(machine.Screen().Width(), width);
+        PostScreen().logoWidth = PostScreen().logoHeight = 0;
+    }
 }
 
 TEST(Launcher, PathsThatDoNotBootFailWithoutStartingAnything)
