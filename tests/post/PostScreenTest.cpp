@@ -3,6 +3,7 @@
 #include <gtest/gtest.h>
 #include <numeric>
 
+#include "SetupVariable.h"
 #include "core/setup/DefaultHooks.h"
 #include "core/support/Firmware.h"
 #include "core/support/HiiStrings.h"
@@ -11,7 +12,9 @@
 #include "core/support/Protocols.h"
 #include "platform/BoardInfo.h"
 #include "platform/CmosAccess.h"
+#include "platform/CpuInfo.h"
 #include "platform/OemBadging.h"
+#include "platform/SpdData.h"
 #include "post/BgrtTable.h"
 #include "post/PostLogo.h"
 #include "post/PostScreen.h"
@@ -284,6 +287,17 @@ TEST_F(PostScreenTest, WithoutALogoRowTheEngineDrawsTheLogoAndEveryBadgeAndPubli
     EXPECT_EQ(At<u32>(table, 52), 243u);
 }
 
+TEST_F(PostScreenTest, TheEnginesOwnLogoDrawingKeepsTheScreensSizeForTheImagesThatStart)
+{
+    PublishLogos({PatternBmp(400, 100)});
+    SetGopModeByResolution(800, 600);
+    machine.Run([] { DefaultDrawPostLogo(); });
+    EXPECT_EQ(machine.Screen().Width(), 1024u) << "the preferred mode, 1024 x 768 without an EDID";
+    EXPECT_EQ(PostScreen().logoWidth, 1024u);
+    EXPECT_EQ(PostScreen().logoHeight, 768u);
+    PostScreen().logoWidth = PostScreen().logoHeight = 0;
+}
+
 TEST_F(PostScreenTest, ANewLogoReplacesTheTableBeforeIt)
 {
     InstallAcpi();
@@ -302,6 +316,70 @@ TEST_F(PostScreenTest, AVariantMissingFromTheLogoFileFallsBackOnTheDefaultLogo)
     machine.Run([] { ShowPostLogo(); });
     EXPECT_EQ(machine.Screen().Pixel(492, 283), PatternAt(0, 0)) << "the default logo";
     EXPECT_EQ(machine.Screen().Pixel(1016, 760), PatternAt(0, 0)) << "its corner image";
+}
+
+// The processor and memory that the board describes, for the choice of the logo variant.
+struct MachineDescription {
+    CpuInfoProtocol cpu{GetInfo};
+    CpuInfoRecord record{};
+    SpdDataProtocol spd{};
+
+    static EFI_STATUS EFIAPI GetInfo(CpuInfoProtocol* self, usize, CpuInfoRecord** info)
+    {
+        *info = &reinterpret_cast<MachineDescription*>(self)->record;
+        return EFI_SUCCESS;
+    }
+};
+
+TEST(PostLogo, TheConfigurationVariantNeedsTheMarkedProcessorMemoryAndTheLogoOption)
+{
+    struct Case {
+        const char* what;
+        const char* brand;
+        std::array<u16, 4> modules;
+        u8 capability;
+        u8 logoOption;
+        bool processor;
+        LogoVariant variant;
+    };
+    const Case cases[] = {
+        {"all hold", "Core i7-8700K", {8192, 8192, 0, 0}, 1, 1, true, LogoVariant::Configuration},
+        {"four of 4096", "Core i7-8700K", {4096, 4096, 4096, 4096}, 1, 1, true, LogoVariant::Configuration},
+        {"a 0T processor", "Core i5-8400T", {8192, 8192, 0, 0}, 1, 1, true, LogoVariant::Default},
+        {"a 0S processor", "Core i5-9400S", {8192, 8192, 0, 0}, 1, 1, true, LogoVariant::Default},
+        {"three modules", "Core i7-8700K", {8192, 8192, 8192, 0}, 1, 1, true, LogoVariant::Default},
+        {"modules of 2048", "Core i7-8700K", {2048, 2048, 0, 0}, 1, 1, true, LogoVariant::Default},
+        {"no capability", "Core i7-8700K", {8192, 8192, 0, 0}, 0, 1, true, LogoVariant::Default},
+        {"the option off", "Core i7-8700K", {8192, 8192, 0, 0}, 1, 0, true, LogoVariant::Default},
+        {"no processor service", "Core i7-8700K", {8192, 8192, 0, 0}, 1, 1, false, LogoVariant::Default},
+    };
+    for (const Case& test : cases) {
+        SCOPED_TRACE(test.what);
+        Machine machine;
+        machine.Attach();
+        MachineDescription description;
+        description.record.brandString = test.brand;
+        description.spd.moduleSizes = test.modules;
+        description.spd.capabilities[1] = test.capability;
+        if (test.processor)
+            ASSERT_TRUE(InstallInterface(CpuInfoProtocol::Id, &description.cpu));
+        ASSERT_TRUE(InstallInterface(SpdDataProtocol::Id, &description.spd));
+        std::vector<u8> setup(sizeof(SetupVariable));
+        setup[offsetof(SetupVariable, logo)] = test.logoOption;
+        machine.Nvram().Write(u"Setup", SetupVariableGuid, VariableAttributes::StoredForAll, setup);
+        EXPECT_EQ(ChooseLogoVariant(), test.variant);
+    }
+}
+
+TEST_F(PostScreenTest, BadgingImagesTakeThePlaceOfTheCornerImage)
+{
+    PublishLogos({PatternBmp(40, 20), PatternBmp(8, 8)});
+    const OneBadge badge(PatternBmp(20, 10));
+    machine.Screen().Fill(0, 0, 1024, 768, {1, 2, 3, 0});
+    machine.Run([] { ShowPostLogo(); });
+    EXPECT_EQ(machine.Screen().Pixel(0, 758), PatternAt(0, 0)) << "the badging image";
+    EXPECT_EQ(machine.Screen().Pixel(1016, 760), (Pixel{1, 2, 3, 0})) << "no corner image";
+    EXPECT_EQ(RestoreLogoCorner(), EFI_NOT_FOUND) << "no corner background is published";
 }
 
 TEST_F(PostScreenTest, AnAnimatedLogoRunsUntilSetupIsRequestedAndIsNotClaimedAsShown)
