@@ -1,7 +1,11 @@
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "core/support/DeviceNames.h"
 #include "core/support/Format.h"
+#include "core/support/HiiStrings.h"
+#include "core/support/Languages.h"
+#include "core/support/Protocols.h"
 #include "core/variables/Defaults.h"
 #include "core/variables/OrderQuestions.h"
 #include "core/variables/Saving.h"
@@ -13,6 +17,7 @@
 #include "tests/firmware/LegacyBios.h"
 #include "tests/firmware/Machine.h"
 #include "tests/variables/SetupVariables.h"
+#include "uefi/HiiDatabase.h"
 
 namespace {
 
@@ -245,6 +250,27 @@ TEST_F(LegacyOrder, LoadingDefaultsRebuildsTheCachedOrderFromTheDefaultOne)
     EXPECT_EQ(std::vector<u8>(cached.begin(), cached.end()),
               Groups({Group(Cd, {4}), Group(Hdd, {1, 0, 2}), Group(Usb, {3})}));
     EXPECT_EQ(FindBootOption(0)->groupOffset, 8u);
+}
+
+TEST(LegacyDeviceNames, TheDevicesTextAndItsTypeStandOneSpaceApart)
+{
+    std::ifstream file(TORVEX_STRING_PACKAGE_PATH, std::ios::binary);
+    const std::vector<u8> package{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    Machine machine;
+    machine.Attach();
+    machine.Nvram().Write(u"PlatformLang", std::vector<u8>{'e', 'n', '-', 'U', 'S', 0});
+    ASSERT_TRUE(InstallInterface(EfiHiiPackageListProtocol::Id, package.data(), machine.ImageHandle()));
+    ASSERT_EQ(RegisterOwnStrings(), EFI_SUCCESS);
+    hosted::LegacyBios bios(machine, {{Hdd, 1}, {1, 2}, {Cd, 3}, {0x80, 4}, {0x99, 5}});
+    const std::u16string_view types[] = {u" HDD", u" Floppy", u" CD/DVD ROM", u" BEV", u""};
+    for (u16 index = 0; index < std::size(types); ++index) {
+        SCOPED_TRACE(index);
+        const String device = GetDevicePathDeviceText(bios.DeviceHandle(index), index, {}).value_or(u"");
+        ASSERT_FALSE(device.empty());
+        EXPECT_EQ(FormatBbsDeviceName(bios.Table()[index], index, {}), device + String(types[index]));
+    }
+    UnregisterOwnStrings();
+    SetCurrentLanguage({});
 }
 
 TEST(LegacyDeviceNames, ADeviceWithoutADescriptionIsNamedByItsPlaceAndType)
