@@ -1,8 +1,7 @@
 # The font package: the fonts of assets/fonts, subset to what the string sources and the board's form texts need,
 # for a raw firmware file.
 
-set(TORVEX_FONT_FOLDER /usr/share/fonts CACHE PATH "Where the Debian font packages put their files")
-set(TORVEX_FONT_LIST ${TORVEX_ROOT}/assets/fonts/fonts.toml)
+# TORVEX_FONT_FOLDER and TORVEX_FONT_LIST are set with the string package, which takes the console's glyphs from them.
 set(TORVEX_FONT_PACKAGE ${CMAKE_BINARY_DIR}/fonts.bin)
 
 add_custom_command(

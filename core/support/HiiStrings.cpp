@@ -4,11 +4,11 @@
 #include "core/support/Languages.h"
 #include "core/support/Pool.h"
 #include "core/support/Protocols.h"
+#include "core/support/TextColumns.h"
 #include "uefi/HiiConfigRouting.h"
 #include "uefi/HiiDatabase.h"
 #include "uefi/HiiFont.h"
 #include "uefi/HiiString.h"
-#include "uefi/SimpleTextOut.h"
 #include "uefi/UnicodeCollation.h"
 
 namespace {
@@ -192,8 +192,9 @@ String LoadHiiString(StringId ownString)
 String LoadConsoleString(StringId ownString)
 {
     String text = LoadHiiString(ownString);
-    EfiSimpleTextOutputProtocol* out = SystemTable().conOut;
-    if (text.empty() || !out || Succeeded(out->TestString(out, text.c_str())))
+    // The console draws with the firmware's font and the glyphs that our string package adds to it, so the font
+    // decides: the console's own test of a string refuses letters that its screen draws, German umlauts among them.
+    if (text.empty() || FirmwareFontDraws(text))
         return text;
     return FindHiiString(ownStrings, ownString, EnglishLanguage).value_or(std::move(text));
 }

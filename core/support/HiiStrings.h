@@ -41,8 +41,8 @@ std::optional<String> FindHiiStringIn(HiiHandle package, StringId id, std::strin
 // In the current language; empty when there is no such string.
 String LoadHiiString(HiiHandle package, StringId id);
 String LoadHiiString(StringId ownString);
-// For the text console: our string in the current language when the console can show each of its characters, else
-// in English. A firmware's text console often has the glyphs of Latin scripts only.
+// For the text console: our string in the current language when the firmware's font, with the glyphs of our string
+// package, draws each of its characters, else in English.
 String LoadConsoleString(StringId ownString);
 
 // Replaces a string in the package's best match for `language`, or adds one when `id` is 0. Returns its id.

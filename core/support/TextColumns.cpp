@@ -111,6 +111,27 @@ u16 FitCharsInWidth(StringView text, usize columns)
     return static_cast<u16>(std::min<usize>(count, 0xFFFF));
 }
 
+bool FirmwareFontDraws(StringView text)
+{
+    EfiHiiFontProtocol* font = FindProtocol<EfiHiiFontProtocol>();
+    if (!font)
+        return false;
+    for (usize at = 0; at < text.size(); ++at) {
+        if (const usize escape = EscapeLength(text.substr(at))) {
+            at += escape - 1;
+            continue;
+        }
+        const char16_t character = text[at];
+        if (character < u' ')
+            continue;  // Line ends and the like are no glyphs.
+        FontImage glyph;
+        const EFI_STATUS status = font->GetGlyph(font, character, nullptr, &glyph.image, nullptr);
+        if (Failed(status) || status == EFI_WARN_UNKNOWN_GLYPH)
+            return false;
+    }
+    return true;
+}
+
 void FreeGlyphWidths()
 {
     glyphWidths.fill(0);

@@ -14,6 +14,8 @@ usize CountTextColumns(StringView text);
 bool IsWideGlyph(char16_t character);
 // How many leading characters fit.
 u16 FitCharsInWidth(StringView text, usize columns);
+// Whether the firmware's font, with the glyphs registered beside it, has every character that the text shows.
+bool FirmwareFontDraws(StringView text);
 
 // Forgets the widths learnt so far, so that a font installed since is measured anew.
 void FreeGlyphWidths();

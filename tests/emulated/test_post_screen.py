@@ -4,6 +4,7 @@ in a boot graphics table, the text POST screen on TAB, and an animated logo that
 import re
 import time
 
+import pytest
 from PIL import Image, ImageChops
 
 from board import BUILD, Board
@@ -48,6 +49,31 @@ def test_tab_shows_the_text_post_screen_with_the_sign_on_and_the_banner(machine_
     assert "Torvex reference board, setup 2.17.1249, (C) 2018 Torvex" in text
     assert "Torvex TX-1 Reference UEFI P1.20" in text
     assert "Press F2 or DEL to run Setup." in text and "Press F11 for Boot Menu." in text
+
+
+# The text console draws Latin letters only; the hint comes in the platform's language all the same, with the glyphs
+# that the driver's string package adds. The serial mirror of the console keeps only the low byte of each character
+# that is not ASCII, so there the hint's keys stand among other bytes, and the English hint is not there.
+@pytest.mark.parametrize("language, width, height", [("de-DE", 1024, 768), ("ru-RU", 1920, 1080),
+                                                     ("ja-JP", 1024, 768)])
+def test_the_text_post_screen_gives_the_hint_in_the_platforms_language(machine_folder, screenshots, language, width,
+                                                                       height):
+    with Board(machine_folder, resolution=(width, height), conditions=(f"language={language}",)) as machine:
+        logo = (width - 400) // 2, height * 382 // 1000 - 50
+        machine.wait_for_screen(lambda screen: screen.width == width and logo_at(screen, *logo), what="the logo")
+        machine.press("tab")
+        machine.wait_for_screen(lambda screen: not logo_at(screen, *logo), what="the logo to go")
+        serial = lambda: machine.state.serial_log.read_text(errors="replace")  # noqa: E731
+        hint = re.compile(r"Reference UEFI P1\.20\s+(?:\x1b\[[0-9;]*H)?([^\x1b\r\n]*F2[^\x1b\r\n]*)")
+        deadline = time.monotonic() + 30
+        while not hint.search(serial()) and time.monotonic() < deadline:
+            time.sleep(0.1)
+        time.sleep(1)
+        machine.screenshot(screenshots / f"post-text-screen-{language}-{width}x{height}.png")
+        found = hint.search(serial())
+    assert found, "the hint line"
+    assert "DEL" in found.group(1) or "ENTF" in found.group(1), found.group(1)
+    assert "Press F2 or DEL to run Setup." not in found.group(1), "the hint fell back to English"
 
 
 def test_an_animated_logo_runs_until_delete_is_pressed(machine_folder, screenshots):

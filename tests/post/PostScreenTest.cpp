@@ -468,11 +468,12 @@ TEST_F(PostScreenTest, TheBannerNamesTheBoardAndHintsAtTheKeysUnlessACmosWarning
     EXPECT_EQ(PostBannerLines(),
               (std::vector<String>{u"Z790 TORVEX UEFI P1.20",
                                    u"Press F2 or DEL to run Setup.\r\nPress F11 for Boot Menu.\r\n"}));
-    // The text console shows Latin scripts only: a language in another script gives the hint in English.
+    // In every language: the glyphs that the firmware's font lacks come with our string package.
     SetCurrentLanguage("de-DE");
     EXPECT_EQ(PostBannerLines().back(), u"F2 oder ENTF öffnet das Setup.\r\nF11 öffnet das Startmenü.\r\n");
     SetCurrentLanguage("ru-RU");
-    EXPECT_EQ(PostBannerLines().back(), u"Press F2 or DEL to run Setup.\r\nPress F11 for Boot Menu.\r\n");
+    EXPECT_EQ(PostBannerLines().back(),
+              u"Нажмите F2 или DEL для входа в настройки.\r\nНажмите F11 для меню загрузки.\r\n");
     Cmos cmos{.token = cmos_token::ClockNotSet, .value = 0xA5};
     ASSERT_TRUE(InstallInterface(CmosAccessProtocol::Id, &cmos.protocol));
     EXPECT_EQ(PostBannerLines(), std::vector<String>{u"Z790 TORVEX UEFI P1.20"});

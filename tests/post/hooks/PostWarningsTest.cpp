@@ -142,8 +142,8 @@ TEST(PostWarnings, AnOpenedCaseIsShownOnlyWhileItsWarningIsOn)
 
 namespace {
 
-// A warning in the platform's language where the console's font draws it, and in English where it would lose its
-// letters: the stock firmware's console draws Latin scripts only.
+// A warning in the platform's language: the console's font draws it, with the glyphs that our string package adds
+// for the scripts that the firmware's font lacks.
 struct ConsoleLanguageCase {
     const char* name;
     const char* language;
@@ -165,11 +165,11 @@ TEST_P(PostWarningLanguages, TheWarningIsReadableOnTheConsole)
     EXPECT_TRUE(board.Booted());
 }
 
-INSTANTIATE_TEST_SUITE_P(Rows, PostWarningLanguages,
-                         testing::Values(ConsoleLanguageCase{"Russian", "ru-RU", u"CMOS Date/Time Not Set"},
-                                         ConsoleLanguageCase{"Japanese", "ja-JP", u"CMOS Date/Time Not Set"},
-                                         ConsoleLanguageCase{"German", "de-DE",
-                                                             u"CMOS-Datum/-Uhrzeit nicht eingestellt"}),
-                         [](const auto& info) { return std::string(info.param.name); });
+INSTANTIATE_TEST_SUITE_P(
+    Rows, PostWarningLanguages,
+    testing::Values(ConsoleLanguageCase{"Russian", "ru-RU", u"Дата и время CMOS не установлены"},
+                    ConsoleLanguageCase{"Japanese", "ja-JP", u"CMOS の日付/時刻が設定されていません"},
+                    ConsoleLanguageCase{"German", "de-DE", u"CMOS-Datum/-Uhrzeit nicht eingestellt"}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 }  // namespace
