@@ -226,4 +226,26 @@ TEST_F(Button, LabelsStandOnOneBaselineWhateverReachesBelowIt)
     EXPECT_LE(std::abs(plain.first + plain.second + 1 - 30), 1);
 }
 
+TEST_F(Button, ALabelWithColourEscapesShowsItsFirstRunInThatRunsColour)
+{
+    constexpr ButtonStyle Flat = static_cast<ButtonStyle>(u32(BoxStyle::Fill));
+    const auto pixels = [&](const char16_t* label) {
+        auto button = Make(10, 10, 90, 30, label);
+        button->SetTextColors(Flat, Flat, Flat);
+        EXPECT_EQ(button->Draw(), EFI_SUCCESS);
+        const ConstSurface shown = button->GetLayer()->Pixels();
+        return std::vector<u32>(shown.Row(0), shown.Row(0) + shown.width * shown.height);
+    };
+    EXPECT_EQ(pixels(u"Ok\x1b[0;31;40mCancel"), pixels(u"Ok")) << "neither the escape nor the run behind it shows";
+
+    // A label that opens with an escape is drawn in its colour, bright red, over the box.
+    bool red = false;
+    for (const u32 pixel : pixels(u"\x1b[1;31;40mOk")) {
+        const u32 r = pixel >> 16 & 0xFF, g = pixel >> 8 & 0xFF, b = pixel & 0xFF;
+        EXPECT_FALSE(g > r || b > r) << std::hex << pixel;
+        red = red || r > 0x80;
+    }
+    EXPECT_TRUE(red);
+}
+
 }  // namespace
