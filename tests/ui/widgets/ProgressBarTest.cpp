@@ -83,4 +83,23 @@ TEST_F(ProgressBar, TheSheenGrowsDownTheFilledPart)
         EXPECT_EQ(row(*thin, y), AlphaBlendPixel(0xAAAAAA, Filled, 150)) << y;
 }
 
+TEST_F(ProgressBar, ThePercentageIsCutNotRounded)
+{
+    // The columns from..to of a bar at done / total: where the percentage stands, clear of the fill's edge.
+    const auto columns = [&](u32 total, u32 done, i32 from, i32 to) {
+        auto bar = Make(300, 20);
+        bar->SetProgress(total, done);
+        EXPECT_EQ(bar->Draw(), EFI_SUCCESS);
+        std::vector<u32> pixels;
+        for (i32 y = 0; y < 20; ++y)
+            for (i32 x = from; x < to; ++x)
+                pixels.push_back(bar->GetLayer()->Pixels().At(x, y) & ColourMask);
+        return pixels;
+    };
+    EXPECT_EQ(columns(3, 1, 101, 300), columns(100, 33, 101, 300)) << "1 of 3 is 33%";
+    EXPECT_NE(columns(3, 1, 101, 300), columns(100, 34, 101, 300));
+    EXPECT_EQ(columns(3, 2, 0, 198), columns(100, 66, 0, 198)) << "2 of 3 is 66%, not 67%";
+    EXPECT_NE(columns(3, 2, 0, 198), columns(100, 67, 0, 198));
+}
+
 }  // namespace
