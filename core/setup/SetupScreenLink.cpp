@@ -3,6 +3,7 @@
 #include "core/forms/FormLists.h"
 #include "core/variables/SetupData.h"
 #include "core/variables/SetupLinks.h"
+#include "render/GraphicsScreen.h"
 #include "strings/Controls.h"
 #include "ui/ApplicationObject.h"
 #include "ui/PageObject.h"
@@ -102,7 +103,9 @@ void RefreshPackagePages(ApplicationObject& application, HiiHandle package)
         }
         if (chosen)
             application.currentPage = *chosen;
-        application.repaintScreen = true;
+        // What the page that went left outside the frames goes under the background again. Not the loop's repaint:
+        // its clear of the text console would show, in the console's colours, for as long as the new page draws.
+        ShowBackgroundLayer();
     }
 
     // The tab bars list the top pages, which may have changed.

@@ -12,6 +12,7 @@
 #include "core/setup/FormBrowser.h"
 #include "core/setup/FunctionKeys.h"
 #include "core/setup/SetupLoop.h"
+#include "core/support/Firmware.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/PostState.h"
 #include "core/variables/Saving.h"
@@ -21,6 +22,7 @@
 #include "render/GraphicsScreen.h"
 #include "render/Layer.h"
 #include "tests/firmware/Machine.h"
+#include "uefi/SimpleTextOut.h"
 #include "ui/ApplicationObject.h"
 #include "ui/FrameObject.h"
 #include "ui/PageObject.h"
@@ -319,9 +321,16 @@ TEST(SetupLoop, PagesFollowADriversFormsThatArriveChangeAndGoWhileSetupShows)
     EXPECT_NE(Application()->Page(*again), old);
     EXPECT_EQ(LoadHiiString(driver, Application()->Page(*again)->pageData.title), u"Details");
 
-    // When its driver takes the forms away, the screen moves to a page that is still there.
+    // When its driver takes the forms away, the screen moves to a page that is still there, drawn over the one that
+    // went without the text console's clear in its colours showing in between.
+    machine.Run([] {
+        EfiSimpleTextOutputProtocol* console = SystemTable().conOut;
+        console->SetAttribute(console, 0x07);
+        console->ClearScreen(console);
+    });
     machine.Run([&] { ASSERT_EQ(Hii().database->RemovePackageList(Hii().database, driver), EFI_SUCCESS); });
     settle();
+    EXPECT_EQ(machine.Text().AttributeAt(0, 0), 0x07u);
     const PageObject* shown = Application()->CurrentPage();
     ASSERT_NE(shown, nullptr);
     EXPECT_NE(shown->pageData.package, driver);
