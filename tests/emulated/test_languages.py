@@ -1,0 +1,141 @@
+"""Every screen in another language on the real firmware, for people to look at: the POST logo and its text screen,
+the boot menu, each tab of the advanced pages with a page or list below it, the option lists, the help box, the
+date and time dialog, the password entry, the exit questions, every tool and update screen of the Tools tab, the
+support form and the favourites page. The platform is left in the language (docs/board.md) and setup speaks it from
+the start. Here in German; test_languages_ru.py and test_languages_ja.py take the same tour in Russian and Japanese.
+
+The checks are only that each screen opened: what the shots show is for the eye."""
+
+import time
+
+import pytest
+
+from board import Board, read_variables, GLOBAL_VARIABLE
+from test_setup_screen import is_easy_page, is_setup_background
+
+LAYOUTS = [(1024, 768), (1920, 1080)]
+# Buttons by layout: the clock in the bottom strip and "My Favorite" under the tabs.
+CLOCK_BUTTON = {1024: (840, 748), 1920: (1590, 1044)}
+MY_FAVORITE = {1024: (811, 130), 1920: (1514, 160)}
+# The tabs from the one setup opens on (Tuning) rightwards, after Main at the left.
+TABS = ("tuning", "advanced", "tools", "monitor", "security", "boot", "exit")
+# The Tools tab's rows: the two updates, then the board's tools, the profiles, the driver copy and the support form.
+TOOL_ROWS = 11
+
+
+def page(screen) -> list:
+    """The part of the screen that a page, list or dialog changes: not the clock, nor the help panel's corner."""
+    return [screen.pixel(x, y) for y in range(screen.height // 6, screen.height * 17 // 20, 4)
+            for x in range(0, screen.width * 13 // 20, 4)]
+
+
+class Tour:
+    def __init__(self, machine, screenshots, language, width):
+        self.machine = machine
+        self.folder = screenshots
+        self.name = f"languages-{language}-{width}x{machine.resolution[1]}"
+        self.width = width
+
+    def shot(self, what: str) -> None:
+        self.machine.settle()
+        self.machine.screenshot(self.folder / f"{self.name}-{what}.png")
+
+    def opens(self, action, what: str, timeout: float = 20):
+        """Does the action (a key's name or a callable) and waits until the page has changed: what it opened."""
+        before = page(self.machine.screen())
+        action() if callable(action) else self.machine.press(action)
+        self.machine.wait_for_screen(lambda shown: page(shown) != before, timeout, what)
+        time.sleep(1)
+
+    def back(self, to, what: str, keys=("esc", "esc", "ret")) -> None:
+        """Presses the keys in turn until the page is as it was before something was opened over it."""
+        for key in keys:
+            self.machine.press(key)
+            try:
+                self.machine.wait_for_screen(lambda shown: page(shown) == to, 6, what)
+                time.sleep(0.5)
+                return
+            except TimeoutError:
+                continue
+        raise TimeoutError(f"gave up waiting for {what}")
+
+    def open_and_shoot(self, key, what: str, timeout: float = 20) -> None:
+        """Opens what the key opens from the page, shoots it and goes back to the page."""
+        before = page(self.machine.settle())
+        self.opens(key, what, timeout)
+        self.shot(what)
+        self.back(before, f"the page after {what}")
+
+    def open_below(self, what: str, rows: int = 5) -> None:
+        """Enter on the first of the page's rows that opens something: a page, a list or a dialog."""
+        for _ in range(rows):
+            try:
+                self.open_and_shoot("ret", what, 5)
+                return
+            except TimeoutError:
+                self.machine.press("down")
+                time.sleep(1)
+        raise TimeoutError(f"no row of the page opened {what}")
+
+
+def take_the_tour(machine_folder, screenshots, language: str, width: int, height: int) -> None:
+    with Board(machine_folder, (width, height), conditions=("post-wait-10", f"language={language}")) as machine:
+        tour = Tour(machine, screenshots, language, width)
+        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        machine.wait_for_screen(lambda shown: not shown.is_blank(), 60, "the POST logo")
+        tour.shot("post")
+        tour.opens("tab", "the text POST screen")
+        tour.shot("post-text")
+        tour.opens("f11", "the boot menu")
+        tour.shot("boot-menu")
+        # The menu's first button enters setup, on its easy page.
+        machine.press_apart("tab", "ret")
+        machine.wait_for_screen(is_easy_page, 60, "the easy page")
+        tour.shot("easy")
+        machine.press("f6")
+        machine.wait_for_screen(is_setup_background, 60, "the advanced pages")
+
+        # Main, left of the page setup opens on, then every tab; Enter on each one's first row opens a page, a list
+        # or a dialog below it (the Tools tab's rows come after).
+        tour.opens("left", "the Main tab")
+        tour.shot("main")
+        tour.open_below("main-below")
+        for tab in TABS:
+            tour.opens("right", f"the {tab} tab")
+            tour.shot(tab)
+            if tab == "tools":
+                tools = page(machine.settle())
+                opened = []
+                for row in range(TOOL_ROWS):
+                    try:
+                        tour.open_and_shoot("ret", f"tools-{row}", 30)
+                        opened.append(row)
+                    except TimeoutError:
+                        pass
+                    if row + 1 == TOOL_ROWS:
+                        break
+                    machine.press("down")
+                    machine.wait_for_screen(lambda shown: page(shown) != tools, 20, f"the tools' row {row + 1}")
+                    tools = page(machine.settle())
+                machine.press("home")
+            else:
+                tour.open_below(f"{tab}-below")
+
+        # The help box, the clock's date and time dialog, the default and exit questions, and Esc's question.
+        settled = page(machine.settle())
+        tour.open_and_shoot("f1", "help")
+        tour.open_and_shoot(lambda: machine.click(*CLOCK_BUTTON[width]), "date-time")
+        tour.open_and_shoot("f9", "load-defaults")
+        tour.open_and_shoot("f10", "save-and-exit")
+        tour.open_and_shoot("esc", "discard-and-exit")
+        assert page(machine.settle()) == settled, "each box left the page as it was"
+
+        tour.opens(lambda: machine.click(*MY_FAVORITE[width]), "the favourites page")
+        tour.shot("favourites")
+    stored = read_variables(machine.state.nvram).get(("PlatformLang", GLOBAL_VARIABLE))
+    assert stored and stored.data.rstrip(b"\0") == language.encode(), "the platform kept the language"
+
+
+@pytest.mark.parametrize("width, height", LAYOUTS)
+def test_every_screen_in_german(machine_folder, screenshots, width, height):
+    take_the_tour(machine_folder, screenshots, "de-DE", width, height)
