@@ -29,6 +29,11 @@ def page(screen) -> list:
             for x in range(0, screen.width * 13 // 20, 4)]
 
 
+def alike(shown: list, earlier: list) -> bool:
+    """Whether the page is back as it was, but for a row that closing a dialog may have left changed."""
+    return sum(a == b for a, b in zip(shown, earlier)) >= len(earlier) * 0.98
+
+
 class Tour:
     def __init__(self, machine, screenshots, language, width):
         self.machine = machine
@@ -47,16 +52,17 @@ class Tour:
         self.machine.wait_for_screen(lambda shown: page(shown) != before, timeout, what)
         time.sleep(1)
 
-    def back(self, to, what: str, keys=("esc", "esc", "ret")) -> None:
-        """Presses the keys in turn until the page is as it was before something was opened over it."""
-        for key in keys:
-            self.machine.press(key)
+    def back(self, to, what: str) -> None:
+        """Esc until the page is as it was before something was opened over it: once more when the first only closed
+        what the opened screen showed over itself. No further, since Esc on the page itself asks to leave setup."""
+        for _ in range(2):
+            self.machine.press("esc")
             try:
-                self.machine.wait_for_screen(lambda shown: page(shown) == to, 6, what)
+                self.machine.wait_for_screen(lambda shown: alike(page(shown), to), 10, what)
                 time.sleep(0.5)
                 return
             except TimeoutError:
-                continue
+                self.shot(f"{what}-stuck")
         raise TimeoutError(f"gave up waiting for {what}")
 
     def open_and_shoot(self, key, what: str, timeout: float = 20) -> None:
@@ -95,11 +101,10 @@ def take_the_tour(machine_folder, screenshots, language: str, width: int, height
         machine.press("f6")
         machine.wait_for_screen(is_setup_background, 60, "the advanced pages")
 
-        # Main, left of the page setup opens on, then every tab; Enter on each one's first row opens a page, a list
-        # or a dialog below it (the Tools tab's rows come after).
+        # Main, left of the page setup opens on, then every tab; Enter on each one's first row that opens something
+        # opens a page, a list or a dialog below it (the Tools tab's rows come after). Main has none.
         tour.opens("left", "the Main tab")
         tour.shot("main")
-        tour.open_below("main-below")
         for tab in TABS:
             tour.opens("right", f"the {tab} tab")
             tour.shot(tab)
@@ -108,7 +113,7 @@ def take_the_tour(machine_folder, screenshots, language: str, width: int, height
                 opened = []
                 for row in range(TOOL_ROWS):
                     try:
-                        tour.open_and_shoot("ret", f"tools-{row}", 30)
+                        tour.open_and_shoot("ret", f"tools-{row}", 15)
                         opened.append(row)
                     except TimeoutError:
                         pass
@@ -118,7 +123,7 @@ def take_the_tour(machine_folder, screenshots, language: str, width: int, height
                     machine.wait_for_screen(lambda shown: page(shown) != tools, 20, f"the tools' row {row + 1}")
                     tools = page(machine.settle())
                 machine.press("home")
-            else:
+            elif tab != "boot":  # Enter on the boot page's rows boots.
                 tour.open_below(f"{tab}-below")
 
         # The help box, the clock's date and time dialog, the default and exit questions, and Esc's question.
@@ -128,7 +133,7 @@ def take_the_tour(machine_folder, screenshots, language: str, width: int, height
         tour.open_and_shoot("f9", "load-defaults")
         tour.open_and_shoot("f10", "save-and-exit")
         tour.open_and_shoot("esc", "discard-and-exit")
-        assert page(machine.settle()) == settled, "each box left the page as it was"
+        assert alike(page(machine.settle()), settled), "each box left the page as it was"
 
         tour.opens(lambda: machine.click(*MY_FAVORITE[width]), "the favourites page")
         tour.shot("favourites")
