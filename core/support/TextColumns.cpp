@@ -122,8 +122,9 @@ bool FirmwareFontDraws(StringView text)
             continue;
         }
         const char16_t character = text[at];
-        if (character < u' ')
-            continue;  // Line ends and the like are no glyphs.
+        // Line ends and the like are no glyphs, and every firmware font has ASCII: most texts ask for nothing.
+        if (character < 0x80)
+            continue;
         FontImage glyph;
         const EFI_STATUS status = font->GetGlyph(font, character, nullptr, &glyph.image, nullptr);
         if (Failed(status) || status == EFI_WARN_UNKNOWN_GLYPH)
