@@ -237,10 +237,9 @@ EFI_STATUS EditBoxControl::CommitText()
 EFI_STATUS EditBoxControl::HandleAction(ActionObject& action)
 {
     if (action.IsTicks()) {
-        if (ReadOnly())
-            return EFI_UNSUPPORTED;
+        // A read-only field has no caret to blink, but a value that its driver refreshes still follows it.
         bool blinked = false;
-        if (focus && blinkCountdown_ > 0 && --blinkCountdown_ == 0) {
+        if (focus && !ReadOnly() && blinkCountdown_ > 0 && --blinkCountdown_ == 0) {
             blinkCountdown_ = BlinkTicks;
             caretShown_ = !caretShown_;
             blinked = true;

@@ -156,6 +156,24 @@ TEST_F(NumericField, SignedValuesShowTheirSign)
     EXPECT_EQ(Cached(NumberAt, 2), (std::vector<u8>{0x9C, 0xFF}));  // -100
 }
 
+TEST_F(NumericField, AReadOnlyValueThatRefreshesFollowsItsVariable)
+{
+    constexpr u8 RefreshTicks = 2;
+    IfrBuilder ifr =
+        Numeric(IfrNumericSize::Size1, {0, 255, 1}, IfrDisplayUintDecimal, u"Fan Speed", IfrQuestionFlags::ReadOnly);
+    SetupNumericControl& field =
+        Show<SetupNumericControl>(ifr, ControlType::Numeric, NumberAt, {20}, {0},
+                                  ControlFlags::Locked | static_cast<ControlFlags>(u32{RefreshTicks} << 8));
+    std::vector<u8> value(TuningSize, 0);
+    value[NumberAt] = 33;  // What the driver measured since.
+    machine.Nvram().Write(u"Tuning", BoardGuid, VariableAttributes::StoredForAll, value);
+    EXPECT_EQ(Tick(field), EFI_UNSUPPORTED);
+    EXPECT_EQ(Tick(field), EFI_SUCCESS);
+    field.Draw();
+    EXPECT_EQ(field.Text(), u"33");
+    EXPECT_EQ(Press(field, hosted::Key(u'5')), EFI_UNSUPPORTED) << "still read-only";
+}
+
 class StringField : public QuestionPage {
 protected:
     SetupStringControl& ShowName(std::u16string_view prompt = u"Initiator Name",
