@@ -1,7 +1,7 @@
 """Setup by mouse on the real firmware: a click on a tab opens its page, a click on a row focuses it and the help
 panel follows, the wheel moves through a long page, and a click on a submenu opens its page, from which the
-breadcrumb's arrow leads back. The harness has no press-and-hold, so the scroll bar's drag is shown by the hosted
-tests."""
+breadcrumb's arrow leads back. The fields, the password row and the scroll bar's arrow, track and thumb by mouse are
+test_control_mouse.py's."""
 
 import time
 
