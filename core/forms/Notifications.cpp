@@ -117,6 +117,29 @@ bool IsRefusedFormSet(const IfrSource& package)
     return !op || !op->Is(IfrOpcode::FormSet) || !IsSetupFormSet(*op);
 }
 
+// The form package that a notification brings, else the handle's own from the database (with its list's size);
+// none when there is none or it is not a form set of setup's.
+std::shared_ptr<IfrSource> PackageToTake(HiiHandle handle, std::shared_ptr<IfrSource> package, usize& listSize)
+{
+    if (!package)
+        package = GetFormPackage(handle, &listSize);
+    if (!package || IsRefusedFormSet(*package))
+        return nullptr;
+    return package;
+}
+
+// Parses an entry's package, takes its new variables into the cache, and counts it among the dynamic pages when
+// it parsed.
+EFI_STATUS ParseEntry(LoadedForms& forms, HiiHandle handle, usize entry)
+{
+    const u32 firstNew = VariableCount();
+    const EFI_STATUS parsed = forms.ParseAdded(entry);
+    TakeIntoCache(handle, firstNew);
+    forms.Packages()[entry].counted = Succeeded(parsed);
+    forms.SetDynamicPages(forms.DynamicPages() + (Succeeded(parsed) ? 1 : 0));
+    return parsed;
+}
+
 }  // namespace
 
 EFI_STATUS EFIAPI QueueHiiPackageNotification(HiiPackageType, const Guid*, const EfiHiiPackageHeader*, HiiHandle handle,
@@ -199,17 +222,11 @@ EFI_STATUS AddHiiPackageList(HiiHandle handle, std::shared_ptr<IfrSource> packag
     if (!forms.Loaded())
         return EFI_SUCCESS;
     usize listSize = 0;
+    package = PackageToTake(handle, std::move(package), listSize);
     if (!package)
-        package = GetFormPackage(handle, &listSize);
-    if (!package || IsRefusedFormSet(*package))
         return EFI_SUCCESS;
     const usize entry = TRY(forms.AddEntry(handle, std::move(package), listSize));
-    const u32 firstNew = VariableCount();
-    const EFI_STATUS parsed = forms.ParseAdded(entry);
-    TakeIntoCache(handle, firstNew);
-    forms.Packages()[entry].counted = Succeeded(parsed);
-    forms.SetDynamicPages(forms.DynamicPages() + (Succeeded(parsed) ? 1 : 0));
-    return parsed;
+    return ParseEntry(forms, handle, entry);
 }
 
 void RemoveHiiPackageList(HiiHandle handle)
@@ -254,9 +271,8 @@ EFI_STATUS UpdateHiiPackageList(HiiHandle handle, std::shared_ptr<IfrSource> pac
     if (!forms.Loaded())
         return EFI_SUCCESS;
     usize listSize = 0;
+    package = PackageToTake(handle, std::move(package), listSize);
     if (!package)
-        package = GetFormPackage(handle, &listSize);
-    if (!package || IsRefusedFormSet(*package))
         return EFI_SUCCESS;
     const auto entry = forms.EntryOf(handle);
     if (!entry)
@@ -273,12 +289,7 @@ EFI_STATUS UpdateHiiPackageList(HiiHandle handle, std::shared_ptr<IfrSource> pac
         updated.listSize = listSize;
     ScanClassSubclass(updated);
     updated.parsed = false;
-    const u32 firstNew = VariableCount();
-    const EFI_STATUS parsed = forms.ParseAdded(*entry);
-    TakeIntoCache(handle, firstNew);
-    forms.Packages()[*entry].counted = Succeeded(parsed);
-    forms.SetDynamicPages(forms.DynamicPages() + (Succeeded(parsed) ? 1 : 0));
-    return parsed;
+    return ParseEntry(forms, handle, *entry);
 }
 
 EFI_STATUS FinishHiiUpdate()
