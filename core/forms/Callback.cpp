@@ -85,22 +85,10 @@ std::optional<IfrValueType> ValueTypeOf(const IfrOp& op, IfrValueType numericTyp
     }
 }
 
+// Every question but a reference, which holds no value to have changed.
 bool SendsChanged(IfrOpcode opcode)
 {
-    switch (opcode) {
-    case IfrOpcode::OneOf:
-    case IfrOpcode::Checkbox:
-    case IfrOpcode::Numeric:
-    case IfrOpcode::Password:
-    case IfrOpcode::Action:
-    case IfrOpcode::Date:
-    case IfrOpcode::Time:
-    case IfrOpcode::String:
-    case IfrOpcode::OrderedList:
-        return true;
-    default:
-        return false;
-    }
+    return opcode != IfrOpcode::Ref && IsQuestionOpcode(opcode);
 }
 
 bool IsText(IfrOpcode opcode)
