@@ -9,6 +9,10 @@ namespace {
 // Rules may refer to rules; a form whose rules refer to each other in a circle must not take the stack with it.
 constexpr u32 MaxRuleDepth = 8;
 constexpr usize StackStep = 100;
+// What the VERSION opcode answers: the version of the forms that this engine reads, 2.31 in BCD.
+constexpr u64 FormsVersion = 0x0231;
+// TO_UINT reads a string of hex digits only as long as a 64-bit number holds it.
+constexpr usize MaxHexDigits = 16;
 
 template <PlainValue T>
 Result<T> Field(const IfrOp& op, usize offset)
@@ -344,7 +348,7 @@ EFI_STATUS ExpressionEvaluator::Step(const ExpressionContext& context, const Ifr
         return Push(TRY(NewString(changed)));
     }
     case Version:
-        return Push(ExpressionValue::Number(0x0231, IfrValueType::Number16));
+        return Push(ExpressionValue::Number(FormsVersion, IfrValueType::Number16));
     case Match: {
         const ::String text = TRY(PopString());
         const ::String pattern = TRY(PopString());
@@ -447,7 +451,7 @@ EFI_STATUS ExpressionEvaluator::Step(const ExpressionContext& context, const Ifr
         usize count = 0;
         while (count < digits.size() && HexDigitValue(digits[count]))
             ++count;
-        if (count > 16)
+        if (count > MaxHexDigits)
             return EFI_BUFFER_TOO_SMALL;
         return Push(ExpressionValue::Number(StrToNumber(digits.substr(0, count), NumberBase::Hex)));
     }
