@@ -187,12 +187,6 @@ usize ScrolledFirstRow(const ScrollBarControl& bar, const ScrollReport& report, 
     }
 }
 
-bool Inside(const Rect& rect, u32 x, u32 y)
-{
-    return static_cast<i32>(x) >= rect.x && static_cast<i32>(x) < rect.x + rect.width &&
-           static_cast<i32>(y) >= rect.y && static_cast<i32>(y) < rect.y + rect.height;
-}
-
 String English(StringId id)
 {
     return FindHiiStringIn(OwnStrings(), id, EnglishLanguage).value_or(LoadHiiString(id));
@@ -1103,12 +1097,13 @@ EFI_STATUS SupportRequestForm::HandleIssueAction(ActionObject& action, ActionCod
     if (!action.IsPointer())
         return EFI_UNSUPPORTED;
     const Rect panel = IssuePanelRect();
-    if (code == ActionCode::Escape || (code == ActionCode::Click && !Inside(panel, action.pointer.x, action.pointer.y)))
+    if (code == ActionCode::Escape ||
+        (code == ActionCode::Click && !panel.Contains(action.pointer.x, action.pointer.y)))
         return HandleIssueListKey(ActionCode::Escape);
     if (issueBar_ && Succeeded(issueBar_->HandleAction(action)))
         return EFI_SUCCESS;
     const i32 top = IssueLinesTop();
-    if (!Inside(panel, action.pointer.x, action.pointer.y) || static_cast<i32>(action.pointer.y) < top)
+    if (!panel.Contains(action.pointer.x, action.pointer.y) || static_cast<i32>(action.pointer.y) < top)
         return EFI_SUCCESS;
     const usize line = static_cast<usize>((static_cast<i32>(action.pointer.y) - top) / layout_->LineHeight());
     if (line >= issueShownRows_.size())
@@ -1211,7 +1206,7 @@ EFI_STATUS SupportRequestForm::HandlePointer(ActionObject& action, ActionCode co
     if (code == ActionCode::Click) {
         for (usize field = 0; field < SupportFieldCount; ++field) {
             const Rect box = FieldBox(field);
-            if (!Inside(box, px, py))
+            if (!box.Contains(px, py))
                 continue;
             if (field == LanguageField) {
                 OpenLanguagePicker();
@@ -1227,7 +1222,7 @@ EFI_STATUS SupportRequestForm::HandlePointer(ActionObject& action, ActionCode co
             return EFI_SUCCESS;
         }
         const Rect box = DescriptionBox();
-        if (Inside(box, px, py)) {
+        if (box.Contains(px, py)) {
             MoveFocus(SupportFocus::Description, false);
             const i32 row = (static_cast<i32>(py) - box.y - layout_->DescriptionInset()) / layout_->LineHeight();
             const usize line = description_.firstLine + static_cast<usize>(std::max(row, 0));
@@ -1240,13 +1235,13 @@ EFI_STATUS SupportRequestForm::HandlePointer(ActionObject& action, ActionCode co
             return EFI_SUCCESS;
         }
     }
-    if (description_.Lines().size() > DescriptionRows() && Inside(DescriptionBox(), px, py) &&
+    if (description_.Lines().size() > DescriptionRows() && DescriptionBox().Contains(px, py) &&
         (code == ActionCode::WheelUp || code == ActionCode::WheelDown)) {
         description_.EditKey(code == ActionCode::WheelUp ? ActionCode::Up : ActionCode::Down, 0, DescriptionRows());
         dirty_ = true;
         return EFI_SUCCESS;
     }
-    const bool overNote = Inside(PrivacyLineRect(), px, py);
+    const bool overNote = PrivacyLineRect().Contains(px, py);
     if (overNote != privacyHover_) {
         privacyHover_ = overNote;
         return EFI_SUCCESS;
