@@ -29,6 +29,7 @@
 
 namespace {
 
+using check::ConnectAllControllers;
 using check::Say;
 
 // Indexes up to here are the engine's own, read from NVRAM whatever their records say.
@@ -38,19 +39,6 @@ constexpr Guid CheckGuid = "0C4F7A2E-9D31-4B68-A5E0-7F13C2D9B846"_guid;
 constexpr NvVariable TypedBeforeReset{u"FormsCheckTyped", CheckGuid};
 constexpr StringView InitiatorPrompt = u"iSCSI Initiator Name";
 constexpr StringView InitiatorName = u"iqn.2026-12.example.torvex:forms-check";
-
-void ConnectAllControllers()
-{
-    for (int round = 0; round < 2; ++round) {
-        usize count = 0;
-        EfiHandle* handles = nullptr;
-        if (Failed(BootServices().LocateHandleBuffer(SearchType::AllHandles, nullptr, nullptr, &count, &handles)))
-            return;
-        const PoolArray<EfiHandle> owned = PoolArray<EfiHandle>::Adopt(handles, count);
-        for (const EfiHandle handle : owned)
-            BootServices().ConnectController(handle, nullptr, nullptr, true);
-    }
-}
 
 // Setup data with a root page and the fixed variables, each living only in the cache.
 class Blob {

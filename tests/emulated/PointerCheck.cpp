@@ -18,20 +18,8 @@
 
 namespace {
 
+using check::ConnectAllControllers;
 using check::Say;
-
-void ConnectAllControllers()
-{
-    for (int round = 0; round < 2; ++round) {
-        usize count = 0;
-        EfiHandle* handles = nullptr;
-        if (Failed(BootServices().LocateHandleBuffer(SearchType::AllHandles, nullptr, nullptr, &count, &handles)))
-            return;
-        const PoolArray<EfiHandle> owned = PoolArray<EfiHandle>::Adopt(handles, count);
-        for (const EfiHandle handle : owned)
-            BootServices().ConnectController(handle, nullptr, nullptr, true);
-    }
-}
 
 struct Scene {
     std::unique_ptr<Layer> background;
