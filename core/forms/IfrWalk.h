@@ -18,8 +18,8 @@ public:
     static Result<IfrOp> At(Bytes rest);
 
     IfrOpcode Opcode() const { return static_cast<IfrOpcode>(rest_[0]); }
-    u8 Length() const { return static_cast<u8>(rest_[1] & 0x7F); }
-    bool OpensScope() const { return (rest_[1] & 0x80) != 0; }
+    u8 Length() const { return static_cast<u8>(rest_[1] & IfrLengthBits); }
+    bool OpensScope() const { return (rest_[1] & IfrScopeBit) != 0; }
     bool Is(IfrOpcode opcode) const { return Opcode() == opcode; }
 
     const u8* Address() const { return rest_.data(); }

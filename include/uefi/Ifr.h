@@ -114,6 +114,9 @@ struct EfiIfrOpHeader {
     u8 scope : 1;
 };
 static_assert(sizeof(EfiIfrOpHeader) == 2);
+// The header's second byte as bytes read it: the length in its low seven bits, and the bit that opens a scope.
+inline constexpr u8 IfrLengthBits = 0x7F;
+inline constexpr u8 IfrScopeBit = 0x80;
 
 struct [[gnu::packed]] EfiIfrStatementHeader {
     StringId prompt;

@@ -1,13 +1,20 @@
 #include "core/forms/builder/IfrBuilder.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "uefi/HiiDatabase.h"
 
 namespace {
 
-constexpr usize MaxOpcodeLength = 0x7F;
+constexpr usize MaxOpcodeLength = IfrLengthBits;
+
+// The fields of a REF of one of the shorter lengths: the longest record's, up to the field at `end`.
+Bytes RefFields(const EfiIfrRef4& record, usize end)
+{
+    return BytesOf(record).subspan(sizeof(EfiIfrOpHeader), end - sizeof(EfiIfrOpHeader));
+}
 
 void Append(std::vector<u8>& out, Bytes bytes)
 {
@@ -76,7 +83,7 @@ IfrBuilder& IfrBuilder::Emit(IfrOpcode opcode, Bytes fields, Bytes tail, IfrBody
         return *this;
     }
     opcodes_.push_back(std::to_underlying(opcode));
-    opcodes_.push_back(static_cast<u8>(length | (body ? 0x80 : 0)));
+    opcodes_.push_back(static_cast<u8>(length | (body ? IfrScopeBit : 0)));
     Append(opcodes_, fields);
     Append(opcodes_, tail);
     if (body) {
@@ -313,20 +320,20 @@ IfrBuilder& IfrBuilder::Action(const IfrQuestion& question, IfrText config, IfrB
 IfrBuilder& IfrBuilder::Ref(const IfrQuestion& question, FormId form, IfrBody body)
 {
     const EfiIfrRef4 record{{IfrOpcode::Ref}, Header(question), form};
-    return Question(IfrOpcode::Ref, BytesOf(record).subspan(sizeof(EfiIfrOpHeader), 13), IfrValueType::Reference, body);
+    return Question(IfrOpcode::Ref, RefFields(record, offsetof(EfiIfrRef4, questionId)), IfrValueType::Reference, body);
 }
 
 IfrBuilder& IfrBuilder::RefQuestion(const IfrQuestion& question, FormId form, QuestionId target, IfrBody body)
 {
     const EfiIfrRef4 record{{IfrOpcode::Ref}, Header(question), form, target};
-    return Question(IfrOpcode::Ref, BytesOf(record).subspan(sizeof(EfiIfrOpHeader), 15), IfrValueType::Reference, body);
+    return Question(IfrOpcode::Ref, RefFields(record, offsetof(EfiIfrRef4, formSetId)), IfrValueType::Reference, body);
 }
 
 IfrBuilder& IfrBuilder::RefFormSet(const IfrQuestion& question, const Guid& formSet, FormId form, QuestionId target,
                                    IfrBody body)
 {
     const EfiIfrRef4 record{{IfrOpcode::Ref}, Header(question), form, target, formSet};
-    return Question(IfrOpcode::Ref, BytesOf(record).subspan(sizeof(EfiIfrOpHeader), 31), IfrValueType::Reference, body);
+    return Question(IfrOpcode::Ref, RefFields(record, offsetof(EfiIfrRef4, devicePath)), IfrValueType::Reference, body);
 }
 
 IfrBuilder& IfrBuilder::RefDevice(const IfrQuestion& question, const Guid& formSet, FormId form, QuestionId target,
