@@ -27,6 +27,8 @@ OS_LOADER = BUILD / "os-loader.efi"
 RETURNING_LOADER = BUILD / "returning-loader.efi"
 
 # Under emulation without KVM the stock firmware alone takes some seconds; CI machines may be slower still.
+# The line with which the board hands the machine to the POST flow, once a boot.
+HANDED_OVER = "board: handing the machine to the POST flow"
 BOOT_TIMEOUT = float(os.environ.get("TORVEX_BOOT_TIMEOUT", "90"))
 POLL_INTERVAL = 0.1
 
@@ -188,6 +190,14 @@ class Board:
             return self.state.debug_log.read_text(errors="replace")
         except FileNotFoundError:
             return ""
+
+    def log_lines(self, line: str) -> int:
+        """How many lines of the debug log read exactly `line`."""
+        return len(re.findall(rf"^{re.escape(line)}$", self.log(), re.M))
+
+    def wait_for_hand_over(self, number: int, timeout: float = 120) -> None:
+        """Waits until the board has handed the machine to the POST flow for the `number`th time in this run."""
+        poll(lambda: self.log_lines(HANDED_OVER) >= number, timeout, f"hand-over number {number}")
 
     def wait_for_log(self, pattern: str, timeout: float = BOOT_TIMEOUT) -> re.Match:
         """Waits for a line of the debug log that matches the regular expression."""

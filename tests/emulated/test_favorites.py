@@ -6,7 +6,7 @@ import time
 import pytest
 
 from board import Board, read_variables
-from test_setup_screen import enter_easy_mode, enter_setup, is_setup_background
+from test_setup_screen import empty_system_disk, enter_setup, open_setup_pages
 
 FAVORITES_GUID = "8f132913-6907-4192-a227-6cbcd7a50e6c"
 
@@ -27,12 +27,9 @@ def changed_at(before, x, y):
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
 def test_f5_marks_a_question_that_my_favorite_shows_after_a_reset(machine_folder, screenshots, width, height):
     # A system disk without a file system: nothing boots, and setup opens by itself after each reset.
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    empty_system_disk(machine_folder)
     with Board(machine_folder, (width, height)) as machine:
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
-        enter_setup(machine)
-        time.sleep(1)
+        open_setup_pages(machine)
 
         # Setup shows the Tuning page first; by way of Main, as a user who looked around would come to it.
         x, y = SPREAD_SPECTRUM[(width, height)]

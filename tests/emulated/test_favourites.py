@@ -2,7 +2,6 @@
 countdown, the system disk is chosen for the first favourite, named and made the default; at the next boot the
 picker counts down and boots it, and at the one after an arrow key stops the count until Enter."""
 
-import re
 import time
 
 import pytest
@@ -10,16 +9,10 @@ import pytest
 from board import Board, poll, read_variables
 from test_setup_screen import enter_setup
 
-HANDED_OVER = "board: handing the machine to the POST flow"
 BOOTED = "os-loader: the system disk was booted"
 SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
 BOARD_GUID = "8f132913-6907-4192-a227-6cbcd7a50e6c"
 BOOT_PICKER = 4265
-
-
-def count(machine, line: str) -> int:
-    return len(re.findall(rf"^{re.escape(line)}$", machine.log(), re.M))
-
 
 
 def choose_second_option(machine) -> None:
@@ -34,7 +27,7 @@ def choose_second_option(machine) -> None:
 def test_a_favourite_made_the_default_in_setup_is_counted_down_to_and_booted(machine_folder, screenshots, width,
                                                                              height):
     with Board(machine_folder, (width, height)) as machine:
-        poll(lambda: count(machine, HANDED_OVER) >= 1, 120, "the hand-over")
+        machine.wait_for_hand_over(1)
         machine.press("delete")
         enter_setup(machine)
         time.sleep(1)
@@ -79,7 +72,7 @@ def test_a_favourite_made_the_default_in_setup_is_counted_down_to_and_booted(mac
         assert favourite[3:67].decode("utf-16-le").rstrip("\0") == "work"
 
         # The next boot: the picker counts down and boots the favourite.
-        poll(lambda: count(machine, HANDED_OVER) >= 2, 120, "the second hand-over")
+        machine.wait_for_hand_over(2)
         time.sleep(6)
         machine.screenshot(screenshots / f"favourites-countdown-{width}x{height}.png")
         assert BOOTED not in machine.log()
@@ -87,11 +80,11 @@ def test_a_favourite_made_the_default_in_setup_is_counted_down_to_and_booted(mac
 
         # The one after: an arrow key stops the count, and Enter boots the choice.
         machine.qmp.execute("system_reset")
-        poll(lambda: count(machine, HANDED_OVER) >= 3, 120, "the third hand-over")
+        machine.wait_for_hand_over(3)
         time.sleep(6)
         machine.press_apart("right")
         time.sleep(10)
         machine.screenshot(screenshots / f"favourites-stopped-{width}x{height}.png")
-        assert count(machine, BOOTED) == 1, "the count was not stopped"
+        assert machine.log_lines(BOOTED) == 1, "the count was not stopped"
         machine.press_apart("ret")
-        poll(lambda: count(machine, BOOTED) == 2, 60, "the choice to boot")
+        poll(lambda: machine.log_lines(BOOTED) == 2, 60, "the choice to boot")

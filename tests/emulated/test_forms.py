@@ -11,7 +11,7 @@ import time
 from board import BUILD, Board, poll
 from network import network_card
 from test_setup_keys import band, controls, settle
-from test_setup_screen import enter_setup, is_setup_background
+from test_setup_screen import empty_system_disk, enter_setup, is_setup_background
 
 FORMS_CHECK = BUILD / "forms-check.efi"
 
@@ -60,8 +60,7 @@ def tab_strip(screen):
 
 def test_a_drivers_form_set_opens_from_the_advanced_page_under_its_tab(machine_folder, screenshots):
     # A system disk without a file system: nothing boots, and setup opens by itself.
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    empty_system_disk(machine_folder)
     with Board(machine_folder) as machine:
         machine.wait_for_log(r"^board: handing the machine to the POST flow$")
         first = enter_setup(machine)
@@ -95,8 +94,7 @@ def breadcrumb(screen) -> bytes:
 
 
 def test_the_ram_disks_page_follows_the_disk_that_its_driver_adds(machine_folder, screenshots):
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    empty_system_disk(machine_folder)
     with Board(machine_folder) as machine:
         machine.wait_for_log(r"^board: handing the machine to the POST flow$")
         enter_setup(machine)
@@ -118,8 +116,7 @@ def test_the_ram_disks_page_follows_the_disk_that_its_driver_adds(machine_folder
 
 
 def test_the_vlan_page_follows_the_vlan_that_its_driver_adds(machine_folder, screenshots):
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    empty_system_disk(machine_folder)
     with Board(machine_folder, network=network_card()) as machine:
         machine.wait_for_log(r"^board: handing the machine to the POST flow$")
         enter_setup(machine)

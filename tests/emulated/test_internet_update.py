@@ -16,7 +16,7 @@ from board import OS_LOADER, ROOT, Board, read_file
 from disks import SYSTEM_PARTITION_OFFSET
 from network import HttpPeer, network_card, start_http_server
 from test_setup_pages import list_pixels
-from test_setup_screen import enter_setup
+from test_setup_screen import empty_system_disk, enter_setup
 
 INFO_PATH = "/support/JexaUpdate.asp?Model=Torvex%20TX-1%20Reference"
 ARCHIVE_PATH = "/downloadsite/TX1/TX1%20%281.30%29.zip"
@@ -106,8 +106,7 @@ def test_an_older_offer_or_a_cut_download_gets_no_further(machine_folder, screen
     peer = HttpPeer({INFO_PATH: descriptor("1.20" if case == "same version" else "1.30"), ARCHIVE_PATH: archive()},
                     cut=1 if case == "cut body" else 0, cut_path=ARCHIVE_PATH)
     server = start_http_server(peer)
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    empty_system_disk(machine_folder)
     name = case.replace(" ", "-")
     try:
         with Board(machine_folder, network=network_card(server.server_port)) as machine:
@@ -128,8 +127,7 @@ def test_an_older_offer_or_a_cut_download_gets_no_further(machine_folder, screen
 
 
 def test_without_a_network_card_it_says_so(machine_folder, screenshots):
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    empty_system_disk(machine_folder)
     with Board(machine_folder) as machine:
         machine.wait_for_log(r"^board: handing the machine to the POST flow$")
         open_internet_update(machine)

@@ -2,26 +2,15 @@
 opens setup at the user's level, where F9 and the language list do nothing; three wrong passwords stop the machine
 for good, whatever is pressed; and with the registered USB key attached the machine boots without asking."""
 
-import re
 import time
 
-from board import Board, poll, read_variables
+from board import HANDED_OVER, Board, read_variables
 from test_setup_screen import enter_setup, is_setup_background
 
-HANDED_OVER = "board: handing the machine to the POST flow"
 BOOTED = "os-loader: the system disk was booted"
 SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
 PASSWORD_POLICY = 4308
 LANGUAGE_BUTTON = (636, 748)
-
-
-def count(machine, line: str) -> int:
-    return len(re.findall(rf"^{re.escape(line)}$", machine.log(), re.M))
-
-
-def wait_for_boot(machine, boots: int) -> None:
-    """Waits until the board has handed the machine to the POST flow for the `boots`th time in this run."""
-    poll(lambda: count(machine, HANDED_OVER) >= boots, 120, f"hand-over number {boots}")
 
 
 def type_text(machine, text: str) -> None:
@@ -41,7 +30,7 @@ def set_password(machine, password: str) -> None:
 def set_both_passwords_asked_at_every_boot(machine, screenshot=None) -> None:
     """From the first hand-over: into setup, where the Security page gets both passwords and the check at every boot,
     then F10 saves and the machine resets."""
-    wait_for_boot(machine, 1)
+    machine.wait_for_hand_over(1)
     machine.press("delete")
     enter_setup(machine)
     time.sleep(1)
@@ -84,7 +73,7 @@ def test_the_user_password_gives_the_users_level_and_three_wrong_ones_stop_the_m
 
         # With the check at every boot, asking for setup asks for the password first; the user's gives the user's
         # level, at which F9 loads no defaults and the language list does not open.
-        wait_for_boot(machine, 2)
+        machine.wait_for_hand_over(2)
         machine.press("delete")
         machine.wait_for_screen(is_prompt, 60, "the password prompt")
         time.sleep(2)
@@ -106,7 +95,7 @@ def test_the_user_password_gives_the_users_level_and_three_wrong_ones_stop_the_m
 
         # Three wrong passwords: "System stop!", and nothing boots, whatever is pressed.
         machine.qmp.execute("system_reset")
-        wait_for_boot(machine, 3)
+        machine.wait_for_hand_over(3)
         machine.wait_for_screen(is_prompt, 60, "the password prompt")
         time.sleep(2)
         for attempt in range(3):
@@ -121,7 +110,7 @@ def test_the_user_password_gives_the_users_level_and_three_wrong_ones_stop_the_m
         time.sleep(10)
         machine.screenshot(screenshots / "passwords-stopped-after-keys-1024x768.png")
         assert BOOTED not in machine.log()
-        assert count(machine, HANDED_OVER) == 3, "the machine started again"
+        assert machine.log_lines(HANDED_OVER) == 3, "the machine started again"
         assert not is_prompt(machine.screen()), "the prompt asked again"
 
 
@@ -129,7 +118,7 @@ def test_with_the_registered_usb_key_attached_the_machine_boots_without_asking(m
     with Board(machine_folder) as machine:
         set_both_passwords_asked_at_every_boot(machine)
         # Without the key the password is asked for.
-        wait_for_boot(machine, 2)
+        machine.wait_for_hand_over(2)
         machine.wait_for_screen(is_prompt, 60, "the password prompt")
     with Board(machine_folder, conditions=("usb-key",)) as machine:
         machine.wait_for_log(r"^board: conditions: the USB key is ")

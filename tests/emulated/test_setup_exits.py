@@ -4,17 +4,15 @@ them."""
 
 import time
 
-from board import Board, poll, read_variables
-from test_setup_screen import enter_setup
+from board import Board, read_variables
+from test_setup_screen import empty_system_disk, enter_setup
 
-HANDED_OVER = "board: handing the machine to the POST flow"
 SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
 RTC_ALARM = 10
 DEEP_SLEEP = 16
 BASE_CLOCK = 4142
 CPU_EZ_OVERCLOCK = 4291
 KEY_GAP = 1.0
-
 
 
 def band(screen, top: float, bottom: float) -> bytes:
@@ -30,16 +28,11 @@ def stored_setup(machine) -> bytes:
     return read_variables(machine.state.nvram)[("Setup", SETUP_GUID)].data
 
 
-def hand_overs(machine) -> int:
-    return machine.log().count(HANDED_OVER + "\n")
-
-
 def test_checks_keep_the_user_on_the_page_and_block_saving_and_the_exits_discard_and_load_defaults(machine_folder,
                                                                                                   screenshots):
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    empty_system_disk(machine_folder)
     with Board(machine_folder) as machine:
-        poll(lambda: hand_overs(machine) >= 1, 120, "the hand-over")
+        machine.wait_for_hand_over(1)
         enter_setup(machine)
         time.sleep(2)
         before = stored_setup(machine)
@@ -73,7 +66,7 @@ def test_checks_keep_the_user_on_the_page_and_block_saving_and_the_exits_discard
         assert after[BASE_CLOCK:BASE_CLOCK + 2] == before[BASE_CLOCK:BASE_CLOCK + 2]
 
         # Deep sleep and the RTC alarm together fail the NO_SUBMIT_IF: F10 says so and saves nothing.
-        poll(lambda: hand_overs(machine) >= 2, 120, "the second hand-over")
+        machine.wait_for_hand_over(2)
         enter_setup(machine)
         time.sleep(2)
         machine.press_apart("right", "right", "end", "ret", "down", "ret", "up", "ret", "down", "ret", gap=KEY_GAP)

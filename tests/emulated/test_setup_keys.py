@@ -8,7 +8,7 @@ import time
 import pytest
 
 from board import GLOBAL_VARIABLE, Board, list_files, read_variables
-from test_setup_screen import enter_setup
+from test_setup_screen import empty_system_disk, enter_setup
 
 SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
 REFERENCE_TEMPERATURE = 4148  # A byte of 0 to 90 on the Monitor page.
@@ -62,8 +62,7 @@ def rtc_hour(machine) -> int:
 
 def open_setup(machine_folder, width, height):
     """A machine with nothing to boot, which opens setup; its advanced pages, on the Tuning page."""
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    empty_system_disk(machine_folder)
     machine = Board(machine_folder, (width, height)).start()
     machine.wait_for_log(r"^board: handing the machine to the POST flow$")
     enter_setup(machine)

@@ -6,7 +6,7 @@ test_control_mouse.py's."""
 import time
 
 from board import Board
-from test_setup_screen import enter_setup
+from test_setup_screen import empty_system_disk, enter_setup
 
 MONITOR_TAB = (579, 93)
 TOOLS_TAB = (457, 93)
@@ -51,8 +51,7 @@ def settled(machine):
 
 
 def test_clicks_open_tabs_focus_rows_and_submenus_and_the_wheel_scrolls(machine_folder, screenshots):
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    empty_system_disk(machine_folder)
     with Board(machine_folder) as machine:
         machine.wait_for_log(r"^board: handing the machine to the POST flow$")
         enter_setup(machine)

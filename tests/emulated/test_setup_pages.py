@@ -6,7 +6,7 @@ import time
 import pytest
 
 from board import Board
-from test_setup_screen import enter_setup
+from test_setup_screen import empty_system_disk, open_setup_pages
 
 
 def list_pixels(screen):
@@ -27,12 +27,9 @@ def back_to(machine, before, what):
 
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
 def test_the_focus_moves_and_a_submenu_opens_its_page(machine_folder, screenshots, width, height):
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    empty_system_disk(machine_folder)
     with Board(machine_folder, (width, height)) as machine:
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
-        enter_setup(machine)
-        time.sleep(1)
+        open_setup_pages(machine)
         page = machine.screen()
 
         machine.press("down")

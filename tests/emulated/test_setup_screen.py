@@ -59,8 +59,7 @@ def enter_setup(machine):
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
 def test_del_opens_setup_and_its_keys_answer(machine_folder, screenshots, width, height):
     # A system disk without a file system: its boot option fails, and with it the boot order.
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    empty_system_disk(machine_folder)
     with Board(machine_folder, (width, height)) as machine:
         machine.wait_for_log(r"^board: handing the machine to the POST flow$")
         screen = enter_setup(machine)
@@ -90,12 +89,9 @@ def test_del_opens_setup_and_its_keys_answer(machine_folder, screenshots, width,
 
 
 def test_a_display_smaller_than_the_screen_pans_over_setup(machine_folder, screenshots):
-    machine_folder.mkdir(parents=True, exist_ok=True)
-    (machine_folder / "system.img").write_bytes(bytes(4 << 20))
+    empty_system_disk(machine_folder)
     with Board(machine_folder, (800, 600)) as machine:
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
-        enter_setup(machine)
-        time.sleep(1)
+        open_setup_pages(machine)
         left = machine.screen()
         assert (left.width, left.height) == (800, 600)
         machine.screenshot(screenshots / "setup-800x600.png")
