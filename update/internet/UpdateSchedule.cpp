@@ -5,33 +5,40 @@
 
 namespace {
 
+// The count of hours takes a day as 24 hours and a month as 30 days; a year weighs more than its twelve months, so
+// that the count grows with the date across the turn of a year too.
+constexpr i64 HoursPerDay = 24;
+constexpr i64 DaysPerMonth = 30;
 constexpr i64 HoursPerYear = 8664;
+constexpr i64 MonthlyCheckHours = DaysPerMonth * HoursPerDay;
+constexpr i64 WeeklyCheckHours = 7 * HoursPerDay;
 
 }  // namespace
 
 i64 ScheduleHours(u16 year, u8 month, u8 day, u8 hour)
 {
-    return (static_cast<i64>(month) * 30 + day) * 24 + hour + static_cast<i64>(year) * HoursPerYear;
+    return (static_cast<i64>(month) * DaysPerMonth + day) * HoursPerDay + hour + static_cast<i64>(year) * HoursPerYear;
 }
 
 bool ScheduledCheckDue(const AutoUpdateRecord& record, const EfiTime& now)
 {
-    u64 threshold = 0;
+    i64 threshold = 0;
     switch (record.mode) {
     case ScheduledCheck::Off:
         return false;
     case ScheduledCheck::Monthly:
-        threshold = 720;
+        threshold = MonthlyCheckHours;
         break;
     case ScheduledCheck::Weekly:
-        threshold = 168;
+        threshold = WeeklyCheckHours;
         break;
     default:
         return true;
     }
     const i64 elapsed = ScheduleHours(now.year, now.month, now.day, now.hour) -
                         ScheduleHours(record.year, record.month, record.day, record.hour);
-    return static_cast<u64>(elapsed) >= threshold;
+    // A clock set back before the last check makes the check due.
+    return elapsed < 0 || elapsed >= threshold;
 }
 
 EFI_STATUS CheckScheduledInternetUpdate()
