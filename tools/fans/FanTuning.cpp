@@ -383,13 +383,38 @@ void FanTuningPage::DrawCurve(Surface graph, const FanCurvePixels& pixels, u32 c
     }
 }
 
-void FanTuningPage::DrawDynamic(Surface page)
+Rect FanTuningPage::PlotRect() const
+{
+    const FanPageLayout& l = *layout;
+    return {l.graphLeft + l.axisLabelWidth - Left(), l.graphTop - Top(), l.plotWidth + 2 * l.plotBorder,
+            l.plotHeight + 2 * l.plotBorder};
+}
+
+i32 FanTuningPage::PointBoxHeight() const
+{
+    return 3 * (layout->boxFontWidth + 6) + 6;
+}
+
+Rect FanTuningPage::ChangingRows(i32 band) const
+{
+    // The graph, with a held point's box beside its handle, which may stand out over the graph's edges by the
+    // box's and the handle's height, and the row of point boxes under it.
+    const Rect plot = PlotRect();
+    const i32 reach = PointBoxHeight() + handleSize_;
+    const i32 top = std::clamp<i32>(plot.y - reach, band, height);
+    const i32 bottom = std::clamp<i32>(
+        std::max(static_cast<i32>(plot.Bottom()) + reach, layout->pointBoxesTop - Top() + PointBoxHeight()), top,
+        height);
+    return {0, top, width, bottom - top};
+}
+
+void FanTuningPage::DrawDynamic(Surface page, i32 top)
 {
     const FanPageLayout& l = *layout;
     FanTuningEntry& entry = Current();
     // The graph: in Customize the saved curve under the edited one, else the mode's own.
-    const Rect plot{l.graphLeft + l.axisLabelWidth - Left(), l.graphTop - Top(), l.plotWidth + 2 * l.plotBorder,
-                    l.plotHeight + 2 * l.plotBorder};
+    Rect plot = PlotRect();
+    plot.y -= top;
     const Surface graph = page.Sub(plot);
     const bool customize = entry.Mode() == FanMode::Customize;
     if (customize) {
@@ -407,15 +432,16 @@ void FanTuningPage::DrawDynamic(Surface page)
         }
         // A box of values for each point.
         const u16 font = l.boxFontWidth;
-        const i32 boxHeight = 3 * (font + 6) + 6;
+        const i32 boxHeight = PointBoxHeight();
         for (usize k = 0; k < FanHandleCount; ++k) {
-            Rect box{plot.x + static_cast<i32>(k) * (boxWidth_ + 8), l.pointBoxesTop - Top(), boxWidth_, boxHeight};
+            Rect box{plot.x + static_cast<i32>(k) * (boxWidth_ + 8), l.pointBoxesTop - Top() - top, boxWidth_,
+                     boxHeight};
             if (focusArea == FanFocus::Held && k == heldPoint) {
                 const Rect& handle = editor.handles[k];
                 box.x = handle.x + handle.width + 5 - Left();
                 if (box.x + box.width > plot.x + plot.width)
                     box.x = handle.x - 5 - box.width - Left();
-                box.y = std::max(handle.y - Top() - boxHeight / 2, 0);
+                box.y = std::max(handle.y - Top() - top - boxHeight / 2, -top);
             }
             const bool focused = k == focusedPoint;
             const Surface pixels = page.Sub(box);
@@ -465,17 +491,19 @@ EFI_STATUS FanTuningPage::Draw()
     const i32 band = std::clamp<i32>(titleY + titleFontHeight + TitleBandGap - y, 0, height);
     if (!staticBuilt_)
         TRY(BuildStatic(band));
+    // Only the rows that change with the page's state have a layer of their own over the window's.
+    const Rect rows = ChangingRows(band);
     if (!content_) {
+        PixelImage pixels = TRY(PixelImage::Allocate(width, rows.height, 0));
         TRY(CreateLayer(content_));
-        frame_ = TRY(PixelImage::Allocate(width, height, 0));
-        content_->BorrowPixels(frame_.View().Sub({0, band, width, height - band}));
+        content_->SetPixels(std::move(pixels));
         content_->callback = LayerCallback::ClearDirtyAfterBlit;
         content_->composition.keyEnabled = false;
         content_->x = x;
-        content_->y = y + band;
+        content_->y = y + rows.y;
     }
-    PutBufferRect(WindowLayer()->Pixels(), frame_.View(), 0, 0);
-    DrawDynamic(frame_.View());
+    GetBufferRect(WindowLayer()->Pixels(), 0, rows.y, content_->Pixels());
+    DrawDynamic(content_->Pixels(), rows.y);
     content_->dirty = true;
     QueueLayer(*content_);
     if (tabButtons_.empty())

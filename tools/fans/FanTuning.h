@@ -93,7 +93,12 @@ private:
     // What does not change: drawn into the window's layer below the title band, once.
     EFI_STATUS BuildStatic(i32 band);
     void DrawCurve(Surface graph, const FanCurvePixels& pixels, u32 colour) const;
-    void DrawDynamic(Surface page);
+    // What changes with the page's state, into `page`, whose first row is the window's row `top`.
+    void DrawDynamic(Surface page, i32 top);
+    Rect PlotRect() const;
+    i32 PointBoxHeight() const;
+    // The window's rows that DrawDynamic may draw into: the graph and the point boxes, below the title band.
+    Rect ChangingRows(i32 band) const;
     // The page's buttons, made on its first draw; one that cannot be made is left out.
     void CreateControls();
     void CreateHandle(u16 k);
@@ -123,7 +128,6 @@ private:
     std::array<String, 2> sourceLabels_;
     std::array<String, 3> actionLabels_;  // Discard, Apply, Exit.
     bool staticBuilt_ = false;
-    PixelImage frame_;  // What the content layer shows: the window's layer with what changes drawn over it.
     std::unique_ptr<Layer> content_;
     bool painted_ = false;
     bool exitRequested_ = false;  // Set by Exit's callback.
