@@ -86,7 +86,8 @@ public:
 
     // The layer shown under all others; a flush after it changed sends every layer.
     Layer* backgroundLayer = nullptr;
-    // Shown over the background while a popup has the screen blurred behind it.
+    // Over the background, the blur of the screen behind a popup: composed once as the popup opens, it holds no
+    // pixels after that.
     Layer* backdropLayer = nullptr;
     u32 backdropPopupCount = 0;
 

@@ -384,6 +384,9 @@ std::unique_ptr<Layer> ShowBlurredBackdrop()
         static_cast<void>(DrawHelpTitle(context->fontWidth, context->fontHeight));
     }
     FlushLayers();
+    // Once composed, the blur stays on the screen until the popup puts back what it saved, and nothing composes the
+    // backdrop again meanwhile: its screen's worth of pixels goes now.
+    backdrop.SetPixels({});
     return std::move(*saved);
 }
 

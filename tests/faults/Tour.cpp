@@ -244,7 +244,9 @@ void Tour::StartBoot()
         const char16_t* tool = ToolEntries[random_.Below(ToolEntries.size())];
         Note("boot to the Tools page's " + UnicodeToAscii(tool));
         machine_.EnterAdvancedSetup();
-        machine_.Select(tool);
+        // A setting that an earlier boot stored may hide the row: the boot goes on at the advanced pages then.
+        if (machine_.Offers(tool))
+            machine_.Select(tool);
         break;
     }
     case 5:

@@ -87,6 +87,8 @@ public:
     Machine& Choose(std::u16string_view prompt, std::u16string_view option);
     // On the setup screen: moves to the row of that prompt and presses Enter on it.
     Machine& Select(std::u16string_view prompt);
+    // Whether a page of setup shows a row of that prompt, which its conditions do not hide.
+    bool Offers(std::u16string_view prompt);
     void Boot(EntryPoint entry);
     void Attach();
     // Runs `code` on the boot's stack, until it returns, waits with nothing ready, or ends the boot.

@@ -117,6 +117,11 @@ FrameObject* FocusQuestion(Machine& machine, std::u16string_view prompt)
 
 }  // namespace
 
+bool Machine::Offers(std::u16string_view prompt)
+{
+    return FindQuestion(prompt).has_value();
+}
+
 Machine& Machine::Select(std::u16string_view prompt)
 {
     if (FocusQuestion(*this, prompt))

@@ -186,6 +186,7 @@ TEST_F(GraphicsScreen, OnlyTheOutermostPopupBlursAndTheScreenComesBack)
     ASSERT_NE(saved, nullptr);
     EXPECT_EQ(Shown(300, 300), 0x5B5B5Bu) << "nine of the 25 pixels of its window are white";
     EXPECT_EQ(Shown(320, 320), 0xFFFFFFu);
+    EXPECT_EQ(Graphics()->backdropLayer->Width(), 0) << "the blur is on the screen, and its pixels are gone";
     EXPECT_EQ(ShowBlurredBackdrop(), nullptr);
     EXPECT_EQ(Graphics()->backdropPopupCount, 2u);
 
