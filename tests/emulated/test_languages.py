@@ -1,6 +1,7 @@
 """Every screen in another language on the real firmware, for people to look at: the POST logo and its text screen,
 the boot menu, each tab of the advanced pages with a page or list below it, the option lists, the help box, the
-date and time dialog, the password entry, the exit questions, every tool and update screen of the Tools tab, the
+date and time dialog, the password entry, the exit questions, every tool of the Tools tab, the update from disk
+with a damaged image on the stick (its list, question and refusal) and the internet update without a network, the
 support form and the favourites page. The platform is left in the language (docs/board.md) and setup speaks it from
 the start. Here in German; test_languages_ru.py and test_languages_ja.py take the same tour in Russian and Japanese.
 
@@ -10,7 +11,9 @@ import time
 
 import pytest
 
-from board import Board, read_variables, GLOBAL_VARIABLE
+from board import GLOBAL_VARIABLE, OS_LOADER, Board, read_variables
+from disks import copy_into
+from test_disk_update import make_image
 from test_setup_screen import is_easy_page, is_setup_background
 
 LAYOUTS = [(1024, 768), (1920, 1080)]
@@ -21,6 +24,7 @@ MY_FAVORITE = {1024: (811, 130), 1920: (1514, 160)}
 TABS = ("tuning", "advanced", "tools", "monitor", "security", "boot", "exit")
 # The Tools tab's rows: the two updates, then the board's tools, the profiles, the driver copy and the support form.
 TOOL_ROWS = 11
+DISK_UPDATE = 1
 
 
 def page(screen) -> list:
@@ -52,9 +56,26 @@ class Tour:
         self.machine.wait_for_screen(lambda shown: page(shown) != before, timeout, what)
         time.sleep(1)
 
+    def still(self, quiet: float = 8, timeout: float = 120) -> None:
+        """Waits until the screen has not changed for `quiet` seconds: what was being searched for stands."""
+        deadline = time.monotonic() + timeout
+        last = page(self.machine.screen())
+        while time.monotonic() < deadline:
+            time.sleep(quiet)
+            now = page(self.machine.screen())
+            if now == last:
+                return
+            last = now
+        raise TimeoutError("the screen kept changing")
+
     def back(self, to, what: str) -> None:
         """Esc until the page is as it was before something was opened over it: once more when the first only closed
         what the opened screen showed over itself. No further, since Esc on the page itself asks to leave setup."""
+        try:
+            self.machine.wait_for_screen(lambda shown: alike(page(shown), to), 3, what)
+            return
+        except TimeoutError:
+            pass
         for _ in range(2):
             self.machine.press("esc")
             try:
@@ -84,8 +105,29 @@ class Tour:
         raise TimeoutError(f"no row of the page opened {what}")
 
 
+def update_from_disk(tour: Tour, tools) -> None:
+    """The update from disk finds the stick's damaged image, asks whether to program it, and says why it refuses."""
+    tour.opens("ret", "the update's search")
+    tour.still()
+    tour.shot("disk-update-list")
+    tour.opens("ret", "the update's question")
+    tour.shot("disk-update-confirm")
+    tour.machine.press("left")
+    time.sleep(0.5)
+    tour.machine.press("ret")
+    tour.machine.wait_for_log(r"^board: flash engine: image refused$", timeout=120)
+    time.sleep(2)
+    tour.shot("disk-update-refused")
+    tour.machine.press("ret")
+    tour.back(tools, "the tools after the update")
+
+
 def take_the_tour(machine_folder, screenshots, language: str, width: int, height: int) -> None:
-    with Board(machine_folder, (width, height), conditions=("post-wait-10", f"language={language}")) as machine:
+    board = Board(machine_folder, (width, height), conditions=("post-wait-10", f"language={language}"))
+    board.state.prepare(OS_LOADER)
+    damaged = make_image(machine_folder.parent, "K3390BAD.ROM", "--version", "P1.50", "--damage")
+    copy_into(str(board.state.stick), damaged, "/" + damaged.name)
+    with board as machine:
         tour = Tour(machine, screenshots, language, width)
         machine.wait_for_log(r"^board: handing the machine to the POST flow$")
         machine.wait_for_screen(lambda shown: not shown.is_blank(), 60, "the POST logo")
@@ -112,11 +154,15 @@ def take_the_tour(machine_folder, screenshots, language: str, width: int, height
                 tools = page(machine.settle())
                 opened = []
                 for row in range(TOOL_ROWS):
-                    try:
-                        tour.open_and_shoot("ret", f"tools-{row}", 15)
+                    if row == DISK_UPDATE:
+                        update_from_disk(tour, tools)
                         opened.append(row)
-                    except TimeoutError:
-                        pass
+                    else:
+                        try:
+                            tour.open_and_shoot("ret", f"tools-{row}", 15)
+                            opened.append(row)
+                        except TimeoutError:
+                            pass
                     if row + 1 == TOOL_ROWS:
                         break
                     machine.press("down")
