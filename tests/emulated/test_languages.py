@@ -49,11 +49,19 @@ class Tour:
         self.machine.settle()
         self.machine.screenshot(self.folder / f"{self.name}-{what}.png")
 
-    def opens(self, action, what: str, timeout: float = 20):
-        """Does the action (a key's name or a callable) and waits until the page has changed: what it opened."""
-        before = page(self.machine.screen())
-        action() if callable(action) else self.machine.press(action)
-        self.machine.wait_for_screen(lambda shown: page(shown) != before, timeout, what)
+    def opens(self, action, what: str, timeout: float = 20, again: bool = False):
+        """Does the action (a key's name or a callable) and waits until the page has changed: what it opened. With
+        `again`, a key that changed nothing in half the time is pressed once more: setup drops a key that comes while
+        it is still drawing, as it drops keys typed ahead."""
+        before = page(self.machine.settle())
+        for last in ((False, True) if again else (True,)):
+            action() if callable(action) else self.machine.press(action)
+            try:
+                self.machine.wait_for_screen(lambda shown: page(shown) != before, timeout / (1 if last else 2), what)
+                break
+            except TimeoutError:
+                if last:
+                    raise
         time.sleep(1)
 
     def still(self, quiet: float = 8, timeout: float = 120) -> None:
@@ -86,10 +94,10 @@ class Tour:
                 self.shot(f"{what}-stuck")
         raise TimeoutError(f"gave up waiting for {what}")
 
-    def open_and_shoot(self, key, what: str, timeout: float = 20) -> None:
+    def open_and_shoot(self, key, what: str, timeout: float = 20, again: bool = False) -> None:
         """Opens what the key opens from the page, shoots it and goes back to the page."""
         before = page(self.machine.settle())
-        self.opens(key, what, timeout)
+        self.opens(key, what, timeout, again)
         self.shot(what)
         self.back(before, f"the page after {what}")
 
@@ -145,10 +153,10 @@ def take_the_tour(machine_folder, screenshots, language: str, width: int, height
 
         # Main, left of the page setup opens on, then every tab; Enter on each one's first row that opens something
         # opens a page, a list or a dialog below it (the Tools tab's rows come after). Main has none.
-        tour.opens("left", "the Main tab")
+        tour.opens("left", "the Main tab", again=True)
         tour.shot("main")
         for tab in TABS:
-            tour.opens("right", f"the {tab} tab")
+            tour.opens("right", f"the {tab} tab", again=True)
             tour.shot(tab)
             if tab == "tools":
                 tools = page(machine.settle())
@@ -174,11 +182,9 @@ def take_the_tour(machine_folder, screenshots, language: str, width: int, height
 
         # The help box, the clock's date and time dialog, the default and exit questions, and Esc's question.
         settled = page(machine.settle())
-        tour.open_and_shoot("f1", "help")
-        tour.open_and_shoot(lambda: machine.click(*CLOCK_BUTTON[width]), "date-time")
-        tour.open_and_shoot("f9", "load-defaults")
-        tour.open_and_shoot("f10", "save-and-exit")
-        tour.open_and_shoot("esc", "discard-and-exit")
+        for key, what in (("f1", "help"), (lambda: machine.click(*CLOCK_BUTTON[width]), "date-time"),
+                          ("f9", "load-defaults"), ("f10", "save-and-exit"), ("esc", "discard-and-exit")):
+            tour.open_and_shoot(key, what, again=True)
         assert alike(page(machine.settle()), settled), "each box left the page as it was"
 
         tour.opens(lambda: machine.click(*MY_FAVORITE[width]), "the favourites page")
