@@ -3,20 +3,18 @@ the boot menu, each tab of the advanced pages with a page or list below it, the 
 date and time dialog, the password entry, the exit questions, every tool of the Tools tab, the update from disk
 with a damaged image on the stick (its list, question and refusal) and the internet update without a network, the
 support form and the favourites page. The platform is left in the language (docs/board.md) and setup speaks it from
-the start. Here in German; test_languages_ru.py and test_languages_ja.py take the same tour in Russian and Japanese.
+the start. Here in German at 1024x768; the other test_languages_*.py files take the same tour at 1920x1080 and in
+Russian and Japanese, one machine each, so that they run side by side.
 
 The checks are only that each screen opened: what the shots show is for the eye."""
 
 import time
-
-import pytest
 
 from board import GLOBAL_VARIABLE, OS_LOADER, Board, read_variables
 from disks import copy_into
 from test_disk_update import make_image
 from test_setup_screen import is_easy_page, is_setup_background
 
-LAYOUTS = [(1024, 768), (1920, 1080)]
 # Buttons by layout: the clock in the bottom strip and "My Favorite" under the tabs.
 CLOCK_BUTTON = {1024: (840, 748), 1920: (1590, 1044)}
 MY_FAVORITE = {1024: (811, 130), 1920: (1514, 160)}
@@ -193,6 +191,5 @@ def take_the_tour(machine_folder, screenshots, language: str, width: int, height
     assert stored and stored.data.rstrip(b"\0") == language.encode(), "the platform kept the language"
 
 
-@pytest.mark.parametrize("width, height", LAYOUTS)
-def test_every_screen_in_german(machine_folder, screenshots, width, height):
-    take_the_tour(machine_folder, screenshots, "de-DE", width, height)
+def test_every_screen_in_german_at_1024x768(machine_folder, screenshots):
+    take_the_tour(machine_folder, screenshots, "de-DE", 1024, 768)

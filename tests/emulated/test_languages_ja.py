@@ -1,10 +1,7 @@
-"""The tour of every screen (test_languages.py) in Japanese."""
+"""The tour of every screen (test_languages.py) in Japanese at 1024x768."""
 
-import pytest
-
-from test_languages import LAYOUTS, take_the_tour
+from test_languages import take_the_tour
 
 
-@pytest.mark.parametrize("width, height", LAYOUTS)
-def test_every_screen_in_japanese(machine_folder, screenshots, width, height):
-    take_the_tour(machine_folder, screenshots, "ja-JP", width, height)
+def test_every_screen_in_japanese_at_1024x768(machine_folder, screenshots):
+    take_the_tour(machine_folder, screenshots, "ja-JP", 1024, 768)

@@ -1,10 +1,7 @@
-"""The tour of every screen (test_languages.py) in Russian."""
+"""The tour of every screen (test_languages.py) in Russian at 1024x768."""
 
-import pytest
-
-from test_languages import LAYOUTS, take_the_tour
+from test_languages import take_the_tour
 
 
-@pytest.mark.parametrize("width, height", LAYOUTS)
-def test_every_screen_in_russian(machine_folder, screenshots, width, height):
-    take_the_tour(machine_folder, screenshots, "ru-RU", width, height)
+def test_every_screen_in_russian_at_1024x768(machine_folder, screenshots):
+    take_the_tour(machine_folder, screenshots, "ru-RU", 1024, 768)
