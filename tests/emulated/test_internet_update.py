@@ -15,8 +15,8 @@ import pytest
 from board import OS_LOADER, ROOT, Board, read_file
 from disks import SYSTEM_PARTITION_OFFSET
 from network import HttpPeer, network_card, start_http_server
-from test_setup_pages import list_pixels
-from test_setup_screen import empty_system_disk, enter_setup
+from test_setup_pages import open_tools_tab
+from test_setup_screen import empty_system_disk
 
 INFO_PATH = "/support/JexaUpdate.asp?Model=Torvex%20TX-1%20Reference"
 ARCHIVE_PATH = "/downloadsite/TX1/TX1%20%281.30%29.zip"
@@ -43,15 +43,8 @@ def archive(image: bytes = bytes((i * 7 + (i >> 12)) & 0xFF for i in range(1 << 
 
 
 def open_internet_update(machine):
-    """From the page that setup opens with (Tuning) to the Tools tab, whose first row starts the update: each key
-    once the page before it stands."""
-    enter_setup(machine)
-    time.sleep(2)
-    for _ in range(2):
-        before = list_pixels(machine.screen())
-        machine.press("right")
-        machine.wait_for_screen(lambda shown: list_pixels(shown) != before, 20, "the next tab's page")
-        time.sleep(1)
+    """The Tools tab, whose first row starts the update."""
+    open_tools_tab(machine)
     machine.press("ret")
 
 

@@ -6,13 +6,25 @@ import time
 import pytest
 
 from board import Board
-from test_setup_screen import empty_system_disk, open_setup_pages
+from test_setup_screen import empty_system_disk, enter_setup, open_setup_pages
 
 
 def list_pixels(screen):
     """The control list's part of the screen: the clock and the header beside it change by themselves."""
     return [screen.pixel(x, y) for y in range(screen.height // 5, screen.height * 17 // 20, 3)
             for x in range(0, screen.width * 13 // 20, 3)]
+
+
+def open_tools_tab(machine):
+    """From the page that setup opens with (Tuning) to the Tools tab, two tabs on: each key once the page before it
+    stands."""
+    enter_setup(machine)
+    time.sleep(2)
+    for _ in range(2):
+        before = list_pixels(machine.screen())
+        machine.press("right")
+        machine.wait_for_screen(lambda shown: list_pixels(shown) != before, 20, "the next tab's page")
+        time.sleep(1)
 
 
 def changed(machine, before, what):

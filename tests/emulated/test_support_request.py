@@ -10,8 +10,7 @@ import pytest
 
 from board import OS_LOADER, Board
 from network import MailPeer, build_setting, network_card, start_smtp_server
-from test_setup_pages import list_pixels
-from test_setup_screen import enter_setup
+from test_setup_pages import open_tools_tab
 
 # Keys that come faster than a screen redraws are dropped, as a person's held key would be.
 KEY_GAP = 0.6
@@ -34,15 +33,8 @@ def type_text(machine, text: str):
 
 
 def open_support_form(machine):
-    """From the page that setup opens with (Tuning) to the Tools tab, where the form's row follows the two updates
-    and the eight board tools."""
-    enter_setup(machine)
-    time.sleep(2)
-    for _ in range(2):
-        before = list_pixels(machine.screen())
-        machine.press("right")
-        machine.wait_for_screen(lambda shown: list_pixels(shown) != before, 20, "the next tab's page")
-        time.sleep(1)
+    """The Tools tab, where the form's row follows the two updates and the eight board tools."""
+    open_tools_tab(machine)
     machine.press_apart(*["down"] * 10, "ret")
     machine.wait_until_still()
 
