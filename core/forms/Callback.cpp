@@ -295,17 +295,22 @@ void RunAllQuestionCallbacks(QuestionCallback action)
 {
     QuestionHandOver().snapshot = Buffer();
     const DriverCallFlag allowed(DriverCalls().callbackAllowed);
-    // By position, looked up anew each time: a driver's callback may replace the forms being walked. The pages that
-    // its updates bring are not walked: a driver that updates its forms at each call would keep the walk going.
+    ForEachDriverQuestion([action](SetupControlRecord& control) {
+        RunQuestionCallback(control, control.questionId, IfrValueType::Number64, action);
+    });
+}
+
+void ForEachDriverQuestion(const std::function<void(SetupControlRecord& control)>& visit)
+{
     const u32 pageCount = OwnSetupData().Current().pages.size();
     for (u32 page = 0; page < pageCount; ++page) {
         for (u32 index = 0;; ++index) {
             const SetupLists& now = OwnSetupData().Current();
             if (page >= now.pages.size() || !now.pages[page].package || index >= now.Page(page).ControlCount())
                 break;
-            const SetupControlRecord control = now.Page(page).Control(index);
+            SetupControlRecord& control = now.Page(page).Control(index);
             if (Has(control.flags, ControlFlags::CallsDriver))
-                RunQuestionCallback(now.Page(page).Control(index), control.questionId, IfrValueType::Number64, action);
+                visit(control);
         }
     }
 }

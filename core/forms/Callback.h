@@ -3,6 +3,8 @@
 // replace its forms during its callback, so across the call only ids and copies are held, never records.
 #pragma once
 
+#include <functional>
+
 #include "core/support/Pool.h"
 #include "core/support/Strings.h"
 #include "core/variables/SetupDataRecords.h"
@@ -41,6 +43,10 @@ EFI_STATUS RunQuestionCallback(const SetupControlRecord& control, QuestionId que
                                QuestionCallback action);
 // Every question with a callback on every page, in page order.
 void RunAllQuestionCallbacks(QuestionCallback action);
+// Calls `visit` with each control that calls its driver, on the pages there were when the walk began: by position,
+// looked up anew before each visit, since a driver's callback may replace the forms being walked. The pages that its
+// updates bring are not walked: a driver that updates its forms at each call would keep the walk going.
+void ForEachDriverQuestion(const std::function<void(SetupControlRecord& control)>& visit);
 
 // What carries out a driver's browser action request; the browser actions install it.
 using ActionRequestHandler = EFI_STATUS (*)(BrowserActionRequest request);

@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <vector>
 
+#include "core/forms/Callback.h"
 #include "core/forms/CallbackContext.h"
 #include "core/forms/IfrQuestions.h"
 #include "core/support/Strings.h"
@@ -54,20 +55,10 @@ void TellDriversOfChange(const std::vector<u32>& restored)
     const bool storeWasAllowed = flags.storeAllowed;
     const DriverCallFlag allowed(flags.callbackAllowed);
     flags.storeAllowed = false;
-    const u32 pageCount = OwnSetupData().Current().pages.size();
-    for (u32 page = 0; page < pageCount; ++page) {
-        for (u32 index = 0;; ++index) {
-            // Looked up anew each time: a callback may replace the forms being walked.
-            const SetupLists& now = OwnSetupData().Current();
-            if (page >= now.pages.size() || !now.pages[page].package || index >= now.Page(page).ControlCount())
-                break;
-            const SetupControlRecord control = now.Page(page).Control(index);
-            if (!Has(control.flags, ControlFlags::CallsDriver) || !TakesAValue(control) ||
-                std::ranges::find(restored, control.variableIndex) == restored.end())
-                continue;
-            Questions().CallDriver(now.Page(page).Control(index), BrowserAction::Changed);
-        }
-    }
+    ForEachDriverQuestion([&restored](SetupControlRecord& control) {
+        if (TakesAValue(control) && std::ranges::find(restored, control.variableIndex) != restored.end())
+            Questions().CallDriver(control, BrowserAction::Changed);
+    });
     flags.storeAllowed = storeWasAllowed;
 }
 
