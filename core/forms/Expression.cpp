@@ -8,6 +8,9 @@ namespace {
 
 // Rules may refer to rules; a form whose rules refer to each other in a circle must not take the stack with it.
 constexpr u32 MaxRuleDepth = 8;
+// Nor may rules that refer to other rules several times each multiply into billions of runs: past this many rule runs
+// in one evaluation, a reference to a rule has no value.
+constexpr u32 MaxRuleRuns = 1024;
 constexpr usize StackStep = 100;
 // What the VERSION opcode answers: the version of the forms that this engine reads, 2.31 in BCD.
 constexpr u64 FormsVersion = 0x0231;
@@ -144,6 +147,7 @@ Evaluation ExpressionEvaluator::Evaluate(const ExpressionContext& context, const
 {
     Evaluation evaluation;
     values_.clear();
+    ownRuleRuns_ = 0;
     if (!IsOpeningOpcode(opening.Opcode()))
         return evaluation;
     if (values_.capacity() == 0)
@@ -397,12 +401,14 @@ EFI_STATUS ExpressionEvaluator::Step(const ExpressionContext& context, const Ifr
     case RuleRef: {
         const u8 rule = TRY(Field<u8>(op, 2));
         const auto expression = environment_.FindRule(rule, context.page);
-        if (!expression || ruleDepth_ >= MaxRuleDepth)
+        if (!expression || ruleDepth_ >= MaxRuleDepth || *ruleRuns_ >= MaxRuleRuns)
             return Push(ExpressionValue::Undefined());
+        ++*ruleRuns_;
         // A rule's expression has no opening opcode of its own: it runs on stacks of its own up to its END.
         ExpressionEvaluator inner(environment_);
         inner.check_ = check_;
         inner.ruleDepth_ = ruleDepth_ + 1;
+        inner.ruleRuns_ = ruleRuns_;
         IfrOp position = *expression;
         bool stopped = false;
         const EFI_STATUS status = inner.Run(context, position, stopped);

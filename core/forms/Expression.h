@@ -94,6 +94,9 @@ bool IsConditionOpcode(IfrOpcode opcode);
 class ExpressionEvaluator {
 public:
     explicit ExpressionEvaluator(ExpressionEnvironment& environment) : environment_(environment) {}
+    // An inner rule's evaluator counts into the outermost one's count of rule runs.
+    ExpressionEvaluator(const ExpressionEvaluator&) = delete;
+    ExpressionEvaluator& operator=(const ExpressionEvaluator&) = delete;
 
     // Evaluates the expression that follows `opening`. An opening opcode that opens no expression gives an
     // undefined result and consumes nothing.
@@ -116,4 +119,7 @@ private:
     std::vector<ExpressionValue> values_;
     const u8* check_ = nullptr;
     u32 ruleDepth_ = 0;
+    // The rules that the whole evaluation has run, inner rules' runs included: the outermost evaluator's count.
+    u32 ownRuleRuns_ = 0;
+    u32* ruleRuns_ = &ownRuleRuns_;
 };

@@ -19,6 +19,7 @@ public:
     std::map<StringId, String> texts;
     std::map<String, std::vector<u16>> devicePages;
     std::map<u8, std::vector<u8>> rules;
+    usize ruleLookups = 0;
     std::vector<const u8*> checks;  // Of every question read.
 
     StringId Id(const String& text)
@@ -67,6 +68,7 @@ public:
     std::vector<u16> FindPagesByDevicePath(StringView path) override { return devicePages[String(path)]; }
     std::optional<IfrOp> FindRule(u8 rule, u16) override
     {
+        ++ruleLookups;
         const auto found = rules.find(rule);
         if (found == rules.end())
             return std::nullopt;

@@ -288,6 +288,22 @@ TEST_F(Expressions, RulesGiveTheValueOfTheirExpressionAndMayNotRecurseForever)
     const auto looped = Evaluate(loop);
     EXPECT_EQ(looped.status, EFI_SUCCESS);
     EXPECT_EQ(looped.result.type, IfrValueType::Other);
+
+    // A rule that refers to itself four times would run 4^8 times within the depth; the evaluation stops far
+    // sooner, with no value.
+    IfrBuilder fourfold;
+    fourfold.Op(IfrOpcode::RuleRef, Le(3, 1));
+    for (int more = 0; more < 3; ++more)
+        fourfold.Op(IfrOpcode::RuleRef, Le(3, 1)).Op(IfrOpcode::Add);
+    fourfold.End();
+    environment.rules[3] = std::vector<u8>(fourfold.Opcodes().begin(), fourfold.Opcodes().end());
+    IfrBuilder many;
+    many.Value([&] { many.Op(IfrOpcode::RuleRef, Le(3, 1)); });
+    environment.ruleLookups = 0;
+    const auto multiplied = Evaluate(many);
+    EXPECT_EQ(multiplied.status, EFI_SUCCESS);
+    EXPECT_EQ(multiplied.result.type, IfrValueType::Other);
+    EXPECT_LT(environment.ruleLookups, 10'000u);
 }
 
 }  // namespace
