@@ -293,8 +293,11 @@ void RebuildLegacyDevOrderFromBbs()
                 const BbsTableEntry* first = EntryAt(*bbs, candidate.indices.front());
                 return IsLegacyGroupOfOption(*option, candidate.type, first ? BbsDeviceHandle(*first) : nullptr);
             });
-            if (group == groups->end())
-                continue;  // A legacy option whose devices are gone leaves the order.
+            if (group == groups->end()) {
+                // A legacy option whose devices are gone leaves the order.
+                option->groupOffset = LoadOptionRecord::NoLegacyGroup;
+                continue;
+            }
             newBootOrder.push_back(*number);
             std::vector<u16> indices = group->indices;
             for (u16& index : indices) {
@@ -350,8 +353,10 @@ void RebuildLegacyDevOrder(Buffer& current, Bytes source)
             const BbsTableEntry* first = EntryAt(*bbs, candidate.indices.front());
             return IsLegacyGroupOfOption(*option, candidate.type, first ? BbsDeviceHandle(*first) : nullptr);
         });
-        if (group == groups->end())
+        if (group == groups->end()) {
+            option->groupOffset = LoadOptionRecord::NoLegacyGroup;
             continue;
+        }
         option->groupOffset = rebuilt.size();
         AppendGroup(rebuilt, group->type, group->indices);
     }

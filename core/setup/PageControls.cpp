@@ -251,7 +251,7 @@ void BuildLoadOrderOptions(SetupControlRecord& copy, u16 defaultIndex, LoadOptio
 void BuildLegacyOrderOptions(SetupControlRecord& copy, u16 defaultIndex)
 {
     const LoadOptionRecord* group = SelectedLegacyOption();
-    if (!group)
+    if (!group || !group->HasLegacyGroup())
         return;
     if (ControlTypeOf(copy.controlType) == ControlType::OneOf) {
         if (auto question = QuestionOpcodeOf(copy)) {

@@ -37,13 +37,17 @@ struct BbsDevice {
 };
 
 struct LoadOptionRecord {
+    // The group offset of a legacy option whose devices the cached order has no group for: beyond any order, so that
+    // a read of its group fails rather than reading another option's.
+    static constexpr u64 NoLegacyGroup = 0xFFFF'FFFF;
+
     u16 number;
     u32 attributes;
     String description;
     std::vector<u8> devicePath;
     // What the option hands the image it starts; empty when it has none.
     std::vector<u8> optionalData;
-    // A legacy option's device group in the cached LegacyDevOrder.
+    // A legacy option's device group in the cached LegacyDevOrder; NoLegacyGroup when the order has none for it.
     u64 groupOffset = 0;
     std::vector<BbsDevice> devices;
     FavoriteDeviceKind deviceKind = FavoriteDeviceKind::OtherLegacy;
@@ -53,6 +57,7 @@ struct LoadOptionRecord {
     bool IsHidden() const { return (attributes & load_option::Hidden) != 0; }
     // A legacy option's path begins with a BBS node.
     bool IsLegacy() const { return devicePath.size() >= 2 && devicePath[0] == 5 && devicePath[1] == 1; }
+    bool HasLegacyGroup() const { return IsLegacy() && groupOffset != NoLegacyGroup; }
 };
 
 class LoadOptionList {

@@ -336,7 +336,7 @@ EFI_STATUS SaveLegacyDevOrder(Buffer& cachedOrder)
     std::vector<std::pair<LoadOptionRecord*, usize>> moved;
     for (const u16 number : EntriesOf(bootOrder->AsBytes())) {
         LoadOptionRecord* option = BootOptionList().Find(number);
-        if (!option || !option->IsLegacy())
+        if (!option || !option->HasLegacyGroup())
             continue;
         const GroupPlace group = TRY(GroupOf(*option, cached));
         const usize size = sizeof(LegacyGroupHead) + group.count * sizeof(u16);

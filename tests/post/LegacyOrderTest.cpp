@@ -230,6 +230,13 @@ TEST_F(LegacyOrder, DefaultsRebuildTheCachedOrderInBootOrdersOrder)
     EXPECT_EQ(std::vector<u8>(current.begin(), current.end()),
               Groups({Group(Cd, {4}), Group(Hdd, {1, 0, 2}), Group(Usb, {3})}));
     EXPECT_EQ(FindBootOption(0)->groupOffset, 8u);
+
+    // Defaults without the disks' group leave their option no group, rather than the offset where the USB group
+    // now stands.
+    RebuildLegacyDevOrder(current, Groups({Group(Usb, {3}), Group(Cd, {4})}));
+    EXPECT_EQ(std::vector<u8>(current.begin(), current.end()), Groups({Group(Cd, {4}), Group(Usb, {3})}));
+    EXPECT_FALSE(FindBootOption(0)->HasLegacyGroup());
+    EXPECT_EQ(FindBootOption(1)->groupOffset, 8u);
 }
 
 TEST_F(LegacyOrder, LoadingDefaultsRebuildsTheCachedOrderFromTheDefaultOne)
