@@ -118,6 +118,18 @@ StringView Trimmed(StringView text)
     return text;
 }
 
+// The file of that name in the folder; a folder of that name is no file to save over or to load.
+Result<File> OpenPlainFile(const File& folder, const String& name)
+{
+    File file = TRY(folder.Open(name));
+    const auto info = file.Info();
+    if (!info)
+        return Error(info.error());
+    if (info->isDirectory)
+        return Error(EFI_ACCESS_DENIED);
+    return file;
+}
+
 // The filter's extension, from its first '.', when it names one: an extension with a wildcard names none.
 String FilterExtension(StringView filter)
 {
@@ -604,8 +616,9 @@ EFI_STATUS FileBrowserDialog::ChooseEntry(u16 row)
     if (row >= entries.size() || directories_.empty())
         return EFI_NOT_FOUND;
     const DirectoryEntry entry = entries[row];
+    // A file is taken by its own name, which the name box may be too short to hold.
     if (!entry.isDirectory)
-        return Confirm();
+        return ConfirmName(entry.name);
     if (entry.name == u"..")
         return LeaveFolder();
     // Opened by its own name, however long.
@@ -618,7 +631,12 @@ EFI_STATUS FileBrowserDialog::ChooseEntry(u16 row)
 EFI_STATUS FileBrowserDialog::Save(const String& fileName)
 {
     const File& folder = directories_.back().folder;
-    if (folder.Open(fileName)) {
+    if (auto existing = folder.Open(fileName)) {
+        // Replacing a folder would rename it, with all that it holds, and put the new file in its place.
+        if (const auto info = existing->Info(); !info || info->isDirectory) {
+            ShowMessage(Str::FileDialogSaveFailed);
+            return EFI_ACCESS_DENIED;
+        }
         u8 answer = NoResult;
         const EFI_STATUS shown =
             ShowMessageBoxByIds(messageTitleId ? messageTitleId : NoString, Str::FileDialogOverwrite, 7, &answer);
@@ -638,12 +656,12 @@ EFI_STATUS FileBrowserDialog::Save(const String& fileName)
 EFI_STATUS FileBrowserDialog::Load(const String& fileName)
 {
     const File& folder = directories_.back().folder;
-    auto file = folder.Open(fileName);
+    auto file = OpenPlainFile(folder, fileName);
     if (!file) {
         const String extension = FilterExtension(filter);
         if (extension.empty())
             return file.error();
-        file = folder.Open(fileName + extension);
+        file = OpenPlainFile(folder, fileName + extension);
         if (!file)
             return file.error();
     }
@@ -652,11 +670,15 @@ EFI_STATUS FileBrowserDialog::Load(const String& fileName)
 
 EFI_STATUS FileBrowserDialog::Confirm()
 {
+    return ConfirmName(String(Trimmed(name_.Text())));
+}
+
+EFI_STATUS FileBrowserDialog::ConfirmName(String fileName)
+{
     if (directories_.empty()) {
         ShowMessage(Str::FileDialogSelectDiskFirst);
         return EFI_NOT_READY;
     }
-    String fileName(Trimmed(name_.Text()));
     if (fileName.empty()) {
         ShowMessage(Str::FileDialogEnterName);
         return EFI_INVALID_PARAMETER;

@@ -79,6 +79,8 @@ private:
     EFI_STATUS LeaveFolder();
     EFI_STATUS RebuildFileList();
     void HighlightEntry();
+    // The confirm action for a name as typed (trimmed) or as chosen from the list.
+    EFI_STATUS ConfirmName(String fileName);
     EFI_STATUS Save(const String& fileName);
     EFI_STATUS Load(const String& fileName);
     EFI_STATUS HandleKey(ActionObject& action);

@@ -400,7 +400,8 @@ EFI_STATUS UpdateDialog::HandleAction(ActionObject& action)
         Select(!secondSelected_);
         break;
     case ActionCode::Enter:
-        result = secondSelected_ ? 0 : 1;
+        // Without buttons nothing was agreed to.
+        result = first_ && !secondSelected_ ? 1 : 0;
         status = EFI_ABORTED;
         break;
     case ActionCode::Escape:

@@ -284,7 +284,8 @@ void DropDownList::MoveDown()
 
 void DropDownList::Choose()
 {
-    if (!choice_)
+    // A list without items has no row to report.
+    if (!choice_ || itemCount_ == 0)
         return;
     // The callback may end the owner's loop and with it the list: it runs from a copy.
     ChoiceCallback choice = choice_;

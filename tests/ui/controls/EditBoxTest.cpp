@@ -223,29 +223,31 @@ TEST_F(StringField, LeavingWithDownCommitsAndLetsTheFrameMoveOn)
     EXPECT_EQ(CachedName(), u"abc");
 }
 
-TEST_F(StringField, HomeAndEndMoveTheCaretWhileEditingAndAreThePagesOtherwise)
+TEST_F(StringField, CaretKeysMoveTheCaretWhileEditingAndAreThePagesOtherwise)
 {
-    SetupStringControl& field = ShowName();
-    EXPECT_EQ(Press(field, Home), EFI_UNSUPPORTED);  // The page's: to its first row.
-    Type(field, u"abc");
-    // Kept by the field: the page's move would take the focus, and with it what was typed.
-    EXPECT_EQ(Press(field, Home), EFI_SUCCESS);
-    Type(field, u"x");
-    EXPECT_EQ(Press(field, End), EFI_SUCCESS);
-    Type(field, u"y");
-    Press(field, Enter);
-    EXPECT_EQ(CachedName(), u"xabcy");
-    EXPECT_EQ(Press(field, End), EFI_UNSUPPORTED);
-}
-
-TEST_F(StringField, LeftAndRightMoveTheCaretOnlyWhileEditing)
-{
-    SetupStringControl& field = ShowName();
-    EXPECT_EQ(Press(field, Left), EFI_UNSUPPORTED);  // The page's: to the next tab.
-    Type(field, u"ab");
-    EXPECT_EQ(Press(field, Left), EFI_SUCCESS);
-    Type(field, u"x");
-    EXPECT_EQ(field.Text(), u"axb");
+    // Before the user types and after Enter the keys are the page's (a row or a tab away); while editing the field
+    // keeps them, since the page's move would take the focus and with it what was typed.
+    const struct {
+        const char* what;
+        hosted::Key back, forward;
+        const char16_t* stored;
+    } cases[] = {
+        {"Home and End", Home, End, u"xabcy"},
+        {"Left and Right", Left, Right, u"abxcy"},
+    };
+    for (const auto& keys : cases) {
+        SCOPED_TRACE(keys.what);
+        SetupStringControl& field = ShowName();
+        EXPECT_EQ(Press(field, keys.back), EFI_UNSUPPORTED);
+        Type(field, u"abc");
+        EXPECT_EQ(Press(field, keys.back), EFI_SUCCESS);
+        Type(field, u"x");
+        EXPECT_EQ(Press(field, keys.forward), EFI_SUCCESS);
+        Type(field, u"y");
+        Press(field, Enter);
+        EXPECT_EQ(CachedName(), keys.stored);
+        EXPECT_EQ(Press(field, keys.forward), EFI_UNSUPPORTED);
+    }
 }
 
 TEST_F(StringField, ADriverThatChecksTheNameCanRefuseIt)

@@ -132,6 +132,41 @@ TEST_F(FileDialog, AWildcardExtensionIsNotAppended)
     EXPECT_EQ(stick->Read(u"\\plain"), New);
 }
 
+TEST_F(FileDialog, TheNameOfAFolderIsNeitherSavedOverNorLoaded)
+{
+    for (const bool save : {true, false}) {
+        SCOPED_TRACE(save ? "saving" : "loading");
+        // With this filter no extension is added to the folder's name.
+        auto dialog = Make(save, u"*.*");
+        ChooseStick(*dialog);
+        dialog->SetName(u"PROFILES");
+        // Yes, were the folder taken for a file to overwrite; then Ok on the error.
+        EXPECT_TRUE(Failed(ConfirmAnswering(*dialog, save ? std::initializer_list<hosted::Key>{k::Left, k::Enter}
+                                                          : std::initializer_list<hosted::Key>{})));
+        EXPECT_FALSE(dialog->done);
+        EXPECT_EQ(stick->Read(u"\\PROFILES\\fast.bin"), ByteList{'f'});
+        EXPECT_EQ(stick->List(u"\\").size(), 2u) << "nothing renamed or added";
+        EXPECT_TRUE(loaded.empty());
+    }
+}
+
+TEST_F(FileDialog, AChosenFileIsTakenByItsOwnNameHoweverLong)
+{
+    const String name = String(70, u'n') + u".BIN";
+    stick->Write(u"\\" + name, Old);
+    auto dialog = Make(false, u"*.BIN");
+    ChooseStick(*dialog);
+    const std::vector<String> names = Names(*dialog);
+    const auto row = std::ranges::find(names, name) - names.begin();
+    ASSERT_LT(row, std::ssize(names));
+    EFI_STATUS status = EFI_NOT_STARTED;
+    Open([&] { status = dialog->ChooseEntry(static_cast<u16>(row)); });
+    EXPECT_TRUE(Finished()) << "no box asks for a name";
+    EXPECT_EQ(status, EFI_SUCCESS);
+    EXPECT_EQ(loaded, Old);
+    EXPECT_TRUE(dialog->done);
+}
+
 TEST_F(FileDialog, BrowsesIntoAFolderAndBackThroughItsParentEntry)
 {
     auto dialog = Make(false, u"*.BIN");

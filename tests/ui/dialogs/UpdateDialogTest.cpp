@@ -45,6 +45,7 @@ TEST_F(Update, TheSecondButtonIsPreselectedAndTheKeysChoose)
         {UpdateButtonSet::UpdateCancel, {k::Left, k::Right, k::Enter}, 0},
         {UpdateButtonSet::YesNo, {k::Escape}, 0},
         {UpdateButtonSet::Ok, {k::Enter}, 1},
+        {UpdateButtonSet::None, {k::Enter}, 0},  // No button to agree with.
     };
     for (usize i = 0; i < std::size(cases); ++i)
         EXPECT_EQ(Answer(cases[i].buttons, cases[i].keys), cases[i].answer) << "case " << i;

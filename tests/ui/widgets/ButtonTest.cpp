@@ -23,6 +23,16 @@ protected:
 
     static u32 Pixel(ButtonControl& button, i32 x, i32 y) { return button.GetLayer()->Pixels().At(x, y) & ColourMask; }
 
+    // A 90 x 30 button of one flat colour with that label, drawn.
+    std::unique_ptr<ButtonControl> DrawFlat(const char16_t* label)
+    {
+        constexpr ButtonStyle Flat = static_cast<ButtonStyle>(u32(BoxStyle::Fill));
+        auto button = Make(10, 10, 90, 30, label);
+        button->SetTextColors(Flat, Flat, Flat);
+        EXPECT_EQ(button->Draw(), EFI_SUCCESS);
+        return button;
+    }
+
     int presses = 0;
     ActionObject* pressedBy = nullptr;
     bool markOnPress = false;
@@ -202,12 +212,9 @@ TEST_F(Button, AGlyphIsDrawnInTheGlyphColourAtTheCentre)
 
 TEST_F(Button, LabelsStandOnOneBaselineWhateverReachesBelowIt)
 {
-    constexpr ButtonStyle Flat = static_cast<ButtonStyle>(u32(BoxStyle::Fill));
     // The rows that a label's ink takes in its button, top and bottom.
     const auto inkRows = [&](const char16_t* label) {
-        auto button = Make(10, 10, 90, 30, label);
-        button->SetTextColors(Flat, Flat, Flat);
-        EXPECT_EQ(button->Draw(), EFI_SUCCESS);
+        auto button = DrawFlat(label);
         std::pair<i32, i32> rows{-1, -1};
         for (i32 y = 0; y < button->height; ++y)
             for (i32 x = 0; x < button->width; ++x)
@@ -228,11 +235,8 @@ TEST_F(Button, LabelsStandOnOneBaselineWhateverReachesBelowIt)
 
 TEST_F(Button, ALabelWithColourEscapesShowsItsFirstRunInThatRunsColour)
 {
-    constexpr ButtonStyle Flat = static_cast<ButtonStyle>(u32(BoxStyle::Fill));
     const auto pixels = [&](const char16_t* label) {
-        auto button = Make(10, 10, 90, 30, label);
-        button->SetTextColors(Flat, Flat, Flat);
-        EXPECT_EQ(button->Draw(), EFI_SUCCESS);
+        auto button = DrawFlat(label);
         const ConstSurface shown = button->GetLayer()->Pixels();
         return std::vector<u32>(shown.Row(0), shown.Row(0) + shown.width * shown.height);
     };

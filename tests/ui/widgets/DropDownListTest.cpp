@@ -73,6 +73,10 @@ TEST_F(DropDown, AListWithNoItemsDrawsItsPanelAndNothingMovesTheSelection)
     }
     list->HandleAction(Wheel(-2));
     EXPECT_EQ(list->selected, 0);
+    // There is no row to choose; Esc still closes the list.
+    EXPECT_EQ(list->HandleAction(Enter()), EFI_SUCCESS);
+    EXPECT_TRUE(chosen.empty()) << "no row 0 reported";
+    EXPECT_EQ(list->HandleAction(Key(ScanCode::Escape)), EFI_ABORTED);
 }
 
 TEST_F(DropDown, KeysMoveTheSelectionAndTheWindowFollows)
