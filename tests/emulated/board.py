@@ -197,7 +197,10 @@ class Board:
 
     def wait_for_hand_over(self, number: int, timeout: float = 120) -> None:
         """Waits until the board has handed the machine to the POST flow for the `number`th time in this run."""
-        poll(lambda: self.log_lines(HANDED_OVER) >= number, timeout, f"hand-over number {number}")
+        try:
+            poll(lambda: self.log_lines(HANDED_OVER) >= number, timeout, f"hand-over number {number}")
+        except TimeoutError as error:
+            raise TimeoutError(f"{error}\n--- debug log ---\n{self.log()}") from None
 
     def wait_for_log(self, pattern: str, timeout: float = BOOT_TIMEOUT) -> re.Match:
         """Waits for a line of the debug log that matches the regular expression."""

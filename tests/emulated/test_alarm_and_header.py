@@ -7,10 +7,9 @@ import time
 
 import pytest
 
-from board import Board, poll, read_variables
+from board import Board, read_variables
 from test_setup_screen import enter_setup
 
-HANDED_OVER = "board: handing the machine to the POST flow"
 SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
 RTC_ALARM = 10  # Enable, day, hour, minute, second.
 KEY_GAP = 1.0
@@ -39,7 +38,7 @@ def test_the_header_leads_back_and_the_alarm_is_stored_from_its_dialog(machine_f
         machine.screenshot(screenshots / f"alarm-header-{suffix}-{name}.png")
 
     with Board(machine_folder, (width, height), conditions=conditions) as machine:
-        machine.wait_for_log("^" + HANDED_OVER + "$")
+        machine.wait_for_hand_over(1)
         enter_setup(machine)
         time.sleep(2)
         shoot("main")
@@ -78,7 +77,7 @@ def test_the_header_leads_back_and_the_alarm_is_stored_from_its_dialog(machine_f
         assert day in (today, yesterday), "the day that the dialog showed"
 
         # After the restart the line shows the stored day and time beside the option.
-        poll(lambda: machine.log().count(HANDED_OVER + "\n") >= 2, 120, "the second hand-over")
+        machine.wait_for_hand_over(2)
         enter_setup(machine)
         time.sleep(2)
         machine.press_apart("right", "right", "end", "up", gap=KEY_GAP)

@@ -8,7 +8,6 @@ import pytest
 
 from board import Board, poll, read_variables
 
-HANDED_OVER = r"^board: handing the machine to the POST flow$"
 BOOTED = "os-loader: the system disk was booted"
 # The board's POST wait until setup stores another.
 WAIT = 3
@@ -22,7 +21,7 @@ def serial_shows(machine: Board, text: str, timeout: float = 60) -> None:
 def past_post_wait(machine: Board, settle: float = 3) -> None:
     """Waits until the board has handed the machine to the POST flow and POST's wait is over, and `settle` seconds
     more for what comes next to be drawn."""
-    machine.wait_for_log(HANDED_OVER)
+    machine.wait_for_hand_over(1)
     time.sleep(WAIT + settle)
 
 
@@ -36,7 +35,7 @@ def not_booted_after_key(machine: Board, key: str) -> None:
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
 def test_a_lost_clock_stops_post_until_f1(machine_folder, screenshots, width, height):
     with Board(machine_folder, (width, height), conditions=("cmos-clock-lost",)) as machine:
-        machine.wait_for_log(HANDED_OVER)
+        machine.wait_for_hand_over(1)
         serial_shows(machine, "CMOS Date/Time Not Set")
         time.sleep(2)
         machine.screenshot(screenshots / f"hooks-cmos-warning-{width}x{height}.png")
@@ -47,7 +46,7 @@ def test_a_lost_clock_stops_post_until_f1(machine_folder, screenshots, width, he
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
 def test_failed_boots_count_down_and_f2_enters_setup(machine_folder, screenshots, width, height):
     with Board(machine_folder, (width, height), conditions=("failed-boots",)) as machine:
-        machine.wait_for_log(HANDED_OVER)
+        machine.wait_for_hand_over(1)
         serial_shows(machine, "The system failed to boot several times before.")
         time.sleep(3)
         machine.screenshot(screenshots / f"hooks-failed-boot-{width}x{height}.png")
@@ -59,7 +58,7 @@ def test_failed_boots_count_down_and_f2_enters_setup(machine_folder, screenshots
 
 def test_an_opened_case_is_shown_until_f1(machine_folder, screenshots):
     with Board(machine_folder, conditions=("case-open",)) as machine:
-        machine.wait_for_log(HANDED_OVER)
+        machine.wait_for_hand_over(1)
         serial_shows(machine, "Warning! Case open detected!")
         time.sleep(2)
         machine.screenshot(screenshots / "hooks-case-open-1024x768.png")
@@ -88,7 +87,7 @@ def test_an_arrow_key_stops_the_picker_and_enter_boots_the_choice(machine_folder
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
 def test_the_boot_menu_names_the_disk_by_its_slot_and_model(machine_folder, screenshots, width, height):
     with Board(machine_folder, (width, height)) as machine:
-        machine.wait_for_log(HANDED_OVER)
+        machine.wait_for_hand_over(1)
         machine.press("f11")
         time.sleep(WAIT + 4)
         machine.screenshot(screenshots / f"hooks-boot-menu-{width}x{height}.png")
@@ -102,7 +101,7 @@ SETUP_UP = r"^board: setup driver is up$"
 
 def test_ctrl_p_and_shift_ctrl_f4_act_during_post(machine_folder, screenshots):
     with Board(machine_folder, conditions=("post-wait-10",)) as machine:
-        machine.wait_for_log(HANDED_OVER)
+        machine.wait_for_hand_over(1)
         before = read_variables(machine.state.nvram)[("Setup", SETUP_GUID)].data[POST_TOGGLE]
         # TAB leaves the logo for the text POST screen, whose messages the console mirrors to the serial port.
         machine.press("tab")
@@ -140,7 +139,7 @@ def test_the_warnings_and_the_picker_speak_the_platform_language(machine_folder,
         machine.screenshot(screenshots / f"hooks-{language}-{width}x{height}-{name}.png")
 
     with board as machine:
-        machine.wait_for_log(HANDED_OVER)
+        machine.wait_for_hand_over(1)
         serial_shows(machine, "CMOS")
         shot("cmos-warning")
         machine.press("f1")

@@ -11,7 +11,6 @@ from board import (BOOT_TIMEOUT, GLOBAL_VARIABLE, NON_VOLATILE_BOOT_RUNTIME, OS_
                    boot_order, poll, read_variables, store_variable)
 from test_setup_screen import enter_setup, is_easy_page
 
-HANDED_OVER = "board: handing the machine to the POST flow"
 BOOT_CURRENT = r"^os-loader: BootCurrent ([0-9A-F]{4})$"
 LOAD_OPTIONS = r"^os-loader: (no load options|load options [0-9A-F]+)$"
 KEY_GAP = 1.0
@@ -60,7 +59,7 @@ def test_the_order_bootnext_and_an_order_changed_in_setup_choose_what_boots(mach
 
         # Setup's Boot page: the first place of the order takes the other option, and the next boot starts it.
         machine.qmp.execute("system_reset")
-        poll(lambda: machine.log().count(HANDED_OVER + "\n") >= 3, BOOT_TIMEOUT, "the third hand-over")
+        machine.wait_for_hand_over(3, BOOT_TIMEOUT)
         machine.press("delete")
         enter_setup(machine)
         time.sleep(2)
@@ -112,7 +111,7 @@ def test_shift_f3_as_a_key_option_boots_its_option_unless_its_crc_is_stale(machi
         store_variable(machine.state.nvram, "Key0000", GLOBAL_VARIABLE, NON_VOLATILE_BOOT_RUNTIME,
                        key_option(second, crc))
         with Board(machine_folder, conditions=("post-wait-10",)) as machine:
-            machine.wait_for_log(rf"^{HANDED_OVER}$")
+            machine.wait_for_hand_over(1)
             time.sleep(2)
             machine.chord("shift", "f3")
             assert wait_for_boots(machine, 1) == [booted], f"CRC {crc:08x}"

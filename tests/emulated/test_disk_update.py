@@ -8,7 +8,6 @@ import time
 from board import OS_LOADER, ROOT, Board, read_file
 from disks import SYSTEM_PARTITION_OFFSET, copy_into
 
-HANDED_OVER = r"^board: handing the machine to the POST flow$"
 MAKE_IMAGE = ROOT / "imaging" / "make_update_image.py"
 
 
@@ -52,7 +51,7 @@ def test_f6_lists_the_boards_images_and_a_refused_one_leaves_the_flash_alone(mac
     ]
     machine = start_with_stick(machine_folder, (1024, 768), images)
     try:
-        machine.wait_for_log(HANDED_OVER)
+        machine.wait_for_hand_over(1)
         press_f6_and_wait_for_the_list(machine)
         machine.screenshot(screenshots / "disk-update-list-1024x768.png")
         # The damaged image is the newest: it stands first.
@@ -81,7 +80,7 @@ def test_yes_programs_the_chosen_image_with_progress_and_resets(machine_folder, 
     ]
     machine = start_with_stick(machine_folder, (1920, 1080), images)
     try:
-        machine.wait_for_log(HANDED_OVER)
+        machine.wait_for_hand_over(1)
         press_f6_and_wait_for_the_list(machine)
         machine.screenshot(screenshots / "disk-update-list-1920x1080.png")
         # No keeps the list; then the second entry, the older image, is chosen.

@@ -10,7 +10,6 @@ import disks
 from board import RETURNING_LOADER, Board
 from test_setup_screen import enter_easy_mode
 
-HANDED_OVER = r"^board: handing the machine to the POST flow$"
 BOOTED = "os-loader: the system disk was booted"
 # The board's POST wait until setup stores another.
 WAIT = 3
@@ -19,7 +18,7 @@ WAIT = 3
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
 def test_the_machine_waits_at_post_and_then_boots_the_system_disk(machine_folder, screenshots, width, height):
     with Board(machine_folder, (width, height)) as machine:
-        machine.wait_for_log(HANDED_OVER)
+        machine.wait_for_hand_over(1)
         started = time.monotonic()
         machine.wait_for_screen(lambda screen: not screen.is_blank(), what="the POST screen")
         machine.screenshot(screenshots / f"post-wait-{width}x{height}.png")
@@ -35,7 +34,7 @@ def test_the_machine_waits_at_post_and_then_boots_the_system_disk(machine_folder
 @pytest.mark.parametrize("key", ["delete", "f2"])
 def test_setups_keys_during_the_wait_keep_the_machine_from_booting(machine_folder, key):
     with Board(machine_folder) as machine:
-        machine.wait_for_log(HANDED_OVER)
+        machine.wait_for_hand_over(1)
         machine.press(key)
         time.sleep(WAIT + 5)
         assert BOOTED not in machine.log()
@@ -44,7 +43,7 @@ def test_setups_keys_during_the_wait_keep_the_machine_from_booting(machine_folde
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
 def test_f11_shows_the_boot_menu_and_boots_the_choice(machine_folder, screenshots, width, height):
     with Board(machine_folder, (width, height)) as machine:
-        machine.wait_for_log(HANDED_OVER)
+        machine.wait_for_hand_over(1)
         machine.press("f11")
         time.sleep(WAIT + 3)
         assert BOOTED not in machine.log()
@@ -72,7 +71,7 @@ def test_the_boot_menu_comes_back_whole_when_the_chosen_program_returns(machine_
     disks.make_stick(stick)
     disks.copy_into(str(stick), RETURNING_LOADER, "/EFI/BOOT/BOOTX64.EFI")
     with Board(machine_folder, (width, height)) as machine:
-        machine.wait_for_log(HANDED_OVER)
+        machine.wait_for_hand_over(1)
         machine.press("f11")
         time.sleep(WAIT + 3)
         menu = machine.screen()
