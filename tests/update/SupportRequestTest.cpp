@@ -164,6 +164,32 @@ TEST_F(SupportRequestTest, TheMailStaysWholeAndItsHeadersSingleLine)
     EXPECT_NE(mail.body.find("Model Name:TX-1\nBIOS Version:P1.20\n\nSystem Configuration:\nCPU\ntest\ntest\n"),
               std::string::npos)
         << "a zero suffix is left out and the text goes on";
+
+    board.versionLetter = '\n';
+    board.versionSuffix = -123;
+    const SupportMail odd = ComposeSupportMail(request, &board, u"System Configuration:\nCPU");
+    EXPECT_NE(odd.body.find("\nBIOS Version:1.20\n\n"), std::string::npos)
+        << "a letter or suffix that is no printable character is left out too";
+    EXPECT_TRUE(std::ranges::none_of(odd.body, [](char c) { return static_cast<u8>(c) >= 0x80; }));
+}
+
+TEST_F(SupportRequestTest, ContactDetailsFromTheVariableHoldNoControlCharacters)
+{
+    // The variable is the operating system's to write too: what it stored goes into the fields as typing could.
+    RequestMailItemRecord stored{};
+    StoreText(std::span(stored.email), u"ada@example.org\r\nRCPT TO:<x>");
+    StoreText(std::span(stored.name), u"Ada\x1b[2J");
+    machine_.Nvram().Write(u"RequestMailItemData", BoardVariableGuid, VariableAttributes::StoredForAll,
+                           BytesOf(stored));
+    SupportRequest request = FilledRequest();
+    RequestMailItemRecord read{};
+    LoadRequestMailItems(request, read);
+    EXPECT_EQ(request[SupportField::Email], u"ada@example.orgRCPT TO:<x>");
+    EXPECT_EQ(request[SupportField::Name], u"Ada[2J");
+
+    Send(request, u"Your request has been submitted");
+    EXPECT_EQ(mail_.sender, u"ada@example.orgRCPT TO:<x>") << "the sender is one line, as typed";
+    EXPECT_TRUE(mail_.body.starts_with("Name:Ada[2J\n")) << mail_.body;
 }
 
 TEST_F(SupportRequestTest, KeepsTheContactDetailsInTheirSlots)

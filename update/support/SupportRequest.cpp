@@ -135,6 +135,15 @@ String SystemConfigurationText()
     return u"System Configuration: N/A\n";
 }
 
+// A slot's text as a field takes it: the variable can be written by anyone, but no field holds a control character
+// that could not have been typed, which would go unseen into the mail's sender and lines.
+String SlotText(const RequestMailItemRecord::Slot& slot)
+{
+    String text(FieldText(std::span<const char16_t>(slot)));
+    std::erase_if(text, [](char16_t c) { return c < 0x20 || c == 0x7F; });
+    return text;
+}
+
 void StoreSlot(RequestMailItemRecord::Slot& slot, StringView text)
 {
     // 31 characters and the terminator.
@@ -157,11 +166,11 @@ void LoadRequestMailItems(SupportRequest& request, RequestMailItemRecord& record
     if (!stored)
         return;
     std::memcpy(&record, stored->data(), std::min(stored->size(), sizeof(record)));
-    request[SupportField::Name] = String(FieldText(std::span<const char16_t>(record.name)));
-    request[SupportField::Phone] = String(FieldText(std::span<const char16_t>(record.phone)));
-    request[SupportField::Country] = String(FieldText(std::span<const char16_t>(record.country)));
-    request[SupportField::Email] = String(FieldText(std::span<const char16_t>(record.email)));
-    request[SupportField::Language] = String(FieldText(std::span<const char16_t>(record.language)));
+    request[SupportField::Name] = SlotText(record.name);
+    request[SupportField::Phone] = SlotText(record.phone);
+    request[SupportField::Country] = SlotText(record.country);
+    request[SupportField::Email] = SlotText(record.email);
+    request[SupportField::Language] = SlotText(record.language);
 }
 
 EFI_STATUS SaveRequestMailItems(const SupportRequest& request, RequestMailItemRecord& record)
@@ -226,13 +235,15 @@ SupportMail ComposeSupportMail(const SupportRequest& request, const BoardInfoPro
     mail.subject =
         "$" + MailText(AsciiToUnicode(model), true) + "$ " + MailText(FieldOf(request, SupportField::Subject), true);
 
-    // A letter or suffix of 0 is no character: it is left out rather than end the text.
+    // A letter or suffix of 0, or one beyond printable ASCII, is no character of the mail: it is left out rather than
+    // end or break the text.
+    const auto printable = [](char c) { return c > 0x20 && c < 0x7F; };
     std::string version;
     if (board) {
-        if (board->versionLetter != 0)
+        if (printable(board->versionLetter))
             version += board->versionLetter;
         version += FormatAsciiString("%d.%d", board->majorVersion, board->minorVersion);
-        if (board->versionSuffix != 0)
+        if (printable(static_cast<char>(board->versionSuffix)))
             version += static_cast<char>(board->versionSuffix);
     }
     constexpr std::array<std::pair<std::string_view, SupportField>, SupportFieldCount> labels{{
