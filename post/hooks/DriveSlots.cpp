@@ -138,11 +138,14 @@ std::optional<std::string_view> GetDriveSlotName(EfiHandle disk)
     if (!controller)
         return std::nullopt;
     const auto location = LocationOf(FindProtocol<EfiPciIoProtocol>(controller->handle));
+    if (!location)
+        return std::nullopt;
+    // Only the port rules compare the IDE channel and device: an NVMe disk's driver has none to give, and its slot is
+    // found by the controller's location alone.
     auto* info = FindProtocol<EfiDiskInfoProtocol>(disk);
     u32 channel = 0;
     u32 device = 0;
-    if (!location || !info || Failed(info->WhichIde(info, &channel, &device)))
-        return std::nullopt;
+    const bool onChannel = info && info->WhichIde && Succeeded(info->WhichIde(info, &channel, &device));
     DiskPathRule rule = DiskPathRule::Other;
     for (const DevicePathNode& node : path->Nodes()) {
         if (node.Type() != NodeType::Messaging)
@@ -151,6 +154,8 @@ std::optional<std::string_view> GetDriveSlotName(EfiHandle disk)
                : node.kind == NodeKind::Nvme ? DiskPathRule::Nvme
                                              : DiskPathRule::Other;
     }
+    if (rule != DiskPathRule::Nvme && !onChannel)
+        return std::nullopt;
     for (u8 pair = 0; pair < ports->recordCount / 2; ++pair) {
         // The service's records stay as they are: the overrides are this boot's reading of the pads.
         DrivePortRecord first = ports->records[2 * pair];
@@ -169,6 +174,8 @@ std::optional<std::string_view> GetDriveSlotName(EfiHandle disk)
             if (rule == DiskPathRule::Nvme)
                 return LabelOfPair(*ports, pair);
         }
+        if (!onChannel)
+            continue;
         const auto secondBus = GetSlotBusNumber(second.slotId);
         if (!secondBus)
             continue;

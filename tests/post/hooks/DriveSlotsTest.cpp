@@ -7,6 +7,8 @@
 #include "post/hooks/DriveSlots.h"
 #include "tests/firmware/Machine.h"
 #include "tests/post/hooks/HookFixtures.h"
+#include "uefi/DiskInfo.h"
+#include "uefi/PciIo.h"
 
 namespace {
 
@@ -93,6 +95,114 @@ TEST(DriveSlots, TheSlotTableIsReadFromTheBoardsVolume)
         // No bridge of the machine sits in front of a slot: no slot has a bus.
         EXPECT_EQ(StatusOf(GetSlotBusNumber(1)), EFI_NOT_FOUND);
         EXPECT_EQ(GetSlotBusNumber(0).value(), 0);
+    });
+}
+
+// A PCI function as the PCI bus driver publishes it: its location, and for a bridge the bus behind it.
+struct PciFunction {
+    EfiPciIoProtocol protocol{};
+    usize bus;
+    usize device;
+    usize function;
+    u8 secondaryBus;
+    DevicePath path;
+
+    PciFunction(usize bus, usize device, usize function, u8 secondaryBus, DevicePath at)
+        : bus(bus), device(device), function(function), secondaryBus(secondaryBus), path(std::move(at))
+    {
+        protocol.GetLocation = GetLocation;
+        protocol.Pci.Read = ConfigRead;
+    }
+
+    void Install()
+    {
+        const auto handle = InstallInterface(EfiDevicePath::Id, path.Raw());
+        ASSERT_TRUE(handle);
+        ASSERT_TRUE(InstallProtocol(protocol, *handle));
+    }
+
+    static EFI_STATUS EFIAPI GetLocation(EfiPciIoProtocol* self, usize* segment, usize* bus, usize* device,
+                                         usize* function)
+    {
+        const auto& pci = *reinterpret_cast<PciFunction*>(self);
+        *segment = 0;
+        *bus = pci.bus;
+        *device = pci.device;
+        *function = pci.function;
+        return EFI_SUCCESS;
+    }
+
+    static EFI_STATUS EFIAPI ConfigRead(EfiPciIoProtocol* self, PciIoWidth, u32 offset, usize count, void* buffer)
+    {
+        const auto& pci = *reinterpret_cast<PciFunction*>(self);
+        if (offset != 0x19 || count != 1)
+            return EFI_UNSUPPORTED;
+        *static_cast<u8*>(buffer) = pci.secondaryBus;
+        return EFI_SUCCESS;
+    }
+};
+
+// A disk and what its driver says of its IDE channel: an NVMe driver has none to give.
+struct SlotDisk {
+    EfiDiskInfoProtocol protocol{
+        .interface = {}, .Inquiry = nullptr, .Identify = nullptr, .SenseData = nullptr, .WhichIde = WhichIde};
+    std::optional<u32> channel;
+    DevicePath path;
+    EfiHandle handle = nullptr;
+
+    static EFI_STATUS EFIAPI WhichIde(EfiDiskInfoProtocol* self, u32* channel, u32* device)
+    {
+        const auto& disk = *reinterpret_cast<SlotDisk*>(self);
+        if (!disk.channel)
+            return EFI_UNSUPPORTED;
+        *channel = *disk.channel;
+        *device = 0;
+        return EFI_SUCCESS;
+    }
+};
+
+DevicePath OnRoot(std::initializer_list<PciNode> functions)
+{
+    DevicePath path;
+    path.AddNode(AcpiNode{.hid = 0x0A0341D0, .uid = 0});
+    for (const PciNode& function : functions)
+        path.AddNode(function);
+    return path;
+}
+
+// The board names the port or slot that a disk hangs on: a SATA disk by its controller and channel, an NVMe disk
+// by the slot whose bridge leads to its controller's bus, whether or not its driver knows of IDE channels.
+TEST(DriveSlots, ADiskIsNamedByItsPortOrSlot)
+{
+    const PciNode sataController{.function = 2, .device = 0x1F};
+    const PciNode firstM2Bridge{.function = 0, .device = 0x1C};
+    PciFunction sata(0, 0x1F, 2, 0, OnRoot({sataController}));
+    PciFunction bridge(0, 0x1C, 0, 3, OnRoot({firstM2Bridge}));
+    PciFunction nvme(3, 0, 0, 0, OnRoot({firstM2Bridge, PciNode{.function = 0, .device = 0}}));
+    SlotDisk sataDisk{.channel = 1, .path = OnRoot({sataController})};
+    sataDisk.path.AddNode(SataNode{.hbaPort = 1, .multiplierPort = 0xFFFF, .lun = 0});
+    SlotDisk nvmeDisk{.channel = std::nullopt, .path = OnRoot({firstM2Bridge, PciNode{.function = 0, .device = 0}})};
+    nvmeDisk.path.AddNode(NodeKind::Nvme, std::vector<u8>(12));
+
+    Machine machine;
+    machine.Boot();
+    BoardChipset().WriteMemory(SlotStrapPadA, 4, 2);
+    BoardChipset().WriteMemory(SlotStrapPadB, 4, 2);
+    machine.Run([&] {
+        for (PciFunction* function : {&sata, &bridge, &nvme})
+            function->Install();
+        for (SlotDisk* disk : {&sataDisk, &nvmeDisk}) {
+            disk->handle = InstallInterface(EfiDevicePath::Id, disk->path.Raw()).value();
+            ASSERT_TRUE(InstallProtocol(disk->protocol, disk->handle));
+        }
+        EXPECT_EQ(GetDriveSlotName(sataDisk.handle), "SATA3_1");
+        EXPECT_EQ(GetDriveSlotName(nvmeDisk.handle), "M2_1");
+
+        // A pair whose label id is 0xFF is no labelled port.
+        DrivePortLabel& label = BoardDrivePorts().labels[2];
+        const u8 id = std::exchange(label.labelId, 0xFF);
+        EXPECT_EQ(GetDriveSlotName(sataDisk.handle), std::nullopt);
+        label.labelId = id;
     });
 }
 
