@@ -45,12 +45,8 @@ void WriteBoot(IfrBuilder& ifr, SetupForms& setup)
                      SETUP_OFFSET(postToggle));
         ifr.Subtitle(u"Boot Option Priorities");
         // A row for each boot option; the engine numbers the rows and offers the options and "Disabled".
-        PlaceList(ifr, BootCountQuestion, BootCountStore,
-                  {.prompt = u"Boot Option #%d",
-                   .help = u"The boot option tried at this place of the order.",
-                   .id = BootPriorityQuestion,
-                   .varStore = BootOrderStore},
-                  u"Boot Option");
+        PlaceList(ifr, {BootCountQuestion, BootCountStore}, {BootPriorityQuestion, BootOrderStore}, u"Boot Option",
+                  u"The boot option tried at this place of the order.");
         ifr.OrderedList({.prompt = u"Boot Order",
                          .help = u"The order in which the boot options are tried.",
                          .id = BootOrderQuestion,
@@ -77,12 +73,8 @@ void WriteBoot(IfrBuilder& ifr, SetupForms& setup)
 void WriteBootPages(IfrBuilder& ifr)
 {
     ifr.Form(BootForm::DriverOrder, u"Driver Option Priorities", [&] {
-        PlaceList(ifr, DriverCountQuestion, DriverCountStore,
-                  {.prompt = u"Driver Option #%d",
-                   .help = u"The driver loaded at this place of the order.",
-                   .id = DriverPriorityQuestion,
-                   .varStore = DriverOrderStore},
-                  u"Driver Option");
+        PlaceList(ifr, {DriverCountQuestion, DriverCountStore}, {DriverPriorityQuestion, DriverOrderStore},
+                  u"Driver Option", u"The driver loaded at this place of the order.");
     });
     // An entry for each legacy boot option: its devices are ordered on a page of their own.
     ifr.Form(BootForm::LegacyGroups, u"Legacy Device Priorities", [&] {
@@ -91,12 +83,8 @@ void WriteBootPages(IfrBuilder& ifr)
                  BootForm::LegacyOrder);
     });
     ifr.Form(BootForm::LegacyOrder, u"Device Priorities", [&] {
-        PlaceList(ifr, LegacyDeviceCountQuestion, LegacyDeviceCountStore,
-                  {.prompt = u"Device #%d",
-                   .help = u"The device tried at this place of the order.",
-                   .id = LegacyPriorityQuestion,
-                   .varStore = LegacyOrderStore},
-                  u"Device");
+        PlaceList(ifr, {LegacyDeviceCountQuestion, LegacyDeviceCountStore}, {LegacyPriorityQuestion, LegacyOrderStore},
+                  u"Device", u"The device tried at this place of the order.");
     });
 }
 

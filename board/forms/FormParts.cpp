@@ -16,9 +16,13 @@ void EntryList(IfrBuilder& ifr, QuestionId count, u16 countStore, IfrBody contro
     ifr.SuppressIf([&] { ifr.EqIdVal(count, ListTemplate); }, control);
 }
 
-void PlaceList(IfrBuilder& ifr, QuestionId count, u16 countStore, const IfrQuestion& place, IfrText entry)
+void PlaceList(IfrBuilder& ifr, StoredQuestion count, StoredQuestion place, std::u16string_view noun, IfrText help)
 {
-    EntryList(ifr, count, countStore, [&] { ifr.OneOf(place, IfrNumericSize::Size2, [&] { ifr.Option(entry, 0); }); });
+    const std::u16string prompt = std::u16string(noun) + u" #%d";
+    EntryList(ifr, count.id, count.store, [&] {
+        ifr.OneOf({.prompt = IfrText(prompt), .help = help, .id = place.id, .varStore = place.store},
+                  IfrNumericSize::Size2, [&] { ifr.Option(IfrText(noun), 0); });
+    });
 }
 
 void LinkList(IfrBuilder& ifr, QuestionId count, u16 countStore, const IfrQuestion& link, FormId form)

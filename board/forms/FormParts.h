@@ -104,9 +104,14 @@ constexpr u16 QuietFansStore = 2;
 // A list that the engine fills: the hidden count question, which only gives the engine the count's variable, and
 // the control that it repeats for every entry counted there.
 void EntryList(IfrBuilder& ifr, QuestionId count, u16 countStore, IfrBody control);
-// A list of the places of an order: the engine numbers the places ("#%d" in the prompt) and offers the ordered
-// entries at each, of which `entry` names the one that a browser without the list shows.
-void PlaceList(IfrBuilder& ifr, QuestionId count, u16 countStore, const IfrQuestion& place, IfrText entry);
+// A question and the store that holds its value.
+struct StoredQuestion {
+    QuestionId id;
+    u16 store;
+};
+// A list of the places of an order: the engine numbers the places ("Boot Option #%d" for the noun "Boot Option")
+// and offers the ordered entries at each; a browser without the list shows the noun alone.
+void PlaceList(IfrBuilder& ifr, StoredQuestion count, StoredQuestion place, std::u16string_view noun, IfrText help);
 // A list of links, one for each entry, to `form` (0: the entry's own target).
 void LinkList(IfrBuilder& ifr, QuestionId count, u16 countStore, const IfrQuestion& link, FormId form);
 
