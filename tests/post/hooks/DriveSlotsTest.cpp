@@ -171,7 +171,8 @@ DevicePath OnRoot(std::initializer_list<PciNode> functions)
 }
 
 // The board names the port or slot that a disk hangs on: a SATA disk by its controller and channel, an NVMe disk
-// by the slot whose bridge leads to its controller's bus, whether or not its driver knows of IDE channels.
+// by the slot whose bridge leads to its controller's bus, whether or not its driver knows of IDE channels, and a
+// slot that the strap pads give to another device by that device.
 TEST(DriveSlots, ADiskIsNamedByItsPortOrSlot)
 {
     const PciNode sataController{.function = 2, .device = 0x1F};
@@ -183,26 +184,40 @@ TEST(DriveSlots, ADiskIsNamedByItsPortOrSlot)
     sataDisk.path.AddNode(SataNode{.hbaPort = 1, .multiplierPort = 0xFFFF, .lun = 0});
     SlotDisk nvmeDisk{.channel = std::nullopt, .path = OnRoot({firstM2Bridge, PciNode{.function = 0, .device = 0}})};
     nvmeDisk.path.AddNode(NodeKind::Nvme, std::vector<u8>(12));
+    // The chipset's own NVMe function, to which the strap pads can give the second M.2 slot.
+    const PciNode chipsetNvme{.function = 0, .device = 23};
+    PciFunction rootNvme(0, 23, 0, 0, OnRoot({chipsetNvme}));
+    SlotDisk rootNvmeDisk{.channel = std::nullopt, .path = OnRoot({chipsetNvme})};
+    rootNvmeDisk.path.AddNode(NodeKind::Nvme, std::vector<u8>(12));
 
     Machine machine;
     machine.Boot();
     BoardChipset().WriteMemory(SlotStrapPadA, 4, 2);
     BoardChipset().WriteMemory(SlotStrapPadB, 4, 2);
     machine.Run([&] {
-        for (PciFunction* function : {&sata, &bridge, &nvme})
+        for (PciFunction* function : {&sata, &bridge, &nvme, &rootNvme})
             function->Install();
-        for (SlotDisk* disk : {&sataDisk, &nvmeDisk}) {
+        for (SlotDisk* disk : {&sataDisk, &nvmeDisk, &rootNvmeDisk}) {
             disk->handle = InstallInterface(EfiDevicePath::Id, disk->path.Raw()).value();
             ASSERT_TRUE(InstallProtocol(disk->protocol, disk->handle));
         }
         EXPECT_EQ(GetDriveSlotName(sataDisk.handle), "SATA3_1");
         EXPECT_EQ(GetDriveSlotName(nvmeDisk.handle), "M2_1");
+        EXPECT_EQ(GetDriveSlotName(rootNvmeDisk.handle), std::nullopt);
 
         // A pair whose label id is 0xFF is no labelled port.
         DrivePortLabel& label = BoardDrivePorts().labels[2];
         const u8 id = std::exchange(label.labelId, 0xFF);
         EXPECT_EQ(GetDriveSlotName(sataDisk.handle), std::nullopt);
         label.labelId = id;
+    });
+
+    // Pad A low and pad B high give the second M.2 slot to the chipset's NVMe function and take the first away.
+    BoardChipset().WriteMemory(SlotStrapPadA, 4, 0);
+    machine.Run([&] {
+        EXPECT_EQ(GetDriveSlotName(rootNvmeDisk.handle), "M2_2");
+        EXPECT_EQ(GetDriveSlotName(nvmeDisk.handle), std::nullopt);
+        EXPECT_EQ(GetDriveSlotName(sataDisk.handle), "SATA3_1");
     });
 }
 
