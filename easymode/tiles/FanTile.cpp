@@ -140,9 +140,67 @@ public:
         gaugeFill_ = LoadImageByGuid(metrics.gaugeFill).value_or(LoadedImage{});
         gauge_ = LoadImageByGuid(metrics.gaugeBackground).value_or(LoadedImage{});
 
+        // A mode button that could not be made whole is left out: Enter still steps the mode.
+        if (Failed(BuildModeButton()))
+            button_.reset();
+        // The speeds are read again about once a second.
+        slowHook = [this] { return InvalidateTilePanel(); };
+        // The mode's name too: the language may have changed.
+        refreshHook = [this] {
+            static_cast<void>(InvalidateTilePanel());
+            Relabel();
+        };
+        return EFI_SUCCESS;
+    }
+
+    EFI_STATUS Draw() override
+    {
+        if (!panel)
+            return EFI_SUCCESS;
+        if (const u8 mode = ReadCpuFanMode(); mode != shown_) {
+            shown_ = mode;
+            Relabel();
+        }
+        TRY(panel->Draw());
+        return button_ ? button_->Draw() : EFI_SUCCESS;
+    }
+
+    EFI_STATUS HandleAction(ActionObject& action) override
+    {
+        const EFI_STATUS panelStatus = EasyPanelTile::HandleAction(action);
+        if (button_ && button_->HandleAction(action) == EFI_SUCCESS) {
+            if (button_->pressedMark)
+                Step();
+            return EFI_SUCCESS;
+        }
+        if (focus && action.IsKey() && action.Code() == ActionCode::Enter) {
+            Step();
+            if (button_)
+                button_->SetState(ButtonState::All, ButtonState::Highlighted);
+            return EFI_SUCCESS;
+        }
+        return panelStatus;
+    }
+
+    EFI_STATUS SetFocus(bool on) override
+    {
+        TRY(EasyPanelTile::SetFocus(on));
+        if (!button_)
+            return EFI_SUCCESS;
+        if (!on)
+            button_->SetState(~ButtonState::Highlighted, ButtonState::None);
+        button_->drawn = false;
+        return EFI_SUCCESS;
+    }
+
+private:
+    // The mode button at the foot of the tile: the easy buttons' skin over the background, the mode's icon and gauge
+    // at its left and the mode's name beside them.
+    EFI_STATUS BuildModeButton()
+    {
+        const FanMetrics& metrics = layout->Pick(Metrics);
         button_ = TRY(CreateButton([](ButtonControl& button, ActionObject&) { button.pressedMark = true; },
-                                   static_cast<u16>(x + metrics.buttonX),
-                                   static_cast<u16>(y + height - metrics.buttonSize.height - metrics.buttonBottom)));
+                                   static_cast<u16>(x + metrics.buttonX), static_cast<u16>(y + ButtonTop())));
         TRY(button_->SetImage(ButtonImageMode::TwoStatesSized, metrics.buttonSize.width, metrics.buttonSize.height));
         auto background = TRY(PixelImage::Allocate(metrics.buttonSize.width, metrics.buttonSize.height));
         if (const Layer* layer = Graphics() ? Graphics()->backgroundLayer : nullptr)
@@ -161,59 +219,16 @@ public:
         button_->textY =
             static_cast<u16>((metrics.buttonSize.height - metrics.modeFont.height) / 2 + metrics.pictureOffset.y);
         PaintPictures();
-
-        // The speeds are read again about once a second.
-        slowHook = [this] { return InvalidateTilePanel(); };
-        // The mode's name too: the language may have changed.
-        refreshHook = [this] {
-            static_cast<void>(InvalidateTilePanel());
-            if (button_) {
-                Relabel();
-                button_->drawn = false;
-            }
-        };
         return EFI_SUCCESS;
     }
 
-    EFI_STATUS Draw() override
+    // The mode button's top in the tile.
+    i32 ButtonTop() const
     {
-        if (!panel)
-            return EFI_SUCCESS;
-        if (const u8 mode = ReadCpuFanMode(); mode != shown_) {
-            shown_ = mode;
-            Relabel();
-        }
-        TRY(panel->Draw());
-        return button_->Draw();
+        const FanMetrics& metrics = layout->Pick(Metrics);
+        return height - metrics.buttonSize.height - metrics.buttonBottom;
     }
 
-    EFI_STATUS HandleAction(ActionObject& action) override
-    {
-        const EFI_STATUS panelStatus = EasyPanelTile::HandleAction(action);
-        const EFI_STATUS buttonStatus = button_->HandleAction(action);
-        if (buttonStatus == EFI_SUCCESS) {
-            if (button_->pressedMark)
-                Step();
-            return EFI_SUCCESS;
-        }
-        if (focus && action.IsKey() && action.Code() == ActionCode::Enter) {
-            Step();
-            button_->SetState(ButtonState::All, ButtonState::Highlighted);
-            return EFI_SUCCESS;
-        }
-        return panelStatus;
-    }
-
-    EFI_STATUS SetFocus(bool on) override
-    {
-        TRY(EasyPanelTile::SetFocus(on));
-        if (!on)
-            button_->SetState(~ButtonState::Highlighted, ButtonState::None);
-        button_->drawn = false;
-        return EFI_SUCCESS;
-    }
-
-private:
     void Step()
     {
         CycleCpuFanMode(ListedFans[0]);
@@ -223,6 +238,8 @@ private:
 
     void Relabel()
     {
+        if (!button_)
+            return;
         label_ = shown_ < FanModes.size() ? LoadHiiString(FanModes[shown_].name) : String();
         // A long name (in some languages) is set smaller rather than cut at the button's edge.
         const FanMetrics& metrics = layout->Pick(Metrics);
@@ -347,7 +364,7 @@ private:
 
         const String title = LoadHiiString(Str::CpuFanSetting);
         const i32 titleWidth = GetStringPixelWidth(title, metrics.titleFont.width, metrics.titleFont.height);
-        const i32 buttonTop = button_->y - y;
+        const i32 buttonTop = ButtonTop();
         DrawTextInto(pixels, (width - titleWidth) / 2,
                      titleTop_ + (buttonTop - titleTop_ - metrics.titleFont.height) / 2, title, metrics.titleFont,
                      TitleColour);

@@ -114,13 +114,14 @@ public:
         panel->paintOver = [this](Surface pixels) { Paint(pixels); };
         if (Failed(GetPlatformConfigByte(raidShown_)))
             raidShown_ = 0;
-        TRY(CreateRaidSwitch());
+        // A switch that could not be made whole is left out: the ports take its room, and Enter still toggles.
+        if (Failed(CreateRaidSwitch()))
+            switch_.reset();
         LoadPorts();
         // The switch's words too: the language may have changed.
         refreshHook = [this] {
             static_cast<void>(InvalidateTilePanel());
-            if (switch_)
-                PaintSwitch();
+            PaintSwitch();
         };
         return EFI_SUCCESS;
     }
@@ -137,20 +138,21 @@ public:
             PaintSwitch();
         }
         TRY(panel->Draw());
-        return switch_->Draw();
+        return switch_ ? switch_->Draw() : EFI_SUCCESS;
     }
 
     EFI_STATUS HandleAction(ActionObject& action) override
     {
         const EFI_STATUS panelStatus = EasyPanelTile::HandleAction(action);
         bool toggled = false;
-        if (switch_->HandleAction(action) == EFI_SUCCESS) {
+        if (switch_ && switch_->HandleAction(action) == EFI_SUCCESS) {
             if (!switch_->pressedMark)
                 return EFI_SUCCESS;
             toggled = Succeeded(ToggleRaidMode());
         }
         if (!toggled && focus && action.IsKey() && action.Code() == ActionCode::Enter && Succeeded(ToggleRaidMode())) {
-            switch_->SetState(ButtonState::All, ButtonState::Highlighted);
+            if (switch_)
+                switch_->SetState(ButtonState::All, ButtonState::Highlighted);
             toggled = true;
         }
         return toggled ? EFI_SUCCESS : panelStatus;
@@ -159,7 +161,7 @@ public:
     EFI_STATUS SetFocus(bool on) override
     {
         TRY(EasyPanelTile::SetFocus(on));
-        if (!on)
+        if (!on && switch_)
             switch_->SetState(~ButtonState::Highlighted, ButtonState::None);
         static_cast<void>(InvalidateTilePanel());
         return EFI_SUCCESS;
@@ -207,6 +209,8 @@ private:
     // "RAID Mode" in the switch's left half, and the mode in its right half.
     void PaintSwitch()
     {
+        if (!switch_)
+            return;
         const StorageMetrics& metrics = layout->Pick(Metrics);
         const i32 w = switch_->width;
         const i32 h = switch_->height;
@@ -246,7 +250,7 @@ private:
         grid_ = GridFor(static_cast<u16>(std::min<usize>(count, 0xFFFF)));
         if (!grid_)
             return;
-        const i32 bottom = switch_->y - y;
+        const i32 bottom = switch_ ? switch_->y - y : height;
         const i32 space = bottom - metrics.titleBand - 6;
         gap_ = std::max(0, (space - grid_->rows * rowHeight_) / (grid_->rows + 1));
     }

@@ -1,3 +1,5 @@
+#include <algorithm>
+#include <array>
 #include <cstring>
 #include <gtest/gtest.h>
 
@@ -15,6 +17,7 @@
 #include "easymode/EasyTiles.h"
 #include "render/Layer.h"
 #include "strings/EasyMode.h"
+#include "tests/faults/FaultRuns.h"
 #include "tests/firmware/Machine.h"
 #include "ui/ActionObject.h"
 #include "ui/ApplicationObject.h"
@@ -407,6 +410,76 @@ TEST_F(EasyTiles, TheBootPriorityListTakesKeysOnlyWithTheFocus)
     machine.Press({keys::F10, keys::Enter});
     ASSERT_TRUE(machine.WasReset());
     EXPECT_EQ(machine.Nvram().Read(u"BootOrder"), order);
+}
+
+// The tiles whose Enter opens nothing that runs a loop of its own: a popup of the page, or a change in place.
+constexpr std::array EnterStaysOnThePage{TileCode::Clock, TileCode::BootPriority, TileCode::Storage, TileCode::Fan,
+                                         TileCode::Language};
+
+// A tile built anew on the open page with the page's layout, drawn, focused, fed keys, a pointer move and ticks,
+// refreshed, drawn again and let go: whatever it could not make, it goes without.
+void BuildAndUseTile(u16 code)
+{
+    std::unique_ptr<EasyTile> tile;
+    for (const EasyTileConstructor construct : EasyTileConstructorList())
+        if (construct(tile, code) == EFI_SUCCESS && tile)
+            break;
+    if (!tile)
+        return;
+    const EasyPageLayout& layout = EasyPage()->Layout();
+    const TileRect rect = layout.tiles[code];
+    tile->layout = &layout;
+    tile->SetDimensions(rect.width, rect.height);
+    tile->SetPosition(rect.x, rect.y);
+    static_cast<void>(tile->Initialize(nullptr));
+    static_cast<void>(tile->Draw());
+    static_cast<void>(tile->SetFocus(true));
+    ActionObject& action = *Application()->action;
+    action.kind = ActionKind::Key;
+    action.key = {.scanCode = ScanCode::Down};
+    static_cast<void>(tile->HandleAction(action));
+    if (std::ranges::find(EnterStaysOnThePage, static_cast<TileCode>(code)) != EnterStaysOnThePage.end()) {
+        action.key = {.scanCode = ScanCode::Null, .character = u'\r'};
+        static_cast<void>(tile->HandleAction(action));
+        static_cast<void>(tile->Draw());
+        action.key = {.scanCode = ScanCode::Escape};
+        static_cast<void>(tile->HandleAction(action));
+    }
+    action.kind = ActionKind::Pointer;
+    action.pointer = {.x = u32{rect.x} + 1, .y = u32{rect.y} + 1, .event = PointerEvent::None};
+    static_cast<void>(tile->HandleAction(action));
+    action.kind = ActionKind::Ticks;
+    action.ticks = 1;
+    static_cast<void>(tile->HandleAction(action));
+    action.ClearAction();
+    for (const auto& hook : {tile->tickHook, tile->slowHook})
+        if (hook)
+            static_cast<void>(hook());
+    if (tile->refreshHook)
+        tile->refreshHook();
+    static_cast<void>(tile->Draw());
+    static_cast<void>(tile->SetFocus(false));
+}
+
+// Each allocation of a tile's building and use failing in turn (spread over them where they are many).
+TEST_F(EasyTiles, ATileThatCouldNotMakeAllItsPartsStillDrawsAndTakesActions)
+{
+    machine.Nvram().Write(u"EzConfigData", SetupVariableGuid, VariableAttributes::StoredForAll,
+                          std::vector<u8>{1, 0, 0, 0, 0});
+    Open();
+    for (u16 code = 0; code < TileCount; ++code) {
+        SCOPED_TRACE(testing::Message() << "tile " << code);
+        const usize mark = machine.Pool().Mark();
+        machine.Run([code] { BuildAndUseTile(code); });
+        const usize allocations = machine.Pool().Mark() - mark;
+        EXPECT_GT(allocations, 0u) << "the tile allocates nothing";
+        for (const usize failing : faults::Spread(allocations, 24)) {
+            machine.Pool().FailNext(1, failing);
+            machine.Run([code] { BuildAndUseTile(code); });
+            machine.Pool().StopFailing();
+            ASSERT_TRUE(machine.Running()) << "allocation " << failing << " of " << allocations;
+        }
+    }
 }
 
 }  // namespace
