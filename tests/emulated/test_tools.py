@@ -79,10 +79,10 @@ def test_the_dram_tweaker_and_the_fan_page_store_what_the_user_chose(machine_fol
         after(machine, ["down"], "the fan tuning row")
         after(machine, ["ret"], "the fan tuning page", 1.5)
         machine.screenshot(screenshots / f"tools-{name}-fans.png")
-        # The first fan, in Customize; the points get the keys.
+        # The first fan, in Customize; down past its source, the points get the keys.
         after(machine, ["down", "ret"], "the first fan")
         after(machine, ["right", "right", "right", "right", "right", "ret"], "Customize", 1)
-        after(machine, ["down"], "the points", 1)
+        after(machine, ["down", "down"], "the points", 1)
         machine.screenshot(screenshots / f"tools-{name}-fans-customize.png")
 
         # P3 stands at 50 °C and 60 %: dragged to 60 °C and 70 %, halfway into those steps.

@@ -102,6 +102,21 @@ TEST_F(ToolInSetup, TheSlotListShowsTheSlotUnderItsSelectionAtOnce)
     EXPECT_EQ(Get<u16>(CachedSetup(), offsetof(SetupVariable, dramSpeed)), 3000);
 }
 
+TEST(DramTweakerByPointer, WhileTheSlotListIsOpenAClickBehindItDoesNothing)
+{
+    Machine machine({.tablet = true});
+    machine.EnterSetup();
+    const u16 before = Get<u16>(CachedSetup(), offsetof(SetupVariable, dramSpeed));
+    ASSERT_NE(before, 2400);
+    machine.Select(u"DRAM Tweaker");
+    // The list open, a click on Ok (at the page's lower right) would confirm nothing marked and close the page.
+    machine.Press({Enter});
+    machine.ClickAt(950, 696);
+    // Esc closes the list, and the page is still there to mark the second set's row and confirm it.
+    machine.Press({Escape, Tab, Right, Enter, Tab, Tab, Enter, Left, Enter});
+    EXPECT_EQ(Get<u16>(CachedSetup(), offsetof(SetupVariable, dramSpeed)), 2400);
+}
+
 TEST(DramTweakerLayout, TheScreenChoosesTheRecordAndEasyModeItsPane)
 {
     EXPECT_EQ(&ChooseDramPageLayout(1280, 1024), &DramPageLayout1024);
@@ -157,8 +172,8 @@ TEST_F(ToolInSetup, FanPointsMovedByTheKeysAreAppliedAndStoredWhenThePageCloses)
     machine.Select(u"FAN-Vorda Tuning");
     // The first fan; its modes, to Customize at the end of the row.
     machine.Press({Down, Enter, Right, Right, Right, Right, Right, Enter});
-    // Down to the points (P3), hold it, two degrees right and a percent up, let go.
-    machine.Press({Down, Enter, Right, Right, Up, Enter});
+    // Down to its source, down to the points (P3), hold it, two degrees right and a percent up, let go.
+    machine.Press({Down, Down, Enter, Right, Right, Up, Enter});
     // Down to Discard, right to Apply, Enter; then Exit.
     machine.Press({Down, Right, Enter, Enter});
     const FanSettings block = CachedFan(0);

@@ -606,8 +606,10 @@ EFI_STATUS DramTweakerPage::HandleAction(ActionObject& action)
     const ActionCode code = action.IsPointer() ? MapPointerToAction(action.pointer)
                             : action.IsKey()   ? MapKeyToAction(action.key)
                                                : ActionCode::None;
-    if (HandleSlotSelector(action, code) == EFI_SUCCESS)
-        return EFI_SUCCESS;
+    // While the slot list is open it has every action: nothing behind it reacts to a click or a key meant for it.
+    const bool listOpen = slotList_ != nullptr;
+    if (const EFI_STATUS slot = HandleSlotSelector(action, code); listOpen || slot == EFI_SUCCESS)
+        return slot;
     if (HandleCells(action, code) == EFI_SUCCESS)
         return EFI_SUCCESS;
     if (HandleRowHeaders(action, code) == EFI_SUCCESS)

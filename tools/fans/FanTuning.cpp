@@ -186,6 +186,19 @@ void HideButton(ButtonControl* button)
         UnlinkLayer(*button->GetLayer());
 }
 
+// Darkens every pixel outside the window, as a shade over the picture would.
+void DimOutside(Surface pixels, const Rect& window)
+{
+    constexpr u32 Shade = 0x141414;
+    constexpr u32 ShadeAlpha = 204;
+    for (i32 row = 0; row < pixels.height; ++row)
+        for (i32 column = 0; column < pixels.width; ++column)
+            if (!window.Contains(column, row)) {
+                u32& pixel = pixels.At(column, row);
+                PaintPixel(pixel, AlphaBlendPixel(Shade, pixel, ShadeAlpha));
+            }
+}
+
 void FillPanelGradient(Surface pixels, u32 from, u32 to)
 {
     const i32 half = std::max(pixels.height / 2, 1);
@@ -426,8 +439,9 @@ void FanTuningPage::DrawDynamic(Surface page, i32 top)
     }
     if (customize) {
         if (focusArea == FanFocus::Held && heldPoint < FanHandleCount) {
-            // The band that the held point is best kept in.
+            // The band that the held point is best kept in: a clear window in the dimmed graph, framed.
             const Rect band = editor.DragBand(entry.points, entry.limits, heldPoint, l.plotBorder);
+            DimOutside(graph, band);
             DrawRect(graph, band, 0xFFFF00);
         }
         // A box of values for each point.
@@ -506,8 +520,11 @@ EFI_STATUS FanTuningPage::Draw()
     DrawDynamic(content_->Pixels(), rows.y);
     content_->dirty = true;
     QueueLayer(*content_);
-    if (tabButtons_.empty())
+    if (tabButtons_.empty()) {
         CreateControls();
+        // The pointer starts on the focused tab, as it follows the keys from there.
+        PointAtFocus();
+    }
     ShowControls();
     return EFI_SUCCESS;
 }
@@ -869,12 +886,13 @@ EFI_STATUS FanTuningPage::HandleKey(ActionCode code)
         } else if (code == ActionCode::Down) {
             entry.focusedMode = -1;
             RecomputeChanged();
-            if (entry.Mode() == FanMode::Customize && currentFan != 0)
-                EnterPoints();
-            else if (SourcesShown() && entry.mode != NoFanChoice) {
+            // Down the page: the sources when the mode has them, then the points of a Customize curve.
+            if (SourcesShown() && entry.mode != NoFanChoice) {
                 focusArea = FanFocus::Sources;
                 entry.focusedSource = entry.source == NoFanChoice ? 1 : entry.source;
-            } else
+            } else if (entry.Mode() == FanMode::Customize && currentFan != 0)
+                EnterPoints();
+            else
                 DownRule();
         } else if (code == ActionCode::Up) {
             return EFI_UNSUPPORTED;
