@@ -611,7 +611,8 @@ bool FormParser::Body::MakeRecord(const IfrOp& op, ControlType type)
 {
     const bool isCheck = op.Is(IfrOpcode::NoSubmitIf) || op.Is(IfrOpcode::InconsistentIf);
     const u8* condition = ConditionPointer();
-    Defaults details = ReadQuestionDetails(op, condition);
+    // A heading's scope holds the statements under it, which are records of their own: it takes nothing from them.
+    Defaults details = op.Is(IfrOpcode::Subtitle) ? Defaults{} : ReadQuestionDetails(op, condition);
 
     SetupControlRecord head{};
     head.package = parser_.package_;

@@ -238,6 +238,39 @@ TEST(IfrParser, ReadsTheStatementsOfAFormAsTheirPageShowsThem)
     EXPECT_EQ(Of(controls[2]->flags) & ControlFlags::Locked, ControlFlags::None);
 }
 
+TEST(IfrParser, AHeadingTakesNothingFromTheQuestionsUnderIt)
+{
+    ParsedForms forms;
+    IfrBuilder ifr;
+    SmallFormSet(ifr, [&] {
+        ifr.Subtitle(u"Heading", {}, 0, [&] {
+            ifr.OneOf({.prompt = u"Under",
+                       .id = 0x300,
+                       .varStore = Store,
+                       .offset = 6,
+                       .flags = IfrQuestionFlags::Callback | IfrQuestionFlags::ResetRequired},
+                      IfrNumericSize::Size1, [&] {
+                          ifr.Option(u"A", 0);
+                          ifr.Option(u"B", 3, IfrOptionFlags::Default);
+                      });
+        });
+    });
+    ASSERT_EQ(forms.Parse(ifr), EFI_SUCCESS);
+
+    const auto controls = forms.Controls(1);
+    using enum ControlType;
+    ASSERT_EQ(Types(controls), (std::vector{Subtitle, OneOf}));
+    // A heading stores nothing: were it given the question's variable and default, that default would be written at
+    // the heading's offset, 0, of the question's variable.
+    EXPECT_EQ(Of(controls[0]->variableIndex), 0u);
+    EXPECT_EQ(Of(controls[0]->valueWidth), 0);
+    EXPECT_EQ(Of(controls[0]->extraDefaultCount), 0);
+    EXPECT_EQ(Of(controls[0]->flags) & (ControlFlags::CallsDriver | ControlFlags::ResetRequired), ControlFlags::None);
+    EXPECT_EQ(Of(controls[1]->variableIndex), 1u);
+    EXPECT_EQ(ParsedForms::Values(*controls[1]), (std::vector<u8>{0, 3}));
+    EXPECT_EQ(Of(controls[1]->flags) & ControlFlags::CallsDriver, ControlFlags::CallsDriver);
+}
+
 TEST(IfrParser, ANestOfConditionsIsRepresentedByItsOutermostOpcode)
 {
     ParsedForms forms;
