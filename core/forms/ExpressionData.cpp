@@ -276,11 +276,15 @@ void MapFormValues(const SetupControlRecord& control)
         const auto next = op.Next();
         if (!next)
             return false;
+        // A READ or a WRITE holds its expression in its scope, up to its END; a DEFAULT's is the VALUE behind it.
+        const IfrOp& expression = op.OpensScope() ? op : *next;
         if (op.Is(IfrOpcode::Read)) {
-            const auto value = EvaluateValueExpression(*next, control, environment);
+            const auto value = EvaluateValueExpression(expression, control, environment);
             if (value && value->type != IfrValueType::Undefined)
                 environment.SetQuestionValue(control.questionId, control.pageId, *value);
-        } else if (op.Is(IfrOpcode::Write) || (op.Is(IfrOpcode::Default) && next->Is(IfrOpcode::Value))) {
+        } else if (op.Is(IfrOpcode::Write)) {
+            static_cast<void>(EvaluateValueExpression(expression, control, environment));
+        } else if (op.Is(IfrOpcode::Default) && next->Is(IfrOpcode::Value)) {
             static_cast<void>(EvaluateValueExpression(*next, control, environment));
         }
         return true;

@@ -205,8 +205,10 @@ Result<ExpressionValue> EvaluateValueExpression(const IfrOp& start, const SetupC
                 at = TRY(result.Next());
             }
             stack.Push(mapped.value_or(Undefined()));
-            // The END of the MAP closes its scope below.
-            op = at;
+            // The MAP's scope opened and closed here: the walk goes on behind its END.
+            if (depth == 0)
+                break;
+            op = TRY(at.Next());
             continue;
         } else if (opcode == IfrOpcode::Get || opcode == IfrOpcode::Set) {
             const auto access = op.Read<EfiIfrVariableAccess>();

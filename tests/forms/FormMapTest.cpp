@@ -25,8 +25,10 @@ TEST(FormMap, AReadInTheQuestionsScopeGivesItItsValueWhenItsConditionsAreEvaluat
         ifr.VarStore(1, MappedForms, "Mapped", 4);
         ifr.FormMap(1, {{.title = u"Standard", .method = StandardMethod}}, [&] {
             ifr.Numeric({.prompt = u"Link Speed", .help = u"In Gb/s.", .id = Speed, .varStore = 1, .offset = 1},
-                        IfrNumericSize::Size1, {.minimum = 0, .maximum = 100, .step = 1}, 0,
-                        [&] { ifr.Scope(IfrOpcode::Read, {}, [&] { ifr.Uint8(25); }); });
+                        IfrNumericSize::Size1, {.minimum = 0, .maximum = 100, .step = 1}, 0, [&] {
+                            // The whole expression in the READ's scope counts, not its first opcode.
+                            ifr.Scope(IfrOpcode::Read, {}, [&] { ifr.Uint8(20).Uint8(5).Op(IfrOpcode::Add); });
+                        });
         });
     });
     ConfigDriver driver(board.machine, std::vector<u8>(4), *ifr.PackageList(MappedForms));
