@@ -47,8 +47,11 @@ ConditionAt Evaluate(ExpressionEvaluator& evaluator, const ExpressionContext& co
 {
     const Evaluation evaluation = evaluator.Evaluate(context, condition);
     // A condition that cannot be evaluated is false, and the rest of its expression is stepped over.
-    if (evaluation.status != EFI_SUCCESS || evaluation.consumed == 0)
-        return {.skip = GetConditionTermLength(condition)};
+    // A condition without any expression is stepped over with its own END, which closes it.
+    if (evaluation.status != EFI_SUCCESS || evaluation.consumed == 0) {
+        const auto next = condition.Next();
+        return {.skip = GetConditionTermLength(condition), .closed = next && next->Is(IfrOpcode::End)};
+    }
     return {.holds = evaluation.result.value.number8 != 0, .skip = evaluation.consumed, .closed = evaluation.closed};
 }
 

@@ -92,6 +92,15 @@ TEST_F(Conditions, ScopesThatCloseBeforeTheQuestionDoNotGovernIt)
                     });
     EXPECT_EQ(StateOf(empty), ConditionState::Active);
 
+    // One without even an expression cannot be evaluated, and its END still closes it.
+    IfrBuilder bare;
+    bare.SuppressIf([&] { Is(bare, false); },
+                    [&] {
+                        bare.GrayoutIf([&] { Is(bare, true); }, [&] { bare.Scope(IfrOpcode::DisableIf, {}, {}); });
+                        bare.Checkbox(Box());
+                    });
+    EXPECT_EQ(StateOf(bare), ConditionState::Active);
+
     // Statements nest, and a question inside a subtitle's scope is still found under its conditions.
     IfrBuilder subtitle;
     subtitle.SuppressIf([&] { Is(subtitle, false); },
