@@ -74,11 +74,14 @@ bool ControlHasStringValue(const SetupControlRecord& control)
 void RefreshEventNotify(const SetupControlRecord& control)
 {
     // Another driver signalled the group: its value may have changed, and a driver of the question hears of it.
-    RefreshControlValue(control);
+    const EFI_STATUS refreshed = RefreshControlValue(control);
     if (Has(control.flags, ControlFlags::CallsDriver)) {
         SnapshotControlValue(&control);
         RunQuestionCallback(control, control.questionId, IfrValueType::Number8, QuestionCallback::Change);
     }
+    // The page on screen shows what the cache now holds.
+    if (SetupScreen* screen = CurrentSetupScreen(); screen && Succeeded(refreshed))
+        screen->PageValuesChanged(control.pageId);
 }
 
 namespace {

@@ -176,6 +176,12 @@ public:
         return application_ ? std::optional<u32>(application_->currentPage) : std::nullopt;
     }
 
+    void PageValuesChanged(u32 page) override
+    {
+        if (application_ && application_->currentPage == page)
+            application_->rebuildPage = true;
+    }
+
     ApplicationObject* application_ = nullptr;
 };
 

@@ -37,6 +37,9 @@ public:
     virtual void PackageListChanged(HiiHandle /*package*/) {}
     // The index of the page on screen, whose own checks must hold before a save; none while no page is shown.
     virtual std::optional<u32> ShownPage() const { return std::nullopt; }
+    // Another driver changed the values of a page's questions: the page is drawn again when it is on screen. It only
+    // sets a flag for the loop, so an event's notification may call it.
+    virtual void PageValuesChanged(u32 /*page*/) {}
 
 protected:
     ~SetupScreen() = default;

@@ -1,9 +1,11 @@
 #include <gtest/gtest.h>
 
 #include "core/forms/IfrQuestions.h"
+#include "core/support/Event.h"
 #include "core/variables/VariableCache.h"
 #include "tests/forms/ConfigDriver.h"
 #include "tests/forms/LoadedForms.h"
+#include "tests/variables/SetupVariables.h"
 
 namespace {
 
@@ -211,6 +213,42 @@ TEST(ControlServices, ARefreshTakesADriversNewValueOrAsksForTheSameOneAgain)
     driver.bytes[1] = 3;
     EXPECT_EQ(RefreshControlValue(mode), EFI_SUCCESS);
     EXPECT_EQ(cached(), 9);
+}
+
+TEST(ControlServices, ASignalOfAQuestionsRefreshGroupTakesItsNewValueTellsItsDriverAndRedrawsItsPage)
+{
+    MachineWithForms board;
+    const ConfigDriver filler = FillerDriver(board);
+    constexpr Guid LinkChanged = "5D7F9B13-4E60-428A-BDBF-3152C7D9EB3F"_guid;
+    IfrBuilder ifr;
+    ifr.FormSet({.guid = DriverFormSet, .title = u"Controller"}, [&] {
+        ifr.VarStore(1, ConfigStore, "Config", 8);
+        ifr.Form(1, u"Controller", [&] {
+            ifr.Numeric(
+                {.prompt = u"Link", .id = Mode, .varStore = 1, .offset = 1, .flags = IfrQuestionFlags::Callback},
+                IfrNumericSize::Size1, {.maximum = 9}, 0, [&] { ifr.RefreshId(LinkChanged); });
+        });
+    });
+    ConfigDriver driver(board.machine, {0, 7, 0, 0, 0, 0, 0, 0}, ifr.PackageList(DriverFormSet).value());
+    ASSERT_EQ(LoadAllForms(), EFI_SUCCESS);
+    const CacheTakenDown takenDown;
+    ASSERT_EQ(VariableCache().Build(), EFI_SUCCESS);
+    testing_variables::ScriptedScreen screen;
+    const u32 page = PageOf(driver.package, 1);
+    const SetupControlRecord& link = OwnSetupData().Current().Page(page).Control(0);
+    const auto cached = [&] {
+        u8 value = 0;
+        EXPECT_EQ(VariableCache().ReadValue(link.variableIndex, 1, MutableBytesOf(value)), EFI_SUCCESS);
+        return value;
+    };
+
+    driver.bytes[1] = 4;
+    driver.actions.clear();
+    ASSERT_EQ(SignalEventGroup(LinkChanged), EFI_SUCCESS);
+    board.machine.Settle();
+    EXPECT_EQ(cached(), 4);
+    EXPECT_EQ(driver.actions, (std::vector<BrowserAction>{BrowserAction::Changing, BrowserAction::Changed}));
+    EXPECT_EQ(screen.changedPages, std::vector<u32>{page});
 }
 
 }  // namespace

@@ -85,6 +85,7 @@ public:
     void GoToParentPage() override { ++parentPages; }
     void PackageListChanged(HiiHandle package) override { changedLists.push_back(package); }
     std::optional<u32> ShownPage() const override { return shownPage; }
+    void PageValuesChanged(u32 page) override { changedPages.push_back(page); }
 
     bool answer = true;
     std::optional<u32> shownPage;
@@ -94,6 +95,7 @@ public:
     bool quit = false;
     usize parentPages = 0;
     std::vector<HiiHandle> changedLists;
+    std::vector<u32> changedPages;
 };
 
 namespace detail {
