@@ -13,6 +13,8 @@
 #include "strings/DriverHealth.h"
 #include "uefi/ComponentName2.h"
 #include "uefi/FormBrowser2.h"
+#include "ui/ApplicationObject.h"
+#include "ui/PageObject.h"
 
 namespace {
 
@@ -136,6 +138,15 @@ void OpenConfigurationPage(SetupControlRecord& control, HiiHandle form)
         page.flags = page.flags & ~PageFlags::Hidden;
         page.parentPageId = control.pageId;
         control.refPageIndex = static_cast<u16>(index);
+        // On screen the form opens at once; its page object keeps a copy of the record, by which Esc finds the way
+        // back to the entry.
+        if (ApplicationObject* application = Application())
+            if (PageObject* shown = application->Page(index)) {
+                shown->pageData.flags = page.flags;
+                shown->pageData.parentPageId = page.parentPageId;
+                application->currentPage = index;
+                application->rebuildPage = true;
+            }
         return;
     }
 }

@@ -10,10 +10,12 @@
 #include "core/support/Format.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/Protocols.h"
+#include "core/variables/SetupData.h"
 #include "tests/firmware/Machine.h"
 #include "uefi/ComponentName2.h"
 #include "uefi/FormBrowser2.h"
 #include "uefi/HiiDatabase.h"
+#include "ui/ApplicationObject.h"
 
 namespace {
 
@@ -292,6 +294,51 @@ TEST(DriverHealth, ReconnectAndRebootHappenOnlyWhenTheUserAgrees)
         ASSERT_EQ(MessageBoxes::shown.size(), 1u);
         EXPECT_EQ(MessageBoxes::shown[0].second, u"Proceed with Reconnecting the Controller");
     }
+}
+
+TEST(DriverHealth, AControllerThatNeedsConfiguringOpensItsDriversFormUnderTheEntry)
+{
+    constexpr Guid ControllerForms = "7C1D2E3F-4A5B-4C6D-8E7F-90A1B2C3D4E5"_guid;
+    Machine machine;
+    machine.EnterAdvancedSetup();
+    const u32 entryPage = Application()->currentPage;
+    HiiHandle forms = nullptr;
+    machine.Run([&] {
+        IfrBuilder ifr;
+        ifr.FormSet({.guid = ControllerForms, .title = u"Controller Setup", .help = u"Its settings"},
+                    [&] { ifr.Form(1, u"Controller Setup", [&] { ifr.Text(u"Port", u"Its port", u"1"); }); });
+        const auto list = ifr.PackageList(ControllerForms);
+        ASSERT_TRUE(list);
+        ASSERT_EQ(Hii().database->NewPackageList(
+                      Hii().database, reinterpret_cast<const EfiHiiPackageListHeader*>(list->data()), nullptr, &forms),
+                  EFI_SUCCESS);
+    });
+    machine.Advance(std::chrono::milliseconds(200));
+    machine.Settle();
+    std::optional<u32> formPage;
+    const SetupLists& lists = OwnSetupData().Current();
+    for (u32 index = 1; index < lists.pages.size() && !formPage; ++index)
+        if (lists.pages[index].package == forms)
+            formPage = index;
+    ASSERT_TRUE(formPage);
+
+    SetupControlRecord entry{};
+    entry.pageId = static_cast<u16>(entryPage);
+    std::optional<OneController> device;
+    machine.Run([&] {
+        device.emplace(DriverHealthStatus::ConfigurationRequired);
+        device->driver.form = forms;
+        RepairDriverHealthEntry(entry, 0);
+    });
+    machine.Advance(std::chrono::milliseconds(200));
+    machine.Settle();
+    EXPECT_EQ(Application()->currentPage, *formPage);
+    EXPECT_EQ(entry.refPageIndex, *formPage);
+    EXPECT_FALSE(Has(lists.pages[*formPage].flags, PageFlags::Hidden));
+    // Esc leads back to the page of the entry.
+    machine.Press(hosted::keys::Escape);
+    EXPECT_EQ(Application()->currentPage, entryPage);
+    machine.Run([&] { Hii().database->RemovePackageList(Hii().database, forms); });
 }
 
 // Before a boot, the controller that an option's path leads to is repaired by the driver that manages it.
