@@ -72,6 +72,12 @@ def read_ppm(data: bytes) -> Screen:
     return Screen(width, height, data[fields.end():fields.end() + width * height * 3])
 
 
+def middle(screen: Screen) -> bytes:
+    """The middle rows of the screen, where pages, boxes and dialogs stand: the header's clock is not among them."""
+    row = screen.width * 3
+    return screen.rgb[row * (screen.height // 5):row * (screen.height * 4 // 5)]
+
+
 class Qmp:
     """A QMP connection. Events are kept in arrival order; commands wait for their own reply."""
 
@@ -249,11 +255,6 @@ class Board:
     def wait_until_still(self, quiet: float = 2.0, timeout: float = 60.0) -> Screen:
         """Waits until the middle of the screen has stopped changing for `quiet` seconds, so that a box or dialog
         stands and takes keys; the header's clock above it ticks on."""
-
-        def middle(screen: Screen) -> bytes:
-            row = screen.width * 3
-            return screen.rgb[row * (screen.height // 5):row * (screen.height * 4 // 5)]
-
         deadline = time.monotonic() + timeout
         earlier = self.screen()
         while time.monotonic() < deadline:
@@ -263,6 +264,13 @@ class Board:
                 return now
             earlier = now
         raise TimeoutError(f"the middle of the screen kept changing for {timeout} s")
+
+    def wait_for_change(self, before: Screen, what: str, timeout: float = 30.0) -> Screen:
+        """Waits until the middle of the screen differs from `before` (the clock's tick is no change), then until it
+        stands still, so that the box or dialog that a key opened has been drawn whole and takes keys."""
+        earlier = middle(before)
+        self.wait_for_screen(lambda shown: middle(shown) != earlier, timeout, what)
+        return self.wait_until_still(quiet=1.0, timeout=timeout)
 
     def wait_for_screen(self, condition, timeout: float = BOOT_TIMEOUT, what: str = "a state of the screen") -> Screen:
         """Waits until `condition(screen)` holds for a screenshot, and returns that one."""

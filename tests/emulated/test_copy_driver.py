@@ -22,17 +22,6 @@ TREE = {
 }
 
 
-def middle(screen):
-    """The middle of the screen, where the boxes stand: the clock at the bottom changes by itself."""
-    return [screen.pixel(x, y) for y in range(screen.height // 4, screen.height * 3 // 4, 4)
-            for x in range(screen.width // 4, screen.width * 3 // 4, 4)]
-
-
-def changed(machine, before, what):
-    earlier = middle(before)
-    return machine.wait_for_screen(lambda shown: middle(shown) != earlier, 30, what)
-
-
 def open_copy_driver(machine):
     """Setup, the Tools tab, and its Copy Driver entry: the last of the eight board tools, after the two firmware
     update rows."""
@@ -42,7 +31,7 @@ def open_copy_driver(machine):
         time.sleep(0.6)
     before = machine.settle()
     machine.press("ret")
-    return changed(machine, before, "the copy tool")
+    return machine.wait_for_change(before, "the copy tool")
 
 
 def prepare(machine_folder, disc=True):
@@ -60,7 +49,7 @@ def test_the_driver_tree_arrives_whole_on_the_stick(machine_folder, screenshots,
         machine.screenshot(screenshots / f"copy-driver-{width}x{height}-select-disk.png")
         chosen = machine.screen()
         machine.press("ret")
-        changed(machine, chosen, "the copy")
+        machine.wait_for_change(chosen, "the copy")
         time.sleep(3)
         machine.settle()
         machine.screenshot(screenshots / f"copy-driver-{width}x{height}-done.png")
@@ -90,7 +79,7 @@ def test_without_a_disc_and_with_a_full_stick_the_tool_says_so(machine_folder, s
     with Board(machine_folder) as machine:
         shown = open_copy_driver(machine)
         machine.press("ret")
-        changed(machine, shown, "the copy that fails")
+        machine.wait_for_change(shown, "the copy that fails")
         time.sleep(3)
         machine.settle()
         machine.screenshot(screenshots / "copy-driver-1024x768-full-stick.png")

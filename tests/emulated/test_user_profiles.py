@@ -28,7 +28,7 @@ def test_a_profile_in_nvram_restores_a_changed_setting(machine_folder, screensho
         machine.press_apart("right", "right", "down", "down", "down", "down", "down")
         before = machine.settle()
         machine.press("ret")
-        machine.wait_for_screen(lambda shown: shown.rgb != before.rgb, 20, "the name box")
+        machine.wait_for_change(before, "the name box")
         shot("name")
         machine.press_apart("ret")
         page = machine.settle()
@@ -40,7 +40,7 @@ def test_a_profile_in_nvram_restores_a_changed_setting(machine_folder, screensho
         changed = machine.settle()
         assert changed.rgb != page.rgb
         machine.press("ret")
-        machine.wait_for_screen(lambda shown: shown.rgb != changed.rgb, 20, "the restored message")
+        machine.wait_for_change(changed, "the restored message")
         shot("restored")
         resets = machine.resets()
         machine.press_apart("ret")
@@ -67,12 +67,20 @@ def save_profile_file(machine, shot):
     machine.press_apart("right", "right", "down", "down", "down", "down", "down", "down", "down")
     before = machine.settle()
     machine.press("ret")
-    machine.wait_for_screen(lambda shown: shown.rgb != before.rgb, 20, "the file dialog")
+    machine.wait_for_change(before, "the file dialog")
     shot("file-save")
-    machine.press_apart("ret", "ret", "tab", "q", "u", "i", "e", "t", "ret")
-    shot("file-name")
-    machine.press_apart("ret")
-    shot("file-saved")
+    # At 1920x1080 the volume list takes longer to open and close than keys come apart: a key pressed while the
+    # dialog redraws is dropped, so each one waits for what it changed.
+    for key, what in (("ret", "the volume list"), ("ret", "the stick chosen")):
+        before = machine.settle()
+        machine.press(key)
+        machine.wait_for_change(before, what)
+    machine.press_apart("tab", "q", "u", "i", "e", "t", gap=1.0)
+    for what, name in (("the profile's name box", "file-name"), ("the saved message", "file-saved")):
+        before = machine.settle()
+        machine.press("ret")
+        machine.wait_for_change(before, what)
+        shot(name)
     machine.press_apart("ret")
     time.sleep(2)
 
@@ -94,7 +102,9 @@ def test_a_profile_file_on_the_stick_restores_a_changed_setting(machine_folder, 
 
         # Boot Device Picker, four rows on, is switched over; Load Profile from Disk puts it back.
         machine.press_apart("down", "down", "down", "down", "ret", "down", "ret", "up", "up", "up")
-        machine.press_apart("ret")
+        before = machine.settle()
+        machine.press("ret")
+        machine.wait_for_change(before, "the file dialog")
         shot("file-load")
         # For loading, the system disk's empty partition is offered first, then the stick.
         machine.press_apart("ret", "down", "ret", "ret")
@@ -141,7 +151,7 @@ def test_a_damaged_profile_file_is_refused_and_changes_nothing(machine_folder, s
         machine.press_apart("right", "right", "down", "down", "down", "down", "down", "down", "down", "down")
         before = machine.settle()
         machine.press("ret")
-        machine.wait_for_screen(lambda shown: shown.rgb != before.rgb, 20, "the file dialog")
+        machine.wait_for_change(before, "the file dialog")
         machine.press_apart("ret", "down", "ret", "ret")
         shot("refused")
         machine.press_apart("ret", "esc")
