@@ -192,15 +192,17 @@ constexpr std::array<SpeedMapRow, 18> XmpSpeedMap{{
 constexpr usize FrequencyOffset = offsetof(SetupVariable, dramSpeed);
 constexpr usize BaseClockOffset = offsetof(SetupVariable, baseClock);
 
+constinit const DynamicStringProtocol* dynamicStrings = nullptr;
+
 const DynamicStringProtocol* DynamicStrings()
 {
-    static constinit const DynamicStringProtocol* held = nullptr;
-    if (!held)
-        held = FindProtocol<DynamicStringProtocol>();
-    return held;
+    if (!dynamicStrings)
+        dynamicStrings = FindProtocol<DynamicStringProtocol>();
+    return dynamicStrings;
 }
 
-// The strings that have been filled: each is filled once, so that a text that came in is never used as a format.
+// The strings of this load's package that have been filled: each is filled once, so that a text that came in is
+// never used as a format.
 [[gnu::section(".bss")]] constinit std::bitset<0x10000> filledStrings;
 
 }  // namespace
@@ -495,6 +497,12 @@ u32 DynamicSlotValue(usize slot)
 {
     const DynamicStringProtocol* service = DynamicStrings();
     return service && slot < service->slotValues.size() ? service->slotValues[slot] : 0;
+}
+
+void ForgetFilledStrings()
+{
+    filledStrings.reset();
+    dynamicStrings = nullptr;
 }
 
 void CopyHiiStringToAllLanguages(HiiHandle ownHandle, StringId ownId, HiiHandle sourceHandle, StringId sourceId)

@@ -107,3 +107,6 @@ void CopyHiiStringToAllLanguages(HiiHandle ownHandle, StringId ownId, HiiHandle 
 // Formats `id` of `package` with the arguments in every language of the package, once; later calls leave it as the
 // first call made it, so that a '%' in an argument never becomes a directive.
 void SetHiiStringFormatted(HiiHandle package, StringId id, FormatArguments arguments);
+// A new load of the driver registers its package afresh, with none of these strings filled, and finds the service
+// again.
+void ForgetFilledStrings();

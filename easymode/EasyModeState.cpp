@@ -124,6 +124,7 @@ void ForgetEasyModeState()
 {
     ForgetLeftByEarlierLoad(holder.state);
     ForgetEasyModePage();
+    ForgetFilledStrings();
 }
 
 EFI_STATUS CreateEasyModeSwitchButton()

@@ -237,12 +237,32 @@ TEST_F(EasyTiles, ALanguageChosenOnThePageShowsInTheTilesTitlesTipsAndTheBoardsL
     EXPECT_EQ(Tile(TileCode::Storage).panel->Text(), u"Speicherkonfiguration");
     EXPECT_EQ(Tile(TileCode::Tools).panel->Text(), u"Werkzeuge");
     EXPECT_EQ(Tile(TileCode::AdvancedMode).tipText, u"Zum erweiterten Modus wechseln");
-    // The board's service gives its lines in English only: they show in English rather than not at all.
+    // The board's service gives its lines in the board's languages, the memory line with its size.
     machine.Run([] {
         const auto line = FindHiiStringIn(OwnStrings(), Str::SystemLineFirst, "de-DE");
         ASSERT_TRUE(line);
-        EXPECT_TRUE(line->starts_with(u"Total Memory")) << std::string(line->begin(), line->end());
+        EXPECT_TRUE(line->starts_with(u"Gesamtspeicher: ") && line->ends_with(u" MB (DDR4)"))
+            << std::string(line->begin(), line->end());
+        EXPECT_EQ(FindHiiStringIn(OwnStrings(), Str::SystemLineSecond, "de-DE"), u"Firmware: P1.20, Secure Flash");
     });
+}
+
+TEST(EasyTileLines, EachLoadOfTheDriverFillsTheSystemTilesLinesInItsOwnStrings)
+{
+    // A load of the driver into memory where an earlier one ran registers its strings afresh, formats and all.
+    for (int load = 0; load < 2; ++load) {
+        ResetEasyPageLayouts();
+        Machine machine;
+        machine.EnterSetup();
+        machine.Settle();
+        machine.Run([load] {
+            const auto line = FindHiiStringIn(OwnStrings(), Str::SystemLineFirst, "en-US");
+            ASSERT_TRUE(line);
+            EXPECT_TRUE(line->starts_with(u"Total Memory: ")) << "load " << load;
+            EXPECT_EQ(FindHiiStringIn(OwnStrings(), Str::SlotLabel1, "en-US"), u"DDR4_A1") << "load " << load;
+        });
+    }
+    ResetEasyPageLayouts();
 }
 
 TEST_F(EasyTiles, TheCpuEzOcTileIsAnEmptyPlaceWhereTheBoardDoesNotOfferIt)
