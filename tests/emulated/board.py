@@ -334,6 +334,15 @@ class Board:
 
     # Resets.
 
+    def save_and_reset(self) -> None:
+        """F10, the save question's Yes, and the reset that saving ends in."""
+        resets = self.resets()
+        before = self.settle()
+        self.press("f10")
+        self.wait_for_change(before, "the save question")
+        self.press("ret")
+        self.wait_for_reset(resets)
+
     def resets(self) -> int:
         return self.qmp.count("RESET")
 
@@ -361,6 +370,11 @@ def guid_text(raw: bytes) -> str:
     import uuid
 
     return str(uuid.UUID(bytes_le=bytes(raw)))
+
+
+def changed_offsets(earlier: bytes, later: bytes) -> list[int]:
+    """The offsets at which two values of one variable differ."""
+    return [at for at in range(min(len(earlier), len(later))) if earlier[at] != later[at]]
 
 
 def read_variables(nvram: Path) -> dict[tuple[str, str], Variable]:

@@ -116,11 +116,7 @@ def test_ctrl_p_and_shift_ctrl_f4_act_during_post(machine_folder, screenshots):
         assert BOOTED not in machine.log()
         serial_shows(machine, "Entering MEBX setup menu ......", timeout=10)
         # Saving in setup stores the flag that the keys left; the save ends in a reset.
-        resets = machine.resets()
-        machine.press("f10")
-        time.sleep(2)
-        machine.press("ret")
-        machine.wait_for_reset(resets)
+        machine.save_and_reset()
     setup = read_variables(machine.state.nvram)[("Setup", SETUP_GUID)].data
     assert setup[POST_TOGGLE] == (0 if before else 1)
 

@@ -3,9 +3,8 @@ them: a click in a number's field starts editing it and a click elsewhere stores
 password row opens its window and a right click closes it, and the list's scroll bar steps with its arrow as the
 Down key does, pages with a click in its track and follows its thumb when it is dragged."""
 
-import time
 
-from board import read_variables
+from board import changed_offsets, read_variables
 from test_setup_keys import REFERENCE_TEMPERATURE, SETUP_GUID, open_setup
 from test_setup_mouse import click, rows, settled
 
@@ -86,14 +85,10 @@ def test_fields_passwords_and_the_scroll_bar_take_the_pointer(machine_folder, sc
         assert thumb_span(dragged)[0] == first, "the thumb is not at the top"
         assert rows(dragged) != rows(paged), "the page did not follow the thumb"
 
-        resets = machine.resets()
-        machine.press("f10")
-        time.sleep(2)
-        machine.press("ret")
-        machine.wait_for_reset(resets)
+        machine.save_and_reset()
     finally:
         machine.stop()
     saved = read_variables(machine.state.nvram)[("Setup", SETUP_GUID)].data
     assert saved[REFERENCE_TEMPERATURE] == 45
-    changed = [at for at in range(len(saved)) if saved[at] != stored[at]]
+    changed = changed_offsets(stored, saved)
     assert changed == [REFERENCE_TEMPERATURE], changed

@@ -6,6 +6,7 @@ import time
 import pytest
 
 from board import Board
+from test_setup_mouse import band
 from test_setup_screen import empty_system_disk, enter_easy_mode, open_easy_page
 
 # Where the tools tile and the language button are, by layout, on this board, which offers CPU EZ OC.
@@ -84,7 +85,14 @@ def test_the_boot_priority_tile_lists_the_system_disk(machine_folder, screenshot
         time.sleep(0.5)
         machine.move_pointer(ox, oy + 6)
         time.sleep(1)
+        dragged = machine.screen()
         machine.screenshot(screenshots / f"easy-tiles-{width}x{height}-boot-priority-drag.png")
+        # The option's row right of the pointer: the page's live readings change by themselves.
+        def option(screen):
+            return band(screen, 0.86, (oy - 20) / height, 0.98, (oy + 20) / height)
+        assert option(dragged) != option(focused), "no option floats over the list"
         machine.qmp.execute("input-send-event", events=[{"type": "btn", "data": {"down": False, "button": "left"}}])
         time.sleep(1)
+        dropped = machine.settle()
         machine.screenshot(screenshots / f"easy-tiles-{width}x{height}-boot-priority-dropped.png")
+        assert option(dropped) == option(focused), "the option is not back in its row"

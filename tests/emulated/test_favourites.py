@@ -60,11 +60,7 @@ def test_a_favourite_made_the_default_in_setup_is_counted_down_to_and_booted(mac
         time.sleep(1)
         machine.screenshot(screenshots / f"favourites-default-{width}x{height}.png")
 
-        resets = machine.resets()
-        machine.press_apart("f10")
-        time.sleep(1)
-        machine.press_apart("ret")
-        machine.wait_for_reset(resets)
+        machine.save_and_reset()
         variables = read_variables(machine.state.nvram)
         assert variables[("Setup", SETUP_GUID)].data[BOOT_PICKER] == 1
         favourite = variables[("TvxOP00", BOARD_GUID)].data

@@ -46,11 +46,7 @@ def set_both_passwords_asked_at_every_boot(machine, screenshot=None) -> None:
     time.sleep(1)
     if screenshot:
         machine.screenshot(screenshot)
-    resets = machine.resets()
-    machine.press_apart("f10")
-    time.sleep(1)
-    machine.press_apart("ret")
-    machine.wait_for_reset(resets)
+    machine.save_and_reset()
 
 
 def is_prompt(screen) -> bool:

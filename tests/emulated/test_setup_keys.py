@@ -7,7 +7,7 @@ import time
 
 import pytest
 
-from board import GLOBAL_VARIABLE, Board, list_files, read_variables
+from board import GLOBAL_VARIABLE, Board, changed_offsets, list_files, read_variables
 from test_setup_screen import empty_system_disk, enter_setup
 
 SETUP_GUID = "ec87d643-eba4-4bb5-a1e5-3f3e36b20da9"
@@ -122,16 +122,12 @@ def test_a_number_out_of_range_is_adjusted_and_f10_stores_only_that_field(machin
         time.sleep(0.5)
         machine.screenshot(screenshots / f"setup-keys-{width}x{height}-adjusted.png")
         assert machine.screen().rgb != page.rgb
-        resets = machine.resets()
-        machine.press("f10")
-        time.sleep(2)
-        machine.press("ret")
-        machine.wait_for_reset(resets)
+        machine.save_and_reset()
     finally:
         machine.stop()
     saved = read_variables(machine.state.nvram)[("Setup", SETUP_GUID)].data
     assert saved[REFERENCE_TEMPERATURE] == 90
-    changed = [at for at in range(len(saved)) if saved[at] != stored[at]]
+    changed = changed_offsets(stored, saved)
     assert changed == [REFERENCE_TEMPERATURE], changed
 
 

@@ -63,9 +63,8 @@ def test_the_focus_moves_and_a_submenu_opens_its_page(machine_folder, screenshot
 
         # Advanced starts with a submenu row: it opens its page, and Esc leaves that for the page it came from.
         machine.press("ret")
-        nested = changed(machine, advanced, "the submenu's page")
+        changed(machine, advanced, "the submenu's page")
         time.sleep(1)
-        nested = machine.screen()
         machine.screenshot(screenshots / f"setup-pages-{width}x{height}-nested.png")
         machine.press("esc")
         back_to(machine, advanced, "the parent page as it was")

@@ -35,16 +35,6 @@ def after(machine, keys, what, settle=0.6):
     return shown
 
 
-def save_and_reset(machine):
-    """F10 and its Yes, until the machine has reset."""
-    resets = machine.resets()
-    machine.press("f10")
-    time.sleep(1)
-    machine.press("ret")
-    machine.wait_for_reset(resets)
-    time.sleep(2)
-
-
 def u16(data, at):
     return int.from_bytes(data[at:at + 2], "little")
 
@@ -116,7 +106,8 @@ def test_the_dram_tweaker_and_the_fan_page_store_what_the_user_chose(machine_fol
         after(machine, ["down", "right", "ret"], "applied to every fan", 1)
         after(machine, ["ret"], "the tools page again", 1.5)
 
-        save_and_reset(machine)
+        machine.save_and_reset()
+        time.sleep(2)
 
     setup = read_variables(machine.state.nvram)[("Setup", SETUP_GUID)].data
     # The second JEDEC set of the board's modules, held to the board's bounds.
@@ -169,7 +160,8 @@ def test_the_easy_pages_memory_module_opens_the_dram_tweaker_on_its_slot(machine
         after(machine, ["esc"], "the tools grid again", 1.5)
         after(machine, ["esc"], "the easy page again", 1.5)
 
-        save_and_reset(machine)
+        machine.save_and_reset()
+        time.sleep(2)
 
     setup = read_variables(machine.state.nvram)[("Setup", SETUP_GUID)].data
     assert u16(setup, 1759) == 3200

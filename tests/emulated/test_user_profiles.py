@@ -47,9 +47,7 @@ def test_a_profile_in_nvram_restores_a_changed_setting(machine_folder, screensho
         time.sleep(2)
         assert machine.resets() == resets, "restoring pressed no button of the forms"
 
-        machine.press_apart("f10")
-        machine.press("ret")
-        machine.wait_for_reset(resets)
+        machine.save_and_reset()
 
     variables = read_variables(machine_folder / "nvram.fd")
     name = variables[("TVX_USER_DEF_NAME00", PROFILE_GUID)].data
@@ -113,10 +111,7 @@ def test_a_profile_file_on_the_stick_restores_a_changed_setting(machine_folder, 
         shot("file-restored")
         machine.press_apart("ret")
         time.sleep(1)
-        resets = machine.resets()
-        machine.press_apart("f10")
-        machine.press("ret")
-        machine.wait_for_reset(resets)
+        machine.save_and_reset()
 
     variables = read_variables(machine_folder / "nvram.fd")
     setup = variables[("Setup", SETUP_GUID)].data
@@ -156,9 +151,6 @@ def test_a_damaged_profile_file_is_refused_and_changes_nothing(machine_folder, s
         shot("refused")
         machine.press_apart("ret", "esc")
         time.sleep(1)
-        resets = machine.resets()
-        machine.press_apart("f10")
-        machine.press("ret")
-        machine.wait_for_reset(resets)
+        machine.save_and_reset()
 
     assert read_variables(machine_folder / "nvram.fd")[("Setup", SETUP_GUID)].data == stored

@@ -1,7 +1,6 @@
 """The widgets on the real firmware's screen: widget-check.efi draws buttons in each look, a scroll bar and two
 progress bars on the setup screen's background, and redraws them when a key moves the list or the progress on."""
 
-import re
 
 import pytest
 
