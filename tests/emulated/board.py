@@ -204,7 +204,8 @@ class Board:
     def wait_for_hand_over(self, number: int, timeout: float = 120) -> None:
         """Waits until the board has handed the machine to the POST flow for the `number`th time in this run."""
         try:
-            poll(lambda: self.log_lines(HANDED_OVER) >= number, timeout, f"hand-over number {number}")
+            poll(lambda: self._check_running() and self.log_lines(HANDED_OVER) >= number, timeout,
+                 f"hand-over number {number}")
         except TimeoutError as error:
             raise TimeoutError(f"{error}\n--- debug log ---\n{self.log()}") from None
 

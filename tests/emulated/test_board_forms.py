@@ -25,7 +25,7 @@ def default_store_value(store: bytes) -> bytes:
 def test_the_first_boot_stores_the_defaults_and_a_reset_keeps_them(machine_folder):
     with Board(machine_folder) as machine:
         machine.wait_for_log(r"^board: setup forms: ")
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        machine.wait_for_hand_over(1)
         first = machine.log()
         machine.qmp.execute("system_reset")
         machine.wait_for_reset()

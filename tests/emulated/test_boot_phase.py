@@ -44,7 +44,7 @@ def test_a_plain_machine_without_disks_is_enough_for_the_board(machine_folder):
 
 def test_left_alone_the_post_flow_boots_the_system_disk(machine_folder):
     with Board(machine_folder) as machine:
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        machine.wait_for_hand_over(1)
         machine.wait_for_log(r"^os-loader: the system disk was booted$")
         log = machine.log()
     assert "the POST flow returned" not in log

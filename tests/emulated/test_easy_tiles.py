@@ -66,7 +66,7 @@ FIRST_OPTION = {(1024, 768): (860, 270), (1920, 1080): (1600, 360)}
 def test_the_boot_priority_tile_lists_the_system_disk(machine_folder, screenshots, width, height):
     # The machine's own system disk: DEL at POST keeps it from booting.
     with Board(machine_folder, (width, height)) as machine:
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        machine.wait_for_hand_over(1)
         machine.press("delete")
         page = enter_easy_mode(machine)
         time.sleep(2)

@@ -62,7 +62,7 @@ def test_a_drivers_form_set_opens_from_the_advanced_page_under_its_tab(machine_f
     # A system disk without a file system: nothing boots, and setup opens by itself.
     empty_system_disk(machine_folder)
     with Board(machine_folder) as machine:
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        machine.wait_for_hand_over(1)
         first = enter_setup(machine)
         machine.press("right")
         machine.wait_for_screen(lambda shown: tab_strip(shown) != tab_strip(first), 20, "the Advanced tab")
@@ -96,7 +96,7 @@ def breadcrumb(screen) -> bytes:
 def test_the_ram_disks_page_follows_the_disk_that_its_driver_adds(machine_folder, screenshots):
     empty_system_disk(machine_folder)
     with Board(machine_folder) as machine:
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        machine.wait_for_hand_over(1)
         enter_setup(machine)
         for key in ("right", "end", "up", "up", "up", "up", "ret"):
             machine.press(key)
@@ -118,7 +118,7 @@ def test_the_ram_disks_page_follows_the_disk_that_its_driver_adds(machine_folder
 def test_the_vlan_page_follows_the_vlan_that_its_driver_adds(machine_folder, screenshots):
     empty_system_disk(machine_folder)
     with Board(machine_folder, network=network_card()) as machine:
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        machine.wait_for_hand_over(1)
         enter_setup(machine)
         # With a network card the VLAN's form set is the fifth from the end; its page lists the card.
         for key in ("right", "end", "up", "up", "up", "up", "ret", "ret"):

@@ -68,7 +68,7 @@ def test_offers_the_newer_firmware_and_programs_it(machine_folder, tmp_path, scr
                    check=True)
     try:
         with board as machine:
-            machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+            machine.wait_for_hand_over(1)
             open_internet_update(machine)
             requests = wait_for_requests(peer, 1)
             assert requests[0] == ("GET", INFO_PATH, "update.torvex.example")
@@ -103,7 +103,7 @@ def test_an_older_offer_or_a_cut_download_gets_no_further(machine_folder, screen
     name = case.replace(" ", "-")
     try:
         with Board(machine_folder, network=network_card(server.server_port)) as machine:
-            machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+            machine.wait_for_hand_over(1)
             open_internet_update(machine)
             wait_for_requests(peer, 1)
             machine.wait_until_still(quiet=3, timeout=120)
@@ -122,7 +122,7 @@ def test_an_older_offer_or_a_cut_download_gets_no_further(machine_folder, screen
 def test_without_a_network_card_it_says_so(machine_folder, screenshots):
     empty_system_disk(machine_folder)
     with Board(machine_folder) as machine:
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        machine.wait_for_hand_over(1)
         open_internet_update(machine)
         time.sleep(4)
         machine.screenshot(screenshots / "internet-update-no-network.png")

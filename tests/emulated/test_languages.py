@@ -135,7 +135,7 @@ def take_the_tour(machine_folder, screenshots, language: str, width: int, height
     copy_into(str(board.state.stick), damaged, "/" + damaged.name)
     with board as machine:
         tour = Tour(machine, screenshots, language, width)
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        machine.wait_for_hand_over(1)
         machine.wait_for_screen(lambda shown: not shown.is_blank(), 60, "the POST logo")
         tour.shot("post")
         tour.opens("tab", "the text POST screen")

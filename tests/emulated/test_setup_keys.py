@@ -64,7 +64,7 @@ def open_setup(machine_folder, width, height):
     """A machine with nothing to boot, which opens setup; its advanced pages, on the Tuning page."""
     empty_system_disk(machine_folder)
     machine = Board(machine_folder, (width, height)).start()
-    machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+    machine.wait_for_hand_over(1)
     enter_setup(machine)
     settle(machine)
     return machine

@@ -53,7 +53,7 @@ def settled(machine):
 def test_clicks_open_tabs_focus_rows_and_submenus_and_the_wheel_scrolls(machine_folder, screenshots):
     empty_system_disk(machine_folder)
     with Board(machine_folder) as machine:
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        machine.wait_for_hand_over(1)
         enter_setup(machine)
         page = settled(machine)
 

@@ -30,14 +30,14 @@ def empty_system_disk(machine_folder):
 
 def open_setup_pages(machine):
     """A started machine, once POST hands over: setup's advanced pages, on the tab it opens on."""
-    machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+    machine.wait_for_hand_over(1)
     enter_setup(machine)
     time.sleep(1)
 
 
 def open_easy_page(machine):
     """A started machine, once POST hands over: the easy page that setup opens on, drawn whole."""
-    machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+    machine.wait_for_hand_over(1)
     page = enter_easy_mode(machine)
     time.sleep(2)
     return page
@@ -61,7 +61,7 @@ def test_del_opens_setup_and_its_keys_answer(machine_folder, screenshots, width,
     # A system disk without a file system: its boot option fails, and with it the boot order.
     empty_system_disk(machine_folder)
     with Board(machine_folder, (width, height)) as machine:
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        machine.wait_for_hand_over(1)
         screen = enter_setup(machine)
         assert (screen.width, screen.height) == (width, height)
         time.sleep(1)

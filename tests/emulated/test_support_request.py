@@ -52,7 +52,7 @@ def test_the_form_sends_the_request_with_the_attachment(machine_folder, tmp_path
     shot = lambda name: machine.screenshot(screenshots / f"support-form-{width}x{height}-{name}.png")  # noqa: E731
     try:
         with board as machine:
-            machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+            machine.wait_for_hand_over(1)
             open_support_form(machine)
             shot("empty")
             # A Subject left empty is refused before anything is sent.

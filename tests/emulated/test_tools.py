@@ -131,7 +131,7 @@ def test_the_easy_pages_memory_module_opens_the_dram_tweaker_on_its_slot(machine
     empty_system_disk(machine_folder)
     name = f"{width}x{height}"
     with Board(machine_folder, (width, height)) as machine:
-        machine.wait_for_log(r"^board: handing the machine to the POST flow$")
+        machine.wait_for_hand_over(1)
         enter_easy_mode(machine)
         time.sleep(2)
         # Down to the memory tile, down to its second module, DIMM B1, whose module has two extended profiles.
