@@ -351,8 +351,10 @@ EFI_STATUS SaveImageToUsbDisk(EfiHandle fileSystem, Bytes image, StringView file
     std::unique_ptr<MessageBoxWindow> box(new (std::nothrow) MessageBoxWindow());
     if (box && Succeeded(box->Initialize(LoadHiiString(Str::InternetUpdateTitle),
                                          LoadHiiString(Str::InternetUpdateSavingCopy)))) {
-        box->Draw();
-        FlushLayers();
+        // Nothing offers this box an action while the copy is written: a close button would be dead.
+        box->SetStyle(box->style & ~WindowStyle::CloseButton);
+        if (Succeeded(box->SetType(u8(MessageBoxType::Plain))) && Succeeded(box->Draw()))
+            FlushLayers();
     }
     return SaveFile(root, String(fileName), image);
 }
