@@ -47,6 +47,9 @@ public:
     void StopFailing() { failCount_ = 0; }
     // The status that the next write gets: success, unless failures were asked for.
     EFI_STATUS NextWrite();
+    // Reading the entries of a folder fails with `status` (EFI_SUCCESS reads them again).
+    void FailFolderReads(EFI_STATUS status) { folderReadStatus_ = status; }
+    EFI_STATUS FolderReadStatus() const { return folderReadStatus_; }
 
     std::u16string label;
     // What the disk's driver calls the disk.
@@ -72,6 +75,7 @@ private:
     EFI_STATUS failStatus_ = EFI_SUCCESS;
     usize failCount_ = 0;
     usize failAfter_ = 0;
+    EFI_STATUS folderReadStatus_ = EFI_SUCCESS;
 };
 
 }  // namespace hosted

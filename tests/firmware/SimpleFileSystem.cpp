@@ -286,6 +286,8 @@ EFI_STATUS EFIAPI FileSystemService::Read(EfiFileProtocol* self, usize* size, vo
         *size = count;
         return EFI_SUCCESS;
     }
+    if (Failed(file->tree->FolderReadStatus()))
+        return file->tree->FolderReadStatus();
     // A folder reads as its entries, one each time; one that is not the root begins with "." and "..".
     const usize dots = node.parent ? 2 : 0;
     const usize index = file->position;

@@ -152,12 +152,13 @@ EFI_STATUS ListDirectory(const File& folder, std::vector<DirectoryEntry>& entrie
     const DirectoryEntry self = TRY(folder.Info());
     if (!self.isDirectory)
         return EFI_INVALID_PARAMETER;
+    // The way back is there whatever the folder's read gives, so that a folder that cannot be listed can be left.
+    if (!self.name.empty() && self.name != u"\\")
+        entries.push_back({.name = u"..", .isDirectory = true});
     // The rows are never left standing for entries that a failed read could not vouch for.
     auto listed = folder.List();
     if (!listed)
         return listed.error();
-    if (!self.name.empty() && self.name != u"\\")
-        entries.push_back({.name = u"..", .isDirectory = true});
     std::vector<DirectoryEntry> files;
     for (DirectoryEntry& entry : *listed) {
         if (entry.isHidden)

@@ -30,7 +30,7 @@ bool IsVolumeReadOnly(EfiSimpleFileSystemProtocol* fileSystem);
 
 // The folder's entries as the dialog shows them: ".." first unless it is the root, then the folders, then the files
 // whose name matches the filter, each group in the order of the disk. Hidden entries never show. A failure leaves
-// `entries` empty.
+// `entries` empty, but for ".." when the folder's entries could not be read.
 EFI_STATUS ListDirectory(const File& folder, std::vector<DirectoryEntry>& entries, StringView filter);
 
 enum class WildcardMode : u8 {

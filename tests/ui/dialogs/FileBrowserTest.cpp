@@ -185,6 +185,19 @@ TEST_F(FileDialog, BrowsesIntoAFolderAndBackThroughItsParentEntry)
     EXPECT_EQ(dialog->FileList()->selected, 0) << "the folder that was left";
 }
 
+TEST_F(FileDialog, AFolderThatCannotBeListedShowsOnlyTheWayBack)
+{
+    auto dialog = Make(false, u"*.BIN");
+    ChooseStick(*dialog);
+    stick->FailFolderReads(EFI_DEVICE_ERROR);
+    EXPECT_EQ(dialog->ChooseEntry(0), EFI_DEVICE_ERROR);
+    EXPECT_EQ(Names(*dialog), (std::vector<String>{u".."})) << "no row of the folder that was left";
+    EXPECT_EQ(dialog->FileList()->stringIds.size(), 1u);
+    stick->FailFolderReads(EFI_SUCCESS);
+    ASSERT_EQ(dialog->ChooseEntry(0), EFI_SUCCESS);
+    EXPECT_EQ(Names(*dialog), (std::vector<String>{u"PROFILES", u"old.BIN"}));
+}
+
 TEST_F(FileDialog, LoadsANameWithoutItsExtension)
 {
     auto dialog = Make(false, u"*.BIN");
