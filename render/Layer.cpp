@@ -376,8 +376,10 @@ void Compositor::Flush(const Rect* within)
             RefreshBlitBuffer(layer->Bounds());
     }
     const bool paused = PausePointerAndDrawSprite();
-    // What changed goes to the display. After a new background the display may show anything (the console may have
-    // been cleared), so then the layers that changed are sent whole.
+    // What changed goes to the display. After a new background the display may show anything (the text console may
+    // have been cleared under the compositor, which the on-screen copy does not know), so then all of it goes, as
+    // after a move of the view.
+    const bool everything = panned || background;
     const bool piecewise = known && !background;
     const auto send = [&](const Rect& rect) {
         if (RectChanged(rect)) {
@@ -387,7 +389,9 @@ void Compositor::Flush(const Rect* within)
     };
     const auto blit = [&](Layer& layer) {
         const Rect rect = layer.Bounds().Intersect(context_.Bounds());
-        if (piecewise) {
+        if (everything) {
+            // Sent below, with the rest of the screen.
+        } else if (piecewise) {
             clipped(rect, send);
         } else if (!rect.Empty()) {
             bool any = !known;
@@ -413,8 +417,7 @@ void Compositor::Flush(const Rect* within)
                 blit(*layers[i]);
         }
     }
-    // The view moved: it shows another part of what is composed, all of which goes to the display.
-    if (panned) {
+    if (everything) {
         CopyToScreenCopy(context_.Bounds());
         Send(context_.Bounds());
     }

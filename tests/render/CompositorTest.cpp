@@ -75,6 +75,28 @@ TEST_F(Compositor, ScreenIsAtLeast1024x768AndPansASmallerDisplay)
     EXPECT_EQ(Shown(799, 599), 0x00FF00u);
 }
 
+TEST_F(Compositor, ANewBackgroundPutsTheWholeScreenBackWhateverTheDisplayShowedMeanwhile)
+{
+    auto background = Solid({0, 0, 1024, 768}, 0x202020);
+    auto panel = Solid({100, 100, 50, 50}, 0x00FF00);
+    Graphics()->backgroundLayer = background.get();
+    QueueLayer(*background);
+    QueueLayer(*panel);
+    FlushLayers();
+    // The text console clears the display, which the compositor does not see.
+    EfiGraphicsOutputProtocol* display = machine_.Screen().Protocol();
+    EfiGraphicsOutputBltPixel blue{.blue = 0x98, .green = 0, .red = 0, .reserved = 0};
+    display->Blt(display, &blue, BltOperation::VideoFill, 0, 0, 0, 0, 1024, 768, 0);
+    ASSERT_EQ(Shown(10, 10), 0x000098u);
+
+    // The screen is drawn again as it was: each layer is dirty, and none looks other than the display was last sent.
+    background->dirty = true;
+    panel->dirty = true;
+    FlushLayers();
+    EXPECT_EQ(Shown(10, 10), 0x202020u);
+    EXPECT_EQ(Shown(120, 120), 0x00FF00u);
+}
+
 TEST_F(Compositor, FailedCreationLeavesNoContext)
 {
     FreeGraphicsContext();
