@@ -83,6 +83,10 @@ const FavoriteButtonLayout& ChooseLayout(const GraphicsContext& context)
 struct FavoriteButtonBlock {
     std::unique_ptr<ButtonControl> myFavorite;
     std::unique_ptr<ButtonControl> toggle;
+    // The background under both buttons, composed again under them at every draw: their images are partly
+    // transparent, and over their own earlier pixels their edges would grow lighter with every page drawn. It also
+    // hides the toggle while the focused question cannot be marked.
+    std::unique_ptr<Layer> patch;
     std::optional<String> label;  // The button's text stays ours.
     bool onFavoritesPage = false;
 };
@@ -126,6 +130,27 @@ EFI_STATUS BuildButtons(const FavoriteButtonLayout& layout)
     return EFI_SUCCESS;
 }
 
+EFI_STATUS ShowPatch(const FavoriteButtonLayout& layout, const GraphicsContext& context)
+{
+    FavoriteButtonBlock& block = Block();
+    if (block.patch) {
+        block.patch->dirty = true;
+        return EFI_SUCCESS;
+    }
+    std::unique_ptr<Layer> patch;
+    TRY(CreateLayer(patch));
+    patch->x = layout.rightEdge - layout.patchWidth;
+    patch->y = layout.patchY;
+    patch->composition.keyEnabled = false;
+    patch->callback = LayerCallback::ClearDirtyAfterBlit;
+    patch->SetPixels(TRY(PixelImage::Allocate(layout.patchWidth, layout.patchHeight, 0)));
+    if (context.backgroundLayer)
+        GetBufferRect(context.backgroundLayer->Pixels(), patch->x, patch->y, patch->Pixels());
+    block.patch = std::move(patch);
+    QueueLayer(*block.patch);
+    return EFI_SUCCESS;
+}
+
 }  // namespace
 
 EFI_STATUS DrawFavoriteButtons()
@@ -136,6 +161,7 @@ EFI_STATUS DrawFavoriteButtons()
         return EFI_NOT_READY;
     const FavoriteButtonLayout& layout = ChooseLayout(*context);
     TRY(BuildButtons(layout));
+    TRY(ShowPatch(layout, *context));
     FavoriteButtonBlock& block = Block();
 
     ButtonControl& button = *block.myFavorite;
@@ -161,13 +187,7 @@ EFI_STATUS DrawFavoriteButtons()
 
     switch (GetFavoriteState()) {
     case FavoriteState::None:
-        // The toggle lies on the button's left end: the button, drawn again, covers it.
-        if (Layer* layer = block.toggle->GetLayer(); layer && layer->Queued()) {
-            UnlinkLayer(*layer);
-            button.drawn = false;
-            TRY(button.Draw());
-        }
-        break;
+        break;  // Not drawn: the patch and the button cover it.
     case FavoriteState::Marked:
     case FavoriteState::NotMarked: {
         ButtonControl& toggle = *block.toggle;

@@ -6,6 +6,7 @@
 #include "core/support/Protocols.h"
 #include "easymode/favorites/Favorites.h"
 #include "platform/FavoriteSlotTable.h"
+#include "render/Pixels.h"
 #include "tests/firmware/Machine.h"
 #include "ui/ApplicationObject.h"
 
@@ -47,7 +48,7 @@ bool ShownOnFavoritesPage(Machine& machine, std::u16string_view prompt)
 }
 
 // The focus to the question on the first page where it is shown, as the user's arrow keys move it.
-void FocusQuestion(Machine& machine, u32 page, std::u16string_view prompt)
+void FocusQuestion(Machine& machine, u32 page, std::u16string_view prompt, hosted::Key key = keys::Down)
 {
     machine.Run([&] {
         Application()->currentPage = page;
@@ -58,7 +59,7 @@ void FocusQuestion(Machine& machine, u32 page, std::u16string_view prompt)
         const FrameObject* list = Application()->CurrentPage()->FrameOfType(FrameType::ControlList);
         if (list->FocusedControl() == ControlOn(page, prompt))
             return;
-        machine.Press(keys::Down);
+        machine.Press(key);
     }
     ADD_FAILURE() << "the focus does not reach the question";
 }
@@ -109,6 +110,44 @@ TEST(Favorites, F5OnAQuestionWithoutASlotChangesNothing)
     machine.Press({keys::F10, keys::Enter});
     EXPECT_FALSE(machine.Nvram().Read(u"SetupFavorite", FavoriteGuid));
     ForgetFavorites();
+}
+
+TEST(Favorites, TheButtonsLookAlikeAtEveryDrawAndTheToggleGoesWithTheLastQuestionThatCanBeMarked)
+{
+    struct Case {
+        u32 width;
+        u32 height;
+        Rect buttons;  // Both buttons, over the background under them.
+    };
+    constexpr Case Cases[] = {{1024, 768, {696, 114, 175, 32}}, {1920, 1080, {1325, 142, 310, 44}}};
+    for (const Case& row : Cases) {
+        SCOPED_TRACE(row.width);
+        Machine machine({.monitorWidth = row.width, .monitorHeight = row.height});
+        machine.EnterAdvancedSetup();
+        const auto shown = [&] {
+            std::vector<u32> pixels;
+            for (i32 y = row.buttons.y; y < row.buttons.Bottom(); ++y)
+                for (i32 x = row.buttons.x; x < row.buttons.Right(); ++x) {
+                    const auto pixel = machine.Screen().Pixel(u32(x), u32(y));
+                    pixels.push_back(u32(pixel.red) << 16 | u32(pixel.green) << 8 | pixel.blue);
+                }
+            return pixels;
+        };
+        FocusQuestion(machine, 2, u"Base Clock (x100 kHz)");
+        ASSERT_EQ(GetFavoriteState(), FavoriteState::None);
+        const auto withoutToggle = shown();
+        // Partly transparent, the buttons must not be composed over their own earlier pixels.
+        machine.Press({keys::Right, keys::Left});
+        FocusQuestion(machine, 2, u"Base Clock (x100 kHz)");
+        EXPECT_EQ(shown(), withoutToggle);
+
+        FocusQuestion(machine, 2, u"Spread Spectrum");
+        ASSERT_NE(GetFavoriteState(), FavoriteState::None);
+        EXPECT_NE(shown(), withoutToggle) << "the toggle shows";
+        FocusQuestion(machine, 2, u"Base Clock (x100 kHz)", keys::Up);
+        EXPECT_EQ(shown(), withoutToggle) << "the toggle has gone again";
+        ForgetFavorites();
+    }
 }
 
 TEST(Favorites, StoredMarksBeyondTheTableAreIgnoredAndNoTableWritesNothing)
