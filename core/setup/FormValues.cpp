@@ -45,14 +45,36 @@ bool IsKeptWhole(u32 index)
            index == Variable::DriverOrder;
 }
 
+// What storage holds of a variable that is kept whole goes back into the cache as the cache keeps it: one entry of
+// an order, or a language code, is no value that a question could choose.
+EFI_STATUS ReloadWhole(u32 index)
+{
+    // The language is stored as soon as it is chosen: storage holds what the cache holds.
+    if (index == Variable::Language)
+        return EFI_SUCCESS;
+    VariableCopy& current = VariableCache().Current();
+    auto stored = ReadSetupVariable(index);
+    if (index >= current.size() || !stored || stored->empty())
+        return EFI_SUCCESS;
+    if (index == Variable::LegacyDevOrder) {
+        MarkDisabledDevices(stored->AsBytes());
+        current[index] = *std::move(stored);
+        return EFI_SUCCESS;
+    }
+    const LoadOptionList& list = index == Variable::BootOrder ? BootOptionList() : DriverOptionList();
+    if (!list.empty())
+        current[index] = TRY(FitOrder(stored->AsBytes(), list));
+    return EFI_SUCCESS;
+}
+
 EFI_STATUS WalkQuestion(const SetupControlRecord& control, Walk walk)
 {
     const auto op = QuestionOpcodeOf(control);
     const u32 index = control.variableIndex;
     if (!op || index >= VariableCount())
         return EFI_SUCCESS;
-    if (walk == Walk::Save && IsKeptWhole(index))
-        return SaveWhole(index);
+    if (IsKeptWhole(index))
+        return walk == Walk::Save ? SaveWhole(index) : ReloadWhole(index);
     const u16 offset = Questions().VarOffset(control);
     const u16 width = GetQuestionWidth(*op);
     if (offset == NoQuestionOffset || width == 0)

@@ -85,6 +85,34 @@ TEST_F(FormRequests, DiscardingTheFormTakesTheStoredValuesBack)
     EXPECT_EQ(Stored(Fan), (std::vector<u8>{1, 2, 3, 4}));
 }
 
+TEST_F(FormRequests, DiscardingAFormThatHoldsTheLanguageOrTheBootOrderReloadsThemWhole)
+{
+    variables.reset();
+    variables = std::make_unique<SetupVariables>(
+        Variables(), std::vector<ControlSpec>{{.variable = Variable::Language, .offset = 0, .standard = {0, 0}},
+                                              {.variable = Variable::BootOrder, .offset = 0, .standard = {0, 0}},
+                                              {.variable = Fan, .offset = 1, .standard = {0}}});
+    for (const u16 number : {1, 2, 3})
+        BootOptionList().Options().push_back({.number = number, .attributes = load_option::Active});
+    machine.Nvram().Write(u"BootOrder", Bytes16({1, 2, 3}));
+    const SetupPage page = OwnSetupData().Current().Page(0);
+    for (u32 i = 0; i < page.ControlCount(); ++i)
+        page.Control(i).question = reinterpret_cast<u64>(forms->View().data());
+    machine.Nvram().Write(FieldText(VariableRecord(Variable::Language).name), VariableRecord(Variable::Language).guid,
+                          VariableAttributes::StoredForAll, std::vector<u8>{'e', 'n', '-', 'U', 'S', 0});
+    ASSERT_EQ(VariableCache().Build(), EFI_SUCCESS);
+    ASSERT_EQ(VariableCache().WriteValue(Fan, 1, std::vector<u8>{0x99}), EFI_SUCCESS);
+    ASSERT_EQ(VariableCache().WriteValue(Variable::BootOrder, 0, Bytes16({3})), EFI_SUCCESS);
+    ASSERT_EQ(ValueOf(Variable::BootOrder), Bytes16({3, 2, 1}));
+
+    // A language code or a stored order is no value that their questions choose: each comes back whole, as the cache
+    // keeps it, and the walk goes on to the page's other questions.
+    EXPECT_EQ(HandleBrowserActionRequest(BrowserActionRequest::FormDiscard), EFI_SUCCESS);
+    EXPECT_EQ(ValueOf(Fan), (std::vector<u8>{1, 2, 3, 4}));
+    EXPECT_EQ(ValueOf(Variable::Language), (std::vector<u8>{'e', 'n', '-', 'U', 'S', 0}));
+    EXPECT_EQ(ValueOf(Variable::BootOrder), Bytes16({1, 2, 3}));
+}
+
 TEST_F(FormRequests, LeavingTheFormGoesToItsParentAfterTheSaveOrTheReload)
 {
     struct Case {
