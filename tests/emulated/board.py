@@ -273,6 +273,13 @@ class Board:
         self.wait_for_screen(lambda shown: middle(shown) != earlier, timeout, what)
         return self.wait_until_still(quiet=1.0, timeout=timeout)
 
+    def press_and_wait(self, key: str, what: str) -> Screen:
+        """A key that opens or closes a box, and the wait until the screen shows it done: keys that come while a box
+        is being drawn are discarded."""
+        before = self.settle()
+        self.press(key)
+        return self.wait_for_change(before, what)
+
     def wait_for_screen(self, condition, timeout: float = BOOT_TIMEOUT, what: str = "a state of the screen") -> Screen:
         """Waits until `condition(screen)` holds for a screenshot, and returns that one."""
 

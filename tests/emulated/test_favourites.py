@@ -17,10 +17,9 @@ BOOT_PICKER = 4265
 
 def choose_second_option(machine) -> None:
     """Enter on a Disabled/Enabled row, Down to Enabled, Enter."""
-    machine.press_apart("ret")
-    time.sleep(1)
-    machine.press_apart("down", "ret")
-    time.sleep(1)
+    machine.press_and_wait("ret", "the options")
+    machine.press_apart("down")
+    machine.press_and_wait("ret", "the options closed")
 
 
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
@@ -43,21 +42,17 @@ def test_a_favourite_made_the_default_in_setup_is_counted_down_to_and_booted(mac
         time.sleep(1)
         machine.screenshot(screenshots / f"favourites-picker-on-{width}x{height}.png")
 
-        # The first favourite: the only disk, named "work", then made the default.
-        machine.press_apart("down", "ret")
-        time.sleep(2)
+        # The first favourite: the only disk, named "work", then made the default. Each box is waited for.
+        machine.press_apart("down")
+        machine.press_and_wait("ret", "the device list")
         machine.screenshot(screenshots / f"favourites-choose-{width}x{height}.png")
-        machine.press_apart("ret")
-        time.sleep(1)
+        machine.press_and_wait("ret", "the name box")
         machine.press_apart("w", "o", "r", "k")
         machine.screenshot(screenshots / f"favourites-name-{width}x{height}.png")
-        machine.press_apart("ret")
-        time.sleep(1)
-        machine.press_apart("ret")
-        time.sleep(2)
+        machine.press_and_wait("ret", "the name box closed")
+        machine.press_and_wait("ret", "the slot's choices")
         machine.screenshot(screenshots / f"favourites-slot-{width}x{height}.png")
-        machine.press_apart("ret")
-        time.sleep(1)
+        machine.press_and_wait("ret", "the slot's choices closed")
         machine.screenshot(screenshots / f"favourites-default-{width}x{height}.png")
 
         machine.save_and_reset()
