@@ -88,7 +88,8 @@ constexpr Guid PasswordGuid = "C811FA38-42C8-4579-A9BB-60E94EDDFB34"_guid;
 hosted::MachineSetup SetupFor(u64 seed)
 {
     Random random(seed ^ 0x5EED);
-    const bool wide = random.OneIn(3);
+    // TORVEX_TOUR_WIDE=1 walks any seed at 1920 x 1080.
+    const bool wide = random.OneIn(3) || FromEnvironment("TORVEX_TOUR_WIDE").value_or(0) != 0;
     return {.monitorWidth = wide ? 1920u : 1024u,
             .monitorHeight = wide ? 1080u : 768u,
             .mouse = true,
@@ -158,6 +159,12 @@ private:
 
 Tour::Tour(u64 seed, const std::vector<Guid>& withheld) : seed_(seed), random_(seed), machine_(SetupFor(seed))
 {
+    if (const std::optional<u64> bytes = FromEnvironment("TORVEX_TOUR_HOLDERS")) {
+        hosted::PoolMemory::RecordCallersFrom(*bytes);
+        recordHolders_ = true;
+    }
+    if (const char* path = std::getenv("TORVEX_TOUR_SCREENS"); path && *path)
+        screens_ = std::fopen(path, "w");
     for (const Guid& protocol : withheld)
         machine_.Withhold(protocol);
     // A system disk without a loader, a stick for captures and profiles, and a disc with the driver folder: every
@@ -166,6 +173,12 @@ Tour::Tour(u64 seed, const std::vector<Guid>& withheld) : seed_(seed), random_(s
     machine_.AddUsbStick().Write(u"\\README.TXT", std::vector<u8>{'h', 'i'});
     machine_.AddDisc().Write(u"\\SATADRV\\DRIVER.INF", std::vector<u8>{'d', 'r', 'v'});
     CalibrateReset();
+}
+
+Tour::~Tour()
+{
+    if (screens_)
+        std::fclose(screens_);
 }
 
 void Tour::CalibrateReset()
@@ -365,12 +378,28 @@ void Tour::MeasureReset()
 
 void Tour::AfterAction()
 {
+    if (screens_ && machine_.Running()) {
+        // FNV-1a over the frame: two builds that show the same walk the same way write the same lines.
+        u64 hash = 0xCBF29CE484222325ull;
+        for (const EfiGraphicsOutputBltPixel& pixel : machine_.Screen().Pixels())
+            hash = (hash ^ (u64{pixel.red} << 16 | u64{pixel.green} << 8 | pixel.blue)) * 0x100000001B3ull;
+        u64 stored = 0;
+        for (hosted::FileTree* disk : machine_.Disks())
+            stored += disk->UsedBytes();
+        std::fprintf(screens_, "%llu %016llx %llu %s\n", static_cast<unsigned long long>(figures_.actions),
+                     static_cast<unsigned long long>(hash), static_cast<unsigned long long>(stored),
+                     recent_.empty() ? "" : recent_.back().c_str());
+        if (const std::optional<u64> at = FromEnvironment("TORVEX_TOUR_SHOT_AT"); at && *at == figures_.actions)
+            machine_.Screen().SaveScreenshot("tour-" + std::to_string(seed_) + "-" + std::to_string(*at) + ".ppm");
+    }
     if (machine_.Running()) {
         if (const usize pool = machine_.Pool().OutstandingBytes(); pool > figures_.peakPool) {
             figures_.peakPool = pool;
             figures_.peakAt = (recent_.empty() ? std::string() : recent_.back()) + " after " + bootStart_ + " at " +
                               std::to_string(machine_.Screen().Width()) + "x" +
                               std::to_string(machine_.Screen().Height());
+            if (recordHolders_)
+                NoteHolders(pool);
         }
         inSetupThisBoot_ |= InSetup();
         return;
@@ -379,6 +408,20 @@ void Tour::AfterAction()
         MeasureReset();
     else
         ++figures_.handovers;
+}
+
+void Tour::NoteHolders(usize pool)
+{
+    std::string text;
+    usize recorded = 0;
+    for (const hosted::PoolMemory::Holder& holder : machine_.Pool().Holders()) {
+        recorded += holder.size;
+        text += "  " + std::to_string(holder.size / 1024) + " KiB:";
+        for (const std::string& caller : holder.callers)
+            text += " " + caller;
+        text += "\n";
+    }
+    figures_.peakHolders = text + "  " + std::to_string((pool - recorded) / 1024) + " KiB in smaller blocks\n";
 }
 
 void Tour::Walk(u64 count)
@@ -488,6 +531,8 @@ void WalkAndReport(u64 seed, u64 actions, u64 faultOneIn)
         static_cast<unsigned long long>(figures.endedWithScreenOpen),
         static_cast<unsigned long long>(figures.handovers), figures.peakPool / 1024, figures.peakAt.c_str(),
         static_cast<long long>(figures.worstLeftAtReset));
+    if (!figures.peakHolders.empty())
+        std::printf("held at the peak:\n%s", figures.peakHolders.c_str());
     EXPECT_EQ(figures.actions, actions) << "seed " << seed;
     // The walks hold no update's image: the whole walk is outside an update.
     if (tour.FullHd())

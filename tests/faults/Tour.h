@@ -4,6 +4,7 @@
 // seed walks the same way, so a fault is replayed from its seed and action number.
 #pragma once
 
+#include <cstdio>
 #include <deque>
 #include <optional>
 #include <string>
@@ -39,12 +40,18 @@ struct TourFigures {
     usize peakPool = 0;
     // The action after which the pool was at its peak, with the boot's first step.
     std::string peakAt;
+    // With TORVEX_TOUR_HOLDERS=bytes: the blocks of at least that size that were held at the peak, a line each
+    // with the return addresses of the calls that allocated it (for addr2line).
+    std::string peakHolders;
 };
 
 class Tour {
 public:
     // A machine of the seed's choosing: its display size, its pointers and its disks; without the services named.
     explicit Tour(u64 seed, const std::vector<Guid>& withheld = {});
+    ~Tour();
+    Tour(const Tour&) = delete;
+    Tour& operator=(const Tour&) = delete;
 
     // Takes `count` more actions. A fault (a failed check of the machine's, a pool that grows from setup to setup,
     // a boot that leaves nothing to act on) is reported as a test failure with the seed and the action.
@@ -77,6 +84,7 @@ private:
     void MeasureReset();
     void NoteEndedWithAScreenOpen();
     void CalibrateReset();
+    void NoteHolders(usize pool);
 
     u64 seed_;
     Random random_;
@@ -88,6 +96,9 @@ private:
     bool inSetupThisBoot_ = false;
     u64 faultOneIn_ = 0;
     std::string bootStart_;
+    bool recordHolders_ = false;
+    // With TORVEX_TOUR_SCREENS=path: a hash of the screen after every action goes there.
+    std::FILE* screens_ = nullptr;
 };
 
 // A number from the environment, for the length, seed and faults of a walk that is run by hand.

@@ -1,7 +1,11 @@
 #include "tests/firmware/PoolMemory.h"
 
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <deque>
+#include <dlfcn.h>
+#include <execinfo.h>
 #include <vector>
 
 #include "tests/firmware/Misuse.h"
@@ -10,10 +14,12 @@
 #if __has_feature(address_sanitizer)
 #include <sanitizer/asan_interface.h>
 #define HOSTED_POOL_POISON(address, size) ASAN_POISON_MEMORY_REGION(address, size)
+#define HOSTED_POOL_UNPOISON(address, size) ASAN_UNPOISON_MEMORY_REGION(address, size)
 #endif
 #endif
 #ifndef HOSTED_POOL_POISON
 #define HOSTED_POOL_POISON(address, size) ((void)(address), (void)(size))
+#define HOSTED_POOL_UNPOISON(address, size) ((void)(address), (void)(size))
 #endif
 
 namespace hosted {
@@ -23,9 +29,13 @@ namespace {
 constexpr usize PageSize = 4096;
 
 // Blocks that are still allocated when their boot ends are lost as memory is at a reset. Small ones stay allocated,
-// and poisoned, for the rest of the run: the driver may have left pointers to its other memory in them, and a stale
+// and poisoned, through the next boots: the driver may have left pointers to its other memory in them, and a stale
 // pointer that the driver keeps across boots is caught when used. Big ones are pixels and file data, and freed.
 constexpr usize KeptAfterBootLimit = 64 * 1024;
+// The small blocks of the latest boots are kept, some dozens of boots' worth; older ones are freed. A long walk ends
+// thousands of boots, and keeping every one of them held gigabytes, until the system's out-of-memory killer ended
+// the walk without a word.
+constexpr usize RetiredBytesLimit = 256 << 20;
 
 void Retire(void* block, usize size)
 {
@@ -33,9 +43,22 @@ void Retire(void* block, usize size)
         std::free(block);
         return;
     }
-    static auto* const retired = new std::vector<void*>;
-    retired->push_back(block);
+    struct Retired {
+        void* block;
+        usize size;
+    };
+    static auto* const retired = new std::deque<Retired>;
+    static usize retiredBytes = 0;
+    retired->push_back({block, size});
+    retiredBytes += size;
     HOSTED_POOL_POISON(block, size);
+    while (retiredBytes > RetiredBytesLimit) {
+        const Retired oldest = retired->front();
+        retired->pop_front();
+        retiredBytes -= oldest.size;
+        HOSTED_POOL_UNPOISON(oldest.block, oldest.size);
+        std::free(oldest.block);
+    }
 }
 
 // Any type of the standard's but free and persistent memory, and the ranges kept for OEMs and operating systems.
@@ -95,7 +118,12 @@ void* PoolMemory::Take(usize size, usize alignment, MemoryType type, bool pages)
         return nullptr;
     // Fresh pool memory holds garbage, which code must not take for zeros.
     std::memset(block, 0xAF, rounded);
-    blocks_[block] = Record{size, ++serial_, type, pages, false};
+    Record& record = blocks_[block] = Record{size, ++serial_, type, pages, false, {}};
+    if (recordCallersFrom_ != 0 && size >= recordCallersFrom_) {
+        constexpr int Depth = 24;
+        record.callers.resize(Depth);
+        record.callers.resize(static_cast<usize>(backtrace(record.callers.data(), Depth)));
+    }
     ++mapKey_;
     bytes_ += size;
     peakBytes_ = std::max(peakBytes_, bytes_);
@@ -243,6 +271,37 @@ std::vector<PoolMemory::Block> PoolMemory::OutstandingSince(usize mark) const
     }
     std::ranges::sort(newer, {}, &Block::serial);
     return newer;
+}
+
+usize PoolMemory::recordCallersFrom_ = 0;
+
+void PoolMemory::RecordCallersFrom(usize bytes)
+{
+    recordCallersFrom_ = bytes;
+}
+
+std::vector<PoolMemory::Holder> PoolMemory::Holders() const
+{
+    std::vector<Holder> holders;
+    for (const auto& [address, record] : blocks_) {
+        if (record.callers.empty())
+            continue;
+        Holder holder{record.size, {}};
+        for (void* caller : record.callers) {
+            Dl_info image{};
+            char text[256];
+            if (dladdr(caller, &image) && image.dli_fname)
+                std::snprintf(text, sizeof text, "%s+%#llx", image.dli_fname,
+                              static_cast<unsigned long long>(static_cast<const char*>(caller) -
+                                                              static_cast<const char*>(image.dli_fbase)));
+            else
+                std::snprintf(text, sizeof text, "%p", caller);
+            holder.callers.emplace_back(text);
+        }
+        holders.push_back(std::move(holder));
+    }
+    std::ranges::sort(holders, std::ranges::greater{}, &Holder::size);
+    return holders;
 }
 
 void PoolMemory::KeepAtEnd(const void* buffer)

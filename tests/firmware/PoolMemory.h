@@ -4,6 +4,7 @@
 
 #include <map>
 #include <optional>
+#include <string>
 #include <vector>
 
 #include "uefi/BootServices.h"
@@ -50,6 +51,16 @@ public:
     bool Owns(const void* buffer) const { return blocks_.contains(buffer); }
     usize FailedAllocations() const { return failed_; }
 
+    // Who holds the pool: from now on, in every boot's pool, blocks of at least `bytes` remember the return
+    // addresses of the calls that allocated them (offsets into the image that holds each), for a walk's report.
+    static void RecordCallersFrom(usize bytes);
+    struct Holder {
+        usize size;
+        std::vector<std::string> callers;  // "image+0xoffset", innermost first.
+    };
+    // The recorded blocks that are outstanding, largest first.
+    std::vector<Holder> Holders() const;
+
     // A block that is meant to outlive the test, such as a cache that code keeps by design.
     void KeepAtEnd(const void* buffer);
     bool IsKept(const void* buffer) const;
@@ -61,6 +72,7 @@ private:
         MemoryType type;
         bool pages;
         bool keep;
+        std::vector<void*> callers;
     };
     bool ShouldFail(usize size);
     void* Take(usize size, usize alignment, MemoryType type, bool pages);
@@ -74,6 +86,7 @@ private:
     usize mapKey_ = 1;
     usize bytes_ = 0;
     usize peakBytes_ = 0;
+    static usize recordCallersFrom_;
 };
 
 }  // namespace hosted
