@@ -5,6 +5,7 @@
 
 #include "PostServicesProtocol.h"
 #include "core/support/DevicePath.h"
+#include "core/support/EarlierLoad.h"
 #include "core/support/Firmware.h"
 #include "core/support/Format.h"
 #include "core/support/HiiStrings.h"
@@ -144,6 +145,11 @@ EFI_STATUS CaptureToFile(const File& file)
 }
 
 }  // namespace
+
+void ForgetCaptureTarget()
+{
+    ForgetLeftByEarlierLoad(State());
+}
 
 String UsbDeviceName(EfiUsbIoProtocol& usb)
 {

@@ -9,6 +9,9 @@ struct EfiUsbIoProtocol;
 // EFI_NOT_FOUND when no file could be opened; the status of what failed otherwise. The message box comes from the
 // POST services, and without them the capture is made and nothing is shown.
 EFI_STATUS CaptureScreen();
+// At a new load of the image: the stick that an earlier load saved on is no handle of this one's, and could name
+// another volume that now has that handle.
+void ForgetCaptureTarget();
 
 // The pixels of a screen of width x height, rows top to bottom, as a BMP file: bottom row first, each pixel blue,
 // green and red, each row padded to four bytes.
