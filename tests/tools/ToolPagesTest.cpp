@@ -148,6 +148,35 @@ TEST_P(DramTweakerOnScreen, TheTableOfFiveSetsAndTenParametersFitsRightOfTheDivi
 INSTANTIATE_TEST_SUITE_P(Screens, DramTweakerOnScreen,
                          ::testing::Values(std::pair{1024u, 768u}, std::pair{1920u, 1080u}));
 
+TEST(DramTweakerOnTheEasyPage, TheCursorTheHighlightAndTheMarksLeaveNothingBehindThem)
+{
+    // The pane is composed once; what the cursor, the header highlight and the marks covered is put back as they
+    // move. A long way round to a state shows the page as the short way does.
+    Machine machine({.monitorWidth = 1920, .monitorHeight = 1080});
+    machine.EnterSetup();
+    const Rect pane{DramPageLayout1920.easyMode->x, DramPageLayout1920.easyMode->y, DramPageLayout1920.easyMode->width,
+                    DramPageLayout1920.easyMode->height};
+    machine.Press({Down, Down});  // To the memory tile's second module, whose Enter opens the tweaker.
+    const auto shown = [&](std::initializer_list<hosted::Key> keys) {
+        machine.Press(Enter);
+        machine.Press(keys);
+        std::vector<EfiGraphicsOutputBltPixel> pixels;
+        for (i32 y = pane.y; y < pane.y + pane.height; ++y)
+            for (i32 x = pane.x; x < pane.x + pane.width; ++x)
+                pixels.push_back(machine.Screen().Pixel(x, y));
+        machine.Press(Escape);
+        return pixels;
+    };
+    // To the second set's header, a mark in the first column that moves to the third set and goes, the cursor down
+    // and back, and up to the header again.
+    const auto longWay = shown({Tab, Right, Down, Enter, Right, Enter, Enter, Down, Down, Up, Up, Left, Up});
+    const auto shortWay = shown({Tab, Right});
+    EXPECT_TRUE(longWay == shortWay);
+    // Marks are drawn where they stand, and go with them: a whole row marked and unmarked leaves the page as it was.
+    EXPECT_TRUE(shown({Tab, Right, Enter, Enter}) == shortWay);
+    EXPECT_FALSE(shown({Tab, Right, Enter}) == shortWay);
+}
+
 TEST_F(ToolInSetup, CancelOrEscapeInTheDramTweakerWritesNothing)
 {
     const std::vector<u8> before = CachedSetup();

@@ -294,6 +294,7 @@ void DramTweakerPage::PaintDynamic(Surface page)
     if (focusArea == DramFocus::RowHeaders && RowShown(highlightRow) && !table.rowNames[highlightRow].empty()) {
         const Rect cell{gx + 2 + g.cellWidth * highlightRow, gy - g.headerStripHeight, g.cellWidth,
                         g.headerStripHeight};
+        KeepUnder(page, cell);
         DrawRoundedRect(page, {cell.x + 1, cell.y + 1, cell.width - 2, cell.height - 2}, 3,
                         DramColours.highlightTextColour);
         BlendText(page, cell.x, cell.y, cell.width, cell.height, table.rowNames[highlightRow], g.rowNameFont,
@@ -304,10 +305,14 @@ void DramTweakerPage::PaintDynamic(Surface page)
         if (!text.empty() && !cursor_.pixels.Empty()) {
             const i32 cx = gx + g.cellWidth * cursorRow + 2;
             const i32 cy = gy + g.cellHeight * cursorColumn + 1;
-            BlendBufferRect(cursor_.pixels.View(), cursor_.hasAlpha, page, cx, cy);
             const i32 textWidth = GetStringPixelWidth(text, g.cellFont, g.cellFont);
-            BlendText(page, cx + g.cellWidth - g.cellFont / 2 - 1 - textWidth - g.cellFont / 2, cy, textWidth + 2,
-                      cursor_.pixels.Height(), text, g.cellFont, DramColours.cursorTextColour);
+            const i32 textX = cx + g.cellWidth - g.cellFont / 2 - 1 - textWidth - g.cellFont / 2;
+            const Rect image{cx, cy, cursor_.pixels.Width(), cursor_.pixels.Height()};
+            const i32 left = std::min<i32>(image.x, textX);
+            KeepUnder(page, {left, cy, std::max<i32>(image.Right(), textX + textWidth + 2) - left, image.height});
+            BlendBufferRect(cursor_.pixels.View(), cursor_.hasAlpha, page, cx, cy);
+            BlendText(page, textX, cy, textWidth + 2, cursor_.pixels.Height(), text, g.cellFont,
+                      DramColours.cursorTextColour);
         }
     }
     for (u16 c = 0; c < table.selections.size() && c < table.ColumnCount(); ++c) {
@@ -315,23 +320,52 @@ void DramTweakerPage::PaintDynamic(Surface page)
         if (!mark.marked || mark.group != CurrentGroup() || !RowShown(mark.row) ||
             table.CellText(mark.group, mark.row, c).empty() || mark_.pixels.Empty())
             continue;
-        BlendBufferRect(mark_.pixels.View(), mark_.hasAlpha, page,
-                        gx + g.cellWidth * mark.row + mark_.pixels.Width() / 2 + 2,
-                        gy + g.cellHeight * c + (g.cellHeight - mark_.pixels.Height()) / 2 + 2);
+        const i32 markX = gx + g.cellWidth * mark.row + mark_.pixels.Width() / 2 + 2;
+        const i32 markY = gy + g.cellHeight * c + (g.cellHeight - mark_.pixels.Height()) / 2 + 2;
+        KeepUnder(page, {markX, markY, mark_.pixels.Width(), mark_.pixels.Height()});
+        BlendBufferRect(mark_.pixels.View(), mark_.hasAlpha, page, markX, markY);
     }
+}
+
+void DramTweakerPage::KeepUnder(Surface pixels, const Rect& rect)
+{
+    const Rect inside = rect.Intersect(pixels.Bounds());
+    if (inside.Empty())
+        return;
+    // Without room for the copy the pane is composed afresh at the next draw instead.
+    auto copy = PixelImage::CopyOf(pixels.Sub(inside));
+    if (!copy) {
+        paneBuilt_ = false;
+        return;
+    }
+    covered_.push_back({inside, std::move(*copy)});
+}
+
+void DramTweakerPage::PutBackUnder(Surface pixels)
+{
+    // Latest first: where two overlap, the older copy holds the pane itself.
+    for (auto piece = covered_.rbegin(); piece != covered_.rend(); ++piece)
+        PutBufferRect(piece->pixels.View(), pixels, piece->rect.x, piece->rect.y);
+    covered_.clear();
 }
 
 EFI_STATUS DramTweakerPage::Draw()
 {
-    if (gridReload || !paneBuilt_) {
+    if (gridReload || !paneBuilt_ || !layer_) {
         TRY(BuildStaticImage());
         SetStateImage(0, std::move(static_));
+        // Blended into the layer over the screen under the page; the layer then holds the pane until it changes.
+        TRY(SkinnedButton::Draw());
+        SetStateImage(0, PixelImage());
+        drawn = true;
+        covered_.clear();
         gridReload = false;
         paneBuilt_ = true;
+    } else {
+        TRY(SkinnedButton::Draw());
+        PutBackUnder(layer_->Pixels());
     }
-    // The cursor, the highlight and the marks go onto a fresh blend of the pane.
-    drawn = false;
-    TRY(SkinnedButton::Draw());
+    // The cursor, the highlight and the marks go over the pane.
     if (layer_)
         PaintDynamic(layer_->Pixels());
     CreateButtons();

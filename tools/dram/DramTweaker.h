@@ -72,6 +72,10 @@ private:
     EFI_STATUS CreateButtons();
     EFI_STATUS BuildStaticImage();
     void PaintDynamic(Surface pixels);
+    // The highlight, the cursor and the marks are painted over the composed pane in the layer; what they cover is
+    // kept first and put back at the next draw, so that the pane is composed only when it changes.
+    void KeepUnder(Surface pixels, const Rect& rect);
+    void PutBackUnder(Surface pixels);
     void PlaceTable();
     i32 Left() const { return geometry->x; }
     i32 Top() const { return geometry->y; }
@@ -79,8 +83,15 @@ private:
     u16 nameWidth_ = 0;
     i32 gridX_ = 0;  // On the screen.
     i32 gridY_ = 0;
-    PixelImage static_;  // The page's content that changes only with the slot, until it becomes the state image.
+    // The page's content that changes only with the slot, until it is blended into the layer; the page keeps no
+    // copy of it beside the layer, which holds it composed over the screen under the page.
+    PixelImage static_;
     bool paneBuilt_ = false;
+    struct Covered {
+        Rect rect;
+        PixelImage pixels;
+    };
+    std::vector<Covered> covered_;
     LoadedImage icon_;
     LoadedImage cursor_;
     LoadedImage mark_;
