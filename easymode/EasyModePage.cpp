@@ -414,6 +414,8 @@ void RunEasyModePage(ApplicationObject& application)
 {
     EasyModeState* state = EasyMode();
     if (Result<std::unique_ptr<EasyModePage>> page = EasyModePage::Create(); page && state) {
+        // The page covers the advanced pages' frames, which take their snapshots again when they are drawn next.
+        ReleaseFrameSnapshots();
         activePage = page->get();
         static_cast<void>(activePage->Initialize(nullptr));
         if (auto action = ActionObject::Create(Milliseconds(50))) {

@@ -5,6 +5,7 @@
 #include "core/support/HiiStrings.h"
 #include "core/support/Nvram.h"
 #include "core/support/Protocols.h"
+#include "render/Capture.h"
 #include "render/EasyModeLink.h"
 #include "render/layout/HelpHints.h"
 #include "render/layout/LayoutTable.h"
@@ -34,6 +35,8 @@ struct ScreenLayers {
     std::unique_ptr<Layer> mainFrameCapture;
     std::unique_ptr<Layer> helpPanel;
     std::unique_ptr<Layer> helpCapture;
+    // Where the control list's snapshot stands, for taking it again after it was let go.
+    Rect mainFrame;
     bool helpPanelEnabled = true;
 };
 
@@ -115,6 +118,7 @@ void ForgetGraphicsScreen()
     closeHandlers.fill(nullptr);
     ForgetEasyModeState();
     ForgetQrCodeHint();
+    ForgetCaptureTarget();
     ForgetFonts();
     ForgetGraphicsContext();
 }
@@ -279,7 +283,16 @@ EFI_STATUS ShowMainFrameBackground(const Rect& frame)
         capture->callback = LayerCallback::CaptureBackgroundAfterCompose;
         capture->SetPixels(TRY(PixelImage::Allocate(frame.width, frame.height, SnapshotFill)));
         screen.mainFrameCapture = std::move(capture);
+        screen.mainFrame = frame;
         QueueLayer(*screen.mainFrameCapture);
+    } else if (Layer& capture = *screen.mainFrameCapture; capture.Width() == 0) {
+        // Let go while the easy page covered it: taken again at the next flush, in its place in the list, as at the
+        // first call.
+        capture.SetPixels(TRY(PixelImage::Allocate(screen.mainFrame.width, screen.mainFrame.height, SnapshotFill)));
+        capture.Reset();
+        capture.composition.alphaEnabled = true;
+        capture.composition.alpha = 0;
+        capture.callback = LayerCallback::CaptureBackgroundAfterCompose;
     } else {
         // The snapshot covers what the frame drew since, and the frame's new layers come above it.
         screen.mainFrameCapture->callback = LayerCallback::ClearDirtyAfterBlit;
@@ -298,8 +311,14 @@ EFI_STATUS ShowHelpFrameBackground()
     ScreenLayers& screen = Screen();
     if (screen.helpPanel) {
         screen.helpPanel->dirty = true;
-        if (screen.helpCapture)
-            screen.helpCapture->dirty = true;
+        if (Layer* capture = screen.helpCapture.get(); capture && capture->Width() == 0) {
+            // Let go while the easy page covered it, as the control list's snapshot.
+            capture->SetPixels(TRY(PixelImage::Allocate(screen.helpPanel->Width(), screen.helpPanel->Height())));
+            capture->Reset();
+            capture->callback = LayerCallback::CaptureBackgroundAfterCompose;
+        } else if (capture) {
+            capture->dirty = true;
+        }
         static_cast<void>(ShowQrCodeHint());  // Without its image the help goes without the code.
         return DrawHelpTitle(Graphics()->fontWidth, Graphics()->fontHeight);
     }
@@ -365,8 +384,8 @@ std::unique_ptr<Layer> ShowBlurredBackdrop()
     }
     GetBufferRect(context->screenCopy.View(), 0, 0, backdrop.Pixels());
     // The easy-mode screen has no help panel to keep.
-    const bool keepsHelp =
-        !IsEasyModeActive() && screen.helpPanel && screen.helpPanel->Width() > 0 && screen.helpPanelEnabled;
+    const bool keepsHelp = !IsEasyModeActive() && screen.helpPanel && screen.helpPanel->Width() > 0 &&
+                           screen.helpCapture && screen.helpCapture->Width() > 0 && screen.helpPanelEnabled;
     if (keepsHelp) {
         // The help panel is put back unblurred, and its texts are drawn again as layers above the backdrop, so
         // that the help stays sharp and legible behind the popup.
@@ -388,6 +407,17 @@ std::unique_ptr<Layer> ShowBlurredBackdrop()
     // backdrop again meanwhile: its screen's worth of pixels goes now.
     backdrop.SetPixels({});
     return std::move(*saved);
+}
+
+void ReleaseFrameSnapshots()
+{
+    ScreenLayers& screen = Screen();
+    for (Layer* capture : {screen.mainFrameCapture.get(), screen.helpCapture.get()}) {
+        if (capture) {
+            capture->SetPixels({});
+            capture->dirty = false;
+        }
+    }
 }
 
 void SetBackdropHelpTextRedraw(void (*redraw)())

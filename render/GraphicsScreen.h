@@ -37,6 +37,9 @@ EFI_STATUS ShowBottomStripLayer();
 EFI_STATUS ShowMainFrameBackground(const Rect& frame);
 // For the help frame: the help panel image over a snapshot of the background under it, and the panel's title.
 EFI_STATUS ShowHelpFrameBackground();
+// A screen that covers the frames (the easy page) lets their snapshots go, a screen's worth of pixels between
+// them; the next ShowMainFrameBackground and ShowHelpFrameBackground take them again, as at their first call.
+void ReleaseFrameSnapshots();
 // The help panel's title, in white, in the box that the layout gives it.
 EFI_STATUS DrawHelpTitle(u16 fontWidth, u16 fontHeight);
 

@@ -70,6 +70,37 @@ TEST_F(EasyMode, TheAdvancedBackgroundComesBackAsItWasAfterTheEasyPage)
     EXPECT_EQ(background(), before);
 }
 
+TEST(EasyModeOverTheAdvancedPages, ThePagesAndTheirHelpBehindAPopupComeBackAsTheyWereAfterTheEasyPage)
+{
+    // The easy page lets the frames' snapshots go; the advanced page takes them again when it is drawn after it.
+    Machine machine({.monitorWidth = 1920, .monitorHeight = 1080});
+    const auto screen = [&] {
+        machine.Settle();
+        // Above the bottom strip, whose clock goes on.
+        std::vector<EfiGraphicsOutputBltPixel> pixels(machine.Screen().Pixels().begin(),
+                                                      machine.Screen().Pixels().begin() + 1920 * 1000);
+        return pixels;
+    };
+    machine.EnterAdvancedSetup();
+    machine.Press(keys::Down);
+    const auto page = screen();
+    machine.Press(keys::F9);  // A question over the blurred page, with the help panel kept sharp.
+    const auto popup = screen();
+    machine.Press(keys::Escape);
+    machine.Press(keys::F6);
+    machine.Settle();
+    ASSERT_NE(::EasyPage(), nullptr);
+    machine.Press(keys::F6);
+    ASSERT_EQ(::EasyPage(), nullptr);
+    EXPECT_TRUE(screen() == page);
+    machine.Press(keys::F9);
+    EXPECT_TRUE(screen() == popup);
+    machine.Press(keys::Escape);
+    // Once more, so that the snapshots taken again are let go and taken again.
+    machine.Press({keys::F6, keys::F6});
+    EXPECT_TRUE(screen() == page);
+}
+
 TEST_F(EasyMode, TheStoredChoiceOfTheAdvancedModeIsTakenAndNeverWritten)
 {
     const u8 off = 0;
