@@ -393,6 +393,7 @@ void Tour::AfterAction()
             machine_.Screen().SaveScreenshot("tour-" + std::to_string(seed_) + "-" + std::to_string(*at) + ".ppm");
     }
     if (machine_.Running()) {
+        figures_.peakWithinActions = std::max(figures_.peakWithinActions, machine_.Pool().PeakBytes());
         if (const usize pool = machine_.Pool().OutstandingBytes(); pool > figures_.peakPool) {
             figures_.peakPool = pool;
             figures_.peakAt = (recent_.empty() ? std::string() : recent_.back()) + " after " + bootStart_ + " at " +
@@ -524,13 +525,14 @@ void WalkAndReport(u64 seed, u64 actions, u64 faultOneIn)
     std::printf(
         "tour seed %llu: %llu actions, %llu boots, %llu resets (%llu as setup left, %llu with a screen open), "
         "%llu hand-overs; "
-        "peak pool %zu KiB (%s); at most %lld bytes more left at a reset than by a setup left at once\n",
+        "peak pool %zu KiB (%s), %zu KiB within an action; at most %lld bytes more left at a reset than by a setup "
+        "left at once\n",
         static_cast<unsigned long long>(seed), static_cast<unsigned long long>(figures.actions),
         static_cast<unsigned long long>(figures.boots), static_cast<unsigned long long>(figures.resets),
         static_cast<unsigned long long>(figures.setupExits),
         static_cast<unsigned long long>(figures.endedWithScreenOpen),
         static_cast<unsigned long long>(figures.handovers), figures.peakPool / 1024, figures.peakAt.c_str(),
-        static_cast<long long>(figures.worstLeftAtReset));
+        figures.peakWithinActions / 1024, static_cast<long long>(figures.worstLeftAtReset));
     if (!figures.peakHolders.empty())
         std::printf("held at the peak:\n%s", figures.peakHolders.c_str());
     EXPECT_EQ(figures.actions, actions) << "seed " << seed;

@@ -38,6 +38,8 @@ struct TourFigures {
     // The pool that a setup left behind at its reset, beyond what one that was left at once leaves.
     i64 worstLeftAtReset = 0;
     usize peakPool = 0;
+    // The most that the pool held at once, inside an action as well.
+    usize peakWithinActions = 0;
     // The action after which the pool was at its peak, with the boot's first step.
     std::string peakAt;
     // With TORVEX_TOUR_HOLDERS=bytes: the blocks of at least that size that were held at the peak, a line each
