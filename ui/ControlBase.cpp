@@ -2,6 +2,7 @@
 
 #include <vector>
 
+#include "core/support/EarlierLoad.h"
 #include "core/support/Hooks.h"
 
 namespace {
@@ -83,6 +84,11 @@ void RetireControl(std::unique_ptr<ControlBase> control)
         return;
     control->retired_ = true;
     RetiredControls().push_back(std::move(control));
+}
+
+void ForgetRetiredControls()
+{
+    ForgetLeftByEarlierLoad(RetiredControls());
 }
 
 void ReleaseRetiredControls()

@@ -107,3 +107,6 @@ ControlColors GetControlColors();
 void RetireControl(std::unique_ptr<ControlBase> control);
 // Only where no control can be on the stack: at the top of the setup loop, and when setup ends.
 void ReleaseRetiredControls();
+// At a new load of the image: the controls that an earlier load retired and never released are that load's, dropped
+// with its memory rather than freed.
+void ForgetRetiredControls();

@@ -32,6 +32,7 @@
 #include "render/Pointer.h"
 #include "uefi/SimpleTextOut.h"
 #include "ui/ApplicationObject.h"
+#include "ui/ControlBase.h"
 #include "ui/controls/PageHeader.h"
 #include "ui/dialogs/HelpBubble.h"
 #include "ui/dialogs/MessageBox.h"
@@ -87,6 +88,7 @@ void ForgetEarlierLoad()
     ForgetEarlierHookState();
     // A boot that reset or handed over with a screen open abandoned it where it stood.
     ForgetApplication();
+    ForgetRetiredControls();
     ForgetPageHeader();
     ForgetHelpBubble();
     ForgetGraphicsScreen();

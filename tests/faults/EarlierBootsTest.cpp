@@ -37,6 +37,8 @@ const OpenScreen OpenScreens[] = {
      [](Machine& machine) { machine.EnterAdvancedSetup().Press({Right, Down, Enter}); }},
     {"the boot tab's lists of options",
      [](Machine& machine) { machine.EnterAdvancedSetup().Press({Left, Left, Down, Down}); }},
+    // The controls of the page left behind wait for the loop's next turn to be freed.
+    {"another tab just chosen", [](Machine& machine) { machine.EnterAdvancedSetup().Press({Down, Right}); }},
     {"the boot menu",
      [](Machine& machine) {
          machine.Boot();
