@@ -72,33 +72,40 @@ TEST_F(EasyMode, TheAdvancedBackgroundComesBackAsItWasAfterTheEasyPage)
 
 TEST(EasyModeOverTheAdvancedPages, ThePagesAndTheirHelpBehindAPopupComeBackAsTheyWereAfterTheEasyPage)
 {
-    // The easy page lets the frames' snapshots go; the advanced page takes them again when it is drawn after it.
-    Machine machine({.monitorWidth = 1920, .monitorHeight = 1080});
-    const auto screen = [&] {
+    // The easy page lets the frames' snapshots go; the advanced page takes them again when it is drawn after it, and
+    // they erase what the next tab does not draw over.
+    const auto screen = [](Machine& machine) {
         machine.Settle();
-        // Above the bottom strip, whose clock goes on.
-        std::vector<EfiGraphicsOutputBltPixel> pixels(machine.Screen().Pixels().begin(),
-                                                      machine.Screen().Pixels().begin() + 1920 * 1000);
-        return pixels;
+        // The frames: the control list and the help panel, under the tabs and above the bottom strip's clock.
+        const auto rows = [&](usize y) { return machine.Screen().Pixels().begin() + std::ptrdiff_t(y * 1920); };
+        return std::vector<EfiGraphicsOutputBltPixel>(rows(200), rows(1000));
     };
-    machine.EnterAdvancedSetup();
-    machine.Press(keys::Down);
-    const auto page = screen();
+    std::vector<EfiGraphicsOutputBltPixel> nextTab;
+    {
+        Machine machine({.monitorWidth = 1920, .monitorHeight = 1080});
+        machine.EnterAdvancedSetup().Press({keys::Down, keys::Right});
+        nextTab = screen(machine);
+    }
+    Machine machine({.monitorWidth = 1920, .monitorHeight = 1080});
+    machine.EnterAdvancedSetup().Press(keys::Down);
+    const auto page = screen(machine);
     machine.Press(keys::F9);  // A question over the blurred page, with the help panel kept sharp.
-    const auto popup = screen();
+    const auto popup = screen(machine);
     machine.Press(keys::Escape);
     machine.Press(keys::F6);
     machine.Settle();
     ASSERT_NE(::EasyPage(), nullptr);
     machine.Press(keys::F6);
     ASSERT_EQ(::EasyPage(), nullptr);
-    EXPECT_TRUE(screen() == page);
+    EXPECT_TRUE(screen(machine) == page);
     machine.Press(keys::F9);
-    EXPECT_TRUE(screen() == popup);
+    EXPECT_TRUE(screen(machine) == popup);
     machine.Press(keys::Escape);
-    // Once more, so that the snapshots taken again are let go and taken again.
+    // Once more, so that the snapshots taken again are let go and taken again; then to the next tab.
     machine.Press({keys::F6, keys::F6});
-    EXPECT_TRUE(screen() == page);
+    EXPECT_TRUE(screen(machine) == page);
+    machine.Press(keys::Right);
+    EXPECT_TRUE(screen(machine) == nextTab);
 }
 
 TEST_F(EasyMode, TheStoredChoiceOfTheAdvancedModeIsTakenAndNeverWritten)
