@@ -6,6 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <mutex>
 #include <thread>
 
@@ -159,6 +160,10 @@ private:
 
 Tour::Tour(u64 seed, const std::vector<Guid>& withheld) : seed_(seed), random_(seed), machine_(SetupFor(seed))
 {
+    // Screens' worth of pixels come and go at every action. Left to itself the C library soon takes them from its
+    // heap instead of mapping each, and over a long walk the heap fragments into gigabytes; mapped, each goes back
+    // to the system when it is freed.
+    mallopt(M_MMAP_THRESHOLD, 128 * 1024);
     if (const std::optional<u64> bytes = FromEnvironment("TORVEX_TOUR_HOLDERS")) {
         hosted::PoolMemory::RecordCallersFrom(*bytes);
         recordHolders_ = true;
