@@ -232,14 +232,15 @@ namespace {
 // Asks for one password in its own window; false when the user cancelled.
 bool AskPassword(StringId titleId, usize maxLength, Secret& entry)
 {
-    // The console's cursor is as visible afterwards as it was before, whatever the window did with it.
+    // The console's cursor is as visible afterwards as it was before, whatever the window did with it. Only a
+    // cursor that changed is set again: a console that is told to show its cursor draws it over the setup screen.
     EfiSimpleTextOutputProtocol* console = SystemTable().conOut;
     const bool cursorVisible = console && console->mode && console->mode->cursorVisible;
     auto dialog = TryMake<PasswordEntryDialog>();
     if (!dialog || Failed((*dialog)->Open(LoadHiiString(titleId), maxLength, true)))
         return false;
     const bool confirmed = (*dialog)->Run(entry.text);
-    if (console)
+    if (console && (!console->mode || console->mode->cursorVisible != cursorVisible))
         console->EnableCursor(console, cursorVisible);
     return confirmed;
 }

@@ -1,4 +1,5 @@
 #include "board/services/KeyCodeInput.h"
+#include "core/support/Firmware.h"
 #include "tests/ui/controls/QuestionPage.h"
 #include "ui/controls/Password.h"
 
@@ -9,6 +10,15 @@ using namespace hosted::keys;
 
 constexpr u16 PasswordAt = 20;
 constexpr u16 MaxSize = 8;
+
+// Counts what the console is told about its cursor, and passes it on.
+usize cursorCalls = 0;
+EFI_STATUS(EFIAPI* consoleEnableCursor)(EfiSimpleTextOutputProtocol*, bool) = nullptr;
+EFI_STATUS EFIAPI CountEnableCursor(EfiSimpleTextOutputProtocol* self, bool visible)
+{
+    ++cursorCalls;
+    return consoleEnableCursor(self, visible);
+}
 
 class PasswordQuestion : public QuestionPage {
 protected:
@@ -96,6 +106,30 @@ TEST_F(PasswordQuestion, EscEndsTheChangeSilently)
     machine.Press(Escape);
     EXPECT_TRUE(finished);
     EXPECT_EQ(Stored(), u"");
+}
+
+// A real console that is told to show its cursor draws it over the setup screen, even when it showed it already.
+TEST_F(PasswordQuestion, TheWindowLeavesTheConsoleCursorAsItFoundIt)
+{
+    SetupPasswordControl& password = ShowPassword();
+    EfiSimpleTextOutputProtocol* console = SystemTable().conOut;
+    ASSERT_NE(console, nullptr);
+    consoleEnableCursor = console->EnableCursor;
+    console->EnableCursor = CountEnableCursor;
+    for (const bool visible : {true, false}) {
+        consoleEnableCursor(console, visible);
+        cursorCalls = 0;
+        bool finished = false;
+        machine.Run([&] {
+            Press(password, Enter);
+            finished = true;
+        });
+        machine.Press(Escape);
+        EXPECT_TRUE(finished);
+        EXPECT_EQ(cursorCalls, 0u) << "cursor visible before: " << visible;
+        EXPECT_EQ(console->mode->cursorVisible, visible);
+    }
+    console->EnableCursor = consoleEnableCursor;
 }
 
 TEST_F(PasswordQuestion, TheEnginesOwnPasswordsIgnoreCase)
