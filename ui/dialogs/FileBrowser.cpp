@@ -13,8 +13,6 @@
 #include "strings/Dialogs.h"
 #include "strings/Widgets.h"
 #include "ui/ActionObject.h"
-#include "ui/ApplicationObject.h"
-#include "ui/controls/Clock.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/ModalLoop.h"
 #include "ui/widgets/Button.h"
@@ -69,14 +67,6 @@ u16 ScrollBarWidth()
 {
     const LayoutTable* layout = CurrentLayout();
     return layout ? layout->popup.scrollBarWidth : 25;
-}
-
-void RefreshHeaderClock()
-{
-    const ApplicationObject* application = Application();
-    const PageObject* page = application ? application->CurrentPage() : nullptr;
-    if (FrameObject* frame = page ? page->Frame(FindFrameIndexByType(FrameType::Clock)) : nullptr)
-        static_cast<void>(RefreshHeaderFocus(*frame));
 }
 
 Result<PixelImage> GradientImage(i32 width, i32 height, BoxStyle style, u32 outline, u32 inner, u32 from, u32 to)
@@ -1015,18 +1005,8 @@ ListBoxBase* FileBrowserDialog::FileList()
 
 EFI_STATUS FileBrowserDialog::Run()
 {
-    struct HeaderKeepingDialog : ObjectBase {
-        FileBrowserDialog& dialog;
-        explicit HeaderKeepingDialog(FileBrowserDialog& shown) : dialog(shown) {}
-        EFI_STATUS Draw() override
-        {
-            const EFI_STATUS status = dialog.Draw();
-            RefreshHeaderClock();
-            return status;
-        }
-        EFI_STATUS HandleAction(ActionObject& action) override { return dialog.HandleAction(action); }
-    } shown(*this);
+    HeaderKeepingWindow shown(*this);
     // A dialog that cannot be shown says so rather than ending as if the user had left it.
-    TRY(Draw());
+    TRY(shown.Draw());
     return RunModalLoop({.window = shown, .done = [this] { return done; }});
 }

@@ -2,6 +2,18 @@
 
 #include "render/Layer.h"
 #include "ui/ActionObject.h"
+#include "ui/ApplicationObject.h"
+#include "ui/controls/Clock.h"
+
+EFI_STATUS HeaderKeepingWindow::Draw()
+{
+    const EFI_STATUS status = dialog_.Draw();
+    const ApplicationObject* application = Application();
+    const PageObject* page = application ? application->CurrentPage() : nullptr;
+    if (FrameObject* frame = page ? page->Frame(FindFrameIndexByType(FrameType::Clock)) : nullptr)
+        static_cast<void>(RefreshHeaderFocus(*frame));
+    return status;
+}
 
 EFI_STATUS RunModalLoop(const ModalLoop& loop)
 {

@@ -18,6 +18,17 @@ struct ModalLoop {
     std::function<bool(ActionObject& action, EFI_STATUS handled)> afterAction = {};
 };
 
+// A dialog as its own modal loop draws it while setup runs: with the setup header's clock kept drawn under it.
+class HeaderKeepingWindow : public ObjectBase {
+public:
+    explicit HeaderKeepingWindow(ObjectBase& dialog) : dialog_(dialog) {}
+    EFI_STATUS Draw() override;
+    EFI_STATUS HandleAction(ActionObject& action) override { return dialog_.HandleAction(action); }
+
+private:
+    ObjectBase& dialog_;
+};
+
 // Uses the screen's action object, or one of its own while no screen has one (EFI_OUT_OF_RESOURCES when that cannot
 // be made). The window is drawn at the start and after every action that it took, never in between, so a window
 // whose look changes with time answers a timer action with EFI_SUCCESS.

@@ -11,8 +11,6 @@
 #include "strings/Dialogs.h"
 #include "strings/Widgets.h"
 #include "ui/ActionObject.h"
-#include "ui/ApplicationObject.h"
-#include "ui/controls/Clock.h"
 #include "ui/dialogs/ModalLoop.h"
 
 namespace {
@@ -58,15 +56,6 @@ std::pair<StringId, StringId> ButtonLabels(UpdateButtonSet set)
     default:
         return {NoString, NoString};
     }
-}
-
-// Keeps the setup header's clock drawn under the dialog while setup runs.
-void RefreshHeaderClock()
-{
-    const ApplicationObject* application = Application();
-    const PageObject* page = application ? application->CurrentPage() : nullptr;
-    if (FrameObject* frame = page ? page->Frame(FindFrameIndexByType(FrameType::Clock)) : nullptr)
-        static_cast<void>(RefreshHeaderFocus(*frame));
 }
 
 // Breaks the text into lines of at most `columns` columns, in the firmware font's measure and in the pixels that the
@@ -430,21 +419,9 @@ EFI_STATUS RunUpdateDialog(StringView title, const char16_t* text, const char16_
     dialog->buttonSet = buttons;
     TRY(dialog->Initialize(nullptr));
     dialog->title = String(title);
+    HeaderKeepingWindow shown(*dialog);
     // A dialog that cannot be shown says so, rather than answering for the user.
-    TRY(dialog->Draw());
-    RefreshHeaderClock();
-
-    struct HeaderKeepingDialog : ObjectBase {
-        UpdateDialog& dialog;
-        explicit HeaderKeepingDialog(UpdateDialog& shown) : dialog(shown) {}
-        EFI_STATUS Draw() override
-        {
-            const EFI_STATUS status = dialog.Draw();
-            RefreshHeaderClock();
-            return status;
-        }
-        EFI_STATUS HandleAction(ActionObject& action) override { return dialog.HandleAction(action); }
-    } shown(*dialog);
+    TRY(shown.Draw());
     u32 countdown = TicksPerRedraw;
     TRY(RunModalLoop({.window = shown,
                       .done = [&] { return dialog->done; },

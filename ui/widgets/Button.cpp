@@ -443,26 +443,7 @@ EFI_STATUS ButtonControl::HandleAction(ActionObject& action)
     pressedMark = false;
     if (Has(ButtonState::Disabled))
         return EFI_UNSUPPORTED;
-    const ButtonLook look{
-        .inside = action.kind == ActionKind::Pointer && Contains(action.pointer.x, action.pointer.y),
-        .highlighted = Has(ButtonState::Highlighted),
-        .looksHighlighted = LooksHighlighted(),
-    };
-    switch (ReadButtonAction(action, look)) {
-    case ButtonActionMeaning::Press:
-        return Press(action);
-    case ButtonActionMeaning::LightUp:
-        state_ = state_ | ButtonState::Highlighted;
-        drawn = false;
-        return EFI_SUCCESS;
-    case ButtonActionMeaning::LightOff:
-        state_ = state_ & ~ButtonState::Highlighted;
-        drawn = false;
-        return EFI_SUCCESS;
-    case ButtonActionMeaning::Ignored:
-        break;
-    }
-    return EFI_UNSUPPORTED;
+    return HandleButtonAction(*this, action, state_, ButtonState::Highlighted, [&] { return Press(action); });
 }
 
 Result<std::unique_ptr<ButtonControl>> CreateButton(ButtonControl::PressCallback callback, u16 x, u16 y,

@@ -395,24 +395,5 @@ EFI_STATUS SkinnedButton::HandleAction(ActionObject& action)
     clicked = false;
     if (Has(SkinState::Disabled))
         return EFI_UNSUPPORTED;
-    const ButtonLook look{
-        .inside = action.kind == ActionKind::Pointer && Contains(action.pointer.x, action.pointer.y),
-        .highlighted = Has(SkinState::Highlighted),
-        .looksHighlighted = LooksHighlighted(),
-    };
-    switch (ReadButtonAction(action, look)) {
-    case ButtonActionMeaning::Press:
-        return Fire(action);
-    case ButtonActionMeaning::LightUp:
-        state_ = state_ | SkinState::Highlighted;
-        drawn = false;
-        return EFI_SUCCESS;
-    case ButtonActionMeaning::LightOff:
-        state_ = state_ & ~SkinState::Highlighted;
-        drawn = false;
-        return EFI_SUCCESS;
-    case ButtonActionMeaning::Ignored:
-        break;
-    }
-    return EFI_UNSUPPORTED;
+    return HandleButtonAction(*this, action, state_, SkinState::Highlighted, [&] { return Fire(action); });
 }
