@@ -7,6 +7,7 @@
 #include <vector>
 
 #include "platform/MailClient.h"
+#include "update/flash/FlashScreens.h"
 
 struct ScriptedMail {
     EFI_STATUS openStatus = EFI_SUCCESS;
@@ -17,6 +18,9 @@ struct ScriptedMail {
     std::vector<std::pair<std::u16string, std::vector<u8>>> attachments;
     int opened = 0;
     int closed = 0;
+    // What the progress box said, and where its bar stood, after the client's first step.
+    std::u16string shownWhileSending;
+    u32 percentWhileSending = 0;
 
     static inline ScriptedMail* current = nullptr;
 };
@@ -47,6 +51,8 @@ inline const MailClientProtocol ScriptedMailClient{
                     attachments[i].name,
                     std::vector<u8>(attachments[i].data, attachments[i].data + attachments[i].size));
             progress(1);
+            ScriptedMail::current->shownWhileSending = ProgressPopupMessage();
+            ScriptedMail::current->percentWhileSending = ProgressPopupPercent();
             return ScriptedMail::current->sendStatus;
         },
 };

@@ -80,6 +80,9 @@ TEST_F(SupportRequestTest, SendsTheRequestWithTheSystemAndTheAttachmentToTheLang
     EXPECT_EQ(mail_.attachments[0].second, (std::vector<u8>{1, 2, 3, 0, 5}));
     EXPECT_FALSE(request.attachment) << "the attachment went with the mail";
     EXPECT_EQ(mail_.closed, 1);
+    EXPECT_EQ(mail_.shownWhileSending, u"Sending request...");
+    EXPECT_EQ(mail_.percentWhileSending, 26u) << "the client's first step: 1 x 6 + 20";
+    EXPECT_FALSE(ProgressPopupShown());
 }
 
 TEST_F(SupportRequestTest, AFailureSaysWhereAndDropsTheAttachment)

@@ -14,7 +14,7 @@
 #include "core/support/Protocols.h"
 #include "strings/SupportRequest.h"
 #include "ui/dialogs/MessageBox.h"
-#include "update/internet/ProgressPopup.h"
+#include "update/flash/FlashScreens.h"
 
 namespace {
 
@@ -108,18 +108,10 @@ void ShowFormMessage(StringId message, std::string_view detail = {})
         ShowMessageBox(title, text, static_cast<u8>(MessageBoxType::Ok), &answer);
 }
 
-// The progress box of a send, which the mail client's callback moves on.
-constinit ProgressPopup* sendProgress = nullptr;
-
-void SetSendProgress(u32 percent)
-{
-    if (sendProgress)
-        sendProgress->SetPercent(percent);
-}
-
+// The mail client's steps move the progress box on.
 void EFIAPI MailProgress(u32 step)
 {
-    SetSendProgress(step * 6 + 20);
+    SetProgressPercent(step * 6 + 20);
 }
 
 // The system browser's description of the board and its devices, or a line that says there is none.
@@ -292,37 +284,35 @@ EFI_STATUS SendSupportMail(SupportRequest& request)
         ~DropAttachment() { request.attachment.reset(); }
     } drop{request};
 
-    ProgressPopup progress;
-    progress.Show(LoadHiiString(Str::SupportFormTitle), LoadHiiString(Str::SupportFormSending), 0);
-    sendProgress = &progress;
-    struct Unshown {
-        ~Unshown() { sendProgress = nullptr; }
-    } unshown;
+    // The updates' progress box, which comes without a close button that nothing would answer.
+    const String title = LoadHiiString(Str::SupportFormTitle);
+    const String sending = LoadHiiString(Str::SupportFormSending);
+    ShowProgressPopup(title.c_str(), sending.c_str(), std::to_underlying(ProgressKind::Message));
     auto* mail = FindProtocol<MailClientProtocol>();
     const auto* board = FindProtocol<BoardInfoProtocol>();
-    SetSendProgress(5);
+    SetProgressPercent(5);
     const String systemText = SystemConfigurationText();
-    SetSendProgress(10);
+    SetProgressPercent(10);
 
     void* context = nullptr;
     const String sender = request[SupportField::Email];
     EFI_STATUS status = mail ? mail->Open(&context, sender.c_str()) : EFI_NOT_FOUND;
     bool opened = Succeeded(status);
     if (opened) {
-        SetSendProgress(15);
+        SetProgressPercent(15);
         status = mail->Connect(context);
     }
     if (Failed(status)) {
         if (opened)
             mail->Close(context, mail);
-        progress.Close();
+        DestroyProgressPopup();
         ShowFormMessage(Str::SupportFormCannotConnect);
         return status;
     }
-    SetSendProgress(20);
+    SetProgressPercent(20);
 
     const SupportMail composed = ComposeSupportMail(request, board, systemText);
-    SetSendProgress(25);
+    SetProgressPercent(25);
     const std::string recipient(FindSupportRecipient(request));
     MailAttachment attachment{};
     if (request.attachment) {
@@ -334,7 +324,7 @@ EFI_STATUS SendSupportMail(SupportRequest& request)
                         request.attachment ? &attachment : nullptr, MailProgress, recipient.c_str());
     mail->Disconnect(context, mail);
     mail->Close(context, mail);
-    progress.Close();
+    DestroyProgressPopup();
     if (Failed(status))
         ShowFormMessage(Str::SupportFormServerError, composed.subject);
     else
