@@ -15,6 +15,7 @@
 #include "strings/Dialogs.h"
 #include "ui/ActionObject.h"
 #include "ui/dialogs/BoxScreen.h"
+#include "ui/dialogs/HeldBox.h"
 #include "ui/dialogs/ModalLoop.h"
 #include "ui/widgets/Button.h"
 #include "ui/widgets/ProgressBar.h"
@@ -558,19 +559,7 @@ EFI_STATUS ShowMessageBoxEx(const char16_t* title, const char16_t* message, cons
 
 namespace {
 
-// The progress box and the timed information box outlive the call that opened them, with the screen under them.
-struct HeldBox {
-    std::unique_ptr<BoxScreen> screen;
-    std::unique_ptr<MessageBoxWindow> box;
-    Event timer;
-
-    void Close()
-    {
-        box.reset();
-        screen.reset();
-    }
-};
-
+// The progress box and the timed information box outlive the call that opened them.
 HeldBox& ProgressBox()
 {
     static HeldBox held;
@@ -583,38 +572,23 @@ HeldBox& InfoBox()
     return held;
 }
 
-EFI_STATUS OpenHeldBox(HeldBox& held, StringView title, StringView message, u8 type)
+// What closes the timed information box.
+Event& InfoBoxTimer()
 {
-    held.Close();
-    held.screen = TRY(TryMake<BoxScreen>());
-    if (Failed(held.screen->Status())) {
-        const EFI_STATUS status = held.screen->Status();
-        held.Close();
-        return status;
-    }
-    auto box = TRY(TryMake<MessageBoxWindow>());
-    if (const EFI_STATUS status = box->Initialize(title, message); Failed(status)) {
-        held.Close();
-        return status;
-    }
-    // No loop offers these boxes the pointer: a close button would be dead.
-    box->SetStyle(box->style & ~WindowStyle::CloseButton);
-    TRY(box->SetType(type));
-    held.box = std::move(box);
-    return EFI_SUCCESS;
+    static Event timer;
+    return timer;
 }
 
 // At the timer's priority: a box is never taken off the screen in the middle of a flush, so the timer comes back
 // a moment later then.
 void CloseInfoBoxFromTimer()
 {
-    HeldBox& held = InfoBox();
     if (const GraphicsContext* context = Graphics(); context && context->Flushing()) {
-        static_cast<void>(held.timer.SetTimer(TimerType::Relative, FlushRetry));
+        static_cast<void>(InfoBoxTimer().SetTimer(TimerType::Relative, FlushRetry));
         return;
     }
-    held.timer.Close();
-    held.Close();
+    InfoBoxTimer().Close();
+    InfoBox().Close();
 }
 
 }  // namespace
@@ -627,18 +601,17 @@ EFI_STATUS ShowProgressBox(u8 action, const char16_t* title, const char16_t* mes
     case ProgressBoxAction::Open: {
         if (!box)
             return EFI_INVALID_PARAMETER;
-        TRY(OpenHeldBox(held, title ? title : u"", message ? message : u"", u8(MessageBoxType::Progress)));
+        TRY(held.Open(title ? title : u"", message ? message : u"", MessageBoxType::Progress));
+        MessageBoxWindow& opened = *held.Box();
         if (legendOrValue)
-            held.box->legend = String(reinterpret_cast<const char16_t*>(legendOrValue));
-        held.box->progressValue = 0;
-        TRY(held.box->SetProgress(100, 0));
-        *box = held.box.get();
-        TRY(held.box->Draw());
-        FlushLayers();
-        return EFI_SUCCESS;
+            opened.legend = String(reinterpret_cast<const char16_t*>(legendOrValue));
+        opened.progressValue = 0;
+        TRY(opened.SetProgress(100, 0));
+        *box = &opened;
+        return held.Draw();
     }
     case ProgressBoxAction::Update: {
-        if (!box || !*box || *box != held.box.get())
+        if (!box || !*box || *box != held.Box())
             return EFI_UNSUPPORTED;
         MessageBoxWindow& shown = **box;
         shown.progressValue = percent;
@@ -655,7 +628,7 @@ EFI_STATUS ShowProgressBox(u8 action, const char16_t* title, const char16_t* mes
         return EFI_SUCCESS;
     }
     case ProgressBoxAction::Close:
-        if (box && *box == held.box.get()) {
+        if (box && *box == held.Box()) {
             held.Close();
             *box = nullptr;
         }
@@ -668,31 +641,30 @@ EFI_STATUS ShowTimedInfoBox(const char16_t* title, const char16_t* message, usiz
 {
     CloseTimedInfoBox();
     HeldBox& held = InfoBox();
-    TRY(OpenHeldBox(held, title ? title : u"", message ? message : u"", u8(MessageBoxType::Plain)));
-    TRY(held.box->Draw());
-    FlushLayers();
+    TRY(held.Open(title ? title : u"", message ? message : u"", MessageBoxType::Plain));
+    TRY(held.Draw());
     if (seconds == 0)
         return EFI_SUCCESS;
-    held.timer = TRY(Event::CreateTimer(CloseInfoBoxFromTimer));
-    if (const EFI_STATUS status = held.timer.SetTimer(TimerType::Relative, Seconds(seconds)); Failed(status)) {
-        held.timer.Close();
+    Event& closer = InfoBoxTimer();
+    closer = TRY(Event::CreateTimer(CloseInfoBoxFromTimer));
+    if (const EFI_STATUS status = closer.SetTimer(TimerType::Relative, Seconds(seconds)); Failed(status)) {
+        closer.Close();
         return status;
     }
     if (timer)
-        *timer = held.timer.Handle();
+        *timer = closer.Handle();
     return EFI_SUCCESS;
 }
 
 void CloseTimedInfoBox()
 {
-    HeldBox& held = InfoBox();
-    held.timer.Close();
-    held.Close();
+    InfoBoxTimer().Close();
+    InfoBox().Close();
 }
 
 bool TimedInfoBoxShown()
 {
-    return InfoBox().box != nullptr;
+    return InfoBox().Box() != nullptr;
 }
 
 void SetTextScreenAccess(const TextScreenAccess* access)

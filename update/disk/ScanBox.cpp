@@ -1,43 +1,31 @@
 #include "update/disk/ScanBox.h"
 
 #include "core/support/HiiStrings.h"
-#include "render/Layer.h"
 #include "strings/FirmwareUpdate.h"
-#include "ui/dialogs/BoxScreen.h"
-#include "ui/dialogs/MessageBox.h"
 
 namespace {
 
 constexpr usize ShownWhole = 46;
 constexpr usize ShortenedLength = 47;
 
-MessageBoxWindow* shownBox = nullptr;
+HeldBox* shownBox = nullptr;
 
 }  // namespace
 
 ScanBox::ScanBox()
 {
-    auto screen = TryMake<BoxScreen>();
-    if (!screen || Failed((*screen)->Status()))
-        return;
-    auto box = TryMake<MessageBoxWindow>();
     // The box keeps its size as the paths change: it is made for the longest.
-    if (!box || Failed((*box)->Initialize(LoadHiiString(Str::DovraFlash), String(ShortenedLength, u' '))))
+    if (Failed(held_.Open(LoadHiiString(Str::DovraFlash), String(ShortenedLength, u' '), MessageBoxType::Plain)) ||
+        Failed(held_.Draw())) {
+        held_.Close();
         return;
-    (*box)->SetStyle((*box)->style & ~WindowStyle::CloseButton);
-    if (Failed((*box)->SetType(u8(MessageBoxType::Plain))) || Failed((*box)->Draw()))
-        return;
-    FlushLayers();
-    screen_ = std::move(*screen);
-    box_ = std::move(*box);
-    shownBox = box_.get();
+    }
+    shownBox = &held_;
 }
 
 ScanBox::~ScanBox()
 {
     shownBox = nullptr;
-    box_.reset();
-    screen_.reset();
 }
 
 std::optional<String> ShortenScanPath(const String& path)
@@ -62,7 +50,6 @@ void ShowScanPath(const String& path)
     const auto text = ShortenScanPath(path);
     if (!text)
         return;
-    shownBox->SetMessage(*text);
-    if (Succeeded(shownBox->Draw()))
-        FlushLayers();
+    shownBox->Box()->SetMessage(*text);
+    static_cast<void>(shownBox->Draw());
 }

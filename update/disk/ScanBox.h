@@ -2,13 +2,11 @@
 // for the length of a scope; without a screen the search runs without it.
 #pragma once
 
-#include <memory>
+#include <optional>
 
 #include "core/support/Scoped.h"
 #include "core/support/Strings.h"
-
-class BoxScreen;
-class MessageBoxWindow;
+#include "ui/dialogs/HeldBox.h"
 
 class [[nodiscard]] ScanBox : Pinned {
 public:
@@ -16,8 +14,7 @@ public:
     ~ScanBox();
 
 private:
-    std::unique_ptr<BoxScreen> screen_;
-    std::unique_ptr<MessageBoxWindow> box_;
+    HeldBox held_;
 };
 
 // The path in the scan box, shortened from the left to its last 47 characters around the last backslash; a path

@@ -1,16 +1,14 @@
 #include "update/flash/FlashScreens.h"
 
-#include <memory>
+#include <algorithm>
 
 #include "core/support/HiiStrings.h"
 #include "post/BootFlows.h"
 #include "post/PostScreen.h"
 #include "post/TextShadowScreen.h"
 #include "render/GraphicsScreen.h"
-#include "render/Layer.h"
 #include "strings/FirmwareUpdate.h"
-#include "ui/dialogs/BoxScreen.h"
-#include "ui/dialogs/MessageBox.h"
+#include "ui/dialogs/HeldBox.h"
 #include "ui/dialogs/UpdateDialog.h"
 #include "update/disk/DiskUpdate.h"
 
@@ -22,17 +20,10 @@ constexpr usize FlashScreenRows = 40;
 // The description's wrapped lines stand this far in.
 constexpr usize DescriptionIndent = 4;
 
-// The one progress popup of the updates, with the screen under it when no screen was open.
+// The one progress popup of the updates.
 struct ProgressPopup {
-    std::unique_ptr<BoxScreen> screen;
-    std::unique_ptr<MessageBoxWindow> box;
+    HeldBox held;
     u32 percent = 0;
-
-    void Close()
-    {
-        box.reset();
-        screen.reset();
-    }
 };
 
 ProgressPopup& Popup()
@@ -53,13 +44,6 @@ String ProgressMessage(const char16_t* message, u8 kind)
     default:
         return LoadHiiString(Str::DoNotPowerOffFirmware);
     }
-}
-
-EFI_STATUS DrawPopup(MessageBoxWindow& box)
-{
-    TRY(box.Draw());
-    FlushLayers();
-    return EFI_SUCCESS;
 }
 
 }  // namespace
@@ -83,59 +67,44 @@ EFI_STATUS ShowProgressPopup(const char16_t* title, const char16_t* message, u8 
 {
     ProgressPopup& popup = Popup();
     const String text = ProgressMessage(message, kind);
-    popup.Close();
-    popup.screen = TRY(TryMake<BoxScreen>());
-    if (const EFI_STATUS status = popup.screen->Status(); Failed(status)) {
-        popup.Close();
-        return status;
-    }
-    auto box = TRY(TryMake<MessageBoxWindow>());
-    if (const EFI_STATUS status = box->Initialize(title ? title : u"", text); Failed(status)) {
-        popup.Close();
-        return status;
-    }
-    // Nothing offers this box an action while the flash is written: a close button would be dead.
-    box->SetStyle(box->style & ~WindowStyle::CloseButton);
-    if (const EFI_STATUS status = box->SetType(u8(MessageBoxType::Progress)); Failed(status)) {
-        popup.Close();
-        return status;
-    }
-    box->progressValue = 0;
-    box->SetProgress(100, 0);
-    popup.box = std::move(box);
+    TRY(popup.held.Open(title ? title : u"", text, MessageBoxType::Progress));
+    MessageBoxWindow& box = *popup.held.Box();
+    box.progressValue = 0;
+    box.SetProgress(100, 0);
     popup.percent = 0;
-    return DrawPopup(*popup.box);
+    return popup.held.Draw();
 }
 
 void SetProgressPercent(u32 percent)
 {
     ProgressPopup& popup = Popup();
-    if (!popup.box || popup.percent == percent)
+    MessageBoxWindow* box = popup.held.Box();
+    if (!box || popup.percent == percent)
         return;
     popup.percent = percent;
-    popup.box->progressValue = percent;
-    popup.box->SetProgress(100, std::min<u32>(percent, 100));
-    static_cast<void>(DrawPopup(*popup.box));
+    box->progressValue = percent;
+    box->SetProgress(100, std::min<u32>(percent, 100));
+    static_cast<void>(popup.held.Draw());
 }
 
 void DestroyProgressPopup()
 {
-    Popup().Close();
+    Popup().held.Close();
 }
 
 bool ProgressPopupShown()
 {
-    return Popup().box != nullptr;
+    return Popup().held.Box() != nullptr;
 }
 
 u32 ProgressPopupPercent()
 {
-    return Popup().box ? Popup().percent : 0;
+    return ProgressPopupShown() ? Popup().percent : 0;
 }
 
 String ProgressPopupMessage()
 {
-    return Popup().box ? Popup().box->Message() : String();
+    return ProgressPopupShown() ? Popup().held.Box()->Message() : String();
 }
 
 EFI_STATUS ConfirmInternetUpdate(const char16_t* title, const char16_t* versionLine, const char* description)
