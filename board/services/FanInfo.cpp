@@ -3,6 +3,8 @@
 #include <array>
 
 #include "SetupVariable.h"
+#include "board/FormTexts.h"
+#include "board/forms/BoardForms.h"
 #include "core/forms/builder/IfrBuilder.h"
 #include "core/support/HiiStrings.h"
 #include "core/support/Protocols.h"
@@ -39,15 +41,15 @@ struct FanHeader {
     u16 maxTemperature;
 };
 
-// In the order of their blocks in "Setup". The second block is the pump header, which the board wires as the
-// hardware monitor's sixth fan.
+// In the order of their blocks in "Setup", named as the Monitor tab names them. The second block is the pump header,
+// which the board wires as the hardware monitor's sixth fan.
 constexpr std::array<FanHeader, FanHeaderCount> Headers{{
-    {u"CPU Fan 1", 1, true, 95},
-    {u"CPU Fan 2 / Pump", 2, true, 95},
-    {u"System Fan 1", 2, false, 100},
-    {u"System Fan 2", 2, false, 100},
-    {u"System Fan 3", 2, false, 100},
-    {u"System Fan 4", 0, false, 100},
+    {u"CPU Fan", 1, true, 95},
+    {u"Pump Fan", 2, true, 95},
+    {u"Chassis Fan 1", 2, false, 100},
+    {u"Chassis Fan 2", 2, false, 100},
+    {u"Chassis Fan 3", 2, false, 100},
+    {u"Chassis Fan 4", 0, false, 100},
 }};
 
 constinit std::array<FanDescriptor, FanHeaderCount> descriptors{};
@@ -68,7 +70,7 @@ EFI_STATUS InstallFanInfo()
 {
     if (FindProtocol<FanInfoProtocol>())
         return EFI_SUCCESS;
-    // The names live in a package of the service's own, as another driver's would.
+    // The names live in a package of the service's own, as another driver's would, in each language of the forms.
     IfrBuilder names;
     const StringId common = names.Intern(u"Fan");
     for (usize i = 0; i < Headers.size(); ++i) {
@@ -84,7 +86,7 @@ EFI_STATUS InstallFanInfo()
             .setupOffset = static_cast<u16>(offsetof(SetupVariable, fans) + i * sizeof(FanSettings)),
         };
     }
-    const auto list = TRY(names.PackageList(FanNamesPackageListGuid));
+    const auto list = TRY(names.PackageList(FanNamesPackageListGuid, BoardFormLanguages, TranslateBoardText));
     TRY(LocateHiiProtocols());
     HiiHandle package = nullptr;
     TRY(Hii().database->NewPackageList(Hii().database, reinterpret_cast<const EfiHiiPackageListHeader*>(list.data()),

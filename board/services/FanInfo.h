@@ -1,4 +1,5 @@
-// The board's fan service: its six fan headers, with their names, limits and preset curves.
+// The board's fan service: its six fan headers, with their names in each language of setup, their limits and their
+// preset curves.
 #pragma once
 
 #include "uefi/Status.h"

@@ -2,8 +2,13 @@
 
 #include <algorithm>
 #include <array>
+#include <string>
 
+#include "board/FormTexts.h"
+#include "board/forms/BoardForms.h"
+#include "core/support/Nvram.h"
 #include "core/support/Protocols.h"
+#include "core/support/Strings.h"
 #include "platform/MemoryTweak.h"
 
 namespace {
@@ -14,6 +19,8 @@ constexpr std::array<const char16_t*, SlotCount> SlotNames{u"DIMM A1", u"DIMM A2
 // The machine's two modules sit in the first slot of each channel, as the board's memory description says.
 constexpr std::array<bool, SlotCount> SlotPresent{true, false, true, false};
 
+// The timings go by their standard abbreviations in every language; speed and voltage are named in the language
+// that setup shows (NamesInLanguage).
 constexpr std::array<const char16_t*, DramTimingColumns> ColumnNames{
     u"DRAM Frequency", u"DRAM Voltage", u"tCL", u"tRCD", u"tRP", u"tRAS", u"tRFC", u"tRRD_S", u"tRRD_L", u"tWR"};
 constexpr std::array<const char16_t*, DramTimingRows> RowNames{u"JEDEC 1", u"JEDEC 2", u"JEDEC 3", u"XMP 1", u"XMP 2"};
@@ -57,8 +64,27 @@ struct MemoryTweakService {
 
 constinit MemoryTweakService service{};
 
+// The form texts are literals, so a translation's view ends in a NUL as the interface's names must.
+const char16_t* InLanguage(const char16_t* english, std::string_view language)
+{
+    const std::u16string_view translated = TranslateBoardText(english, language);
+    return translated.empty() ? english : translated.data();
+}
+
+// "PlatformLang" is read afresh each time: setup stores a language as soon as the user picks it.
+void NamesInLanguage()
+{
+    const Result<Buffer> stored = ReadVariableAlloc(Nv::PlatformLang);
+    const std::string language(stored ? AsciiFromBytes(stored->AsBytes()) : std::string_view());
+    for (DramTimingData& data : service.timings)
+        std::ranges::transform(ColumnNames, data.columnNames.begin(),
+                               [&](const char16_t* name) { return InLanguage(name, language); });
+}
+
+// The tweaker calls it each time before it reads the names.
 EFI_STATUS EFIAPI Refresh()
 {
+    NamesInLanguage();
     return EFI_SUCCESS;
 }
 
@@ -75,7 +101,6 @@ void FillSlot(usize slot)
             std::ranges::copy(text.substr(0, DramCellTextLength - 1), cell.text.begin());
         }
     }
-    std::ranges::copy(ColumnNames, data.columnNames.begin());
     std::ranges::copy(ModuleInfo, data.info.begin());
     // The head of a DDR4 module's SPD: bytes used, revision, type, module type and density.
     std::ranges::copy(std::array<u8, 5>{0x23, 0x11, 0x0C, 0x02, 0x85}, service.spd[slot].begin());
@@ -94,6 +119,7 @@ EFI_STATUS InstallMemoryTweak()
         return EFI_SUCCESS;
     for (usize slot = 0; slot < SlotCount; ++slot)
         FillSlot(slot);
+    NamesInLanguage();
     service.protocol = {.groups = service.groups.data(),
                         .Refresh = Refresh,
                         .groupCount = SlotCount,

@@ -1,6 +1,12 @@
+#include <array>
 #include <gtest/gtest.h>
+#include <span>
+#include <string>
+#include <vector>
 
 #include "SetupVariable.h"
+#include "board/FormTexts.h"
+#include "board/forms/BoardForms.h"
 #include "board/services/FanInfo.h"
 #include "board/services/MemoryTweak.h"
 #include "board/services/SataDeviceInfo.h"
@@ -31,12 +37,28 @@ TEST(ToolServices, TheFanListNamesEachHeaderAndItsBlockInSetup)
     // The record is packed: its fields are read into values, as a reader of the bytes would.
     const FanDescriptor* shared = fans->fans;
     EXPECT_EQ(list, shared) << "the tile and the page read the same descriptors";
-    EXPECT_EQ(LoadHiiString(fans->names, u16{list[0].nameId}), u"CPU Fan 1");
+    EXPECT_EQ(LoadHiiString(fans->names, u16{list[0].nameId}), u"CPU Fan");
     for (u8 i = 0; i < count; ++i) {
         const u16 offset = list[i].setupOffset;
         EXPECT_EQ(offset, 4149 + 14 * i);
         EXPECT_LE(u16{list[i].minTemperatureP5}, u16{list[i].maxTemperature});
     }
+    // The names are the Monitor tab's, in each of setup's languages, and so is the common name.
+    EXPECT_EQ(FindHiiStringIn(fans->names, u16{list[1].nameId}, "de-DE"), u"Pumpenlüfter");
+    EXPECT_EQ(FindHiiStringIn(fans->names, u16{list[2].nameId}, "ru-RU"), u"Корпусный вентилятор 1");
+    std::vector<u16> ids{fans->commonNameId};
+    for (u8 i = 0; i < count; ++i)
+        ids.push_back(list[i].nameId);
+    std::vector<std::string> untranslated;
+    for (const u16 id : ids) {
+        const String english = FindHiiStringIn(fans->names, id, "en-US").value_or(String());
+        for (const std::string_view language : std::span(BoardFormLanguages).subspan(1)) {
+            const String shown = FindHiiStringIn(fans->names, id, language).value_or(String());
+            if (shown.empty() || shown != TranslateBoardText(english, language))
+                untranslated.push_back(UnicodeToAscii(english) + " (" + std::string(language) + ")");
+        }
+    }
+    EXPECT_EQ(untranslated, std::vector<std::string>{});
 }
 
 TEST(ToolServices, TheMemoryTweakServiceOffersTheTwoModulesOfTheMachine)
@@ -55,6 +77,37 @@ TEST(ToolServices, TheMemoryTweakServiceOffersTheTwoModulesOfTheMachine)
     EXPECT_EQ(std::u16string_view(timings.cells[2][0].text.data()), u"2666");
     EXPECT_EQ(timings.rowAvailable[4], 0) << "the first module has one extended profile";
     EXPECT_EQ(memory->RunTweaker, nullptr) << "until the setup driver stores its entry";
+}
+
+// Speed and voltage are named in the language that "PlatformLang" holds when the tweaker refreshes the data, which
+// setup changes while it runs; the timings keep their abbreviations.
+TEST(ToolServices, TheMemoryTweakServiceNamesSpeedAndVoltageInTheLanguageOfSetup)
+{
+    Machine machine({.display = false});
+    machine.Attach();
+    ASSERT_EQ(InstallMemoryTweak(), EFI_SUCCESS);
+    auto* memory = *LocateProtocol<MemoryTweakProtocol>();
+    const auto names = [&](std::string_view language) {
+        const std::string code = std::string(language) + '\0';
+        machine.Nvram().Write(u"PlatformLang", std::vector<u8>(code.begin(), code.end()));
+        EXPECT_EQ(memory->Refresh(), EFI_SUCCESS);
+        const DramTimingData& timings = *memory->groups[2].timings;
+        return std::array<std::u16string_view, 3>{timings.columnNames[0], timings.columnNames[1],
+                                                  timings.columnNames[2]};
+    };
+    EXPECT_EQ(names("en-US"), (std::array<std::u16string_view, 3>{u"DRAM Frequency", u"DRAM Voltage", u"tCL"}));
+    EXPECT_EQ(names("de-DE"), (std::array<std::u16string_view, 3>{u"DRAM-Frequenz", u"DRAM-Spannung", u"tCL"}));
+    EXPECT_EQ(names("ja-JP"), (std::array<std::u16string_view, 3>{u"DRAM 周波数", u"DRAM 電圧", u"tCL"}));
+    for (const std::string_view language : std::span(BoardFormLanguages).subspan(1)) {
+        const auto shown = names(language);
+        EXPECT_NE(shown[0], u"DRAM Frequency") << language;
+        EXPECT_NE(shown[1], u"DRAM Voltage") << language;
+    }
+    // A language that the board has no texts for, or none stored, reads English.
+    EXPECT_EQ(names("fr-FR")[0], u"DRAM Frequency");
+    machine.Nvram().Remove(u"PlatformLang");
+    EXPECT_EQ(memory->Refresh(), EFI_SUCCESS);
+    EXPECT_EQ(std::u16string_view(memory->groups[0].timings->columnNames[1]), u"DRAM Voltage");
 }
 
 // A drive on a port of the machine's SATA controller, as the firmware's ATA driver publishes it.

@@ -64,7 +64,7 @@ TEST_F(FanSettingsInSetup, EachFanIsATabAfterAllFansSettingWithItsBlockAndLimits
     EXPECT_EQ(model.entries[0].mode, NoFanChoice);
     EXPECT_FALSE(model.IsChanged(0)) << "before a mode is chosen it never counts as changed";
     EXPECT_EQ(model.entries[0].sourceCount, 2);
-    EXPECT_EQ(model.entries[1].name, u"CPU Fan 1");
+    EXPECT_EQ(model.entries[1].name, u"CPU Fan");
     EXPECT_EQ(model.entries[1].mode, 2);
     EXPECT_EQ(model.entries[1].points[3], (FanPoint{50, 60}));
     EXPECT_FALSE(model.entries[1].limits.excludedDuties.empty());

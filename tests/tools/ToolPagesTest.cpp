@@ -1,5 +1,7 @@
+#include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <string>
 #include <vector>
 
 #include "SetupVariable.h"
@@ -8,6 +10,7 @@
 #include "core/variables/VariableCache.h"
 #include "easymode/EasyModePage.h"
 #include "platform/MemoryTweak.h"
+#include "render/text/TextMeasure.h"
 #include "tests/firmware/Machine.h"
 #include "tools/dram/DramPageLayout.h"
 #include "tools/dram/DramTweaker.h"
@@ -125,14 +128,24 @@ TEST(DramTweakerLayout, TheScreenChoosesTheRecordAndEasyModeItsPane)
     EXPECT_EQ(DramPageLayout1024.easyMode->height, 716);
 }
 
-struct DramTweakerOnScreen : ::testing::TestWithParam<std::pair<u32, u32>> {};
+struct DramScreen {
+    u32 width;
+    u32 height;
+    const char* language;
+    const char16_t* frequency;  // The first parameter's name.
+};
 
+struct DramTweakerOnScreen : ::testing::TestWithParam<DramScreen> {};
+
+// The parameters' names, which the board gives in setup's language, stand right of the divider too.
 TEST_P(DramTweakerOnScreen, TheTableOfFiveSetsAndTenParametersFitsRightOfTheDivider)
 {
-    const auto [width, height] = GetParam();
+    const auto [width, height, language, frequency] = GetParam();
     Machine machine({.monitorWidth = width, .monitorHeight = height});
+    const std::string code = std::string(language) + '\0';
+    machine.Nvram().Write(u"PlatformLang", std::vector<u8>(code.begin(), code.end()));
     machine.EnterSetup();
-    machine.Run([width] {
+    machine.Run([width, frequency] {
         DramTweakerPage page;
         EXPECT_EQ(page.Initialize(u16{0}), EFI_SUCCESS);
         const Rect grid = page.GridRect();
@@ -140,13 +153,36 @@ TEST_P(DramTweakerOnScreen, TheTableOfFiveSetsAndTenParametersFitsRightOfTheDivi
         EXPECT_EQ(g.width, width) << "the page spans the screen";
         EXPECT_EQ(grid.width, g.cellWidth * 5 + 3);
         EXPECT_EQ(grid.height, g.cellHeight * 10 + 3);
-        EXPECT_GE(grid.x - g.x, g.dividerX + g.dividerWidth);
+        EXPECT_EQ(page.table.columnNames[0], frequency);
+        i32 widest = 0;
+        for (const String& name : page.table.columnNames)
+            widest = std::max(widest, GetStringPixelWidth(name, g.columnNameFont, g.columnNameFont));
+        EXPECT_GE(grid.x - g.nameGap - widest - g.x, g.dividerX + g.dividerWidth);
         EXPECT_LE(grid.x + grid.width, g.x + g.width);
     });
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, DramTweakerOnScreen,
-                         ::testing::Values(std::pair{1024u, 768u}, std::pair{1920u, 1080u}));
+// Each language at both layouts, as the board names the speed in it.
+std::vector<DramScreen> DramScreens()
+{
+    constexpr std::pair<const char*, const char16_t*> Frequencies[] = {
+        {"en-US", u"DRAM Frequency"}, {"es-ES", u"Frecuencia DRAM"}, {"de-DE", u"DRAM-Frequenz"},
+        {"ru-RU", u"Частота DRAM"},   {"ko-KR", u"DRAM 주파수"},     {"ja-JP", u"DRAM 周波数"},
+        {"zh-chs", u"DRAM 频率"},     {"zh-cht", u"DRAM 頻率"}};
+    std::vector<DramScreen> screens;
+    for (const auto& [width, height] : {std::pair{1024u, 768u}, std::pair{1920u, 1080u}}) {
+        for (const auto& [language, frequency] : Frequencies)
+            screens.push_back({width, height, language, frequency});
+    }
+    return screens;
+}
+
+INSTANTIATE_TEST_SUITE_P(Screens, DramTweakerOnScreen, ::testing::ValuesIn(DramScreens()),
+                         [](const ::testing::TestParamInfo<DramScreen>& info) {
+                             std::string name = std::to_string(info.param.width) + "_" + info.param.language;
+                             std::ranges::replace(name, '-', '_');
+                             return name;
+                         });
 
 TEST(DramTweakerOnTheEasyPage, TheCursorTheHighlightAndTheMarksLeaveNothingBehindThem)
 {
@@ -217,7 +253,7 @@ TEST(FanPageByPointer, ATabAndAModeThatAreClickedAreChosenAndTheKeysGoOnFromTher
     machine.EnterSetup();
     const u8 firstFan = CachedFan(0).mode;
     machine.Select(u"FAN-Vorda Tuning");
-    // The middle of the seven tabs, "System Fan 1", is at the middle of the tab panel, and the middle of the five
+    // The middle of the seven tabs, "Chassis Fan 1", is at the middle of the tab panel, and the middle of the five
     // mode buttons, Performance, at the middle of their row.
     machine.ClickAt(100, 390);
     machine.ClickAt(615, 157);
