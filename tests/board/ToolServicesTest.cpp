@@ -44,8 +44,8 @@ TEST(ToolServices, TheFanListNamesEachHeaderAndItsBlockInSetup)
         EXPECT_LE(u16{list[i].minTemperatureP5}, u16{list[i].maxTemperature});
     }
     // The names are the Monitor tab's, in each of setup's languages, and so is the common name.
-    EXPECT_EQ(FindHiiStringIn(fans->names, u16{list[1].nameId}, "de-DE"), u"Pumpenlüfter");
-    EXPECT_EQ(FindHiiStringIn(fans->names, u16{list[2].nameId}, "ru-RU"), u"Корпусный вентилятор 1");
+    EXPECT_EQ(FindHiiStringIn(fans->names, u16{list[1].nameId}, "de-DE"), u"Pumpe");
+    EXPECT_EQ(FindHiiStringIn(fans->names, u16{list[2].nameId}, "ru-RU"), u"Вент. корпуса 1");
     std::vector<u16> ids{fans->commonNameId};
     for (u8 i = 0; i < count; ++i)
         ids.push_back(list[i].nameId);
