@@ -1,6 +1,7 @@
 #include <algorithm>
 #include <cstring>
 #include <gtest/gtest.h>
+#include <ostream>
 #include <string>
 #include <vector>
 
@@ -134,6 +135,11 @@ struct DramScreen {
     const char* language;
     const char16_t* frequency;  // The first parameter's name.
 };
+
+void PrintTo(const DramScreen& screen, std::ostream* out)
+{
+    *out << screen.width << "x" << screen.height << " " << screen.language;
+}
 
 struct DramTweakerOnScreen : ::testing::TestWithParam<DramScreen> {};
 
