@@ -1,6 +1,7 @@
 // The tools tile: a "Tools" panel whose icons slide one place to the left every few seconds, so that every tool
 // passes through it in turn, and that opens the tools grid: a full-screen translucent popup with one button per tool
 // on a small grid, reached by the arrows or the pointer. Choosing a button starts the tool; Esc closes the grid.
+#include <algorithm>
 #include <span>
 
 #include "ActionCode.h"
@@ -179,8 +180,12 @@ public:
             handled = true;
             selected_ = static_cast<u16>(index);
             if (button.pressedMark) {
-                // The tool runs its own screens and comes back here.
+                // The tool runs its own screens and comes back here. Nothing composes the grid's face while the
+                // tool covers it, so its screen's worth of pixels is held packed meanwhile.
+                const bool packed = PackFace();
                 entries_[index].action();
+                if (packed && !UnpackFace())
+                    return EFI_ABORTED;  // Without its face the grid cannot be shown again: it closes.
                 return EFI_SUCCESS;
             }
         }
@@ -238,6 +243,58 @@ protected:
     const ButtonControl* Button(usize index) const { return index < buttons_.size() ? buttons_[index].get() : nullptr; }
 
 private:
+    // A run of alike pixels of the face.
+    struct FaceRun {
+        u32 pixel;
+        u32 count;
+    };
+
+    // The face is the page blended almost away under the grid's one colour: it is mostly long runs of alike
+    // pixels. Packed only when that holds it in less than half its room, and only while no flush is to compose it.
+    bool PackFace()
+    {
+        if (!layer_ || layer_->dirty || layer_->OwnPixels().Empty())
+            return false;
+        const std::span<const u32> pixels = layer_->OwnPixels().Pixels();
+        usize runs = 0;
+        for (usize i = 0; i < pixels.size(); ++i)
+            runs += i == 0 || pixels[i] != pixels[i - 1] ? 1 : 0;
+        if (runs * sizeof(FaceRun) >= pixels.size_bytes() / 2)
+            return false;
+        auto packed = PoolArray<FaceRun>::AllocateUninitialized(runs);
+        if (!packed)
+            return false;
+        usize run = 0;
+        for (usize i = 0; i < pixels.size(); ++i) {
+            if (i != 0 && pixels[i] == pixels[i - 1]) {
+                ++(*packed)[run - 1].count;
+                continue;
+            }
+            (*packed)[run++] = {pixels[i], 1};
+        }
+        faceWidth_ = layer_->Width();
+        faceHeight_ = layer_->Height();
+        packedFace_ = *std::move(packed);
+        layer_->SetPixels({});
+        return true;
+    }
+
+    // The face as it was packed; false when its pixels cannot be had again.
+    bool UnpackFace()
+    {
+        PoolArray<FaceRun> packed = std::move(packedFace_);
+        if (!layer_)
+            return false;
+        auto face = PixelImage::Allocate(faceWidth_, faceHeight_, 0);
+        if (!face)
+            return false;
+        u32* to = face->Pixels().data();
+        for (const FaceRun& run : packed)
+            to = std::fill_n(to, run.count, run.pixel);
+        layer_->SetPixels(*std::move(face));
+        return true;
+    }
+
     // Each tool's button: its icon over its name, in a normal and a highlighted look; a button whose images cannot be
     // had ends the building there.
     void BuildButtons()
@@ -294,6 +351,9 @@ private:
     u16 selected_ = 0;
     std::vector<std::unique_ptr<ButtonControl>> buttons_;
     std::unique_ptr<Layer> frame_;
+    PoolArray<FaceRun> packedFace_;
+    i32 faceWidth_ = 0;
+    i32 faceHeight_ = 0;
 };
 
 struct ToolsMetrics {

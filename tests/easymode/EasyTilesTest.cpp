@@ -15,6 +15,7 @@
 #include "easymode/EasyModeState.h"
 #include "easymode/EasyPageLayout.h"
 #include "easymode/EasyTiles.h"
+#include "render/GraphicsContext.h"
 #include "render/Layer.h"
 #include "strings/EasyMode.h"
 #include "tests/faults/FaultRuns.h"
@@ -415,6 +416,72 @@ TEST_F(EasyTiles, FanVordaTuningStartsFromTheToolsGridAndWritesTheWorkingCopy)
     for (usize fan = 0; fan < 6; ++fan)
         EXPECT_EQ(WorkingSetupByte(CpuFanMode + fan * sizeof(FanSettings)), 4) << fan;
     EXPECT_NE(StoredSetupByte(CpuFanMode), 4);
+}
+
+// What the compositor shows, without the pointer, which the fan page moves to its focus.
+std::vector<u32> Composed(Machine& machine)
+{
+    std::vector<u32> pixels;
+    machine.Run([&] {
+        const std::span<const u32> shown = Graphics()->screenCopy.Pixels();
+        pixels.assign(shown.begin(), shown.end());
+    });
+    return pixels;
+}
+
+// The grid lets its face go while a tool covers it: back from the tool it shows as before, and the frame that moves
+// on uncovers the face as it was.
+TEST(ToolsGridAroundATool, ShowsEveryPixelAsBeforeTheTool)
+{
+    for (const auto [width, height] : {std::pair{1024u, 768u}, std::pair{1920u, 1080u}}) {
+        ResetEasyPageLayouts();
+        Machine machine({.monitorWidth = width, .monitorHeight = height});
+        machine.EnterSetup();
+        machine.Settle();
+        ASSERT_TRUE(EasyPage());
+        machine.Run([] { EXPECT_TRUE(EasyPage()->FocusEasyTile(static_cast<u32>(TileCode::Tools))); });
+        const usize beforeGrid = machine.Pool().Mark();
+        machine.Press({keys::Enter, keys::Right});
+        const usize gridShown = machine.Pool().Mark();
+        const std::vector<u32> second = Composed(machine);
+        machine.Press(keys::Down);
+        const std::vector<u32> fourth = Composed(machine);
+        // The fan page over the grid, left at once. Meanwhile the grid holds no screen's worth of pixels.
+        machine.Press(keys::Enter);
+        EXPECT_TRUE(Composed(machine) != fourth) << width;
+        for (const auto& block : machine.Pool().OutstandingSince(beforeGrid))
+            EXPECT_FALSE(block.serial < gridShown && block.size >= usize{width} * height * 4) << width;
+        machine.Press(keys::Escape);
+        EXPECT_EQ(EasyPage()->Tile(TileCode::Tools)->classFlag, ControlExpanded) << width;
+        EXPECT_TRUE(Composed(machine) == fourth) << width;
+        machine.Press(keys::Up);
+        EXPECT_TRUE(Composed(machine) == second) << width;
+        machine.Press(keys::Escape);
+        EXPECT_EQ(EasyPage()->Tile(TileCode::Tools)->classFlag, 0) << width;
+    }
+    ResetEasyPageLayouts();
+}
+
+// A grid whose face cannot be had again after a tool closes, and the easy page shows again.
+TEST_F(EasyTiles, AGridWhoseFaceCannotBeHadAgainAfterAToolCloses)
+{
+    Open();
+    Focus(TileCode::Tools);
+    machine.Run([] {
+        EasyPage()->Draw();
+        FlushLayers();
+    });
+    const std::vector<u32> page = Composed(machine);
+    machine.Press({keys::Enter, keys::Right, keys::Down});
+    const std::vector<u32> grid = Composed(machine);
+    machine.Press(keys::Enter);
+    ASSERT_TRUE(Composed(machine) != grid);
+    machine.Pool().FailAbove(usize{1024} * 768 * 4 - 1);
+    machine.Press(keys::Escape);
+    machine.Pool().StopFailing();
+    EXPECT_EQ(Tile(TileCode::Tools).classFlag, 0);
+    machine.Settle();
+    EXPECT_TRUE(Composed(machine) == page);
 }
 
 TEST_F(EasyTiles, TheBootPriorityListTakesKeysOnlyWithTheFocus)

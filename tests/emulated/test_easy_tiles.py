@@ -1,5 +1,5 @@
-"""The easy page's tiles on the real firmware: the tools grid opens over the page, starts the fan page and Esc closes
-it, the language list opens and closes, and a boot option floats while it is dragged."""
+"""The easy page's tiles on the real firmware: the tools grid opens over the page, starts the fan page and shows again
+as it was after it, Esc closes it, the language list opens and closes, and a boot option floats while it is dragged."""
 
 import time
 
@@ -29,17 +29,22 @@ def test_the_tools_grid_and_the_language_list_open_over_the_page(machine_folder,
         machine.press("right")
         time.sleep(1)
         machine.screenshot(screenshots / f"easy-tiles-{width}x{height}-tools-right.png")
-        # FAN-Vorda Tuning, in the lower right cell, opens its page over the grid; Esc leaves it.
-        grid = machine.screen()
+        # FAN-Vorda Tuning, in the lower right cell, opens its page over the grid; Esc leaves it, and the grid shows
+        # again as it was.
         machine.press("down")
         time.sleep(1)
+        grid = machine.settle()
         machine.press("ret")
         machine.wait_for_screen(lambda shown: shown.pixel(width // 2, height // 2) !=
                                 grid.pixel(width // 2, height // 2), 20, "the fan page")
         time.sleep(1.5)
         machine.screenshot(screenshots / f"easy-tiles-{width}x{height}-fans.png")
         machine.press("esc")
-        time.sleep(2)
+        # The fan page took the pointer to its focus: back where it was, the screen is the grid's as before.
+        time.sleep(1)
+        machine.move_pointer(x, y)
+        machine.wait_for_screen(lambda shown: shown.rgb == grid.rgb, 20, "the grid as before the fan page")
+        machine.screenshot(screenshots / f"easy-tiles-{width}x{height}-tools-back.png")
         machine.press("esc")
         machine.wait_for_screen(lambda shown: shown.pixel(width // 4, height // 4) ==
                                 page.pixel(width // 4, height // 4), 20, "the page again")
