@@ -1,14 +1,15 @@
 // The budgets of the driver on a board: the size of its image and of the volume that carries it, which share the
 // board's flash chip with the rest of its firmware, and, on the hosted machine at 1920 x 1080 over a tour of the setup
-// screens, the most pool memory held at once and the deepest stack. The tour opens the easy page, then every tab of
-// the advanced pages, every row of each, each list of options and each page that a row leads to, and the help box.
-// The random walk of one seed adds what the tour does not reach: the tools grid over the easy page, and the tools
-// and popups over that, where the walks met the highest peak.
+// screens, the most pool memory held at once and the deepest stack. The tour opens the easy page and captures the
+// screen of the fan page over its tools grid, where the long walks held the most; then every tab of the advanced
+// pages, every row of each, each list of options and each page that a row leads to, and the help box. The random walk
+// of one seed adds more of the tools and popups over the easy page.
 #include <cstdio>
 #include <filesystem>
 
 #include "benchmarks/Benchmark.h"
 #include "core/forms/ControlType.h"
+#include "easymode/EasyModePage.h"
 #include "tests/faults/Tour.h"
 #include "tests/firmware/Fiber.h"
 #include "tests/firmware/Machine.h"
@@ -81,6 +82,14 @@ void Tour(hosted::Machine& machine)
     machine.Press({F1, Escape});
 }
 
+// Where the walks held the most: a screen capture of the fan page, opened from the tools grid over the easy page.
+void CaptureOverTheToolsGrid(hosted::Machine& machine)
+{
+    machine.Run([] { static_cast<void>(EasyPage()->FocusEasyTile(static_cast<u32>(TileCode::Tools))); });
+    machine.Press({Enter, Right, Down, Enter});   // The fan page, in the grid's lower right cell.
+    machine.Press({F12, Enter, Escape, Escape});  // The capture's box, the fan page, the grid.
+}
+
 }  // namespace
 
 int main()
@@ -91,7 +100,11 @@ int main()
     hosted::Fiber::paintStacks = true;
     {
         hosted::Machine machine({.monitorWidth = 1920, .monitorHeight = 1080});
+        hosted::FileTree& stick = machine.AddUsbStick();
         machine.EnterSetup();
+        CaptureOverTheToolsGrid(machine);
+        if (stick.List(u"\\").empty())
+            return 1;
         machine.LeaveEasyMode();
         Tour(machine);
         if (!machine.Running())
@@ -102,6 +115,7 @@ int main()
     }
     faults::Tour walk(WalkSeed);
     walk.Walk(WalkActions);
-    std::printf("setup_walk_peak_pool_1920x1080_mib %.1f %.1f\n", double(walk.Figures().peakPool) / MiB, 96.0);
+    // The most held at once, inside an action too, as the tour's figure is.
+    std::printf("setup_walk_peak_pool_1920x1080_mib %.1f %.1f\n", double(walk.Figures().peakWithinActions) / MiB, 96.0);
     return 0;
 }

@@ -541,10 +541,12 @@ void WalkAndReport(u64 seed, u64 actions, u64 faultOneIn)
     if (!figures.peakHolders.empty())
         std::printf("held at the peak:\n%s", figures.peakHolders.c_str());
     EXPECT_EQ(figures.actions, actions) << "seed " << seed;
-    // The walks hold no update's image: the whole walk is outside an update.
+    // The walks hold no update's image: the whole walk is outside an update. What an action holds only while it runs
+    // counts as well.
     if (tour.FullHd())
-        EXPECT_LE(figures.peakPool, FullHdPoolBudget)
-            << "seed " << seed << ": the pool peaked at " << figures.peakPool / 1024 << " KiB after " << figures.peakAt;
+        EXPECT_LE(figures.peakWithinActions, FullHdPoolBudget)
+            << "seed " << seed << ": the pool peaked at " << figures.peakWithinActions / 1024
+            << " KiB within an action, " << figures.peakPool / 1024 << " KiB after " << figures.peakAt;
     // Setup frees what it made as it leaves; what it keeps for the next entry is small and does not grow with use.
     EXPECT_LE(figures.worstLeftAtReset, 256 * 1024) << "seed " << seed;
 }
