@@ -7,6 +7,7 @@
 
 #include "board/DebugLog.h"
 #include "core/support/ByteReader.h"
+#include "core/support/EarlierLoad.h"
 #include "core/support/Event.h"  // Durations.
 #include "core/support/Firmware.h"
 #include "core/support/Protocols.h"
@@ -800,7 +801,7 @@ EFI_STATUS InstallMousePointer()
 {
     // Lives as long as the machine runs: the driver keeps the interface. One installed by an earlier boot of the
     // same process is gone with that boot's firmware.
-    delete service;
+    ForgetLeftByEarlierLoad(service);
     service = new (std::nothrow) PointerService();
     if (!service)
         return EFI_OUT_OF_RESOURCES;

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <thread>
 
 #include "core/support/Firmware.h"
 #include "tests/firmware/DevicePaths.h"
@@ -16,6 +17,8 @@ namespace hosted {
 namespace {
 
 constinit Machine* running = nullptr;
+// The thread that made it, which the driver runs on.
+std::thread::id machineThread;
 
 // The reset control register resets the machine as ResetSystem does: cold with a full reset, else warm.
 void ResetFromControlRegister(u8 value)
@@ -36,6 +39,7 @@ Machine::Machine(MachineSetup setup) : setup_(setup)
         std::abort();
     }
     running = this;
+    machineThread = std::this_thread::get_id();
     OnResetControl(ResetFromControlRegister);
 }
 
@@ -288,6 +292,15 @@ void Machine::ClickAt(u32 x, u32 y)
         Advance(200ms);
     }
     Advance(1s);
+}
+
+PoolMemory* Machine::BootPool(bool ended)
+{
+    if (!running || !running->boot_ || std::this_thread::get_id() != machineThread)
+        return nullptr;
+    if (!ended && running->boot_->end != BootEnd::Running)
+        return nullptr;
+    return &running->boot_->pool;
 }
 
 bool Machine::Running() const

@@ -187,6 +187,10 @@ public:
     // With Fiber::paintStacks set before the boot: the deepest that any stack of the boot's code was written.
     usize DeepestStackUse() const;
 
+    // The pool of the machine's boot, for the driver's `new (std::nothrow)` (ObjectMemory.cpp): null when no machine
+    // has a boot, when the boot has ended and `ended` is false, and on a thread of the test's other than the machine's.
+    static PoolMemory* BootPool(bool ended);
+
     // For the firmware's services that reach outside a boot.
     Result<std::vector<u8>> ReadFileAt(const EfiDevicePath* path);
     usize HiiMark() const;

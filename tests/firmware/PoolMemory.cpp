@@ -37,9 +37,9 @@ constexpr usize KeptAfterBootLimit = 64 * 1024;
 // the walk without a word.
 constexpr usize RetiredBytesLimit = 256 << 20;
 
-void Retire(void* block, usize size)
+void Retire(void* block, usize size, bool object)
 {
-    if (size > KeptAfterBootLimit) {
+    if (size > KeptAfterBootLimit && !object) {
         std::free(block);
         return;
     }
@@ -88,7 +88,7 @@ static_assert(sizeof(MemoryDescriptor) == 48);
 PoolMemory::~PoolMemory()
 {
     for (auto& [address, record] : blocks_)
-        Retire(const_cast<void*>(address), record.size);
+        Retire(const_cast<void*>(address), record.size, record.object);
 }
 
 bool PoolMemory::ShouldFail(usize size)
@@ -118,7 +118,7 @@ void* PoolMemory::Take(usize size, usize alignment, MemoryType type, bool pages)
         return nullptr;
     // Fresh pool memory holds garbage, which code must not take for zeros.
     std::memset(block, 0xAF, rounded);
-    Record& record = blocks_[block] = Record{size, ++serial_, type, pages, false, {}};
+    Record& record = blocks_[block] = Record{size, ++serial_, type, pages, false, false, {}};
     if (recordCallersFrom_ != 0 && size >= recordCallersFrom_) {
         constexpr int Depth = 24;
         record.callers.resize(Depth);
@@ -141,6 +141,26 @@ EFI_STATUS PoolMemory::AllocatePool(MemoryType type, usize size, void** buffer)
 void* PoolMemory::Allocate(usize size)
 {
     return Take(size, 8, MemoryType::BootServicesData, false);
+}
+
+void* PoolMemory::AllocateObject(usize size, usize alignment)
+{
+    void* block = Take(size, alignment, MemoryType::BootServicesData, false);
+    if (block)
+        blocks_[block].object = true;
+    return block;
+}
+
+bool PoolMemory::FreeObject(void* block)
+{
+    const auto found = blocks_.find(block);
+    if (found == blocks_.end() || !found->second.object)
+        return false;
+    std::free(block);
+    bytes_ -= found->second.size;
+    blocks_.erase(found);
+    ++mapKey_;
+    return true;
 }
 
 EFI_STATUS PoolMemory::FreePool(void* buffer)

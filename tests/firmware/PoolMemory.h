@@ -29,6 +29,12 @@ public:
     // failures say so.
     void* Allocate(usize size);
 
+    // The driver's `new (std::nothrow)`, which the images serve from the pool: counted, and failing, as the other
+    // blocks are. Objects hold memory of the host's, so their blocks stay allocated after the boot whatever their
+    // size. FreeObject is false for a block that is not one of these.
+    void* AllocateObject(usize size, usize alignment);
+    bool FreeObject(void* block);
+
     // Failure injection: after `after` more successful allocations, the next `count` fail.
     void FailNext(usize count, usize after = 0);
     // Allocations of more than `bytes` fail, until StopFailing().
@@ -72,6 +78,7 @@ private:
         MemoryType type;
         bool pages;
         bool keep;
+        bool object = false;
         std::vector<void*> callers;
     };
     bool ShouldFail(usize size);
