@@ -5,6 +5,7 @@
 #include "core/driver/EngineProtocols.h"
 #include "core/driver/EngineStatus.h"
 #include "core/forms/ConditionChecks.h"
+#include "core/forms/IfrWalk.h"
 #include "core/forms/Loading.h"
 #include "core/setup/BrowserActions.h"
 #include "core/setup/PageControls.h"
@@ -79,6 +80,7 @@ void ForgetEarlierLoad()
     std::construct_at(&ShadowScreen());
     std::construct_at(&BootMenu());
     ForgetLeftByEarlierLoad(Forms());
+    ForgetIfrSources();
     ForgetExpandedCopies();
     ForgetConsoleArrivals();
     ForgetPostScreen();

@@ -1,5 +1,7 @@
 #include "core/forms/IfrWalk.h"
 
+#include "core/support/EarlierLoad.h"
+
 Result<IfrOp> IfrOp::At(Bytes rest)
 {
     if (rest.size() < sizeof(EfiIfrOpHeader))
@@ -53,6 +55,11 @@ IfrSource::~IfrSource()
         sources = next_;
     if (next_)
         next_->previous_ = previous_;
+}
+
+void ForgetIfrSources()
+{
+    ForgetLeftByEarlierLoad(sources);
 }
 
 Result<IfrOp> IfrOpAt(const u8* address)

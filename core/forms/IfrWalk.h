@@ -87,6 +87,8 @@ EFI_STATUS WalkOpcodes(Bytes opcodes, Visit&& visit)
 
 // The opcode at an address that a record holds; EFI_NOT_FOUND when no live source holds it.
 Result<IfrOp> IfrOpAt(const u8* address);
+// At a load of the image: the sources that an earlier load kept alive are gone with its memory.
+void ForgetIfrSources();
 
 // IFR bytes that records point into. While one lives, an opcode address that a record holds can be walked up to the
 // end of the bytes around it, and no further.
