@@ -83,6 +83,7 @@ void Machine::PowerOn(EntryPoint entry, bool runEntry)
     EndBoot();
     nvram_.PowerCycle();
     entryStatus_.reset();
+    entryRuns_ = runEntry;
     boot_ = std::make_unique<hosted::Boot>(*this);
     boot_->events.SetIdle([this] { return Idle(); });
     image_ = boot_->CreateImage(entry, boot_->protocols.FirmwareHandle(), nullptr,
@@ -296,7 +297,7 @@ void Machine::ClickAt(u32 x, u32 y)
 
 PoolMemory* Machine::BootPool(bool ended)
 {
-    if (!running || !running->boot_ || std::this_thread::get_id() != machineThread)
+    if (!running || !running->boot_ || !running->entryRuns_ || std::this_thread::get_id() != machineThread)
         return nullptr;
     if (!ended && running->boot_->end != BootEnd::Running)
         return nullptr;

@@ -188,7 +188,8 @@ public:
     usize DeepestStackUse() const;
 
     // The pool of the machine's boot, for the driver's `new (std::nothrow)` (ObjectMemory.cpp): null when no machine
-    // has a boot, when the boot has ended and `ended` is false, and on a thread of the test's other than the machine's.
+    // has a boot that runs an entry of ours (after Attach() the objects that the test's calls make stay the host's),
+    // when the boot has ended and `ended` is false, and on a thread of the test's other than the machine's.
     static PoolMemory* BootPool(bool ended);
 
     // For the firmware's services that reach outside a boot.
@@ -210,6 +211,7 @@ private:
     std::vector<std::unique_ptr<Fiber>> fibers_;
     EfiHandle image_ = nullptr;
     std::optional<EFI_STATUS> entryStatus_;
+    bool entryRuns_ = false;
     Ticks deadline_{};
     std::vector<std::pair<Guid, std::vector<u8>>> guidHobs_;
     u32 bootMode_ = 0;

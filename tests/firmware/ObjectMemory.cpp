@@ -1,9 +1,10 @@
 // The global operator new and delete of the hosted tests.
 //
 // In the images, `new (std::nothrow)` takes from the firmware's pool and fails when the pool does (runtime/Memory.cpp).
-// Here it does the same while a boot runs: the running machine's pool counts the block and fails it when told to, so
-// that a test sees every object of the driver's that cannot be made. Outside a boot, and on another thread, it is the
-// host's. The throwing forms are the host's always: in the images they fall back on a reserve of their own.
+// Here it does the same while a boot of the driver's runs: the running machine's pool counts the block and fails it
+// when told to, so that a test sees every object of the driver's that cannot be made. Outside such a boot (after
+// Machine::Attach() too), and on another thread, it is the host's. The throwing forms are the host's always: in the
+// images they fall back on a reserve of their own.
 //
 // Every form is replaced, so that delete can tell the pool's blocks from the host's: the host's are malloc's.
 // The array forms stay the host's too: the bytes that an earlier load left are kept in one beyond the boot's end.
