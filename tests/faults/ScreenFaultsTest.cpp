@@ -41,6 +41,12 @@ const std::vector<ScreenCase>& Screens()
         {"the DRAM tweaker", [](Machine& machine) { machine.Select(u"DRAM Tweaker"); }, {Escape}},
         {"the fan tuning page", [](Machine& machine) { machine.Select(u"FAN-Vorda Tuning"); }, {Escape}},
         {"the update from disk", [](Machine& machine) { machine.Select(u"Dovra Flash"); }, {Escape, Escape}},
+        {"the easy page, from the advanced pages",
+         [](Machine& machine) {
+             machine.Press(F6);
+             machine.RunUntil([] { return EasyPage() != nullptr; }, 1s);
+         },
+         {F6}},
         {"the easy page's tools grid",
          [](Machine& machine) {
              FocusTile(machine, TileCode::Tools);
@@ -115,7 +121,7 @@ TEST_P(ScreenFaults, EachAllocationOfTheScreenFailingInTurnLeavesSetupWorking)
     }
 }
 
-INSTANTIATE_TEST_SUITE_P(Screens, ScreenFaults, testing::Range<usize>(0, 10), [](const auto& info) {
+INSTANTIATE_TEST_SUITE_P(Screens, ScreenFaults, testing::Range<usize>(0, 11), [](const auto& info) {
     std::string name;
     for (const char c : std::string_view(Screens()[info.param].name))
         if (std::isalnum(static_cast<unsigned char>(c)))
