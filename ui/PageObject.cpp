@@ -135,13 +135,14 @@ void PageObject::SetHelpText(HiiHandle package, StringId text)
     ControlBase* block = help ? help->Control(0) : nullptr;
     if (!block || text == 0)
         return;
+    const bool samePackage = block->record.package == package;
     block->record.package = package;
     u8* statement = reinterpret_cast<u8*>(block->record.question);
     if (!statement || statement[0] != u8(IfrOpcode::Subtitle))
         return;
     StringId shown;
     std::memcpy(&shown, statement + 2, sizeof(shown));
-    if (shown != text || block->record.package != package)
+    if (shown != text || !samePackage)
         block->drawn = false;
     std::memcpy(statement + 2, &text, sizeof(text));
 }

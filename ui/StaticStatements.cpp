@@ -46,7 +46,8 @@ const u8* StaticStatementSet::FirstPageRow(StringId prompt, StringId help, usize
 const StaticStatementSet& StaticStatements()
 {
     // Registered once, so that their addresses can be walked like those of any form's opcodes.
-    static const IfrSource source(Bytes(reinterpret_cast<const u8*>(&statements), sizeof(statements)));
+    static const IfrSource source(IfrSource::OfTheImage::Lasting,
+                                  Bytes(reinterpret_cast<const u8*>(&statements), sizeof(statements)));
     static const StaticStatementSet set = {.tabBar = statements.tabBar.data(), .help = statements.help.data()};
     static_cast<void>(source);
     return set;

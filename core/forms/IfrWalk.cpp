@@ -17,6 +17,8 @@ namespace {
 
 // The sources that are alive, most recent first. A handful of form packages at most.
 constinit IfrSource* sources = nullptr;
+// The image's own, which outlive every load.
+constinit IfrSource* lastingSources = nullptr;
 
 }  // namespace
 
@@ -39,12 +41,23 @@ IfrSource::IfrSource(Buffer bytes) : owned_(std::move(bytes)), view_(owned_.AsBy
     Link();
 }
 
+IfrSource::IfrSource(OfTheImage, Bytes view) : view_(view), lasting_(true)
+{
+    Link();
+}
+
+IfrSource*& IfrSource::List() const
+{
+    return lasting_ ? lastingSources : sources;
+}
+
 void IfrSource::Link()
 {
-    next_ = sources;
+    IfrSource*& list = List();
+    next_ = list;
     if (next_)
         next_->previous_ = this;
-    sources = this;
+    list = this;
 }
 
 IfrSource::~IfrSource()
@@ -52,7 +65,7 @@ IfrSource::~IfrSource()
     if (previous_)
         previous_->next_ = next_;
     else
-        sources = next_;
+        List() = next_;
     if (next_)
         next_->previous_ = previous_;
 }
@@ -64,10 +77,12 @@ void ForgetIfrSources()
 
 Result<IfrOp> IfrOpAt(const u8* address)
 {
-    for (const IfrSource* source = sources; source; source = source->next_) {
-        const Bytes view = source->View();
-        if (address >= view.data() && address < view.data() + view.size())
-            return IfrOp::At(view.subspan(static_cast<usize>(address - view.data())));
+    for (const IfrSource* list : {sources, lastingSources}) {
+        for (const IfrSource* source = list; source; source = source->next_) {
+            const Bytes view = source->View();
+            if (address >= view.data() && address < view.data() + view.size())
+                return IfrOp::At(view.subspan(static_cast<usize>(address - view.data())));
+        }
     }
     return Error(EFI_NOT_FOUND);
 }

@@ -87,7 +87,8 @@ EFI_STATUS WalkOpcodes(Bytes opcodes, Visit&& visit)
 
 // The opcode at an address that a record holds; EFI_NOT_FOUND when no live source holds it.
 Result<IfrOp> IfrOpAt(const u8* address);
-// At a load of the image: the sources that an earlier load kept alive are gone with its memory.
+// At a load of the image: the sources that an earlier load kept alive are gone with its memory. The image's own
+// sources stay.
 void ForgetIfrSources();
 
 // IFR bytes that records point into. While one lives, an opcode address that a record holds can be walked up to the
@@ -98,6 +99,10 @@ public:
     static Result<std::shared_ptr<IfrSource>> CopyOf(Bytes bytes);
     // Bytes that someone else owns, for as long as this lives.
     explicit IfrSource(Bytes view);
+    // Bytes of the image's own, for a source that the image keeps in its own storage: every load of the image walks
+    // them, also a load that finds the source made by an earlier one.
+    enum class OfTheImage { Lasting };
+    IfrSource(OfTheImage, Bytes view);
     explicit IfrSource(Buffer bytes);
     ~IfrSource();
     IfrSource(const IfrSource&) = delete;
@@ -107,10 +112,12 @@ public:
 
 private:
     friend Result<IfrOp> IfrOpAt(const u8* address);
+    IfrSource*& List() const;
     void Link();
 
     Buffer owned_;
     Bytes view_;
+    bool lasting_ = false;
     IfrSource* next_ = nullptr;
     IfrSource* previous_ = nullptr;
 };

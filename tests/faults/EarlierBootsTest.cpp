@@ -74,4 +74,30 @@ TEST(EarlierBoots, ASecondMachineInTheProcessStartsAfreshOverOneThatEndedInSetup
     }
 }
 
+// The help panel's first lines at 1920x1080, where the focused question's help begins.
+std::vector<EfiGraphicsOutputBltPixel> HelpLines(Machine& machine)
+{
+    machine.Settle();
+    std::vector<EfiGraphicsOutputBltPixel> lines;
+    for (usize y = 390; y < 440; ++y) {
+        const auto row = machine.Screen().Pixels().begin() + std::ptrdiff_t(y * 1920);
+        lines.insert(lines.end(), row + 1340, row + 1900);
+    }
+    return lines;
+}
+
+TEST(EarlierBoots, ASecondMachineDrawsTheHelpOfTheFocusedQuestion)
+{
+    // The help panel's text stands in a statement of the image's own, which a later load walks as the first did.
+    {
+        Machine first({.monitorWidth = 1920, .monitorHeight = 1080});
+        first.EnterAdvancedSetup().Press({Down, Right});
+    }
+    Machine second({.monitorWidth = 1920, .monitorHeight = 1080});
+    second.EnterAdvancedSetup().Press(Down);
+    const auto firstTab = HelpLines(second);
+    second.Press(Right);
+    EXPECT_NE(HelpLines(second), firstTab);
+}
+
 }  // namespace

@@ -37,7 +37,7 @@ constexpr std::array<u8, 7> ClockStatement = {
 
 const u8* ClockStatementAddress()
 {
-    static const IfrSource source(Bytes(ClockStatement.data(), ClockStatement.size()));
+    static const IfrSource source(IfrSource::OfTheImage::Lasting, Bytes(ClockStatement.data(), ClockStatement.size()));
     static_cast<void>(source);
     return ClockStatement.data();
 }
