@@ -79,6 +79,20 @@ const BbsTableEntry* EntryAt(const BbsInfo& bbs, u16 index)
     return slot < bbs.entries.size() ? &bbs.entries[slot] : nullptr;
 }
 
+// The first group of the order that a legacy option boots from: of its device type, and of its device when the
+// option names one. Null when none is.
+GroupView* FindGroupOf(std::vector<GroupView>& groups, const BbsInfo& bbs, const LoadOptionRecord& option)
+{
+    const auto type = BbsTypeOf(option);
+    const auto group = std::ranges::find_if(groups, [&](const GroupView& candidate) {
+        if (candidate.indices.empty() || !type || candidate.type != *type)
+            return false;
+        const BbsTableEntry* first = EntryAt(bbs, candidate.indices.front());
+        return IsLegacyGroupOfOption(option, candidate.type, first ? BbsDeviceHandle(*first) : nullptr);
+    });
+    return group == groups.end() ? nullptr : &*group;
+}
+
 void AppendGroup(std::vector<u8>& order, u32 type, std::span<const u16> indices)
 {
     const LegacyGroupHead head{type, static_cast<u16>(sizeof(u16) * (indices.size() + 1))};
@@ -286,14 +300,8 @@ void RebuildLegacyDevOrderFromBbs()
                 newBootOrder.push_back(*number);
                 continue;
             }
-            const auto type = BbsTypeOf(*option);
-            const auto group = std::ranges::find_if(*groups, [&](const GroupView& candidate) {
-                if (candidate.indices.empty() || !type || candidate.type != *type)
-                    return false;
-                const BbsTableEntry* first = EntryAt(*bbs, candidate.indices.front());
-                return IsLegacyGroupOfOption(*option, candidate.type, first ? BbsDeviceHandle(*first) : nullptr);
-            });
-            if (group == groups->end()) {
+            GroupView* group = FindGroupOf(*groups, *bbs, *option);
+            if (!group) {
                 // A legacy option whose devices are gone leaves the order.
                 option->groupOffset = LoadOptionRecord::NoLegacyGroup;
                 continue;
@@ -346,14 +354,8 @@ void RebuildLegacyDevOrder(Buffer& current, Bytes source)
             return;  // The order names an option that is gone: the cached order stays as it is.
         if (!option->IsLegacy())
             continue;
-        const auto type = BbsTypeOf(*option);
-        const auto group = std::ranges::find_if(*groups, [&](const GroupView& candidate) {
-            if (candidate.indices.empty() || !type || candidate.type != *type)
-                return false;
-            const BbsTableEntry* first = EntryAt(*bbs, candidate.indices.front());
-            return IsLegacyGroupOfOption(*option, candidate.type, first ? BbsDeviceHandle(*first) : nullptr);
-        });
-        if (group == groups->end()) {
+        const GroupView* group = FindGroupOf(*groups, *bbs, *option);
+        if (!group) {
             option->groupOffset = LoadOptionRecord::NoLegacyGroup;
             continue;
         }
