@@ -7,27 +7,12 @@
 #include "core/support/Protocols.h"
 #include "core/variables/VariableCache.h"
 #include "post/BootOptions.h"
+#include "post/LegacyOrder.h"
 #include "uefi/LegacyBios.h"
 
 namespace {
 
 constexpr u16 DisabledIndex = 0xFF00;
-
-struct BbsTable {
-    EfiLegacyBiosProtocol* bios;
-    std::span<BbsTableEntry> entries;
-};
-
-Result<BbsTable> GetBbsTable()
-{
-    auto* bios = TRY(LocateProtocol<EfiLegacyBiosProtocol>());
-    u16 hddCount = 0;
-    void* hddInfo = nullptr;
-    u16 count = 0;
-    BbsTableEntry* table = nullptr;
-    TRY(bios->GetBbsInfo(bios, &hddCount, &hddInfo, &count, &table));
-    return BbsTable{bios, table ? std::span(table, count) : std::span<BbsTableEntry>()};
-}
 
 // The device indices of the option's group in the cached LegacyDevOrder: type, length, then the indices. Nothing
 // without a cached order, or for a group that is damaged or would reach past the copy's end.
@@ -108,7 +93,7 @@ EFI_STATUS LegacyBootDevice(const DevicePath& bbsPath)
 
 void SetBbsBootPriorities(const LoadOptionRecord& option, std::span<const u16> order)
 {
-    const auto table = GetBbsTable();
+    const auto table = GetBbsInfo();
     if (!table)
         return;
     ResetPriorities(table->entries);
@@ -120,7 +105,7 @@ void SetBbsBootPriorities(const LoadOptionRecord& option, std::span<const u16> o
 
 EFI_STATUS PrioritizeLegacyDevice(const LoadOptionRecord& option, u16 deviceIndex, bool expanded)
 {
-    const auto table = TRY(GetBbsTable());
+    const auto table = TRY(GetBbsInfo());
     ResetPriorities(table.entries);
     u16 next = 0;
     if (expanded) {
