@@ -26,18 +26,6 @@ void ReadOption(LoadOptionList& list, u16 number, const String& name)
         list.Options().push_back(*std::move(option));
 }
 
-std::vector<u16> StoredOrder(const NvVariable& variable)
-{
-    std::vector<u16> order;
-    const auto stored = ReadVariableAlloc(variable);
-    if (!stored)
-        return order;
-    ByteReader in(stored->AsBytes());
-    while (const auto entry = in.Read<u16>())
-        order.push_back(*entry);
-    return order;
-}
-
 // The cached BootOrder, with the options that it marks as disabled written out in list order.
 std::vector<u16> SubstitutedBootOrder()
 {
@@ -97,6 +85,18 @@ void CollectHandOffOption()
 }
 
 }  // namespace
+
+std::vector<u16> StoredOrder(const NvVariable& variable)
+{
+    std::vector<u16> order;
+    const auto stored = ReadVariableAlloc(variable);
+    if (!stored)
+        return order;
+    ByteReader in(stored->AsBytes());
+    while (const auto entry = in.Read<u16>())
+        order.push_back(*entry);
+    return order;
+}
 
 EFI_STATUS CollectLoadOptions()
 {

@@ -20,6 +20,9 @@ inline constexpr NvVariable BootNowCount{u"BootNowCount", "052E6EB0-F240-42C5-83
 // hand-off flow) only the first option of the cached BootOrder is read, and nothing is repaired.
 EFI_STATUS CollectLoadOptions();
 
+// The numbers that a stored order (BootOrder, DriverOrder) holds whole, in its order; none without the variable.
+std::vector<u16> StoredOrder(const NvVariable& variable);
+
 LoadOptionRecord* FindBootOption(u16 number);
 LoadOptionRecord* FindDriverOption(u16 number);
 

@@ -72,17 +72,6 @@ void AssignOrderPriorities(std::span<BbsTableEntry> table, u16& next, std::span<
     }
 }
 
-std::vector<u16> StoredBootOrder()
-{
-    std::vector<u16> order;
-    if (const auto stored = ReadVariableAlloc(Nv::BootOrder)) {
-        ByteReader in(stored->AsBytes());
-        while (const auto number = in.Read<u16>())
-            order.push_back(*number);
-    }
-    return order;
-}
-
 }  // namespace
 
 EFI_STATUS LegacyBootDevice(const DevicePath& bbsPath)
@@ -117,6 +106,6 @@ EFI_STATUS PrioritizeLegacyDevice(const LoadOptionRecord& option, u16 deviceInde
             return EFI_NOT_FOUND;
         AssignGroupPriorities(table.entries, next, option);
     }
-    AssignOrderPriorities(table.entries, next, StoredBootOrder());
+    AssignOrderPriorities(table.entries, next, StoredOrder(Nv::BootOrder));
     return next == 0 ? EFI_UNSUPPORTED : EFI_SUCCESS;
 }

@@ -136,18 +136,6 @@ EFI_STATUS RunSetupForFlow()
     return status;
 }
 
-std::vector<u16> ReadBootOrder()
-{
-    std::vector<u16> order;
-    const auto stored = ReadVariableAlloc(Nv::BootOrder);
-    if (!stored)
-        return order;
-    ByteReader in(stored->AsBytes());
-    while (const auto entry = in.Read<u16>())
-        order.push_back(*entry);
-    return order;
-}
-
 bool IsActiveOption(u16 number)
 {
     const LoadOptionRecord* option = FindBootOption(number);
@@ -227,7 +215,7 @@ BootOutcome BootOptions(EFI_STATUS status, bool& firstAttemptSignalled)
         BootByOptionNumber(number);
     }
 
-    const std::vector<u16> order = ReadBootOrder();
+    const std::vector<u16> order = StoredOrder(Nv::BootOrder);
     const usize count = LeadingActiveCount(order);
     if (count == 0) {
         status = RunBootFlowFallback();
