@@ -5,6 +5,8 @@
 #include <string>
 #include <vector>
 
+#include "tests/firmware/ReadAt.h"
+
 namespace hosted {
 
 namespace {
@@ -31,11 +33,7 @@ struct Volume {
     template <typename T>
     std::optional<T> At(usize offset) const
     {
-        if (offset > image.size() || image.size() - offset < sizeof(T))
-            return std::nullopt;
-        T value;
-        std::memcpy(&value, image.data() + offset, sizeof(T));
-        return value;
+        return ReadAt<T>(image, offset);
     }
 
     std::optional<u32> Next(u32 cluster) const

@@ -5,20 +5,11 @@
 #include "tests/firmware/Boot.h"
 #include "tests/firmware/DevicePaths.h"
 #include "tests/firmware/PoolMemory.h"
+#include "tests/firmware/ReadAt.h"
 
 namespace hosted {
 
 namespace {
-
-template <typename T>
-std::optional<T> ReadAt(std::span<const u8> bytes, usize offset)
-{
-    if (offset > bytes.size() || bytes.size() - offset < sizeof(T))
-        return std::nullopt;
-    T value;
-    std::memcpy(&value, bytes.data() + offset, sizeof(T));
-    return value;
-}
 
 usize AlignUp(usize value, usize alignment)
 {

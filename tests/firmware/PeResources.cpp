@@ -1,22 +1,13 @@
 #include "tests/firmware/PeResources.h"
 
-#include <cstring>
 #include <string_view>
 #include <vector>
+
+#include "tests/firmware/ReadAt.h"
 
 namespace hosted {
 
 namespace {
-
-template <typename T>
-std::optional<T> ReadAt(std::span<const u8> bytes, usize offset)
-{
-    if (offset > bytes.size() || bytes.size() - offset < sizeof(T))
-        return std::nullopt;
-    T value;
-    std::memcpy(&value, bytes.data() + offset, sizeof(T));
-    return value;
-}
 
 constexpr u16 Pe32PlusMagic = 0x20B;
 constexpr usize ResourceDirectoryIndex = 2;
