@@ -50,6 +50,39 @@ constexpr u32 DescriptionSelectedColour = 0xF5F5F5;
 constexpr u32 PanelTitleColour = 0xF5F5F5;
 constexpr BoxStyle GradientBoxStyle = BoxStyle::VerticalGradient | BoxStyle::InnerOutline | BoxStyle::Outline;
 constexpr BoxStyle PlainGradient = BoxStyle::VerticalGradient | BoxStyle::WholeRect;
+// The dialog's own box, under everything else.
+constexpr u32 DialogOutline = 0xADADAD;
+constexpr u32 DialogInnerOutline = 0xFFFFFF;
+constexpr u32 DialogGradientTop = 0xF8F8F8;
+constexpr u32 DialogGradientBottom = 0xC5C7C8;
+// The Select Disk bar's label, and its two faces.
+constexpr u32 DiskTextColour = 0xD3D3D3;
+constexpr u32 DiskHighlightedTextColour = 0xFAFAFA;
+struct DiskBarFace {
+    u32 outline, innerOutline, gradientTop, gradientBottom;
+};
+constexpr DiskBarFace DiskBarNormal{
+    .outline = 0x000000, .innerOutline = 0xA6A6A6, .gradientTop = 0x7D7E7D, .gradientBottom = 0x0E0E0E};
+constexpr DiskBarFace DiskBarHighlighted{
+    .outline = 0x5E6F77, .innerOutline = 0xFFFFFF, .gradientTop = 0xCFDDE8, .gradientBottom = 0x596A72};
+// The panels: a header bar whose gradient ends in one colour, a body box, and a bar along the body's bottom.
+constexpr u32 FilesHeaderTop = 0x6A6A6A;
+constexpr u32 DescriptionHeaderTop = 0x464646;
+constexpr u32 PanelHeaderBottom = 0x262626;
+constexpr u32 PanelBodyOutline = 0x464646;
+constexpr u32 PanelBodyInnerOutline = 0x8D8D8D;
+constexpr u32 PanelBodyTop = 0xC0C0C0;
+constexpr u32 PanelBodyBottom = 0x8D8D8D;
+constexpr u32 PanelBottomBarTop = 0x8D8D8D;
+constexpr u32 PanelBottomBarBottom = 0x464646;
+// The volume list: the screen behind it darkened by this colour at this alpha, and its own background.
+constexpr u32 VolumeCoverColour = 0x050505;
+constexpr u32 VolumeCoverAlpha = 102;
+constexpr i32 VolumeCoverBlur = 5;  // The side of the blur's window.
+constexpr u32 VolumeListTop = 0xEFEFEF;
+constexpr u32 VolumeListBottom = 0xD2D2D2;
+// The volume list's row icons stand centred in a column this far into the list.
+constexpr i32 VolumeIconColumnLeft = 8;
 
 const LayoutTable* CurrentLayout()
 {
@@ -291,9 +324,8 @@ EFI_STATUS FileBrowserDialog::Build()
     parts->dialogLayer->x = dx;
     parts->dialogLayer->y = dy;
     parts->dialogLayer->callback = LayerCallback::ClearDirtyAfterBlit;
-    parts->dialogLayer->SetPixels(
-        TRY(GradientImage(w, h, BoxStyle::VerticalGradient | BoxStyle::InnerOutline | BoxStyle::Outline, 0xADADAD,
-                          0xFFFFFF, 0xF8F8F8, 0xC5C7C8)));
+    parts->dialogLayer->SetPixels(TRY(GradientImage(w, h, GradientBoxStyle, DialogOutline, DialogInnerOutline,
+                                                    DialogGradientTop, DialogGradientBottom)));
     QueueLayer(*parts->dialogLayer);
 
     // The Save or Load and the Exit button, on the row below the panels.
@@ -320,7 +352,7 @@ EFI_STATUS FileBrowserDialog::Build()
     ButtonControl& disk = *parts->diskButton;
     const u16 barWidth = static_cast<u16>(w - 2 * l.marginX);
     TRY(disk.SetImage(ButtonImageMode::TwoStatesSized, barWidth, l.diskBarHeight));
-    disk.SetFillColors(0, 0, 0, 0, 0, 0, 0, 0xD3D3D3, 0xFAFAFA);
+    disk.SetFillColors(0, 0, 0, 0, 0, 0, 0, DiskTextColour, DiskHighlightedTextColour);
     disk.SetTextColors(ButtonStyle::Normal | ButtonStyle::TextAtOrigin,
                        ButtonStyle::Highlighted | ButtonStyle::TextAtOrigin,
                        ButtonStyle::Normal | ButtonStyle::TextAtOrigin);
@@ -333,15 +365,16 @@ EFI_STATUS FileBrowserDialog::Build()
         layer->composition.keyEnabled = false;
     }
     const struct {
-        u32 outline, inner, from, to;
+        DiskBarFace face;
         const Guid& right;
         const Guid& left;
-    } looks[2] = {{0x000000, 0xA6A6A6, 0x7D7E7D, 0x0E0E0E, l.diskBarRightGlyph, l.diskBarLeftGlyph},
-                  {0x5E6F77, 0xFFFFFF, 0xCFDDE8, 0x596A72, l.diskBarRightGlyphFocused, l.diskBarLeftGlyphFocused}};
+    } looks[2] = {{DiskBarNormal, l.diskBarRightGlyph, l.diskBarLeftGlyph},
+                  {DiskBarHighlighted, l.diskBarRightGlyphFocused, l.diskBarLeftGlyphFocused}};
     for (usize look = 0; look < 2; ++look) {
         PixelImage& image = disk.StateImage(look);
-        PixelImage face = TRY(GradientImage(barWidth, l.diskBarHeight, GradientBoxStyle, looks[look].outline,
-                                            looks[look].inner, looks[look].from, looks[look].to));
+        const DiskBarFace& colours = looks[look].face;
+        PixelImage face = TRY(GradientImage(barWidth, l.diskBarHeight, GradientBoxStyle, colours.outline,
+                                            colours.innerOutline, colours.gradientTop, colours.gradientBottom));
         PutBufferRect(face.View(), image.View(), 0, 0);
         for (const auto& [glyph, right] : {std::pair{&looks[look].right, true}, std::pair{&looks[look].left, false}}) {
             auto loaded = LoadImageByGuid(*glyph);
@@ -375,17 +408,19 @@ EFI_STATUS FileBrowserDialog::Build()
         const i32 ph = header + body + bottom;
         auto pixels = TRY(PixelImage::Allocate(pw, ph));
         GetBufferRect(parts->dialogLayer->Pixels(), px - dx, py - dy, pixels.View());
-        PutBufferRect(TRY(GradientImage(pw, header, PlainGradient, 0, 0, headerTop, 0x262626)).View(), pixels.View(), 0,
-                      0);
+        PutBufferRect(TRY(GradientImage(pw, header, PlainGradient, 0, 0, headerTop, PanelHeaderBottom)).View(),
+                      pixels.View(), 0, 0);
         if (auto text = RenderStringImage(LoadHiiString(title), l.panelTitleFontWidth, l.panelTitleFontHeight,
                                           KeyColour, PanelTitleColour))
             BlendBufferRect(text->pixels.View(), true, pixels.View(), (pw - text->Width()) / 2,
                             (header - text->Height()) / 2);
+        PutBufferRect(TRY(GradientImage(pw, body + bottom, GradientBoxStyle, PanelBodyOutline, PanelBodyInnerOutline,
+                                        PanelBodyTop, PanelBodyBottom))
+                          .View(),
+                      pixels.View(), 0, header);
         PutBufferRect(
-            TRY(GradientImage(pw, body + bottom, GradientBoxStyle, 0x464646, 0x8D8D8D, 0xC0C0C0, 0x8D8D8D)).View(),
-            pixels.View(), 0, header);
-        PutBufferRect(TRY(GradientImage(pw - 2, bottom, PlainGradient, 0, 0, 0x8D8D8D, 0x464646)).View(), pixels.View(),
-                      1, ph - bottom - 1);
+            TRY(GradientImage(pw - 2, bottom, PlainGradient, 0, 0, PanelBottomBarTop, PanelBottomBarBottom)).View(),
+            pixels.View(), 1, ph - bottom - 1);
         panel->SetPixels(std::move(pixels));
         QueueLayer(*panel);
         return EFI_SUCCESS;
@@ -393,11 +428,12 @@ EFI_STATUS FileBrowserDialog::Build()
     const i32 filesX = dx + l.marginX;
     const i32 filesY = dy + l.panelsY;
     TRY(buildPanel(parts->filesPanel, filesX, filesY, l.filesWidth, l.filesHeaderHeight, l.filesBodyHeight,
-                   l.filesBottomHeight, 0x6A6A6A, Str::FileDialogFiles));
+                   l.filesBottomHeight, FilesHeaderTop, Str::FileDialogFiles));
     const i32 descriptionX = dx + w - l.marginX - l.descriptionWidth;
     const i32 descriptionY = dy + l.descriptionY;
     TRY(buildPanel(parts->descriptionPanel, descriptionX, descriptionY, l.descriptionWidth, l.descriptionHeaderHeight,
-                   l.descriptionBodyHeight, l.descriptionBottomHeight, 0x464646, Str::FileDialogDescription));
+                   l.descriptionBodyHeight, l.descriptionBottomHeight, DescriptionHeaderTop,
+                   Str::FileDialogDescription));
 
     const u16 lineHeight = LineHeight();
     const auto makeRows = [&](i32 px, i32 py, i32 pw, i32 header, i32 bodyHeight, i32 bottom, u16 inset, u16 indent,
@@ -735,9 +771,9 @@ EFI_STATUS FileBrowserDialog::SelectDisk()
     // The screen behind the list, blurred and darkened, and put back when the list goes.
     auto saved = TRY(CreateLayerFromScreen(Graphics()->Bounds()));
     if (auto cover = PixelImage::CopyOf(saved->Pixels())) {
-        static_cast<void>(BoxBlur(cover->View(), 5, 5));
+        static_cast<void>(BoxBlur(cover->View(), VolumeCoverBlur, VolumeCoverBlur));
         for (u32& pixel : cover->Pixels())
-            pixel = AlphaBlendPixel(0x050505, pixel, 102);
+            pixel = AlphaBlendPixel(VolumeCoverColour, pixel, VolumeCoverAlpha);
         std::unique_ptr<Layer> layer;
         if (Succeeded(CreateLayer(layer))) {
             layer->SetPixels(std::move(*cover));
@@ -752,7 +788,8 @@ EFI_STATUS FileBrowserDialog::SelectDisk()
     frame->y = list->y;
     frame->callback = LayerCallback::ClearDirtyAfterBlit;
     frame->composition.keyEnabled = false;
-    frame->SetPixels(TRY(GradientImage(list->width, list->height, PlainGradient, 0, 0, 0xEFEFEF, 0xD2D2D2)));
+    frame->SetPixels(
+        TRY(GradientImage(list->width, list->height, PlainGradient, 0, 0, VolumeListTop, VolumeListBottom)));
     QueueLayer(*frame);
     FlushLayers();
     list->focus = true;
@@ -781,7 +818,7 @@ EFI_STATUS FileBrowserDialog::SelectDisk()
             return EFI_SUCCESS;
         }
         EFI_STATUS HandleAction(ActionObject& action) override { return list.HandleAction(action); }
-    } popup(*list, *frame, *volumes, p, disk.x + 8 + l.iconColumnWidth / 2);
+    } popup(*list, *frame, *volumes, p, disk.x + VolumeIconColumnLeft + l.iconColumnWidth / 2);
     static_cast<void>(RunModalLoop({.window = popup, .done = [&] { return ended; }}));
 
     list->focus = false;
