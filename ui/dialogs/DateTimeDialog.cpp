@@ -35,6 +35,28 @@ constexpr u32 ChosenDayBox = 0x085A6E;
 constexpr u32 WeekdayColour = 0xFFFFFF;
 constexpr u32 HandColour = 0x000000;
 constexpr u32 SecondHandColour = 0x787878;
+// The arrow buttons of the month and of the clock: outline, inner outline and glyph, and a fill while highlighted
+// and while normal.
+constexpr u32 ArrowOutline = 0x3F3F3F;
+constexpr u32 ArrowInnerOutline = 0x666565;
+constexpr u32 ArrowGlyph = 0x9B9B9B;
+constexpr u32 ArrowHighlightedFill = 0x015267;
+constexpr u32 ArrowNormalFill = 0x2A2A2A;
+// The month arrows show only their glyph until highlighted; the clock's have square boxes, filled, or with a
+// gradient, with an inner outline while highlighted.
+constexpr ButtonStyle CentredGlyph(BoxStyle box)
+{
+    return ButtonStyle::ImageCentred | static_cast<ButtonStyle>(box);
+}
+constexpr ButtonStyle ClockArrowNormal = CentredGlyph(BoxStyle::Fill | BoxStyle::Outline);
+constexpr ButtonStyle ClockArrowHighlighted =
+    CentredGlyph(BoxStyle::GradientDown | BoxStyle::InnerOutline | BoxStyle::Outline);
+constexpr ButtonStyle ClockArrowSelected = CentredGlyph(BoxStyle::GradientDown | BoxStyle::Outline);
+
+void SetArrowColours(ButtonControl& arrow)
+{
+    arrow.SetFillColors(ArrowOutline, ArrowInnerOutline, ArrowGlyph, 0, ArrowHighlightedFill, 0, ArrowNormalFill, 0, 0);
+}
 
 constexpr i32 ArrowInset = 4;
 constexpr i32 ButtonGap = 16;
@@ -284,8 +306,8 @@ EFI_STATUS DateTimeDialog::DrawCalendar()
                 calendar.flags |= CalendarFlags::Active | CalendarFlags::Changed;
             }));
             for (auto* arrow : {part.previousMonth.get(), part.nextMonth.get()}) {
-                arrow->SetFillColors(0x3F3F3F, 0x666565, 0x9B9B9B, 0, 0x015267, 0, 0x2A2A2A, 0, 0);
-                arrow->SetTextColors(ButtonStyle(0x01000000), ButtonStyle(0x0100A200), ButtonStyle(0x01008200));
+                SetArrowColours(*arrow);
+                arrow->SetTextColors(ButtonStyle::ImageCentred, ButtonStyle::Highlighted, ButtonStyle::Normal);
                 arrow->SetDimensions(layout.monthArrowWidth, layout.monthArrowHeight);
             }
             TRY(part.previousMonth->SetImage(ButtonImageMode::LeftArrow));
@@ -424,8 +446,8 @@ EFI_STATUS DateTimeDialog::DrawDigitalClock()
         TRY(MakeButton(part.up, [this] { ClockStep(1); }));
         TRY(MakeButton(part.down, [this] { ClockStep(-1); }));
         for (auto* arrow : {part.up.get(), part.down.get()}) {
-            arrow->SetFillColors(0x3F3F3F, 0x666565, 0x9B9B9B, 0, 0x015267, 0, 0x2A2A2A, 0, 0);
-            arrow->SetTextColors(ButtonStyle(0x01004100), ButtonStyle(0x0100A100), ButtonStyle(0x01008100));
+            SetArrowColours(*arrow);
+            arrow->SetTextColors(ClockArrowNormal, ClockArrowHighlighted, ClockArrowSelected);
         }
         TRY(part.up->SetImage(ButtonImageMode::UpArrow));
         TRY(part.down->SetImage(ButtonImageMode::DownArrow));
