@@ -102,6 +102,30 @@ Result<StringId> StringFor(HiiHandle package, const String& text)
     return id;
 }
 
+// The string that names option `optionIndex` of a list of `listSize` in the package, for the boot and the driver
+// options alike.
+StringId OptionNameString(OptionNames& names, usize listSize, HiiHandle package, u32 optionIndex, const String& name)
+{
+    if (package != names.package) {
+        // Strings of another package list are made anew each time: the cache belongs to one.
+        if (names.package)
+            return StringFor(package, String(name)).value_or(0);
+        names.package = package;
+    }
+    if (names.ids.size() < listSize)
+        names.ids.resize(listSize, 0xFFFF);
+    StringId& slot = names.ids[optionIndex];
+    // A string that its package list no longer has is made again.
+    if (slot != 0xFFFF && FindHiiString(package, slot)) {
+        // After a change of the values the name is written again even when it reads the same.
+        if (VariableCache().valuesChanged || FindHiiString(package, slot) != name)
+            SetStringAllLanguages(package, slot, name);
+        return slot;
+    }
+    slot = NewStringAllLanguages(package, name).value_or(0xFFFF);
+    return slot == 0xFFFF ? 0 : slot;
+}
+
 u16 ReadU16(Bytes bytes, usize at)
 {
     u16 value = 0;
@@ -673,52 +697,19 @@ EFI_STATUS AddPageControl(FrameObject& frame, const SetupControlRecord& record, 
 
 StringId GetBootOptionStringId(HiiHandle package, u32 optionIndex)
 {
-    OptionNames& names = BootNames();
     const LoadOptionList& list = BootOptionList();
     if (optionIndex >= list.size())
         return 0;
-    const String name(GetBootOptionName(list.Options()[optionIndex]));
-    if (package != names.package) {
-        // Strings of another package list are made anew each time: the cache belongs to one.
-        if (names.package)
-            return StringFor(package, String(name)).value_or(0);
-        names.package = package;
-    }
-    if (names.ids.size() < list.size())
-        names.ids.resize(list.size(), 0xFFFF);
-    StringId& slot = names.ids[optionIndex];
-    // A string that its package list no longer has is made again.
-    if (slot != 0xFFFF && FindHiiString(package, slot)) {
-        if (VariableCache().valuesChanged || FindHiiString(package, slot) != name)
-            SetStringAllLanguages(package, slot, name);
-        return slot;
-    }
-    slot = NewStringAllLanguages(package, name).value_or(0xFFFF);
-    return slot == 0xFFFF ? 0 : slot;
+    return OptionNameString(BootNames(), list.size(), package, optionIndex,
+                            String(GetBootOptionName(list.Options()[optionIndex])));
 }
 
 StringId GetDriverOptionStringId(HiiHandle package, u32 optionIndex)
 {
-    OptionNames& names = DriverNames();
     const LoadOptionList& list = DriverOptionList();
     if (optionIndex >= list.size())
         return 0;
-    const String& name = list.Options()[optionIndex].description;
-    if (package != names.package) {
-        if (names.package)
-            return StringFor(package, String(name)).value_or(0);
-        names.package = package;
-    }
-    if (names.ids.size() < list.size())
-        names.ids.resize(list.size(), 0xFFFF);
-    StringId& slot = names.ids[optionIndex];
-    if (slot != 0xFFFF && FindHiiString(package, slot)) {
-        if (FindHiiString(package, slot) != name)
-            SetStringAllLanguages(package, slot, name);
-        return slot;
-    }
-    slot = NewStringAllLanguages(package, name).value_or(0xFFFF);
-    return slot == 0xFFFF ? 0 : slot;
+    return OptionNameString(DriverNames(), list.size(), package, optionIndex, list.Options()[optionIndex].description);
 }
 
 void UpdateSpecialControlText(ControlBase& control)
