@@ -35,6 +35,11 @@ constexpr i32 ButtonBottomGap = 24;
 constexpr i32 StackedButtonGap = 30;
 constexpr i32 RuleGap = 32;
 constexpr i32 StackedRuleGap = 19;
+// The separator over the buttons is inset this much from the dialog's left and right.
+constexpr i32 RuleLeftInset = 24;
+constexpr i32 RuleRightInset = 32;
+// The scroll bar ends this far right of the rows.
+constexpr i32 ScrollBarEnd = ScrollBarRoom + 4;
 constexpr u32 RuleColour = 0xACADB1;
 constexpr u8 TicksPerRedraw = 10;
 
@@ -158,7 +163,7 @@ EFI_STATUS RomSelectionDialog::Layout(i32 listWidth)
     scrollBar = TRY(ScrollBarControl::Create());
     TRY(scrollBar->Initialize(nullptr));
     scrollBar->SetCallback([this](ScrollBarControl&, const ScrollReport& report) { OnScroll(report); });
-    scrollBar->SetPosition(static_cast<u16>(listX + rowWidth + ScrollBarRoom + 4 - layout.popup.scrollBarWidth), listY);
+    scrollBar->SetPosition(static_cast<u16>(listX + rowWidth + ScrollBarEnd - layout.popup.scrollBarWidth), listY);
     scrollBar->SetDimensions(layout.popup.scrollBarWidth, static_cast<u16>(rowHeight * ListVisibleRows));
     return EFI_SUCCESS;
 }
@@ -174,7 +179,7 @@ EFI_STATUS RomSelectionDialog::Draw()
     RefreshSetupClock(FindSetupClockFrame());
     const i32 ruleY =
         fromPost_ ? y + height - 2 * (buttonHeight_ + StackedRuleGap) : y + height - buttonHeight_ - RuleGap;
-    return CreateLineLayer(x + 24, ruleY, x + width - 32, ruleY, RuleColour);
+    return CreateLineLayer(x + RuleLeftInset, ruleY, x + width - RuleRightInset, ruleY, RuleColour);
 }
 
 void RomSelectionDialog::ApplyFocus()
@@ -188,26 +193,29 @@ void RomSelectionDialog::ApplyFocus()
 // The buttons' order on the screen: "Update" first, then "Enter Setup" (only from POST), then "Rescan Device".
 EFI_STATUS RomSelectionDialog::HandleKey(ActionObject& action)
 {
-    u8 index = std::to_underlying(focus_);
+    const auto next = [](Focus from) { return static_cast<Focus>(std::to_underlying(from) + 1); };
+    Focus focus = focus_;
     switch (action.Code()) {
     case ActionCode::Left:
-        if (index == 1)
-            index = fromPost_ ? 3 : 1;
-        else if (index == 2)
-            index = 1;
-        else if (index == 3)
-            index = fromPost_ ? 2 : 1;
+        if (focus == Focus::Update)
+            focus = fromPost_ ? Focus::Rescan : Focus::Update;
+        else if (focus == Focus::EnterSetup)
+            focus = Focus::Update;
+        else if (focus == Focus::Rescan)
+            focus = fromPost_ ? Focus::EnterSetup : Focus::Update;
         break;
     case ActionCode::Right:
-        if (index != 0)
-            index = index == 3 ? (fromPost_ ? 1 : 3) : index + 1;
+        if (focus == Focus::Rescan)
+            focus = fromPost_ ? Focus::Update : Focus::Rescan;
+        else if (focus != Focus::List)
+            focus = next(focus);
         break;
     case ActionCode::Up:
     case ActionCode::Down:
-        index = 0;
+        focus = Focus::List;
         break;
     case ActionCode::Tab:
-        ++index;
+        focus = focus == Focus::Rescan ? Focus::List : next(focus);
         break;
     case ActionCode::Escape:
         closed = true;
@@ -215,11 +223,10 @@ EFI_STATUS RomSelectionDialog::HandleKey(ActionObject& action)
     default:
         return EFI_UNSUPPORTED;
     }
-    if (!fromPost_ && index == 2)
-        index = 3;
-    if (index > 3)
-        index = 0;
-    focus_ = static_cast<Focus>(index);
+    // In setup there is no "Enter Setup": what would reach it goes on to "Rescan Device".
+    if (!fromPost_ && focus == Focus::EnterSetup)
+        focus = Focus::Rescan;
+    focus_ = focus;
     ApplyFocus();
     return EFI_SUCCESS;
 }
