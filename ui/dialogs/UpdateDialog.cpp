@@ -16,16 +16,34 @@
 namespace {
 
 constexpr i32 LineHeight = 21;
+constexpr u16 FontSize = 16;
+// A column of the text, in pixels.
+constexpr i32 ColumnWidth = 8;
 constexpr u32 TextColour = 0xFFFFFF;
 constexpr u32 SeparatorColour = 0xB4B4B4;
 // The text's top and the room kept above and below it, with and without a heading.
 constexpr i32 TextTopWithHeading = 107;
 constexpr i32 TextTopPlain = 18;
+constexpr i32 TextRoomWithHeading = 120;
+constexpr i32 TextRoomPlain = 36;
+// What the text's columns leave of the picture's width, beside and without a scroll bar.
+constexpr i32 TextMargins = 44;
+constexpr i32 TextMarginsBesideScrollBar = 56;
+// The text ends this far inside the picture's right edge, and the scroll bar this far; a scroll bar beside text
+// without a heading is the picture's height less this room.
+constexpr i32 TextRightMargin = 8;
+constexpr i32 ScrollBarRightMargin = 11;
+constexpr i32 ScrollBarRoomPlain = 26;
 constexpr i32 TextX = 22;
 constexpr i32 HeadingY = 18;
 constexpr i32 ItemsLabelX = 22;
 constexpr i32 ItemsLabelY = 70;
 constexpr i32 SeparatorWidth = 445;
+constexpr i32 SeparatorHeight = 2;
+// The two separators under a heading: their left, from the picture's margin, and their tops in the picture.
+constexpr i32 SeparatorX = 18;
+constexpr i32 FirstSeparatorY = 49;
+constexpr i32 SecondSeparatorY = 53;
 // One redraw a second, with the 100 ms tick.
 constexpr u32 TicksPerRedraw = 10;
 
@@ -64,7 +82,7 @@ std::pair<StringId, StringId> ButtonLabels(UpdateButtonSet set)
 std::vector<String> WrapLines(StringView text, usize columns, usize indent, u16 fontWidth, u16 fontHeight)
 {
     columns = std::max<usize>(columns, 1);
-    const u64 pixels = u64{columns} * 8;
+    const u64 pixels = u64{columns} * ColumnWidth;
     String working;
     for (const char16_t c : text) {
         if (c != u'\r')
@@ -132,8 +150,8 @@ std::vector<String> UpdateDialog::WrappedLines() const
 
 EFI_STATUS UpdateDialog::Initialize(const SetupControlRecord* record)
 {
-    fontWidth = 16;
-    fontHeight = 16;
+    fontWidth = FontSize;
+    fontHeight = FontSize;
     TRY(WindowBase::Initialize(record));
     const LayoutTable* layout = CurrentLayout();
     if (!layout)
@@ -153,14 +171,15 @@ EFI_STATUS UpdateDialog::Initialize(const SetupControlRecord* record)
     WindowBase::SetPosition(static_cast<u16>(std::max((Graphics()->width - w) / 2, 0)),
                             static_cast<u16>(std::max((Graphics()->height - h) / 2, 0)));
 
-    const i32 room = pictureHeight - (heading.empty() ? 36 : 120);
+    const i32 room = pictureHeight - (heading.empty() ? TextRoomPlain : TextRoomWithHeading);
     // A dialog without room for a line still has one, so that nothing divides by zero or indexes before the first.
     visibleLines = static_cast<u16>(std::max(room / LineHeight, 1));
-    columns = static_cast<u16>(std::max((pictureWidth - 44) / 8, 1));
+    columns = static_cast<u16>(std::max((pictureWidth - TextMargins) / ColumnWidth, 1));
     lineCount = static_cast<u16>(WrappedLines().size());
     if (lineCount > visibleLines) {
         scrollNeeded_ = true;
-        columns = static_cast<u16>(std::max((pictureWidth - ScrollBarWidth() - 56) / 8, 1));
+        columns =
+            static_cast<u16>(std::max((pictureWidth - ScrollBarWidth() - TextMarginsBesideScrollBar) / ColumnWidth, 1));
         lineCount = static_cast<u16>(WrappedLines().size());
     }
     firstLine = 0;
@@ -258,9 +277,10 @@ EFI_STATUS UpdateDialog::Draw()
             scrollBar_ = TRY(ScrollBarControl::Create());
             static_cast<void>(scrollBar_->Initialize(nullptr));
             scrollBar_->SetCallback([this](ScrollBarControl&, const ScrollReport& report) { OnScroll(report); });
-            scrollBar_->SetPosition(static_cast<u16>(layer_->x + layer_->Width() - ScrollBarWidth() - 11),
-                                    static_cast<u16>(layer_->y + textTop));
-            const i32 barHeight = withHeading ? visibleLines * LineHeight : layer_->Height() - 26;
+            scrollBar_->SetPosition(
+                static_cast<u16>(layer_->x + layer_->Width() - ScrollBarWidth() - ScrollBarRightMargin),
+                static_cast<u16>(layer_->y + textTop));
+            const i32 barHeight = withHeading ? visibleLines * LineHeight : layer_->Height() - ScrollBarRoomPlain;
             scrollBar_->SetDimensions(ScrollBarWidth(), static_cast<u16>(std::max(barHeight, 1)));
         }
         // Cancel or No is the choice until the user makes another.
@@ -272,9 +292,11 @@ EFI_STATUS UpdateDialog::Draw()
     layer_->dirty = true;
     if (withHeading) {
         const BoxColours grey{.fill = SeparatorColour};
-        const i32 lineX = x + layout->updateDialog.pictureMarginX + 18;
-        static_cast<void>(CreateBoxLayer(lineX, layer_->y + 49, SeparatorWidth, 2, grey, 1, BoxStyle::Fill));
-        static_cast<void>(CreateBoxLayer(lineX, layer_->y + 53, SeparatorWidth, 2, grey, 1, BoxStyle::Fill));
+        const i32 lineX = x + layout->updateDialog.pictureMarginX + SeparatorX;
+        static_cast<void>(CreateBoxLayer(lineX, layer_->y + FirstSeparatorY, SeparatorWidth, SeparatorHeight, grey, 1,
+                                         BoxStyle::Fill));
+        static_cast<void>(CreateBoxLayer(lineX, layer_->y + SecondSeparatorY, SeparatorWidth, SeparatorHeight, grey, 1,
+                                         BoxStyle::Fill));
     }
     TRY(DrawButtons());
     if (scrollBar_) {
@@ -284,7 +306,8 @@ EFI_STATUS UpdateDialog::Draw()
         static_cast<void>(scrollBar_->Draw());
     }
     const std::vector<String> lines = WrappedLines();
-    const i32 textWidth = layer_->Width() - TextX - (scrollBar_ ? ScrollBarWidth() + 11 : 8);
+    const i32 textWidth =
+        layer_->Width() - TextX - (scrollBar_ ? ScrollBarWidth() + ScrollBarRightMargin : TextRightMargin);
     for (i32 line = firstLine; line <= lastLine && line < static_cast<i32>(lines.size()); ++line) {
         static_cast<void>(DrawText(layer_->x + TextX, layer_->y + textTop + (line - firstLine) * LineHeight,
                                    std::max(textWidth, 1), LineHeight, lines[static_cast<usize>(line)], fontWidth,
