@@ -665,7 +665,8 @@ EFI_STATUS FileBrowserDialog::Save(const String& fileName)
         }
         u8 answer = NoResult;
         const EFI_STATUS shown =
-            ShowMessageBoxByIds(messageTitleId ? messageTitleId : NoString, Str::FileDialogOverwrite, 7, &answer);
+            ShowMessageBoxByIds(messageTitleId ? messageTitleId : NoString, Str::FileDialogOverwrite,
+                                std::to_underlying(MessageBoxType::NoYes), &answer);
         if (Failed(shown) || answer != FirstButton)
             return EFI_ABORTED;
     }
