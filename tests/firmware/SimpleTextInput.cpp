@@ -79,15 +79,19 @@ EFI_STATUS EFIAPI Keyboard::ResetEx(EfiSimpleTextInputExProtocol* self, bool)
     return EFI_SUCCESS;
 }
 
+void Keyboard::DropShiftOnlyKeys()
+{
+    while (!queue_.empty() && queue_.front().key.scanCode == ScanCode::Null && queue_.front().key.unicodeChar == 0)
+        queue_.pop_front();
+}
+
 EFI_STATUS EFIAPI Keyboard::ReadKeyStroke(EfiSimpleTextInputProtocol* self, EfiInputKey* key)
 {
     if (!key)
         return EFI_INVALID_PARAMETER;
     Keyboard& keyboard = Of(self);
     // Keys that are only a change of shift state have nothing to say to the simple protocol.
-    while (!keyboard.queue_.empty() && keyboard.queue_.front().key.scanCode == ScanCode::Null &&
-           keyboard.queue_.front().key.unicodeChar == 0)
-        keyboard.queue_.pop_front();
+    keyboard.DropShiftOnlyKeys();
     if (keyboard.queue_.empty())
         return EFI_NOT_READY;
     *key = keyboard.queue_.front().key;
@@ -101,11 +105,8 @@ EFI_STATUS EFIAPI Keyboard::ReadKeyStrokeEx(EfiSimpleTextInputExProtocol* self, 
         return EFI_INVALID_PARAMETER;
     Keyboard& keyboard = Of(self);
     // A key that only changes the shift state is reported only to whoever asked for such keys.
-    if (!Has(keyboard.toggle_, KeyToggleState::KeyStateExposed)) {
-        while (!keyboard.queue_.empty() && keyboard.queue_.front().key.scanCode == ScanCode::Null &&
-               keyboard.queue_.front().key.unicodeChar == 0)
-            keyboard.queue_.pop_front();
-    }
+    if (!Has(keyboard.toggle_, KeyToggleState::KeyStateExposed))
+        keyboard.DropShiftOnlyKeys();
     if (keyboard.queue_.empty())
         return EFI_NOT_READY;
     *key = keyboard.queue_.front();

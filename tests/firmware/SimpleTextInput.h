@@ -37,6 +37,8 @@ private:
         EfiKeyData key;
         EfiKeyNotify notify;
     };
+    // The keys at the front of the queue that only change the shift state go.
+    void DropShiftOnlyKeys();
     static Keyboard& Of(EfiSimpleTextInputProtocol* self);
     static Keyboard& Of(EfiSimpleTextInputExProtocol* self);
     static EFI_STATUS EFIAPI Reset(EfiSimpleTextInputProtocol* self, bool extended);
