@@ -7,10 +7,12 @@
 #include "render/Layer.h"
 #include "render/Pointer.h"
 #include "tests/firmware/Machine.h"
+#include "tests/firmware/Pointers.h"
 
 namespace {
 
 using namespace std::chrono_literals;
+using hosted::WheelMouse;
 
 constexpr u32 Mode800x600 = 0;
 constexpr u32 Mode1024x768 = 1;
@@ -131,21 +133,6 @@ TEST_F(Pointer, ClicksDoubleClicksRightClicksAndDrags)
     Move(0, 0, false, true);
     EXPECT_EQ(Read().event, PointerEvent::RightClick);
 }
-
-// A mouse with a wheel, which the machine's own lacks.
-struct WheelMouse {
-    EfiSimplePointerProtocol protocol{.Reset = Reset, .GetState = GetState};
-    static inline i32 turned = 0;
-    static EFI_STATUS EFIAPI Reset(EfiSimplePointerProtocol*, bool) { return EFI_SUCCESS; }
-    static EFI_STATUS EFIAPI GetState(EfiSimplePointerProtocol*, EfiSimplePointerState* state)
-    {
-        if (turned == 0)
-            return EFI_NOT_READY;
-        *state = {.relativeMovementZ = turned};
-        turned = 0;
-        return EFI_SUCCESS;
-    }
-};
 
 TEST_F(Pointer, TheWheelCountsWithoutMovingThePointer)
 {

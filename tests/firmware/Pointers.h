@@ -57,4 +57,20 @@ private:
     bool changed_ = false;
 };
 
+// A second mouse, with the wheel that the machine's own lacks: a test installs it and sets `turned`, which the
+// next look reads once.
+struct WheelMouse {
+    EfiSimplePointerProtocol protocol{.Reset = Reset, .GetState = GetState};
+    static inline i32 turned = 0;
+    static EFI_STATUS EFIAPI Reset(EfiSimplePointerProtocol*, bool) { return EFI_SUCCESS; }
+    static EFI_STATUS EFIAPI GetState(EfiSimplePointerProtocol*, EfiSimplePointerState* state)
+    {
+        if (turned == 0)
+            return EFI_NOT_READY;
+        *state = {.relativeMovementZ = turned};
+        turned = 0;
+        return EFI_SUCCESS;
+    }
+};
+
 }  // namespace hosted

@@ -4,6 +4,7 @@
 #include "core/support/KeyMapping.h"
 #include "core/support/Protocols.h"
 #include "render/Pointer.h"
+#include "tests/firmware/Pointers.h"
 #include "tests/ui/ScreenFixtures.h"
 #include "uefi/SimplePointer.h"
 #include "ui/ActionObject.h"
@@ -148,24 +149,7 @@ TEST(KeyMapping, MapsPointerEventsBeforeMovesAndMovesBeforeTheWheel)
     }
 }
 
-}  // namespace
-
-namespace {
-
-// A mouse with a wheel, which the machine's own lacks.
-struct WheelMouse {
-    EfiSimplePointerProtocol protocol{.Reset = Reset, .GetState = GetState};
-    static inline i32 turned = 0;
-    static EFI_STATUS EFIAPI Reset(EfiSimplePointerProtocol*, bool) { return EFI_SUCCESS; }
-    static EFI_STATUS EFIAPI GetState(EfiSimplePointerProtocol*, EfiSimplePointerState* state)
-    {
-        if (turned == 0)
-            return EFI_NOT_READY;
-        *state = {.relativeMovementZ = turned};
-        turned = 0;
-        return EFI_SUCCESS;
-    }
-};
+using hosted::WheelMouse;
 
 class PointerActions : public fixtures::ScreenTest {
 protected:
