@@ -13,6 +13,10 @@ namespace {
 
 constexpr u16 PciAddressPort = 0xCF8;
 constexpr u16 PciDataPort = 0xCFC;
+// The address port's enable bit, the bus, device and function bits of a packed address, and its register's dword.
+constexpr u32 PciConfigEnable = 0x80000000;
+constexpr u32 PciBusDeviceFunction = 0xFFFF00;
+constexpr u32 PciDwordBits = 0xFC;
 constexpr u16 ResetControlPort = 0xCF9;
 constexpr u8 FullReset = 0x0E;  // Full reset, system reset, CPU reset.
 
@@ -101,7 +105,8 @@ u8 PciRead8(u32 address)
     // Nothing may use the address port between our write and our read.
     const RaisedTpl quiet(Tpl::HighLevel);
     const u32 saved = Hardware::InPort<u32>(PciAddressPort);
-    Hardware::OutPort<u32>(PciAddressPort, 0x80000000 + ((address >> 4) & 0xFFFF00) + (address & 0xFC));
+    Hardware::OutPort<u32>(PciAddressPort,
+                           PciConfigEnable + ((address >> 4) & PciBusDeviceFunction) + (address & PciDwordBits));
     const u8 value = Hardware::InPort<u8>(static_cast<u16>(PciDataPort + (address & 3)));
     Hardware::OutPort<u32>(PciAddressPort, saved);
     return value;
@@ -115,7 +120,7 @@ u32 GetBoardBiosVersion()
 
 void LockInputWhileFlashing()
 {
-    Hardware::OutPort<u16>(Pm1EnablePort, Hardware::InPort<u16>(Pm1EnablePort) & 0xFEDF);
+    Hardware::OutPort<u16>(Pm1EnablePort, Hardware::InPort<u16>(Pm1EnablePort) & u16(~GlobalAndPowerButtonEnable));
     ClearPm1Status();
     if (!HasKeyboardController())
         return;
