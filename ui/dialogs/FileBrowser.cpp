@@ -96,12 +96,6 @@ u16 LineHeight()
     return layout ? layout->controls.rowHeight : 28;
 }
 
-u16 ScrollBarWidth()
-{
-    const LayoutTable* layout = CurrentLayout();
-    return layout ? layout->popup.scrollBarWidth : 25;
-}
-
 Result<PixelImage> GradientImage(i32 width, i32 height, BoxStyle style, u32 outline, u32 inner, u32 from, u32 to)
 {
     PixelImage image;
@@ -223,7 +217,7 @@ public:
             static_cast<void>(scrollBar->Initialize(nullptr));
             scrollBar->SetCallback([this](ScrollBarControl&, const ScrollReport& report) { OnScroll(report); });
             scrollBar->SetPosition(barX, barY);
-            scrollBar->SetDimensions(ScrollBarWidth(), static_cast<u16>(visibleRows * rowHeight));
+            scrollBar->SetDimensions(PopupScrollBarWidth(), static_cast<u16>(visibleRows * rowHeight));
         }
         return EFI_SUCCESS;
     }
@@ -547,7 +541,7 @@ EFI_STATUS FileBrowserDialog::RebuildFileList()
     auto ids = p.fileRows.Put(names);
     if (!ids)
         return ids.error();
-    const u16 barX = static_cast<u16>(fileList_->x + fileList_->width - ScrollBarWidth() - layout->filesInset);
+    const u16 barX = static_cast<u16>(fileList_->x + fileList_->width - PopupScrollBarWidth() - layout->filesInset);
     TRY(fileList_->ShowRows(std::move(*ids), p.rowWidth, p.rowWidthWithScrollBar, barX, fileList_->listY));
     HighlightEntry();
     // A volume whose root is empty leaves the focus on the disk bar.
@@ -573,12 +567,12 @@ void FileBrowserDialog::HighlightEntry()
     PanelRows& rows = *p.descriptionList;
     const u16 width =
         static_cast<u16>(layout->descriptionWidth - 2 * (layout->descriptionInset + layout->descriptionRowIndent));
-    const u16 narrow = static_cast<u16>(layout->descriptionWidth - layout->descriptionInset - ScrollBarWidth());
+    const u16 narrow = static_cast<u16>(layout->descriptionWidth - layout->descriptionInset - PopupScrollBarWidth());
     // Wrapped to the narrower row, which the scroll bar leaves when the wrapped rows need one.
     auto ids =
         p.descriptionRows.Put(WrapDescription(description_, layout->descriptionFontWidth, layout->descriptionFontHeight,
                                               i32{std::min(width, narrow)} - 2 * DescriptionTextInset));
-    const u16 barX = static_cast<u16>(rows.x + rows.width - ScrollBarWidth() - layout->descriptionInset);
+    const u16 barX = static_cast<u16>(rows.x + rows.width - PopupScrollBarWidth() - layout->descriptionInset);
     static_cast<void>(rows.ShowRows(ids ? std::move(*ids) : std::vector<StringId>{}, width, narrow, barX, rows.listY));
 }
 
@@ -759,7 +753,7 @@ EFI_STATUS FileBrowserDialog::SelectDisk()
     list->rowHeight = lineHeight;
     list->visibleRows = visible;
     const u16 rowWidth = static_cast<u16>(disk.width - 2 * l.volumesRowIndent);
-    const u16 barX = static_cast<u16>(list->x + list->width - ScrollBarWidth() - l.volumesRowIndent);
+    const u16 barX = static_cast<u16>(list->x + list->width - PopupScrollBarWidth() - l.volumesRowIndent);
     TRY(list->ShowRows(std::move(ids), rowWidth,
                        static_cast<u16>(rowWidth - CurrentLayout()->frameMetrics.scrollBarRoom), barX, list->listY));
     std::optional<u16> choice;

@@ -53,12 +53,6 @@ const LayoutTable* CurrentLayout()
     return context ? context->layout : nullptr;
 }
 
-u16 ScrollBarWidth()
-{
-    const LayoutTable* layout = CurrentLayout();
-    return layout ? layout->popup.scrollBarWidth : 25;
-}
-
 // The labels of a button set, by its low four bits.
 std::pair<StringId, StringId> ButtonLabels(UpdateButtonSet set)
 {
@@ -178,8 +172,8 @@ EFI_STATUS UpdateDialog::Initialize(const SetupControlRecord* record)
     lineCount = static_cast<u16>(WrappedLines().size());
     if (lineCount > visibleLines) {
         scrollNeeded_ = true;
-        columns =
-            static_cast<u16>(std::max((pictureWidth - ScrollBarWidth() - TextMarginsBesideScrollBar) / ColumnWidth, 1));
+        columns = static_cast<u16>(
+            std::max((pictureWidth - PopupScrollBarWidth() - TextMarginsBesideScrollBar) / ColumnWidth, 1));
         lineCount = static_cast<u16>(WrappedLines().size());
     }
     firstLine = 0;
@@ -278,10 +272,10 @@ EFI_STATUS UpdateDialog::Draw()
             static_cast<void>(scrollBar_->Initialize(nullptr));
             scrollBar_->SetCallback([this](ScrollBarControl&, const ScrollReport& report) { OnScroll(report); });
             scrollBar_->SetPosition(
-                static_cast<u16>(layer_->x + layer_->Width() - ScrollBarWidth() - ScrollBarRightMargin),
+                static_cast<u16>(layer_->x + layer_->Width() - PopupScrollBarWidth() - ScrollBarRightMargin),
                 static_cast<u16>(layer_->y + textTop));
             const i32 barHeight = withHeading ? visibleLines * LineHeight : layer_->Height() - ScrollBarRoomPlain;
-            scrollBar_->SetDimensions(ScrollBarWidth(), static_cast<u16>(std::max(barHeight, 1)));
+            scrollBar_->SetDimensions(PopupScrollBarWidth(), static_cast<u16>(std::max(barHeight, 1)));
         }
         // Cancel or No is the choice until the user makes another.
         TRY(CreateButtons());
@@ -307,7 +301,7 @@ EFI_STATUS UpdateDialog::Draw()
     }
     const std::vector<String> lines = WrappedLines();
     const i32 textWidth =
-        layer_->Width() - TextX - (scrollBar_ ? ScrollBarWidth() + ScrollBarRightMargin : TextRightMargin);
+        layer_->Width() - TextX - (scrollBar_ ? PopupScrollBarWidth() + ScrollBarRightMargin : TextRightMargin);
     for (i32 line = firstLine; line <= lastLine && line < static_cast<i32>(lines.size()); ++line) {
         static_cast<void>(DrawText(layer_->x + TextX, layer_->y + textTop + (line - firstLine) * LineHeight,
                                    std::max(textWidth, 1), LineHeight, lines[static_cast<usize>(line)], fontWidth,

@@ -10,12 +10,6 @@
 
 namespace {
 
-u16 ScrollBarWidth()
-{
-    const GraphicsContext* context = Graphics();
-    return context && context->layout ? context->layout->popup.scrollBarWidth : 25;
-}
-
 Result<ListImage> LoadListImage(const Guid& file)
 {
     LoadedImage loaded = TRY(LoadImageByGuid(file));
@@ -70,7 +64,7 @@ EFI_STATUS DropDownList::SetItems(HiiHandle package, std::span<const StringId> i
     package_ = package;
     std::vector<StringId> kept;
     kept.reserve(config.itemCount);
-    const u16 extra = config.itemCount > config.visibleRows ? static_cast<u16>(ScrollBarWidth() + 8) : 0;
+    const u16 extra = config.itemCount > config.visibleRows ? static_cast<u16>(PopupScrollBarWidth() + 8) : 0;
     i32 widest = i32{rowWidth} - config.textX;
     for (const StringId id : ids.first(std::min<usize>(ids.size(), config.itemCount))) {
         if (id == NoString)
@@ -244,7 +238,7 @@ EFI_STATUS DropDownList::Draw()
         static_cast<void>(scrollBar_->Initialize(nullptr));
         scrollBar_->SetCallback([this](ScrollBarControl&, const ScrollReport& report) { OnScroll(report); });
         scrollBar_->SetPosition(static_cast<u16>(listX + rowWidth + 4), listY);
-        scrollBar_->SetDimensions(ScrollBarWidth(), static_cast<u16>(Pitch() * config.visibleRows));
+        scrollBar_->SetDimensions(PopupScrollBarWidth(), static_cast<u16>(Pitch() * config.visibleRows));
     }
     // The wheel may have moved the selection out of the window.
     if (selected < firstVisible) {

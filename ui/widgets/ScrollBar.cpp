@@ -81,6 +81,12 @@ std::unique_ptr<Layer> NewStripLayer(i32 x, i32 y, i32 width, i32 height, bool h
 
 }  // namespace
 
+u16 PopupScrollBarWidth()
+{
+    const GraphicsContext* context = Graphics();
+    return context && context->layout ? context->layout->popup.scrollBarWidth : 25;
+}
+
 Result<std::unique_ptr<ScrollBarControl>> ScrollBarControl::Create()
 {
     std::unique_ptr<ScrollBarControl> bar(new (std::nothrow) ScrollBarControl());

@@ -95,3 +95,6 @@ private:
     i32 grabOffset_ = 0;
     bool pointerOverThumb_ = false;
 };
+
+// The width of a popup's scroll bar in the screen's layout; 25 pixels while no screen has one.
+u16 PopupScrollBarWidth();
