@@ -129,6 +129,13 @@ private:
 // The context of the open screen, or null.
 GraphicsContext* Graphics();
 
+// The open screen's layout table; null without a screen, or on one that has none yet.
+inline const LayoutTable* CurrentLayout()
+{
+    const GraphicsContext* context = Graphics();
+    return context ? context->layout : nullptr;
+}
+
 // The display of the POST screen and of setup: the graphics output whose handle also carries a device path.
 EfiGraphicsOutputProtocol* FindScreenDisplay();
 

@@ -46,12 +46,6 @@ ScreenLayers& Screen()
     return layers;
 }
 
-const LayoutTable* Layout()
-{
-    GraphicsContext* context = Graphics();
-    return context ? context->layout : nullptr;
-}
-
 // The image, or nothing when the layout has none or it cannot be read: the screen then goes without it.
 LoadedImage LoadThemeImage(const Guid* image)
 {
@@ -257,7 +251,7 @@ EFI_STATUS ShowBottomStripLayer()
     }
     TRY(CreateLayer(screen.bottomStrip));
     Layer& strip = *screen.bottomStrip;
-    strip.SetPixels(LoadThemeImage(Layout() ? &Layout()->images.bottomStrip : nullptr).pixels);
+    strip.SetPixels(LoadThemeImage(CurrentLayout() ? &CurrentLayout()->images.bottomStrip : nullptr).pixels);
     const i32 bottom =
         screen.background && screen.background->Height() > 0 ? screen.background->Height() : context->height;
     strip.x = 0;
@@ -324,9 +318,9 @@ EFI_STATUS ShowHelpFrameBackground()
     }
     std::unique_ptr<Layer> panel;
     TRY(CreateLayer(panel));
-    LoadedImage image = LoadThemeImage(Layout() ? &Layout()->images.helpPanel : nullptr);
-    panel->x = Layout() ? Layout()->screen.helpPanelX : 0;
-    panel->y = Layout() ? Layout()->screen.helpPanelY : 0;
+    LoadedImage image = LoadThemeImage(CurrentLayout() ? &CurrentLayout()->images.helpPanel : nullptr);
+    panel->x = CurrentLayout() ? CurrentLayout()->screen.helpPanelX : 0;
+    panel->y = CurrentLayout() ? CurrentLayout()->screen.helpPanelY : 0;
     panel->composition.perPixelAlpha = image.hasAlpha;
     panel->callback = LayerCallback::ClearDirtyAfterBlit;
     panel->SetPixels(std::move(image.pixels));
@@ -349,7 +343,7 @@ EFI_STATUS ShowHelpFrameBackground()
 
 EFI_STATUS DrawHelpTitle(u16 fontWidth, u16 fontHeight)
 {
-    const LayoutTable* layout = Layout();
+    const LayoutTable* layout = CurrentLayout();
     if (!layout)
         return EFI_SUCCESS;
     const Rect& box = layout->screen.helpTitle;

@@ -82,12 +82,6 @@ HeaderState& Header()
     return header;
 }
 
-const LayoutTable* Layout()
-{
-    const GraphicsContext* context = Graphics();
-    return context ? context->layout : nullptr;
-}
-
 u16 LanguageFontWidth()
 {
     const GraphicsContext* context = Graphics();
@@ -223,7 +217,7 @@ const ButtonImage& CachedIcon(std::optional<ButtonImage>& slot, const Guid& file
 
 EFI_STATUS DrawTabBar(SetupTabBarControl& bar)
 {
-    const LayoutTable* layout = Layout();
+    const LayoutTable* layout = CurrentLayout();
     if (!layout)
         return EFI_NOT_READY;
     HeaderState& header = Header();
@@ -280,7 +274,7 @@ EFI_STATUS DrawTabBar(SetupTabBarControl& bar)
 
 EFI_STATUS DrawBackButton(SetupTabBarControl& bar)
 {
-    const LayoutTable* layout = Layout();
+    const LayoutTable* layout = CurrentLayout();
     if (!layout)
         return EFI_NOT_READY;
     HeaderState& header = Header();
@@ -331,7 +325,7 @@ EFI_STATUS HandleHeaderButtonsAction(SetupTabBarControl& bar, ActionObject& acti
 
 EFI_STATUS DrawBreadcrumb(SetupTabBarControl& bar)
 {
-    const LayoutTable* layout = Layout();
+    const LayoutTable* layout = CurrentLayout();
     GraphicsContext* context = Graphics();
     if (!layout || !context)
         return EFI_NOT_READY;
@@ -365,7 +359,7 @@ EFI_STATUS DrawBreadcrumb(SetupTabBarControl& bar)
 
 String BreadcrumbText(const SetupTabBarControl& bar)
 {
-    const LayoutTable* layout = Layout();
+    const LayoutTable* layout = CurrentLayout();
     const ApplicationObject* application = Application();
     const PageObject* page = application ? application->CurrentPage() : nullptr;
     if (!layout || !bar.nestedPage || !page || bar.currentTab >= bar.TabCount())
@@ -386,7 +380,7 @@ std::optional<u16> FindSubmenuIcon(StringView help)
     if (found == SubmenuIconTags.end())
         return std::nullopt;
     const u16 row = u16(found - SubmenuIconTags.begin());
-    const LayoutTable* layout = Layout();
+    const LayoutTable* layout = CurrentLayout();
     if (!layout)
         return std::nullopt;
     const ButtonImage& icon = CachedIcon(Header().tagIcons[row], layout->images.helpIcons[row]);
@@ -397,7 +391,7 @@ std::optional<u16> FindSubmenuIcon(StringView help)
 
 EFI_STATUS DrawSubmenuLink(ControlBase& control)
 {
-    const LayoutTable* layout = Layout();
+    const LayoutTable* layout = CurrentLayout();
     if (!layout)
         return EFI_NOT_READY;
     const ConditionState state = EvaluateControlCondition(control.record);

@@ -32,12 +32,6 @@ struct AlarmUnderConstruction {
 
 constinit AlarmUnderConstruction current;
 
-const LayoutTable* Layout()
-{
-    const GraphicsContext* context = Graphics();
-    return context ? context->layout : nullptr;
-}
-
 // The day of the month as the language writes it beside a time; English picks its ordinal's ending by the day.
 String DayOfTheMonth(u8 day)
 {
@@ -162,7 +156,7 @@ EFI_STATUS RtcAlarmItem::SetDimensions(u16 newWidth, u16 newHeight)
 {
     if (enableControl_)
         enableControl_->SetDimensions(newWidth, newHeight);
-    const LayoutTable* layout = Layout();
+    const LayoutTable* layout = CurrentLayout();
     const u16 margins = layout ? u16(layout->controls.rowPadding + layout->controls.rowSpacing) : 0;
     return ControlBase::SetDimensions(newWidth, u16(newHeight + margins));
 }
@@ -192,7 +186,7 @@ EFI_STATUS RtcAlarmItem::Draw()
     TRY(enableControl_->Draw());
     // The questions may have come in any order, and anything may have changed them since: they are read now.
     ReadValues();
-    const LayoutTable* layout = Layout();
+    const LayoutTable* layout = CurrentLayout();
     if (enable != Enabled || classFlag != 0 || !layout)
         return EFI_SUCCESS;
     const String text = SummaryText();

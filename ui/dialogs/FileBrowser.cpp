@@ -84,12 +84,6 @@ constexpr u32 VolumeListBottom = 0xD2D2D2;
 // The volume list's row icons stand centred in a column this far into the list.
 constexpr i32 VolumeIconColumnLeft = 8;
 
-const LayoutTable* CurrentLayout()
-{
-    const GraphicsContext* context = Graphics();
-    return context ? context->layout : nullptr;
-}
-
 u16 LineHeight()
 {
     const LayoutTable* layout = CurrentLayout();

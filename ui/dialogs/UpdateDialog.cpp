@@ -47,12 +47,6 @@ constexpr i32 SecondSeparatorY = 53;
 // One redraw a second, with the 100 ms tick.
 constexpr u32 TicksPerRedraw = 10;
 
-const LayoutTable* CurrentLayout()
-{
-    const GraphicsContext* context = Graphics();
-    return context ? context->layout : nullptr;
-}
-
 // The labels of a button set, by its low four bits.
 std::pair<StringId, StringId> ButtonLabels(UpdateButtonSet set)
 {

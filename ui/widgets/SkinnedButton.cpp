@@ -31,12 +31,6 @@ BoxStyle StateBoxStyle(SkinStyle style)
     return box;
 }
 
-const LayoutTable* CurrentLayout()
-{
-    const GraphicsContext* context = Graphics();
-    return context ? context->layout : nullptr;
-}
-
 bool RowsAlike(ConstSurface image)
 {
     const usize bytes = usize(image.width) * sizeof(u32);
