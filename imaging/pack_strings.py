@@ -50,7 +50,10 @@ def translations(name, entry):
 def read_source(path):
     """{name: (id, {language: text})} of one source file."""
     entries = tomllib.loads(path.read_text(encoding="utf-8"))
-    return {name: (entry["id"], translations(name, entry)) for name, entry in entries.items()}
+    try:
+        return {name: (entry["id"], translations(name, entry)) for name, entry in entries.items()}
+    except BadString as error:
+        raise BadString(f"{path.name}: {error}") from None
 
 
 def console_characters(paths):

@@ -55,7 +55,9 @@ class PackStrings(unittest.TestCase):
             ("100%% done", "100% fertig", "format directives"),
         ]:
             with self.subTest(english=english, other=other):
-                self.assertIn(refusal, self.pack(entry(english, de_DE=other)) or "")
+                said = self.pack(entry(english, de_DE=other)) or ""
+                self.assertIn(refusal, said)
+                self.assertIn("Texts.toml", said, "the refusal names the file")
 
 
 CONSOLE_FONTS = (
