@@ -121,6 +121,21 @@ bool IsLanguageQuestion(const SetupControlRecord& record)
     return text && *text == u"System Language";
 }
 
+std::optional<SetupControlRecord> FindLanguageQuestion()
+{
+    const SetupLists& lists = OwnSetupData().Current();
+    for (u32 index = 0; index < lists.pages.size(); ++index) {
+        const SetupPage page = lists.Page(index);
+        if (!page.Record().package)
+            continue;
+        for (u32 control = 0; control < page.ControlCount(); ++control) {
+            if (IsLanguageQuestion(page.Control(control)))
+                return page.Control(control);
+        }
+    }
+    return std::nullopt;
+}
+
 void KeepLanguageQuestion(const SetupControlRecord& record)
 {
     // The language selector of the header shows it, with the options that the page lists build for it.

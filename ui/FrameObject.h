@@ -6,6 +6,7 @@
 #pragma once
 
 #include <memory>
+#include <optional>
 #include <span>
 #include <vector>
 
@@ -89,6 +90,9 @@ private:
 
 // The question whose options the header's language selector shows, rather than a row of its page.
 bool IsLanguageQuestion(const SetupControlRecord& record);
+// That question wherever it stands in the setup data: the frames of the pages before its own are filled before it is
+// seen.
+std::optional<SetupControlRecord> FindLanguageQuestion();
 // Keeps the record as the language selector's question, unless the screen keeps one already.
 void KeepLanguageQuestion(const SetupControlRecord& record);
 

@@ -52,21 +52,6 @@ SkinColourSet ListColours()
              {0x1E1E1E, 0x1E1E1E, 0x1E1E1E, 0x1E1E1E, 0x1E1E1E, 0xFF781E}}};
 }
 
-// The question wherever it stands in the setup data.
-std::optional<SetupControlRecord> FindLanguageQuestion()
-{
-    const SetupLists& lists = OwnSetupData().Current();
-    for (u32 index = 0; index < lists.pages.size(); ++index) {
-        const SetupPage page = lists.Page(index);
-        if (!page.Record().package)
-            continue;
-        for (u32 control = 0; control < page.ControlCount(); ++control)
-            if (IsLanguageQuestion(page.Control(control)))
-                return page.Control(control);
-    }
-    return std::nullopt;
-}
-
 class EasyLanguageTile : public EasyTile {
 public:
     ~EasyLanguageTile() override { list_.reset(); }

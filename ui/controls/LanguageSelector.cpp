@@ -31,22 +31,6 @@ constexpr u32 ListColour = 0x2F2B31;
 // The list's title is the same in every language.
 constexpr StringView ListTitle = u"Language";
 
-// The language question wherever it stands: the frames of the pages before its own are filled before it is seen.
-std::optional<SetupControlRecord> FindLanguageQuestion()
-{
-    const SetupLists& lists = OwnSetupData().Current();
-    for (u32 index = 0; index < lists.pages.size(); ++index) {
-        const SetupPage page = lists.Page(index);
-        if (!page.Record().package)
-            continue;
-        for (u32 control = 0; control < page.ControlCount(); ++control) {
-            if (IsLanguageQuestion(page.Control(control)))
-                return page.Control(control);
-        }
-    }
-    return std::nullopt;
-}
-
 }  // namespace
 
 constexpr std::array<LanguageNamePair, 16> LanguageNameTable = {{
