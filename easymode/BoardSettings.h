@@ -17,9 +17,9 @@
 #include "core/support/Scoped.h"
 #include "core/support/Strings.h"
 #include "platform/NBPlatformData.h"
+#include "post/hooks/SecureBootStatus.h"
 
 namespace Nv {
-inline constexpr Guid BoardVariableGuid = "8F132913-6907-4192-A227-6CBCD7A50E6C"_guid;
 // 1 byte: whether setup opens in easy mode; a missing variable means on. Never written by setup.
 inline constexpr NvVariable TorvexEasySetup{u"TorvexEasySetup", BoardVariableGuid};
 // 5 bytes: byte 0 non-zero offers the CPU EZ OC tile.
@@ -27,7 +27,6 @@ inline constexpr NvVariable EzConfigData{u"EzConfigData", SetupVariableGuid};
 // 22 bytes: bytes 9 and 10 say whether the modules have XMP profile 1 and 2; the u16 at 19 is the board's flag
 // for the 3200 MT/s mapping.
 inline constexpr NvVariable NBPlatformData{u"NBPlatformData", SetupVariableGuid};
-inline constexpr Guid SecureBootSetupGuid = "7B59104A-C00D-4158-87FF-F04D6396A915"_guid;
 // 7 bytes; byte 0 is Secure Boot on or off.
 inline constexpr NvVariable SecureBootSetup{u"SecureBootSetup", SecureBootSetupGuid};
 // 4 bytes; byte 0 is read and written by the storage tile.

@@ -4,10 +4,10 @@
 #pragma once
 
 #include "core/variables/LoadOptions.h"
+#include "core/variables/OrderQuestions.h"
 
 namespace Nv {
 
-inline constexpr Guid BootManagerVariableGuid = "B4909CF3-7B93-4751-9BD8-5BA8220B9BB2"_guid;
 inline constexpr NvVariable BootManager{u"BootManager", BootManagerVariableGuid, VariableAttributes::BootServiceAccess};
 inline constexpr NvVariable DriverManager{u"DriverManager", "C0B4FB05-15E5-4588-9FE9-B3D39C067715"_guid,
                                           VariableAttributes::BootServiceAccess};

@@ -335,7 +335,7 @@ EFI_STATUS HandOff(const DevicePath& path)
 EFI_STATUS LaunchLoadOption(const DevicePath& path, Bytes optionalData, bool reportErrors)
 {
     PostStateRestorer postState;
-    TRY(SignalEventGroup(Events::ReadyToBootGroup));
+    TRY(SignalEventGroup(ReadyToBootEventGroup));
     SendStatusCode(StatusCodeKind::Progress, StatusCode::ReadyToBoot);
     if (Post().requestedBootFlow.load() == BootFlow::HandOff) {
         postState.Keep();

@@ -12,7 +12,6 @@ namespace Events {
 
 inline constexpr Guid BootImageStart = "3677770F-EFB2-43B2-B8AE-B302E9604882"_guid;
 inline constexpr Guid BootImageReturn = "8C12A959-70BC-4362-B437-B80514A1916E"_guid;
-inline constexpr Guid ReadyToBootGroup = "7CE88FB3-4BD7-4679-87A8-A8D8DEE50D2B"_guid;
 
 }  // namespace Events
 

@@ -32,8 +32,6 @@ constexpr Guid BoardFormSet = "7B59104A-C00D-4158-87FF-F04D6396A915"_guid;
 // Heads a group of the top tab table; its form-id field is the group's key, the boot flow that it serves.
 constexpr Guid TabGroupMarker = "9204ECBE-A665-49D3-86DE-081299E223EF"_guid;
 
-constexpr NvVariable BootFlowVariable{u"BootFlow", "EF152FB4-7B2F-427D-BDB4-7E0A05826E64"_guid,
-                                      VariableAttributes::BootServiceAccess};
 constexpr u64 BootToFirmwareUiSupported = 1;
 
 constexpr std::array<PageTableRow, 11> TopLevelPageTable{{
@@ -178,7 +176,7 @@ EFI_STATUS DefaultBootToFirmwareUi()
         return indications.error();
     if ((*indications & BootToFirmwareUiSupported) == 0)
         return EFI_SUCCESS;
-    WriteVariable(BootFlowVariable, std::to_underlying(BootFlow::FirmwareUi));
+    WriteVariable(Nv::BootFlow, std::to_underlying(BootFlow::FirmwareUi));
     // The request is served once: only its bit goes, whatever else the operating system asked for stays.
     return WriteVariable(Nv::OsIndications.With(attributes), *indications & ~BootToFirmwareUiSupported);
 }
@@ -231,7 +229,7 @@ void DefaultEnterSetup()
     ForEachMatchingPage(HiddenPageTable, [](SetupPageRecord& page) {
         page.flags = (page.flags | PageFlags::Hidden) & ~PageFlags::SpecialClass;
     });
-    const u32 bootFlow = ReadVariable<u32>(BootFlowVariable).value_or(0);
+    const u32 bootFlow = ReadVariable<u32>(Nv::BootFlow).value_or(0);
     // The tab list is filled once per boot: a later entry must not append the same tabs again.
     if (topTabs.filled)
         return;

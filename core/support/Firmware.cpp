@@ -3,22 +3,13 @@
 #include <array>
 #include <cstring>
 
+#include "uefi/Hob.h"
+
 namespace {
 
 // Set once by the entry point; everything else reads them.
 constinit EfiHandle imageHandle = nullptr;
 constinit EfiSystemTable* systemTable = nullptr;
-
-constexpr Guid HobListGuid = "7739F24C-93D7-11D4-9A3A-0090273FC14D"_guid;
-
-enum class HobType : u16 { GuidExtension = 0x0004, EndOfList = 0xFFFF };
-
-struct HobHeader {
-    HobType type;
-    u16 length;
-    u32 reserved;
-};
-static_assert(sizeof(HobHeader) == 8);
 
 constexpr std::array<u32, 256> Crc32Table = [] {
     std::array<u32, 256> table{};
@@ -76,19 +67,17 @@ Result<Bytes> FindGuidHob(const Guid& name)
         return Error(EFI_NOT_FOUND);
     // The list has no length of its own: it ends at its end marker, and a record too short to step over ends it too.
     for (;;) {
-        HobHeader header;
+        EfiHobGenericHeader header;
         std::memcpy(&header, at, sizeof(header));
-        if (header.type == HobType::EndOfList || header.length < sizeof(HobHeader))
+        if (header.hobType == HobType::EndOfHobList || header.hobLength < sizeof(EfiHobGenericHeader))
             return Error(EFI_NOT_FOUND);
-        if (header.type == HobType::GuidExtension && header.length >= sizeof(HobHeader) + sizeof(Guid)) {
+        if (header.hobType == HobType::GuidExtension && header.hobLength >= sizeof(EfiHobGuidType)) {
             Guid hobName;
-            std::memcpy(&hobName, at + sizeof(HobHeader), sizeof(Guid));
-            if (hobName == name) {
-                const usize prefix = sizeof(HobHeader) + sizeof(Guid);
-                return Bytes(at + prefix, header.length - prefix);
-            }
+            std::memcpy(&hobName, at + sizeof(EfiHobGenericHeader), sizeof(Guid));
+            if (hobName == name)
+                return Bytes(at + sizeof(EfiHobGuidType), header.hobLength - sizeof(EfiHobGuidType));
         }
-        at += header.length;
+        at += header.hobLength;
     }
 }
 

@@ -111,15 +111,14 @@ TEST(EasyModeOverTheAdvancedPages, ThePagesAndTheirHelpBehindAPopupComeBackAsThe
 TEST_F(EasyMode, TheStoredChoiceOfTheAdvancedModeIsTakenAndNeverWritten)
 {
     const u8 off = 0;
-    machine.Nvram().Write(u"TorvexEasySetup", Nv::BoardVariableGuid, VariableAttributes::StoredForAll,
-                          std::span(&off, 1));
+    machine.Nvram().Write(u"TorvexEasySetup", BoardVariableGuid, VariableAttributes::StoredForAll, std::span(&off, 1));
     machine.EnterSetup();
     machine.Settle();
     EXPECT_FALSE(PageShown());
     machine.Press(keys::F6);
     machine.Settle();
     EXPECT_TRUE(PageShown());
-    EXPECT_EQ(machine.Nvram().Read(u"TorvexEasySetup", Nv::BoardVariableGuid), std::vector<u8>{0});
+    EXPECT_EQ(machine.Nvram().Read(u"TorvexEasySetup", BoardVariableGuid), std::vector<u8>{0});
 }
 
 }  // namespace

@@ -51,7 +51,7 @@ TEST(BootOptionRecords, OptionsAreCollectedByNameWhateverTheCaseOfTheirDigits)
     EXPECT_EQ(FindBootOption(10)->description, u"ten");
     ASSERT_NE(FindDriverOption(2), nullptr);
     EXPECT_EQ(machine.Nvram().Read(u"DriverOrder"), Order({2}));
-    EXPECT_EQ(machine.Nvram().Read(u"BootManager", Nv::BootManagerVariableGuid), Order({2}));
+    EXPECT_EQ(machine.Nvram().Read(u"BootManager", BootManagerVariableGuid), Order({2}));
 }
 
 TEST(BootOptionRecords, RepairListsEveryOptionOnceActiveFirstHiddenLast)
@@ -90,7 +90,7 @@ TEST(BootOptionRecords, NoOptionDeletesTheOrderAndCountsNone)
     machine.Nvram().Write(u"BootOrder", Order({1, 2}));
     ASSERT_EQ(CollectLoadOptions(), EFI_SUCCESS);
     EXPECT_FALSE(machine.Nvram().Read(u"BootOrder"));
-    EXPECT_EQ(machine.Nvram().Read(u"BootManager", Nv::BootManagerVariableGuid), Order({0}));
+    EXPECT_EQ(machine.Nvram().Read(u"BootManager", BootManagerVariableGuid), Order({0}));
     EXPECT_EQ(machine.Nvram().Read(u"BootNowCount", Nv::BootNowCount.guid), Order({0}));
 }
 
