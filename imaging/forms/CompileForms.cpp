@@ -5,8 +5,10 @@
 // The output is JSON: {"package_length": n, "form_sets": [...], "pages": ["hex", ...], "controls": "hex",
 // "variables": ["hex", ...]}, page 0 being the root page.
 #include <cstdio>
+#include <span>
 #include <string>
 
+#include "board/FormTexts.h"
 #include "board/forms/BoardForms.h"
 #include "core/forms/FormLists.h"
 #include "core/forms/IfrParser.h"
@@ -29,6 +31,44 @@ std::string Hex(Bytes bytes)
     return text;
 }
 
+std::string Utf8(std::u16string_view text)
+{
+    std::string bytes;
+    for (const char16_t c : text) {
+        if (c < 0x80) {
+            bytes += static_cast<char>(c);
+        } else if (c < 0x800) {
+            bytes += static_cast<char>(0xC0 | c >> 6);
+            bytes += static_cast<char>(0x80 | (c & 0x3F));
+        } else {
+            bytes += static_cast<char>(0xE0 | c >> 12);
+            bytes += static_cast<char>(0x80 | (c >> 6 & 0x3F));
+            bytes += static_cast<char>(0x80 | (c & 0x3F));
+        }
+    }
+    return bytes;
+}
+
+// The forms are written in English: every text of theirs needs a row of the board's form texts, or setup would show
+// it in English whatever the language.
+bool EveryTextTranslated(const IfrBuilder& ifr)
+{
+    bool whole = true;
+    for (const std::u16string_view text : ifr.Texts()) {
+        std::string missing;
+        for (const std::string_view language : std::span(BoardFormLanguages).subspan(1)) {
+            if (TranslateBoardText(text, language).empty())
+                missing += (missing.empty() ? "" : ", ") + std::string(language);
+        }
+        if (!missing.empty()) {
+            std::fprintf(stderr, "board forms: \"%s\" has no %s text in assets/strings/board/Forms.toml\n",
+                         Utf8(text).c_str(), missing.c_str());
+            whole = false;
+        }
+    }
+    return whole;
+}
+
 // An opcode address as an offset from `from`; 0 for none.
 u64 OffsetIn(u64 address, u64 from)
 {
@@ -45,6 +85,8 @@ int Compile(const char* output)
         return 1;
     IfrBuilder ifr;
     WriteBoardForms(ifr);
+    if (!EveryTextTranslated(ifr))
+        return 1;
     const auto list = ifr.PackageList(CompiledListGuid);
     const auto forms = ifr.FormsPackage();
     if (!list || !forms)
