@@ -27,12 +27,14 @@
 #include "platform/SignatureList.h"
 #include "platform/SpdData.h"
 #include "platform/UpdateEngine.h"
+#include "platform/UsbDeviceTable.h"
 #include "tests/faults/Tour.h"
 #include "tests/firmware/Machine.h"
 #include "uefi/AcpiTable.h"
 #include "uefi/DevicePathToText.h"
 #include "uefi/EdidActive.h"
 #include "uefi/LegacyBios.h"
+#include "uefi/StatusCode.h"
 #include "uefi/TimerArch.h"
 
 namespace {
@@ -77,6 +79,8 @@ const Service Services[] = {
     {"TimerArch", EfiTimerArchProtocol::Id},
     {"LegacyBios", EfiLegacyBiosProtocol::Id},
     {"AcpiTable", EfiAcpiTableProtocol::Id},
+    {"UsbDeviceTable", UsbDeviceTableProtocol::Id},
+    {"StatusCode", EfiStatusCodeProtocol::Id},
 };
 
 class OptionalServices : public testing::TestWithParam<usize> {};
