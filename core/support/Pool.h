@@ -89,6 +89,8 @@ private:
         if (count == 0)
             return PoolArray();
         usize size = 0;
+        // An array of pointers is sized by its elements, which are pointers.
+        // NOLINTNEXTLINE(bugprone-sizeof-expression)
         void* memory = __builtin_mul_overflow(count, sizeof(T), &size) ? nullptr : allocate(size);
         if (!memory)
             return Error(EFI_OUT_OF_RESOURCES);

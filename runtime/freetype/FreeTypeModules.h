@@ -15,8 +15,8 @@
 // Adds them, in their order, to a library made by FT_New_Library.
 inline FT_Error AddFreeTypeModules(FT_Library library)
 {
-#define FT_USE_MODULE(type, name)                                                                       \
-    if (const FT_Error error = FT_Add_Module(library, reinterpret_cast<const FT_Module_Class*>(&name))) \
+#define FT_USE_MODULE(type, name)                                                                         \
+    if (const FT_Error error = FT_Add_Module(library, reinterpret_cast<const FT_Module_Class*>(&(name)))) \
         return error;
 #include FT_CONFIG_MODULES_H
 #undef FT_USE_MODULE
