@@ -77,6 +77,43 @@ constexpr i32 DescriptionBarInsetY = 6;
 // Without a graphics context (nothing drawn yet) the form takes the smaller screen's width and a narrow bar.
 constexpr i32 NoScreenWidth = 1024;
 constexpr i32 NoScreenScrollBarWidth = 12;
+// In a row, a line's baseline stands this share of its font's height, in percent, below the row's middle, which
+// centres its capitals.
+constexpr i32 BaselineBelowMiddlePercent = 35;
+// A field's label stops this far before its box.
+constexpr i32 LabelGap = 4;
+// The attachment line stops this far before the delete button.
+constexpr i32 AttachLineGap = 8;
+// The focused field or description has two outlines of its own, this far outside its box.
+constexpr u32 FocusOutline = 0x7092BE;
+constexpr u32 FocusInnerOutline = 0x63CBC0;
+constexpr i32 FocusOutset = 2;
+// The issue button's label, and the issue list's lines: they start this far below the button's face, and each line's
+// text this far below the line's top.
+constexpr u32 IssueLabelColour = 0xFAFAFA;
+constexpr i32 IssueLinesBelowButton = 2;
+constexpr i32 IssueTextDrop = 3;
+// The privacy note's lines are this much taller than its font, its one line's text stands this far below the line's
+// top, and its box of both lines this far above that line.
+constexpr i32 NoteLineGap = 6;
+constexpr i32 NoteTextTop = 2;
+constexpr i32 NoteBoxGap = 4;
+// The attachment title's room beyond its grey letters, which holds their light copy a pixel to the right and below.
+constexpr i32 AttachTitleRoom = 3;
+// The language list: its scroll bar's room beyond the bar's width, what its rows leave of the field besides, the
+// narrowest row, and its text's indent in a row.
+constexpr i32 LanguageScrollGap = 8;
+constexpr i32 LanguageRowRightGap = 8;
+constexpr i32 MinLanguageRowWidth = 8;
+constexpr u16 LanguageTextX = 8;
+constexpr SkinColours LanguageRowColours{.outline = 0x568387,
+                                         .innerOutline = 0x7FC2C6,
+                                         .fill = 0xEAEAEA,
+                                         .gradientMiddle = 0xEAEAEA,
+                                         .gradientEnd = 0xEAEAEA,
+                                         .text = 0xFAFAFA};
+// Control characters are no text: the first that is.
+constexpr char16_t FirstPrintable = 0x20;
 
 i32 ScrollBarWidth()
 {
@@ -131,7 +168,8 @@ void PutLine(Surface target, StringView text, i32 x, i32 y, i32 rowHeight, u16 f
     if (room > 0 && pixels.width > room)
         pixels = pixels.Sub({0, 0, room, pixels.height});
     // In a row, every line stands on the same baseline, with its capitals centred, whatever its descenders.
-    const i32 top = rowHeight > 0 ? y + rowHeight / 2 + fontHeight * 35 / 100 - image->ascent : y;
+    const i32 top =
+        rowHeight > 0 ? y + rowHeight / 2 + fontHeight * BaselineBelowMiddlePercent / 100 - image->ascent : y;
     BlendBufferRect(pixels, true, target, x, top);
 }
 
@@ -280,7 +318,7 @@ i32 SupportRequestForm::IssueLinesTop() const
 {
     // The panel hangs from under the button's face: its lines start below the button.
     const Rect button = IssueButtonRect();
-    return std::max(IssuePanelRect().y + layout_->IssueListInset(), button.y + button.height + 2);
+    return std::max(IssuePanelRect().y + layout_->IssueListInset(), button.y + button.height + IssueLinesBelowButton);
 }
 
 i32 SupportRequestForm::IssueLinesFit() const
@@ -303,7 +341,7 @@ Rect SupportRequestForm::PrivacyLineRect() const
 {
     const Rect frame = FrameRect();
     const i32 bottom = y + height;
-    const i32 lineHeight = layout_->noteFontHeight + 6;
+    const i32 lineHeight = layout_->noteFontHeight + NoteLineGap;
     const i32 top = frame.y + frame.height + (bottom - frame.y - frame.height - lineHeight) / 2;
     const i32 room = (submit_ ? submit_->x : x + layout_->submitX) - frame.x - layout_->noteMargin;
     return {frame.x, top, std::max(room, 0), lineHeight};
@@ -455,8 +493,8 @@ void SupportRequestForm::PaintIssueButtonFaces()
         const LoadedImage& arrow = issueArrows_[state];
         const i32 gap = (issue.height - arrow.pixels.Height()) / 2;
         BlendBufferRect(arrow.pixels.View(), arrow.hasAlpha, pixels, issue.width - arrow.pixels.Width() - gap, gap);
-        PutTextInRow(pixels, issueLabel_, l.issueLabelX, 0, issue.height, l.noteFontWidth, l.noteFontHeight, 0xFAFAFA,
-                     issue.width - l.issueLabelX - issue.height);
+        PutTextInRow(pixels, issueLabel_, l.issueLabelX, 0, issue.height, l.noteFontWidth, l.noteFontHeight,
+                     IssueLabelColour, issue.width - l.issueLabelX - issue.height);
         issueButton_->StateImage(state) = std::move(*face);
     }
     issueButton_->drawn = false;
@@ -476,7 +514,7 @@ EFI_STATUS SupportRequestForm::BuildStaticFrame()
         const i32 labelX = column == 0 ? l.sideMargin : (frame.width + l.columnGap) / 2;
         const Rect box = local(FieldBox(field));
         PutTextInRow(pixels, labels_[field], labelX, box.y, box.height, l.fontWidth, l.fontHeight, LabelColour,
-                     box.x - labelX - 4 > 0 && column == 0 ? box.x - labelX - 4 : 0);
+                     box.x - labelX - LabelGap > 0 && column == 0 ? box.x - labelX - LabelGap : 0);
         PutBox(pixels, FieldLook, box);
     }
     PutBox(pixels, AttachRowLook,
@@ -501,7 +539,7 @@ void SupportRequestForm::PaintFieldTexts(Surface target)
     // The attachment line, beside the delete button.
     const Rect row{frame.width - l.sideMargin - l.attachRowWidth - 1, l.attachRowY, l.attachRowWidth,
                    l.attachRowHeight};
-    const i32 room = row.width - l.fontWidth - (delete_ ? delete_->width + 8 : 0);
+    const i32 room = row.width - l.fontWidth - (delete_ ? delete_->width + AttachLineGap : 0);
     PutTextInRow(target, CutToWidthWithDots(attachLine_, l.fontWidth, l.fontHeight, room), row.x + l.fontWidth, row.y,
                  row.height, l.fontWidth, l.fontHeight, LabelColour, room);
 }
@@ -537,7 +575,10 @@ void SupportRequestForm::PaintFocus(Surface target)
     };
     if (const auto field = FocusedField(focus_)) {
         const Rect box = local(FieldBox(*field));
-        PutFrameOutline(target, {box.x - 2, box.y - 2, box.width + 4, box.height + 4}, 0x7092BE, 0x63CBC0);
+        PutFrameOutline(
+            target,
+            {box.x - FocusOutset, box.y - FocusOutset, box.width + 2 * FocusOutset, box.height + 2 * FocusOutset},
+            FocusOutline, FocusInnerOutline);
         if (*field == LanguageField)
             return;
         const SupportTextField& text = fields_[*field];
@@ -547,7 +588,10 @@ void SupportRequestForm::PaintFocus(Surface target)
         DrawVLine(target, caretX, box.y + (box.height - l.caretHeight) / 2, l.caretHeight, CaretColour);
     } else if (focus_ == SupportFocus::Description) {
         const Rect box = local(DescriptionBox());
-        PutFrameOutline(target, {box.x - 2, box.y - 2, box.width + 4, box.height + 4}, 0x7092BE, 0x63CBC0);
+        PutFrameOutline(
+            target,
+            {box.x - FocusOutset, box.y - FocusOutset, box.width + 2 * FocusOutset, box.height + 2 * FocusOutset},
+            FocusOutline, FocusInnerOutline);
         const usize line = description_.LineOfCursor();
         const auto& span = description_.Lines()[line];
         const StringView before = StringView(description_.text).substr(span.start, description_.cursor - span.start);
@@ -598,8 +642,8 @@ void SupportRequestForm::PaintIssueList(Surface target)
             const StringView text = LineAt(lines.text, at);
             at += text.size() + 1;
             const i32 lineIndent = indent * (line == 0 || issue.category ? 1 : 2);
-            PutText(target, text, panel.x + inset + lineIndent, lineY + 3, l.fontWidth, l.fontHeight, colour,
-                    panel.width - 2 * inset - lineIndent);
+            PutText(target, text, panel.x + inset + lineIndent, lineY + IssueTextDrop, l.fontWidth, l.fontHeight,
+                    colour, panel.width - 2 * inset - lineIndent);
             issueShownRows_.push_back(row);
             lineY += lineHeight;
         }
@@ -638,7 +682,7 @@ EFI_STATUS SupportRequestForm::DrawPrivacyNote()
         TRY(CreateLayer(note_));
         auto pixels = TRY(PixelImage::Allocate(std::max(line.width, 1), line.height));
         const String first = LoadHiiString(Str::SupportPrivacyFirst);
-        PutText(pixels.View(), CutToWidthWithDots(first, l.noteFontWidth, l.noteFontHeight, line.width), 0, 2,
+        PutText(pixels.View(), CutToWidthWithDots(first, l.noteFontWidth, l.noteFontHeight, line.width), 0, NoteTextTop,
                 l.noteFontWidth, l.noteFontHeight, NoteColour, line.width);
         note_->SetPixels(std::move(pixels));
         note_->x = line.x;
@@ -653,19 +697,19 @@ EFI_STATUS SupportRequestForm::DrawPrivacyNote()
         const i32 width = FrameRect().width / 2;
         const LineList lines =
             WrapTextByPixels(both, l.noteFontWidth, l.noteFontHeight, static_cast<u64>(width - 2 * l.noteMargin));
-        const i32 height = 2 * l.noteMargin + lines.count * (l.noteFontHeight + 6);
+        const i32 height = 2 * l.noteMargin + lines.count * (l.noteFontHeight + NoteLineGap);
         auto box = TRY(PaintBox(NoteBoxLook, width, height));
         usize at = 0;
         for (u16 index = 0; index < lines.count; ++index) {
             const StringView text = LineAt(lines.text, at);
             at += text.size() + 1;
-            PutText(box.View(), text, l.noteMargin, l.noteMargin + index * (l.noteFontHeight + 6), l.noteFontWidth,
-                    l.noteFontHeight, NoteColour, width - 2 * l.noteMargin);
+            PutText(box.View(), text, l.noteMargin, l.noteMargin + index * (l.noteFontHeight + NoteLineGap),
+                    l.noteFontWidth, l.noteFontHeight, NoteColour, width - 2 * l.noteMargin);
         }
         TRY(CreateLayer(noteBox_));
         noteBox_->SetPixels(std::move(box));
         noteBox_->x = line.x;
-        noteBox_->y = line.y - height - 4;
+        noteBox_->y = line.y - height - NoteBoxGap;
         noteBox_->callback = LayerCallback::ClearDirtyAfterBlit;
         QueueLayer(*noteBox_);
     } else if (!privacyHover_ && noteBox_) {
@@ -845,8 +889,8 @@ EFI_STATUS SupportRequestForm::ShowAttachTitle()
     const String text = LoadHiiString(Str::SupportAttachTitle);
     const auto shadow = TRY(RenderStringImage(text, titleFontWidth, titleFontHeight, KeyColour, AttachTitleShadow));
     const auto letters = TRY(RenderStringImage(text, titleFontWidth, titleFontHeight, KeyColour, AttachTitleColour));
-    const Rect place{titleX, titleY, std::max(shownTitle ? shownTitle->Width() : 0, shadow.Width() + 3),
-                     std::max(shownTitle ? shownTitle->Height() : 0, shadow.Height() + 3)};
+    const Rect place{titleX, titleY, std::max(shownTitle ? shownTitle->Width() : 0, shadow.Width() + AttachTitleRoom),
+                     std::max(shownTitle ? shownTitle->Height() : 0, shadow.Height() + AttachTitleRoom)};
     if (!Rect{window->x, window->y, window->Width(), window->Height()}.Contains(place))
         return EFI_BUFFER_TOO_SMALL;
     auto pixels = TRY(PixelImage::Allocate(place.width, place.height));
@@ -932,35 +976,36 @@ void SupportRequestForm::OpenLanguagePicker()
     const Rect field = FieldBox(LanguageField);
     const i32 fits = (l.languageListHeight - 2 * l.languageInsetY) / l.languageRowHeight;
     const GraphicsContext* context = Graphics();
-    const i32 scroll =
-        static_cast<i32>(LanguageIds.size()) > fits && context ? context->layout->popup.scrollBarWidth + 8 : 0;
-    const u16 rowWidth = static_cast<u16>(std::max(8, field.width - 2 * l.languageInsetX - scroll - 8));
-    if (Failed(list.Initialize(DropDownConfig{.rowWidth = rowWidth,
-                                              .rowHeight = l.languageRowHeight,
-                                              .listOffsetX = l.languageInsetX,
-                                              .listOffsetY = l.languageInsetY,
-                                              .textX = 8,
-                                              .textY = static_cast<u16>((l.languageRowHeight - l.languageInsetY) / 2),
-                                              .iconMargin = 0,
-                                              .iconY = 0,
-                                              .visibleRows = static_cast<u16>(std::clamp<i32>(fits, 1, 9)),
-                                              .itemCount = static_cast<u16>(LanguageIds.size()),
-                                              .highlightTransparency = 0,
-                                              .highlightBlend = 0,
-                                              .rowSpacing = 0})))
+    const i32 scroll = static_cast<i32>(LanguageIds.size()) > fits && context
+                           ? context->layout->popup.scrollBarWidth + LanguageScrollGap
+                           : 0;
+    const u16 rowWidth = static_cast<u16>(
+        std::max(MinLanguageRowWidth, field.width - 2 * l.languageInsetX - scroll - LanguageRowRightGap));
+    if (Failed(list.Initialize(DropDownConfig{
+            .rowWidth = rowWidth,
+            .rowHeight = l.languageRowHeight,
+            .listOffsetX = l.languageInsetX,
+            .listOffsetY = l.languageInsetY,
+            .textX = LanguageTextX,
+            .textY = static_cast<u16>((l.languageRowHeight - l.languageInsetY) / 2),
+            .iconMargin = 0,
+            .iconY = 0,
+            .visibleRows = static_cast<u16>(std::clamp<i32>(fits, 1, static_cast<i32>(LanguageIds.size()))),
+            .itemCount = static_cast<u16>(LanguageIds.size()),
+            .highlightTransparency = 0,
+            .highlightBlend = 0,
+            .rowSpacing = 0})))
         return;
     list.listFlags = DropDownFlags::AtTextX | DropDownFlags::RaiseOnDraw;
     list.style = SkinStyle::FlatBoxes | SkinStyle::Outlined;
-    const SkinColourSet colours{{{0x568387, 0x7FC2C6, 0xEAEAEA, 0xEAEAEA, 0xEAEAEA, 0xFAFAFA},
-                                 {0x568387, 0x7FC2C6, 0xEAEAEA, 0xEAEAEA, 0xEAEAEA, 0xFAFAFA},
-                                 {0x568387, 0x7FC2C6, 0xEAEAEA, 0xEAEAEA, 0xEAEAEA, 0xFAFAFA}}};
+    const SkinColourSet colours{LanguageRowColours, LanguageRowColours, LanguageRowColours};
     list.SetColors(colours);
     list.SetDimensions(static_cast<u16>(field.width), l.languageListHeight);
     list.SetPosition(static_cast<u16>(field.x), static_cast<u16>(field.y + field.height - 1));
     list.SetListFonts(l.fontWidth, l.fontHeight, l.fontWidth, l.fontHeight);
     if (Failed(list.SetItems(OwnStrings(), LanguageIds)))
         return;
-    list.SetListColors(l.pickerColour1 & 0xFFFFFF, l.pickerColour2 & 0xFFFFFF, l.pickerColour3 & 0xFFFFFF);
+    list.SetListColors(l.pickerColour1 & ColourMask, l.pickerColour2 & ColourMask, l.pickerColour3 & ColourMask);
     list.selected = languageIndex_;
     std::optional<u16> chosen;
     list.SetChoiceCallback([&chosen](DropDownList&, u16 selected) { chosen = selected; });
@@ -1133,7 +1178,7 @@ EFI_STATUS SupportRequestForm::HandleKey(ActionObject& action, ActionCode code)
     }
     // Every key without a scan code that is a character goes into the text as it is, whatever the key map makes of
     // it ('k' and 'm' scroll the help elsewhere).
-    const bool character = action.key.scanCode == ScanCode::Null && action.key.character >= 0x20;
+    const bool character = action.key.scanCode == ScanCode::Null && action.key.character >= FirstPrintable;
     const ActionCode edit = character ? ActionCode::Letter : code;
     if (const auto field = FocusedField(focus_)) {
         if (*field == LanguageField) {
