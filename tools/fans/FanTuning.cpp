@@ -30,11 +30,97 @@ constexpr u32 PresetCurve = 0xFF6A00;
 constexpr u32 SavedCurve = 0xFAFAFA;
 // What the row of Discard, Apply and Exit leaves free at the screen's right edge at least.
 constexpr i32 ActionRowMargin = 20;
+// The faces of the tabs, the sources, the modes and the point boxes: outline and fill, and the bevel's light.
+constexpr u32 FaceOutline = 0x085F72;
+constexpr u32 HighlightedOutline = 0xFAFAFA;
+constexpr u32 FaceFill = 0x081C2C;
+constexpr u32 HighlightedFill = 0x0B3346;
+constexpr u32 SelectedFill = 0x0E4F63;
+constexpr u32 BevelHighlight = 0x8FB3BE;
+constexpr i32 FaceCornerRadius = 4;
+// A selected face's line along its bottom: this far in from each side, and above the bottom.
+constexpr i32 SelectedLineInset = 4;
+constexpr i32 SelectedLineRise = 3;
+// The chosen mode's glow ends this far below its label; the separator is half the button less this, and stands this
+// far above the middle.
+constexpr i32 GlowBelowLabel = 10;
+constexpr i32 SeparatorShortening = 8;
+constexpr i32 SeparatorRise = 3;
+// A highlighted mode's label stands this much higher.
+constexpr i32 LitLabelRise = 3;
+// A painted handle's ring, in the curve's colour, round its dark fill.
+constexpr i32 HandleRingWidth = 2;
+constexpr u32 HandleFill = 0x0A3A1A;
+// A painted handle in its three looks; the band that a held point is best kept in is framed as the held handle is.
+constexpr u32 FocusedHandle = 0xFAFAFA;
+constexpr u32 HeldColour = 0xFFFF00;
+// Fonts are fitted down to this size and no smaller.
+constexpr u16 SmallestFont = 8;
+// The tabs stand at least this far apart, and are never lower than this.
+constexpr i32 MinTabSpacing = 2;
+constexpr i32 MinTabHeight = 8;
+constexpr i32 ModeButtons = static_cast<i32>(FanModeCount);
+constexpr i32 ModeGaps = ModeButtons - 1;
+// The source buttons stand this far above the topmost handle, and the two leave this much of the graph's width.
+constexpr i32 SourceRowGap = 3;
+constexpr i32 SourceRowSlack = 10;
+// The action buttons are two lines of their font high, and this much more.
+constexpr i32 ActionPadY = 8;
+// Without a graphics context the page takes the smaller screen; from the larger one on, handles are larger.
+constexpr u32 NoScreenWidth = 1024;
+constexpr u32 NoScreenHeight = 768;
+constexpr u32 LargeScreenWidth = 1920;
+constexpr u16 LargeHandle = 26;
+constexpr u16 SmallHandle = 18;
+// The tab panel's gradient, from its edges to its middle.
+constexpr u32 TabPanelEdge = 0x050723;
+constexpr u32 TabPanelMiddle = 0x002267;
+// The graph: its gradient from the bottom to the top, its two outlines, which make a frame this wide, and its grid, a
+// line every 10 % and every 5 °C.
+constexpr u32 PlotTop = 0x085F72;
+constexpr u32 PlotBottom = 0x28474E;
+constexpr u32 PlotOutline = 0x3A3A3A;
+constexpr u32 PlotInnerOutline = 0x1F1F1F;
+constexpr i32 PlotFrameWidth = 2;
+constexpr u32 PercentGridLine = 0x085F72;
+constexpr u32 DegreeGridLine = 0x00AACF;
+constexpr i32 GridPercentStep = 10;
+constexpr i32 GridDegreeStep = 5;
+// Labels and values: a line is this much taller than its font. The axes' labels stand this far from the graph, the
+// percent labels' right edge this far left of it.
+constexpr u32 LabelText = 0xFAFAFA;
+constexpr i32 LineLeading = 6;
+constexpr i32 AxisLabelGap = 4;
+constexpr i32 PercentLabelGap = 6;
+// A point's box: three lines (its title, temperature and duty) below this margin and above as much, this far apart in
+// their row, the values indented this far; a held point's box stands this far beside its handle.
+constexpr i32 PointBoxLines = 3;
+constexpr i32 PointBoxTextTop = 3;
+constexpr i32 PointBoxGap = 8;
+constexpr i32 PointBoxValueX = 4;
+constexpr i32 HeldBoxGap = 5;
+// The key hint in the graph's corner: this far inside its right and bottom edges, its text this far inside the hint's
+// left and top, and its gradient from the top to the bottom.
+constexpr i32 HintInset = 4;
+constexpr i32 HintTextX = 4;
+constexpr i32 HintTextY = 2;
+constexpr u32 HintTop = 0x00C1BE;
+constexpr u32 HintBottom = 0x89DFDD;
+constexpr u32 HintText = 0x1E1E1E;
+// Where the pointer stands on a focused part: this far above the bottom of a tab or a source and of a mode, and this
+// far inside the right edge of a handle and of an action button.
+constexpr i32 PointerAboveBottom = 8;
+constexpr i32 PointerAboveModeBottom = 16;
+constexpr i32 PointerInsideHandle = 3;
+constexpr i32 PointerInsideAction = 10;
+// The handle that the keys reach first, and the last, which stays at full duty.
+constexpr u16 MiddleHandle = FanHandleCount / 2;
+constexpr u16 LastHandle = FanHandleCount - 1;
 
 // On the screen, from left to right: Silent, Standard, Performance, Full Speed, then Customize.
 usize ModePlace(FanMode mode)
 {
-    return mode == FanMode::Customize ? 4 : usize(mode) - 1;
+    return mode == FanMode::Customize ? FanModeCount - 1 : usize(mode) - 1;
 }
 
 void BlendText(Surface into, const Rect& box, StringView text, u16 font, u32 colour,
@@ -57,7 +143,7 @@ u16 FitFont(u16 start, std::span<const String> texts, i32 room)
         widest = 0;
         for (const String& text : texts)
             widest = std::max(widest, GetStringPixelWidth(text, font, font));
-    } while (widest > room && font > 8);
+    } while (widest > room && font > SmallestFont);
     return font;
 }
 
@@ -79,30 +165,32 @@ void PaintFace(Surface pixels, bool selected, bool highlighted)
     const PanelStyle bevel{.flags = PanelFlags::Fill | PanelFlags::Bevel,
                            .innerSteps = InnerSteps,
                            .shadowSteps = ShadowSteps,
-                           .outline = highlighted ? 0xFAFAFAu : 0x085F72u,
-                           .highlight = 0x8FB3BE,
-                           .fill = selected      ? 0x0E4F63u
-                                   : highlighted ? 0x0B3346u
-                                                 : 0x081C2Cu,
+                           .outline = highlighted ? HighlightedOutline : FaceOutline,
+                           .highlight = BevelHighlight,
+                           .fill = selected      ? SelectedFill
+                                   : highlighted ? HighlightedFill
+                                                 : FaceFill,
                            .shade = 0x000000};
     if (Failed(DrawBeveledPanel(pixels, {0, 0, pixels.width, pixels.height}, bevel))) {
         FillRect(pixels, bevel.fill);
-        DrawRoundedRect(pixels, {0, 0, pixels.width, pixels.height}, 4, bevel.outline);
+        DrawRoundedRect(pixels, {0, 0, pixels.width, pixels.height}, FaceCornerRadius, bevel.outline);
     }
     if (selected)
-        DrawHLine(pixels, 4, pixels.height - 3, pixels.width - 8, SelectedText);
+        DrawHLine(pixels, SelectedLineInset, pixels.height - SelectedLineRise, pixels.width - 2 * SelectedLineInset,
+                  SelectedText);
 }
 
 // A mode button's face: the chosen mode glows under its label, and every button but the row's last ends in a
 // separator that fades towards the next one.
 void PaintModeFace(Surface pixels, const FanPageLayout& l, u16 font, bool last, bool selected, bool highlighted)
 {
-    FillRect(pixels, selected ? 0x0E4F63 : highlighted ? 0x0B3346 : 0x081C2C);
-    DrawRoundedRect(pixels, {0, 0, pixels.width, pixels.height}, 4, highlighted ? 0xFAFAFA : 0x085F72);
+    FillRect(pixels, selected ? SelectedFill : highlighted ? HighlightedFill : FaceFill);
+    DrawRoundedRect(pixels, {0, 0, pixels.width, pixels.height}, FaceCornerRadius,
+                    highlighted ? HighlightedOutline : FaceOutline);
     if (selected) {
         // Brightest in its second row from the bottom.
         constexpr std::array<u32, 7> GlowAlphas{50, 230, 120, 50, 20, 10, 5};
-        const i32 lowest = std::min<i32>((pixels.height - font) / 2 + font + 10, pixels.height - 1);
+        const i32 lowest = std::min<i32>((pixels.height - font) / 2 + font + GlowBelowLabel, pixels.height - 1);
         const i32 glowWidth = pixels.width - 2 * l.modeGlowInset - l.modeExtra;
         for (usize r = 0; r < GlowAlphas.size(); ++r) {
             const i32 row = lowest - static_cast<i32>(r);
@@ -115,8 +203,8 @@ void PaintModeFace(Surface pixels, const FanPageLayout& l, u16 font, bool last, 
     if (last)
         return;
     constexpr std::array<u32, 10> SeparatorAlphas{255, 255, 180, 120, 60, 60, 40, 30, 20, 10};
-    const i32 separatorHeight = (l.modeButtonHeight - 8) / 2;
-    const i32 top = (pixels.height - separatorHeight) / 2 - 3;
+    const i32 separatorHeight = (l.modeButtonHeight - SeparatorShortening) / 2;
+    const i32 top = (pixels.height - separatorHeight) / 2 - SeparatorRise;
     const i32 left = pixels.width - 1 - l.modeExtra;
     for (i32 column = 0; column < l.modeExtra && column < static_cast<i32>(SeparatorAlphas.size()); ++column)
         for (i32 row = top; row < top + separatorHeight; ++row) {
@@ -132,7 +220,8 @@ void PaintHandle(Surface pixels, u16 k, u32 colour)
     const i32 centre = pixels.width / 2;
     const i32 radius = pixels.width / 2 - 1;
     for (i32 r = radius; r >= 0; --r)
-        DrawArc(pixels, centre, pixels.height / 2, r, Quadrants::All, r > radius - 2 ? colour : 0x0A3A1A);
+        DrawArc(pixels, centre, pixels.height / 2, r, Quadrants::All,
+                r > radius - HandleRingWidth ? colour : HandleFill);
     BlendText(pixels, {centre - radius, pixels.height / 2 - radius, 2 * radius + 1, 2 * radius + 1},
               String(1, char16_t(u'1' + k)), static_cast<u16>(pixels.width * 2 / 3), colour);
 }
@@ -220,7 +309,7 @@ Rect FanTuningPage::TabRect(usize tab) const
 {
     const FanPageLayout& l = *layout;
     const i32 n = static_cast<i32>(model.entries.size());
-    const i32 spacing = std::max((l.tabPanelHeight - n * tabHeight_) / (n + 1), 2);
+    const i32 spacing = std::max((l.tabPanelHeight - n * tabHeight_) / (n + 1), MinTabSpacing);
     return {l.tabPanelLeft + (l.tabPanelWidth - tabWidth_) / 2,
             l.tabPanelTop + spacing + static_cast<i32>(tab) * (spacing + tabHeight_), tabWidth_, tabHeight_};
 }
@@ -228,9 +317,11 @@ Rect FanTuningPage::TabRect(usize tab) const
 Rect FanTuningPage::ModeRect(FanMode mode) const
 {
     const FanPageLayout& l = *layout;
-    const i32 first =
-        (static_cast<i32>(l.screenWidth) - 5 * modeWidth_ - 4 * l.modeGap - l.tabPanelWidth - l.dividerWidth) / 2 +
-        l.dividerLeft + l.dividerWidth;
+    // The row stands beside the divider, after half of what it leaves of the screen beyond the tab panel and the
+    // divider.
+    const i32 spare = static_cast<i32>(l.screenWidth) - ModeButtons * modeWidth_ - ModeGaps * l.modeGap -
+                      l.tabPanelWidth - l.dividerWidth;
+    const i32 first = spare / 2 + l.dividerLeft + l.dividerWidth;
     return {first + static_cast<i32>(ModePlace(mode)) * (modeWidth_ + l.modeGap), l.modeRowTop, modeWidth_,
             l.modeButtonHeight};
 }
@@ -239,7 +330,7 @@ Rect FanTuningPage::SourceRect(usize source) const
 {
     const FanPageLayout& l = *layout;
     const i32 right = l.graphLeft + l.axisLabelWidth + l.plotWidth + 2 * l.plotBorder;
-    const i32 top = l.graphTop - handleSize_ / 2 - sourceHeight_ - 3;
+    const i32 top = l.graphTop - handleSize_ / 2 - sourceHeight_ - SourceRowGap;
     const i32 second = right - sourceWidth_;
     return {source == 0 ? second - l.sourceGap - sourceWidth_ : second, top, sourceWidth_, sourceHeight_};
 }
@@ -267,26 +358,27 @@ void FanTuningPage::Layout()
     tabHeight_ = static_cast<u16>(2 * l.buttonPadY + tabFont_);
     // Many fans make the tabs lower, so that they all stay in the panel.
     const i32 n = static_cast<i32>(model.entries.size());
-    if (n * (tabHeight_ + 2) + 2 > l.tabPanelHeight)
-        tabHeight_ = static_cast<u16>(std::max((l.tabPanelHeight - 2) / n - 2, 8));
+    if (n * (tabHeight_ + MinTabSpacing) + MinTabSpacing > l.tabPanelHeight)
+        tabHeight_ =
+            static_cast<u16>(std::max((l.tabPanelHeight - MinTabSpacing) / n - MinTabSpacing, i32{MinTabHeight}));
 
     constexpr StringId ModeIds[] = {Str::FanModeCustomize, Str::FanModeSilent, Str::FanModeStandard,
                                     Str::FanModePerformance, Str::FanModeFullSpeed};
     for (usize m = 0; m < FanModeCount; ++m)
         modeLabels_[m] = LoadHiiString(ModeIds[m]);
-    const i32 row = static_cast<i32>(l.screenWidth) - 4 * l.modeGap - l.tabPanelWidth - l.dividerWidth;
-    modeFont_ = FitFont(l.modeFontWidth, modeLabels_, row / 5 - 2 * l.modePadX - l.modeExtra);
+    const i32 row = static_cast<i32>(l.screenWidth) - ModeGaps * l.modeGap - l.tabPanelWidth - l.dividerWidth;
+    modeFont_ = FitFont(l.modeFontWidth, modeLabels_, row / ModeButtons - 2 * l.modePadX - l.modeExtra);
     modeWidth_ = static_cast<u16>(WidestOf(modeLabels_, modeFont_) + 2 * l.modePadX + l.modeExtra);
 
     sourceLabels_ = {LoadHiiString(Str::FanMonitorCpu), LoadHiiString(Str::FanMonitorBoard)};
     sourceFont_ = FitFont(l.buttonFontWidth, sourceLabels_,
-                          (l.plotWidth - l.sourceGap - 10) / 2 - 2 * l.buttonPadX - l.sourceGap);
+                          (l.plotWidth - l.sourceGap - SourceRowSlack) / 2 - 2 * l.buttonPadX - l.sourceGap);
     sourceWidth_ = static_cast<u16>(WidestOf(sourceLabels_, sourceFont_) + 2 * l.buttonPadX);
     sourceHeight_ = static_cast<u16>(2 * l.buttonPadY + sourceFont_);
 
     actionLabels_ = {LoadHiiString(Str::FanDiscard), LoadHiiString(Str::FanApply), LoadHiiString(Str::FanExit)};
     actionWidth_ = static_cast<u16>(WidestOf(actionLabels_, l.boxFontWidth) + 3 * l.boxFontWidth);
-    actionHeight_ = static_cast<u16>(l.boxFontHeight * 2 + 8);
+    actionHeight_ = static_cast<u16>(l.boxFontHeight * 2 + ActionPadY);
 
     const String temp =
         FormatString(u"%s 999%s", LoadHiiString(Str::FanTemp).c_str(), LoadHiiString(Str::FanDegrees).c_str());
@@ -301,9 +393,10 @@ EFI_STATUS FanTuningPage::Initialize()
 {
     TRY(PopupWindow::Initialize(nullptr));
     const GraphicsContext* screen = Graphics();
-    layout = &ChooseFanPageLayout(screen ? u32(screen->width) : 1024, screen ? u32(screen->height) : 768);
+    layout = &ChooseFanPageLayout(screen ? u32(screen->width) : NoScreenWidth,
+                                  screen ? u32(screen->height) : NoScreenHeight);
     const FanPageLayout& l = *layout;
-    handleSize_ = l.screenWidth >= 1920 ? 26 : 18;
+    handleSize_ = l.screenWidth >= LargeScreenWidth ? LargeHandle : SmallHandle;
     editor = FanCurveEditor(MakeFanGraphGeometry(l), handleSize_, handleSize_);
     TRY(model.Load(editor));
 
@@ -332,40 +425,42 @@ EFI_STATUS FanTuningPage::BuildStatic(i32 band)
     staticBuilt_ = true;
     // The tab panel, lightest at its middle, and the divider beside it.
     FillPanelGradient(page.Sub({l.tabPanelLeft - Left(), l.tabPanelTop - Top(), l.tabPanelWidth, l.tabPanelHeight}),
-                      0x050723, 0x002267);
+                      TabPanelEdge, TabPanelMiddle);
     for (i32 column = 0; column < l.dividerWidth; ++column)
         if (l.dividerColours[usize(column)] != 0)
             DrawVLine(page, l.dividerLeft - Left() + column, l.dividerTop - Top(), l.dividerHeight,
                       l.dividerColours[usize(column)]);
-    // The graph's grid: a line every 10 % and every 5 °C.
+    // The graph and its grid.
     const FanGraphGeometry& g = editor.geometry;
     const Rect plot{l.graphLeft + l.axisLabelWidth - Left(), l.graphTop - Top(), l.plotWidth + 2 * l.plotBorder,
                     l.plotHeight + 2 * l.plotBorder};
     const Surface plotPixels = page.Sub(plot);
     for (i32 row = 0; row < plot.height; ++row)
         DrawHLine(plotPixels, 0, row, plot.width,
-                  AlphaBlendPixel(0x085F72, 0x28474E, static_cast<u32>(255 * row / plot.height)));
-    DrawRect(plotPixels, {0, 0, plot.width, plot.height}, 0x3A3A3A);
-    DrawRect(plotPixels, {1, 1, plot.width - 2, plot.height - 2}, 0x1F1F1F);
-    for (i32 line = 1; line * 10 * g.pixelsPerPercent < l.plotHeight; ++line)
-        DrawHLine(plotPixels, 2, l.plotBorder + l.plotHeight - line * 10 * g.pixelsPerPercent, l.plotWidth, 0x085F72);
-    for (i32 line = 1; line * 5 * g.pixelsPerDegree < l.plotWidth; ++line)
-        DrawVLine(plotPixels, l.plotBorder - 1 + line * 5 * g.pixelsPerDegree, 2, l.plotHeight, 0x00AACF);
+                  AlphaBlendPixel(PlotTop, PlotBottom, static_cast<u32>(255 * row / plot.height)));
+    DrawRect(plotPixels, {0, 0, plot.width, plot.height}, PlotOutline);
+    DrawRect(plotPixels, {1, 1, plot.width - 2, plot.height - 2}, PlotInnerOutline);
+    for (i32 line = 1; line * GridPercentStep * g.pixelsPerPercent < l.plotHeight; ++line)
+        DrawHLine(plotPixels, PlotFrameWidth, l.plotBorder + l.plotHeight - line * GridPercentStep * g.pixelsPerPercent,
+                  l.plotWidth, PercentGridLine);
+    for (i32 line = 1; line * GridDegreeStep * g.pixelsPerDegree < l.plotWidth; ++line)
+        DrawVLine(plotPixels, l.plotBorder - 1 + line * GridDegreeStep * g.pixelsPerDegree, PlotFrameWidth,
+                  l.plotHeight, DegreeGridLine);
     // The axes' labels.
     const u16 font = l.axisFontWidth;
-    const i32 labelRight = plot.x - 6;
-    const Rect column{plot.x - l.axisLabelWidth, 0, l.axisLabelWidth - 6, font + 6};
+    const i32 labelRight = plot.x - PercentLabelGap;
+    const Rect column{plot.x - l.axisLabelWidth, 0, l.axisLabelWidth - PercentLabelGap, font + LineLeading};
     const auto yLabel = [&](StringId id, i32 centreY) {
         BlendText(page, {column.x, centreY - column.height / 2, labelRight - column.x, column.height},
-                  LoadHiiString(id), font, 0xFAFAFA, TextFlags::Right);
+                  LoadHiiString(id), font, LabelText, TextFlags::Right);
     };
     yLabel(Str::FanAxis100Percent, plot.y + l.plotBorder);
     yLabel(Str::FanAxis50Percent, plot.y + l.plotBorder + l.plotHeight / 2);
     yLabel(Str::FanAxis0Percent, plot.y + l.plotBorder + l.plotHeight);
-    yLabel(Str::FanPercent, plot.y - font - 4);
+    yLabel(Str::FanPercent, plot.y - font - AxisLabelGap);
     const auto xLabel = [&](StringId id, i32 centreX) {
-        BlendText(page, {centreX - 2 * font, plot.y + plot.height + 4, 4 * font, font + 6}, LoadHiiString(id), font,
-                  0xFAFAFA);
+        BlendText(page, {centreX - 2 * font, plot.y + plot.height + AxisLabelGap, 4 * font, font + LineLeading},
+                  LoadHiiString(id), font, LabelText);
     };
     xLabel(Str::FanAxis25Degrees, plot.x + l.plotBorder + l.plotWidth / 4);
     xLabel(Str::FanAxis50Degrees, plot.x + l.plotBorder + l.plotWidth / 2);
@@ -374,7 +469,7 @@ EFI_STATUS FanTuningPage::BuildStatic(i32 band)
     xLabel(Str::FanDegrees, plot.x + l.plotBorder + l.plotWidth + 3 * font);
     // The help text.
     if (auto help = RenderTextBuffer(LoadHiiString(Str::FanTuningHelp), l.helpFontWidth, l.helpFontHeight,
-                                     TextFlags::Wrap | TextFlags::Top | TextFlags::Left, KeyColour, 0xFAFAFA,
+                                     TextFlags::Wrap | TextFlags::Top | TextFlags::Left, KeyColour, LabelText,
                                      l.helpWidth, l.helpHeight))
         BlendBufferRect(help->View(), true, page, l.helpLeft - Left(), l.helpTop - Top());
     if (!title.Empty())
@@ -405,7 +500,7 @@ Rect FanTuningPage::PlotRect() const
 
 i32 FanTuningPage::PointBoxHeight() const
 {
-    return 3 * (layout->boxFontWidth + 6) + 6;
+    return PointBoxLines * (layout->boxFontWidth + LineLeading) + 2 * PointBoxTextTop;
 }
 
 Rect FanTuningPage::ChangingRows(i32 band) const
@@ -442,53 +537,58 @@ void FanTuningPage::DrawDynamic(Surface page, i32 top)
             // The band that the held point is best kept in: a clear window in the dimmed graph, framed.
             const Rect band = editor.DragBand(entry.points, entry.limits, heldPoint, l.plotBorder);
             DimOutside(graph, band);
-            DrawRect(graph, band, 0xFFFF00);
+            DrawRect(graph, band, HeldColour);
         }
         // A box of values for each point.
         const u16 font = l.boxFontWidth;
         const i32 boxHeight = PointBoxHeight();
         for (usize k = 0; k < FanHandleCount; ++k) {
-            Rect box{plot.x + static_cast<i32>(k) * (boxWidth_ + 8), l.pointBoxesTop - Top() - top, boxWidth_,
+            Rect box{plot.x + static_cast<i32>(k) * (boxWidth_ + PointBoxGap), l.pointBoxesTop - Top() - top, boxWidth_,
                      boxHeight};
             if (focusArea == FanFocus::Held && k == heldPoint) {
                 const Rect& handle = editor.handles[k];
-                box.x = handle.x + handle.width + 5 - Left();
+                box.x = handle.x + handle.width + HeldBoxGap - Left();
                 if (box.x + box.width > plot.x + plot.width)
-                    box.x = handle.x - 5 - box.width - Left();
+                    box.x = handle.x - HeldBoxGap - box.width - Left();
                 box.y = std::max(handle.y - Top() - top - boxHeight / 2, -top);
             }
             const bool focused = k == focusedPoint;
             const Surface pixels = page.Sub(box);
-            FillRect(pixels, focused ? 0x0E4F63 : 0x081C2C);
-            DrawRect(pixels, {0, 0, box.width, box.height}, 0x085F72);
+            FillRect(pixels, focused ? SelectedFill : FaceFill);
+            DrawRect(pixels, {0, 0, box.width, box.height}, FaceOutline);
             const FanPoint point = entry.points[HandlePoint[k]];
             const StringId titles[] = {Str::FanPoint1, Str::FanPoint2, Str::FanPoint3, Str::FanPoint4, Str::FanPoint5};
-            BlendText(page, {box.x, box.y + 3, box.width, font + 6}, LoadHiiString(titles[k]), font,
-                      focused ? SelectedText : 0xFAFAFA);
-            BlendText(page, {box.x + 4, box.y + 3 + font + 6, box.width - 4, font + 6},
+            BlendText(page, {box.x, box.y + PointBoxTextTop, box.width, font + LineLeading}, LoadHiiString(titles[k]),
+                      font, focused ? SelectedText : LabelText);
+            BlendText(page,
+                      {box.x + PointBoxValueX, box.y + PointBoxTextTop + font + LineLeading, box.width - PointBoxValueX,
+                       font + LineLeading},
                       FormatString(u"%s %d%s", LoadHiiString(Str::FanTemp).c_str(), int(point.temperature),
                                    LoadHiiString(Str::FanDegrees).c_str()),
-                      font, 0xFAFAFA, TextFlags::Left);
-            if (k < 4)
-                BlendText(page, {box.x + 4, box.y + 3 + 2 * (font + 6), box.width - 4, font + 6},
+                      font, LabelText, TextFlags::Left);
+            if (k < LastHandle)
+                BlendText(page,
+                          {box.x + PointBoxValueX, box.y + PointBoxTextTop + 2 * (font + LineLeading),
+                           box.width - PointBoxValueX, font + LineLeading},
                           FormatString(u"%s  %d%s", LoadHiiString(Str::FanPwm).c_str(), int(point.duty),
                                        LoadHiiString(Str::FanPercent).c_str()),
-                          font, 0xFAFAFA, TextFlags::Left);
+                          font, LabelText, TextFlags::Left);
         }
         if (focusArea == FanFocus::Points && focusedPoint < FanHandleCount) {
             const String lines = LoadHiiString(Str::FanKeyHintEnter) + u"\n" + LoadHiiString(Str::FanKeyHintArrows);
             const i32 hintWidth = std::max(GetStringPixelWidth(LoadHiiString(Str::FanKeyHintEnter), font, font),
                                            GetStringPixelWidth(LoadHiiString(Str::FanKeyHintArrows), font, font)) +
                                   font;
-            const Rect hint{plot.x + plot.width - hintWidth - 4, plot.y + plot.height - 2 * (font + 6) - 8, hintWidth,
-                            2 * (font + 6) + 4};
+            const Rect hint{plot.x + plot.width - hintWidth - HintInset,
+                            plot.y + plot.height - 2 * (font + LineLeading) - 2 * HintTextY - HintInset, hintWidth,
+                            2 * (font + LineLeading) + 2 * HintTextY};
             const Surface pixels = page.Sub(hint);
             for (i32 row = 0; row < hint.height; ++row)
                 DrawHLine(pixels, 0, row, hint.width,
-                          AlphaBlendPixel(0x89DFDD, 0x00C1BE, static_cast<u32>(255 * row / hint.height)));
-            if (auto text = RenderTextBuffer(lines, font, font, TextFlags::Wrap | TextFlags::Top, KeyColour, 0x1E1E1E,
-                                             hint.width - 4, hint.height - 4))
-                BlendBufferRect(text->View(), true, page, hint.x + 4, hint.y + 2);
+                          AlphaBlendPixel(HintBottom, HintTop, static_cast<u32>(255 * row / hint.height)));
+            if (auto text = RenderTextBuffer(lines, font, font, TextFlags::Wrap | TextFlags::Top, KeyColour, HintText,
+                                             hint.width - HintTextX, hint.height - 2 * HintTextY))
+                BlendBufferRect(text->View(), true, page, hint.x + HintTextX, hint.y + HintTextY);
         }
     }
 }
@@ -590,7 +690,7 @@ void FanTuningPage::CreateHandle(u16 k)
             PutBufferRect(image->pixels.View(), handle.StateImage(look).View(), 0, 0);
             hasAlpha = image->hasAlpha;
         } else {
-            constexpr u32 Colours[] = {CustomCurve, 0xFAFAFA, 0xFFFF00};
+            constexpr u32 Colours[] = {CustomCurve, FocusedHandle, HeldColour};
             PaintHandle(handle.StateImage(look).View(), k, Colours[look]);
         }
     }
@@ -634,8 +734,9 @@ void FanTuningPage::ShowControls()
                    [&](Surface pixels, bool lit) {
                        const u16 font = lit ? modeFont_ : smallModeFont;
                        PaintModeFace(pixels, l, font, last, selected, lit);
-                       const i32 labelY = (l.modeButtonHeight - l.modeFontSmallHeight - 6) / 2 - (lit ? 3 : 0);
-                       BlendText(pixels, {0, labelY, pixels.width, font + 6}, modeLabels_[m], font,
+                       const i32 labelY =
+                           (l.modeButtonHeight - l.modeFontSmallHeight - LineLeading) / 2 - (lit ? LitLabelRise : 0);
+                       BlendText(pixels, {0, labelY, pixels.width, font + LineLeading}, modeLabels_[m], font,
                                  selected ? SelectedText
                                  : lit    ? LitText
                                           : OtherText);
@@ -756,9 +857,9 @@ void FanTuningPage::EnterPoints()
 {
     focusArea = FanFocus::Points;
     if (heldPoint == NoFanIndex)
-        focusedPoint = 2;
+        focusedPoint = MiddleHandle;
     else
-        focusedPoint = heldPoint == 4 ? 3 : static_cast<u16>(heldPoint + 1);
+        focusedPoint = heldPoint == LastHandle ? LastHandle - 1 : static_cast<u16>(heldPoint + 1);
     heldPoint = NoFanIndex;
 }
 
@@ -831,7 +932,7 @@ EFI_STATUS FanTuningPage::MoveHeld(ActionCode code)
         break;
     case ActionCode::Up:
     case ActionCode::Down:
-        if (heldPoint == 4)
+        if (heldPoint == LastHandle)
             return EFI_UNSUPPORTED;  // The last point stays at full duty.
         targetY += code == ActionCode::Up ? -i32(g.pixelsPerPercent) : i32(g.pixelsPerPercent);
         break;
@@ -867,16 +968,16 @@ EFI_STATUS FanTuningPage::HandleKey(ActionCode code)
     case FanFocus::Modes: {
         const i16 mode = entry.focusedMode;
         if (code == ActionCode::Right) {
-            if (mode >= 1 && mode < 4)
+            if (mode >= i16(FanMode::Silent) && mode < i16(FanMode::FullSpeed))
                 entry.focusedMode = static_cast<i16>(mode + 1);
-            else if (mode == 4 && currentFan != 0)
-                entry.focusedMode = 0;
+            else if (mode == i16(FanMode::FullSpeed) && currentFan != 0)
+                entry.focusedMode = i16(FanMode::Customize);
             else
                 return EFI_UNSUPPORTED;
         } else if (code == ActionCode::Left) {
-            if (mode == 0)
-                entry.focusedMode = 4;
-            else if (mode > 1)
+            if (mode == i16(FanMode::Customize))
+                entry.focusedMode = i16(FanMode::FullSpeed);
+            else if (mode > i16(FanMode::Silent))
                 entry.focusedMode = static_cast<i16>(mode - 1);
             else {
                 focusArea = FanFocus::Tabs;
@@ -1100,19 +1201,19 @@ void FanTuningPage::PointAtFocus()
     case FanFocus::Tabs:
         if (focusedTab < model.entries.size()) {
             const Rect tab = TabRect(focusedTab);
-            PointTo(tab, tab.width / 2, tab.height - 8);
+            PointTo(tab, tab.width / 2, tab.height - PointerAboveBottom);
         }
         break;
     case FanFocus::Modes:
         if (entry.focusedMode >= 0 && entry.focusedMode < i16(FanModeCount)) {
             const Rect mode = ModeRect(static_cast<FanMode>(entry.focusedMode));
-            PointTo(mode, mode.width / 2, mode.height - 16);
+            PointTo(mode, mode.width / 2, mode.height - PointerAboveModeBottom);
         }
         break;
     case FanFocus::Sources:
-        if (entry.focusedSource < 2) {
+        if (entry.focusedSource < sourceButtons_.size()) {
             const Rect source = SourceRect(entry.focusedSource);
-            PointTo(source, source.width / 2, source.height - 8);
+            PointTo(source, source.width / 2, source.height - PointerAboveBottom);
         }
         break;
     case FanFocus::Points:
@@ -1120,7 +1221,7 @@ void FanTuningPage::PointAtFocus()
         const u16 point = focusArea == FanFocus::Held ? heldPoint : focusedPoint;
         if (point < FanHandleCount) {
             const Rect& handle = editor.handles[point];
-            PointTo(handle, handle.width - 3, handle.height / 2);
+            PointTo(handle, handle.width - PointerInsideHandle, handle.height / 2);
         }
         break;
     }
@@ -1128,7 +1229,7 @@ void FanTuningPage::PointAtFocus()
     case FanFocus::Apply:
     case FanFocus::Exit: {
         const Rect button = ActionRect(focusArea);
-        PointTo(button, button.width - 10, button.height / 2);
+        PointTo(button, button.width - PointerInsideAction, button.height / 2);
         break;
     }
     case FanFocus::None:
