@@ -1,7 +1,9 @@
 #include "core/forms/IfrParser.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
+#include <limits>
 
 #include "core/forms/ControlType.h"
 #include "core/forms/IfrQuestions.h"
@@ -22,6 +24,10 @@ constexpr i32 MaxRefreshCount = 0xFF;
 constexpr u16 ManufacturingDefaultAlias = 0x20;
 // The low two bits of a form set's flags count the class GUIDs that follow it.
 constexpr u8 FormSetClassCountMask = 0x03;
+// A default's value is read into room for the widest.
+constexpr usize WidestValue = sizeof(u64);
+// The eighth entry of the root page stands behind a gap of its own.
+constexpr u32 GappedRootEntry = 7;
 
 bool IsConditionOpcode(IfrOpcode opcode)
 {
@@ -375,8 +381,8 @@ struct FormParser::ExtraDefault {
 
 struct FormParser::Defaults {
     u16 width = 0;
-    std::vector<u8> manufacturing = std::vector<u8>(8);
-    std::vector<u8> standard = std::vector<u8>(8);
+    std::vector<u8> manufacturing = std::vector<u8>(WidestValue);
+    std::vector<u8> standard = std::vector<u8>(WidestValue);
     std::vector<ExtraDefault> extras;
     ControlFlags flags = ControlFlags::None;
     std::optional<u32> variable;
@@ -592,7 +598,7 @@ FormParser::Defaults FormParser::Body::ReadQuestionDetails(const IfrOp& question
         details.flags = details.flags | ControlFlags::CallsDriver;
     if (has(IfrQuestionFlags::ResetRequired))
         details.flags = details.flags | ControlFlags::ResetRequired;
-    details.flags = details.flags | static_cast<ControlFlags>(u32{refreshCount} << 8);
+    details.flags = details.flags | static_cast<ControlFlags>(u32{refreshCount} << RefreshCountShift);
 
     // A store without a name takes the one that its question gives.
     if (details.variable && *details.variable != 0) {
@@ -687,7 +693,7 @@ bool FormParser::Body::MakeRecord(const IfrOp& op, ControlType type)
         head.controlType = std::to_underlying(CheckboxControlType(op));
 
     const u16 width = details.width;
-    const u8 extras = static_cast<u8>(std::min<usize>(details.extras.size(), 0xFF));
+    const u8 extras = static_cast<u8>(std::min<usize>(details.extras.size(), std::numeric_limits<u8>::max()));
     head.width = head.valueWidth = width;
     head.extraDefaultCount = extras;
 
@@ -699,9 +705,9 @@ bool FormParser::Body::MakeRecord(const IfrOp& op, ControlType type)
     put(sizeof(head), details.manufacturing);
     put(sizeof(head) + width, details.standard);
     for (usize i = 0; i < extras; ++i) {
-        const usize at = sizeof(head) + 2 * usize{width} + i * (2 + usize{width});
-        std::memcpy(record.data() + at, &details.extras[i].store, sizeof(u16));
-        put(at + 2, details.extras[i].value);
+        const usize at = sizeof(head) + 2 * usize{width} + i * (DefaultStoreIdSize + usize{width});
+        std::memcpy(record.data() + at, &details.extras[i].store, DefaultStoreIdSize);
+        put(at + DefaultStoreIdSize, details.extras[i].value);
     }
 
     if ((head.flags & ControlFlags::Refreshed) != ControlFlags::None && details.refreshGroup &&
@@ -910,8 +916,7 @@ EFI_STATUS FormParser::AddRootEntry()
 {
     PageBuilder& root = lists_.Root();
     TRY(root.Append(0));
-    // The eighth entry of the root page stands behind a gap of its own.
-    if (lists_.rootEntries == 7)
+    if (lists_.rootEntries == GappedRootEntry)
         TRY(root.Append(0));
     SetupControlRecord entry{};
     entry.package = package_;
@@ -991,7 +996,7 @@ EFI_STATUS FormParser::ParseFormPackage(Bytes package, HiiHandle handle)
                 SetupVariableRecord setup{};
                 setup.guid = formSet_;
                 SetVariableName(setup, u"Setup");
-                setup.attributes = static_cast<VariableAttributes>(7);
+                setup.attributes = VariableAttributes::StoredForAll;
                 lists_.StoreVariable(setup);
             }
             BuildFormIdMap(*op, lists_.NextPageIndex());
@@ -1003,12 +1008,13 @@ EFI_STATUS FormParser::ParseFormPackage(Bytes package, HiiHandle handle)
         }
         case IfrOpcode::GuidOp: {
             const Bytes data = op->Tail(sizeof(EfiIfrGuid));
-            if (data.size() >= 3) {
+            if (data.size() >= sizeof(IfrClassExtensionData)) {
                 u16 value;
-                std::memcpy(&value, data.data() + 1, sizeof(value));
-                if (data[0] == std::to_underlying(IfrClassExtension::Class))
+                std::memcpy(&value, data.data() + offsetof(IfrClassExtensionData, value), sizeof(value));
+                const u8 kind = data[offsetof(IfrClassExtensionData, kind)];
+                if (kind == std::to_underlying(IfrClassExtension::Class))
                     formSetClass_ = value;
-                else if (data[0] == std::to_underlying(IfrClassExtension::Subclass))
+                else if (kind == std::to_underlying(IfrClassExtension::Subclass))
                     subclass_ = value;
             }
             break;

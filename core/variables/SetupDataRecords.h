@@ -72,6 +72,8 @@ enum class ControlFlags : u32 {
     ValueFromFormMap = 0x20000,  // The question's scope maps its value on a page of a FORM_MAP.
 };
 FLAG_ENUM(ControlFlags);
+// Bits 8 to 15 of a control's flags hold its refresh count.
+inline constexpr u32 RefreshCountShift = 8;
 
 inline constexpr u16 NoPage = 0xFFFF;
 
@@ -103,9 +105,12 @@ static_assert(sizeof(SetupControlRecord) == 64);
 static_assert(offsetof(SetupControlRecord, flags) == 28 && offsetof(SetupControlRecord, question) == 40);
 static_assert(offsetof(SetupControlRecord, valueWidth) == 58);
 
+// An extra default's store id, before its value.
+inline constexpr usize DefaultStoreIdSize = sizeof(u16);
+
 constexpr usize ControlRecordSize(u16 width, u8 extraDefaults)
 {
-    return sizeof(SetupControlRecord) + 2 * usize{width} + usize{extraDefaults} * (2 + usize{width});
+    return sizeof(SetupControlRecord) + 2 * usize{width} + usize{extraDefaults} * (DefaultStoreIdSize + usize{width});
 }
 
 enum class VariableFlags : u32 {

@@ -454,6 +454,11 @@ enum class IfrClassExtension : u8 {
     Class = 0x03,
     Subclass = 0x04,
 };
+struct [[gnu::packed]] IfrClassExtensionData {
+    IfrClassExtension kind;
+    u16 value;
+};
+static_assert(sizeof(IfrClassExtensionData) == 3 && offsetof(IfrClassExtensionData, value) == 1);
 // A GUID opcode in a CHECKBOX's scope that makes it the checkbox variant.
 inline constexpr Guid CheckboxVariantGuid = "7FDE4F70-D936-4E50-AEF6-56A16D461CB6"_guid;
 

@@ -30,7 +30,7 @@ protected:
     }
     bool ReadOnly() const { return Has(record.flags, ControlFlags::Locked); }
     bool CallsDriver() const { return Has(record.flags, ControlFlags::CallsDriver); }
-    u8 RefreshCount() const { return static_cast<u8>(std::to_underlying(record.flags) >> 8); }
+    u8 RefreshCount() const { return static_cast<u8>(std::to_underlying(record.flags) >> RefreshCountShift); }
 
     // Where the question's value lies in its variable, and how many bytes it takes.
     u16 ValueOffset() const;
