@@ -1,6 +1,7 @@
 #include "ui/dialogs/DateTimeDialog.h"
 
 #include <algorithm>
+#include <limits>
 
 #include "ActionCode.h"
 #include "core/support/Firmware.h"
@@ -67,6 +68,19 @@ constexpr i32 DigitalPadding = 8;
 constexpr i32 DigitalBottomGap = 8;
 constexpr i32 HandBase = 5;
 constexpr i32 HandTipRoom = 4;
+// A colon of the time has this much room on either side; the time's arrows stand this far beside its box.
+constexpr i32 ColonSpace = 2;
+constexpr i32 ClockArrowGap = 1;
+// The calendar's lines: the title, the weekdays' names and six weeks of days, a week to a row.
+constexpr i32 CalendarLines = 8;
+constexpr i32 DaysPerWeek = 7;
+// A day's box reaches this far beyond its digits on either side.
+constexpr i32 DayBoxOutset = 1;
+// The alarm's grid offers every day that a month can have, after "Every day", which is day 0.
+constexpr u8 MaxDaysInMonth = 31;
+constexpr i32 AlarmDayChoices = MaxDaysInMonth + 1;
+// A year is typed in four digits.
+constexpr u8 YearDigits = 4;
 
 const DateDialogLayout& Metrics()
 {
@@ -85,7 +99,8 @@ String TwoDigits(u32 value)
 
 u16 Width(StringView text, u16 fontWidth, u16 fontHeight)
 {
-    return static_cast<u16>(std::clamp(GetStringPixelWidth(text, fontWidth, fontHeight), 0, 0xFFFF));
+    return static_cast<u16>(
+        std::clamp(GetStringPixelWidth(text, fontWidth, fontHeight), 0, i32{std::numeric_limits<u16>::max()}));
 }
 
 // A field's text in its colours: selected on a box of its own, hovered brighter.
@@ -194,8 +209,8 @@ EFI_STATUS DateTimeDialog::OpenDialog()
     clock.hourWidth = Width(TwoDigits(time.hour), clock.fontWidth, clock.fontHeight);
     clock.minuteWidth = Width(TwoDigits(time.minute), clock.fontWidth, clock.fontHeight);
     clock.secondWidth = Width(TwoDigits(time.second), clock.fontWidth, clock.fontHeight);
-    clock.digitalWidth = static_cast<u16>(2 * (layout.digitalInset + clock.colonWidth + 4) + clock.hourWidth +
-                                          clock.minuteWidth + clock.secondWidth);
+    clock.digitalWidth = static_cast<u16>(2 * (layout.digitalInset + clock.colonWidth + 2 * ColonSpace) +
+                                          clock.hourWidth + clock.minuteWidth + clock.secondWidth);
 
     const i32 partHeight = std::max<i32>(calendar.rect.height, LineHeight() + DigitalPadding);
     const i32 dialogWidth = (layout.paddingX + DialogEdge) * 2 + calendar.rect.width + clock.digitalWidth +
@@ -218,7 +233,7 @@ EFI_STATUS DateTimeDialog::SizeCalendar()
     CalendarPart& part = calendar;
     if (alarmMode) {
         part.cellWidth = static_cast<u16>(layout.calendarPaddingX / 2 + 2 * part.fontWidth);
-        part.rect.width = 7 * part.cellWidth + layout.calendarPaddingX;
+        part.rect.width = DaysPerWeek * part.cellWidth + layout.calendarPaddingX;
     } else {
         const String wednesday = FindHiiString(OwnStrings(), Str::Wednesday, "en-US").value_or(String());
         part.cellWidth = Width(wednesday, part.fontWidth, part.fontHeight);
@@ -227,9 +242,10 @@ EFI_STATUS DateTimeDialog::SizeCalendar()
             part.cellWidth = std::max(part.cellWidth, Width(part.weekdayNames[day], part.fontWidth, part.fontHeight));
         }
         part.spaceWidth = Width(u" ", part.fontWidth, part.fontHeight);
-        part.rect.width = 7 * part.cellWidth + 6 * part.spaceWidth + layout.calendarPaddingX;
+        part.rect.width = DaysPerWeek * part.cellWidth + (DaysPerWeek - 1) * part.spaceWidth + layout.calendarPaddingX;
     }
-    part.rect.height = 7 * layout.calendarRowGap + 8 * part.fontHeight + layout.calendarPaddingY;
+    part.rect.height =
+        (CalendarLines - 1) * layout.calendarRowGap + CalendarLines * part.fontHeight + layout.calendarPaddingY;
     part.dayNumberWidth = Width(u"00", part.fontWidth, part.fontHeight);
     part.separatorWidth = Width(u"/", part.fontWidth, part.fontHeight);
     return EFI_SUCCESS;
@@ -290,10 +306,10 @@ EFI_STATUS DateTimeDialog::DrawCalendar()
                            : part.hoverDay == EveryDay ? HoveredColour
                                                        : DayColour;
         const u32 box = selected ? SelectedFieldBox : chosen ? ChosenDayBox : KeyColour;
-        TRY(CreateTextLayer(part.everyDayRect.x, part.everyDayRect.y, textWidth + 2, part.fontHeight, everyDay,
-                            part.fontWidth, part.fontHeight, box, colour,
+        TRY(CreateTextLayer(part.everyDayRect.x, part.everyDayRect.y, textWidth + 2 * DayBoxOutset, part.fontHeight,
+                            everyDay, part.fontWidth, part.fontHeight, box, colour,
                             box == KeyColour ? TextFlags::Left : TextFlags::Left | TextFlags::BoxRect));
-        part.daysInMonth = 31;
+        part.daysInMonth = MaxDaysInMonth;
         part.firstWeekday = 0;
     } else {
         if (!part.previousMonth) {
@@ -340,7 +356,8 @@ EFI_STATUS DateTimeDialog::DrawCalendarTitle()
     const String month = TwoDigits(time.month);
     part.yearWidth = Width(year, part.fontWidth, part.fontHeight);
     part.monthWidth = Width(month, part.fontWidth, part.fontHeight);
-    part.titleX = static_cast<u16>(r.x + (r.width - part.separatorWidth - part.yearWidth - part.monthWidth - 4) / 2);
+    part.titleX =
+        static_cast<u16>(r.x + (r.width - part.separatorWidth - part.yearWidth - part.monthWidth - 2 * TitleGap) / 2);
     const i32 titleY = r.y + layout.calendarPaddingY / 4;
     TRY(DrawField(part.titleX, titleY, part.yearWidth, part.fontHeight, year, part.fontWidth, part.fontHeight,
                   (part.flags & CalendarFlags::YearSelected) != CalendarFlags::None,
@@ -362,8 +379,8 @@ EFI_STATUS DateTimeDialog::DrawDays()
     const bool gridSelected = (part.flags & CalendarFlags::DaysSelected) != CalendarFlags::None;
     for (u8 day = 1; day <= part.daysInMonth; ++day) {
         const i32 cell = part.firstWeekday + day - 1;
-        const i32 column = cell % 7;
-        const i32 row = cell / 7;
+        const i32 column = cell % DaysPerWeek;
+        const i32 row = cell / DaysPerWeek;
         const i32 dayX = r.x + layout.calendarPaddingX / 2 + column * (part.cellWidth + part.spaceWidth) +
                          (part.cellWidth - part.dayNumberWidth) / 2;
         const i32 dayY = r.y + part.gridTop + row * (layout.calendarRowGap + part.fontHeight);
@@ -372,8 +389,8 @@ EFI_STATUS DateTimeDialog::DrawDays()
                            : day == part.hoverDay ? HoveredColour
                                                   : DayColour;
         const u32 box = chosen ? (gridSelected ? SelectedFieldBox : ChosenDayBox) : KeyColour;
-        TRY(CreateTextLayer(dayX - 1, dayY, part.dayNumberWidth + 2, part.fontHeight, TwoDigits(day), part.fontWidth,
-                            part.fontHeight, box, colour,
+        TRY(CreateTextLayer(dayX - DayBoxOutset, dayY, part.dayNumberWidth + 2 * DayBoxOutset, part.fontHeight,
+                            TwoDigits(day), part.fontWidth, part.fontHeight, box, colour,
                             box == KeyColour ? TextFlags::Centred : TextFlags::Centred | TextFlags::BoxRect));
     }
     return EFI_SUCCESS;
@@ -416,14 +433,15 @@ EFI_STATUS DateTimeDialog::DrawDigitalClock()
     const DateDialogLayout& layout = Metrics();
     const i32 boxHeight = LineHeight() + DigitalPadding;
     Rect& box = part.digitalRect;
-    box = {part.rect.x + (part.rect.width - layout.arrowWidth - part.digitalWidth - 1) / 2,
+    box = {part.rect.x + (part.rect.width - layout.arrowWidth - part.digitalWidth - ClockArrowGap) / 2,
            part.rect.y + part.rect.height - boxHeight - DigitalBottomGap, part.digitalWidth, boxHeight};
     TRY(CreateBoxLayer(box.x, box.y, box.width, box.height, PartBox, 0, PartBoxStyle));
-    const i32 fieldY = box.y + 4;
+    const i32 fieldY = box.y + DigitalPadding / 2;
     part.hourRect = {box.x + layout.digitalInset, fieldY, part.hourWidth, LineHeight()};
-    part.minuteRect = {part.hourRect.x + part.hourWidth + part.colonWidth + 4, fieldY, part.minuteWidth, LineHeight()};
-    part.secondRect = {part.minuteRect.x + part.minuteWidth + part.colonWidth + 4, fieldY, part.secondWidth,
+    part.minuteRect = {part.hourRect.x + part.hourWidth + part.colonWidth + 2 * ColonSpace, fieldY, part.minuteWidth,
                        LineHeight()};
+    part.secondRect = {part.minuteRect.x + part.minuteWidth + part.colonWidth + 2 * ColonSpace, fieldY,
+                       part.secondWidth, LineHeight()};
     const struct {
         const Rect& rect;
         u8 value;
@@ -439,8 +457,8 @@ EFI_STATUS DateTimeDialog::DrawDigitalClock()
                       part.fontWidth, part.fontHeight, (part.flags & field.selected) != ClockFlags::None,
                       (part.flags & field.hover) != ClockFlags::None));
     for (const Rect* before : {&part.hourRect, &part.minuteRect})
-        TRY(CreateTextLayer(before->x + before->width + 2, fieldY, part.colonWidth, LineHeight(), u":", part.fontWidth,
-                            part.fontHeight, KeyColour, FieldColour, TextFlags::Centred));
+        TRY(CreateTextLayer(before->x + before->width + ColonSpace, fieldY, part.colonWidth, LineHeight(), u":",
+                            part.fontWidth, part.fontHeight, KeyColour, FieldColour, TextFlags::Centred));
 
     if (!part.up) {
         TRY(MakeButton(part.up, [this] { ClockStep(1); }));
@@ -456,8 +474,9 @@ EFI_STATUS DateTimeDialog::DrawDigitalClock()
     const i32 arrowHeight = (box.height - gap) / 2;
     for (auto* arrow : {part.up.get(), part.down.get()})
         arrow->SetDimensions(layout.arrowWidth, static_cast<u16>(arrowHeight));
-    part.up->SetPosition(static_cast<u16>(box.x + box.width + 1), static_cast<u16>(box.y));
-    part.down->SetPosition(static_cast<u16>(box.x + box.width + 1), static_cast<u16>(box.y + arrowHeight + gap));
+    part.up->SetPosition(static_cast<u16>(box.x + box.width + ClockArrowGap), static_cast<u16>(box.y));
+    part.down->SetPosition(static_cast<u16>(box.x + box.width + ClockArrowGap),
+                           static_cast<u16>(box.y + arrowHeight + gap));
     TRY(part.up->Draw());
     return part.down->Draw();
 }
@@ -664,10 +683,11 @@ EFI_STATUS DateTimeDialog::HandleCalendarAction(ActionObject& action)
         const DateDialogLayout& layout = Metrics();
         for (u8 day = 1; day <= part.daysInMonth; ++day) {
             const i32 cell = part.firstWeekday + day - 1;
-            const Rect box{part.rect.x + layout.calendarPaddingX / 2 + (cell % 7) * (part.cellWidth + part.spaceWidth) +
-                               (part.cellWidth - part.dayNumberWidth) / 2 - 1,
-                           part.rect.y + part.gridTop + (cell / 7) * (layout.calendarRowGap + part.fontHeight),
-                           part.dayNumberWidth + 2, part.fontHeight};
+            const Rect box{
+                part.rect.x + layout.calendarPaddingX / 2 + (cell % DaysPerWeek) * (part.cellWidth + part.spaceWidth) +
+                    (part.cellWidth - part.dayNumberWidth) / 2 - DayBoxOutset,
+                part.rect.y + part.gridTop + (cell / DaysPerWeek) * (layout.calendarRowGap + part.fontHeight),
+                part.dayNumberWidth + 2 * DayBoxOutset, part.fontHeight};
             if (!box.Contains(px, py))
                 continue;
             if (click) {
@@ -704,7 +724,7 @@ bool DateTimeDialog::CalendarKey(ActionObject& action)
             return false;
         const i32 step = action.Code() == ActionCode::Left ? -1 : 1;
         if (alarmMode)
-            time.day = static_cast<u8>((time.day + 32 + step) % 32);
+            time.day = static_cast<u8>((time.day + AlarmDayChoices + step) % AlarmDayChoices);
         else
             StepDay(time, step);
         break;
@@ -714,16 +734,16 @@ bool DateTimeDialog::CalendarKey(ActionObject& action)
             StepYear(time, 1);
         else if (month)
             SetMonth(time, static_cast<u8>(time.month % 12 + 1));
-        else if (days && time.day >= 8)
-            time.day = static_cast<u8>(time.day - 7);
+        else if (days && time.day > DaysPerWeek)
+            time.day = static_cast<u8>(time.day - DaysPerWeek);
         break;
     case ActionCode::Down:
         if (year)
             StepYear(time, -1);
         else if (month)
             SetMonth(time, static_cast<u8>(time.month <= 1 ? 12 : time.month - 1));
-        else if (days && time.day + 7 <= part.daysInMonth && time.day != EveryDay)
-            time.day = static_cast<u8>(time.day + 7);
+        else if (days && time.day + DaysPerWeek <= part.daysInMonth && time.day != EveryDay)
+            time.day = static_cast<u8>(time.day + DaysPerWeek);
         break;
     case ActionCode::Digit: {
         if (!IsDigit(action) || (!year && !month))
@@ -732,7 +752,7 @@ bool DateTimeDialog::CalendarKey(ActionObject& action)
         if (year) {
             part.digits[part.digitCount++] = action.key.character;
             const u16 value = static_cast<u16>((part.pendingYear * 10) + digit);
-            if (part.digitCount >= 4) {
+            if (part.digitCount >= YearDigits) {
                 if (value >= FirstYear)
                     SetYear(time, value);
                 part.digitCount = 0;
