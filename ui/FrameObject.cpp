@@ -1,6 +1,7 @@
 #include "ui/FrameObject.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <cstring>
 
 #include "core/forms/ConditionChecks.h"
@@ -18,6 +19,9 @@
 #include "render/GraphicsScreen.h"
 #include "render/Layer.h"
 #include "render/Pointer.h"
+#include "strings/Saving.h"
+#include "uefi/Ifr.h"
+#include "uefi/SimpleTextOut.h"
 #include "ui/ActionObject.h"
 #include "ui/ApplicationObject.h"
 #include "ui/ControlTypeRegistry.h"
@@ -87,17 +91,26 @@ struct StaticLabelRow {
 };
 
 constexpr StaticLabelRow FirstPageRows[] = {
-    {.prompt = 36, .help = 37},   // "Load Fail-Safe Defaults"
-    {.prompt = 39, .help = 40},   // "Load UEFI Defaults"
-    {.prompt = 42, .help = 43},   // "Save and Exit Setup"
-    {.prompt = 50, .help = 155},  // "Discard Changes and Exit"
-    {.prompt = 45, .help = 46},   // "Save Changes and Exit"
-    {.prompt = 52, .help = 156},  // "Discard Changes and Exit"
+    {.prompt = 36, .help = 37},                               // "Load Fail-Safe Defaults"
+    {.prompt = Str::LoadDefaultsTitle, .help = 40},           // "Load UEFI Defaults"
+    {.prompt = Str::SaveAndExitTitle, .help = 43},            // "Save and Exit Setup"
+    {.prompt = Str::DiscardAndExitTitle, .help = 155},        // "Discard Changes and Exit"
+    {.prompt = Str::SaveChangesAndExitTitle, .help = 46},     // "Save Changes and Exit"
+    {.prompt = Str::QuitWithoutRereadingTitle, .help = 156},  // "Discard Changes and Exit"
 };
 // A failure of this row does not end the list.
 constexpr usize OptionalFirstPageRow = 3;
 
+// Our own string package, by the handle that names it from outside (IsOwnStringsAlias).
 const HiiHandle OwnPackageAlias = reinterpret_cast<HiiHandle>(~uintptr_t{0});
+
+// The help text's top, this far into the help frame at every screen size.
+constexpr i32 HelpTextTop = 19;
+
+constexpr u8 Attribute(TextColor foreground, TextColor background)
+{
+    return static_cast<u8>(TextAttribute(foreground, background));
+}
 
 SetupControlRecord OwnRecord(ControlType type, const u8* statement)
 {
@@ -225,10 +238,10 @@ EFI_STATUS FrameObject::FillByType(const SetupPage& page)
         return FillPageControls(page);
     case FrameType::TabBar: {
         ControlColors& colors = ControlColorTable();
-        colors.optionBackground = 0x70;
-        colors.optionForeground = 0x01;
-        colors.tabTitleForeground = 0x07;
-        colors.disabledBackground = 0x10;
+        colors.optionBackground = Attribute(TextColor::Black, TextColor::LightGray);
+        colors.optionForeground = Attribute(TextColor::Blue, TextColor::Black);
+        colors.tabTitleForeground = Attribute(TextColor::LightGray, TextColor::Black);
+        colors.disabledBackground = Attribute(TextColor::Black, TextColor::Blue);
         SetupControlRecord record = OwnRecord(ControlType::TabBar, StaticStatements().tabBar);
         record.pageId = page.Record().pageId;
         return AddControl(record);
@@ -242,7 +255,7 @@ EFI_STATUS FrameObject::FillByType(const SetupPage& page)
         TRY(text->Initialize(&record));
         const FrameMetrics& metrics = Metrics();
         text->frameType = FrameType::Help;
-        text->SetPosition(u16(layout.left + metrics.helpTextInset), u16(layout.top + 19));
+        text->SetPosition(u16(layout.left + metrics.helpTextInset), u16(layout.top + HelpTextTop));
         text->SetDimensions(u16(layout.width - 2 * metrics.helpTextInset), metrics.helpTextHeight);
         text->SetAttributes(layout.firstTextAttribute, layout.secondTextAttribute);
         positions_.push_back({.y = text->y, .x = text->x});
@@ -285,12 +298,12 @@ EFI_STATUS FrameObject::FillPageControls(const SetupPage& page)
 EFI_STATUS FrameObject::AddStaticLabel(const u8* statement, u32& index, bool& hasFocus)
 {
     SetupControlRecord record = OwnRecord(ControlType::Label, statement);
-    // The statement's prompt and help, at its bytes 2 and 4, go into the head too: the help frame reads them there.
+    // The statement's prompt and help go into the head too: the help frame reads them there.
     if (statement) {
         StringId text = 0;
-        std::memcpy(&text, statement + 2, sizeof(text));
+        std::memcpy(&text, statement + offsetof(EfiIfrText, statement.prompt), sizeof(text));
         record.prompt = text;
-        std::memcpy(&text, statement + 4, sizeof(text));
+        std::memcpy(&text, statement + offsetof(EfiIfrText, statement.help), sizeof(text));
         record.help = text;
     }
     const EFI_STATUS status = AddControl(record);
@@ -547,7 +560,7 @@ EFI_STATUS FrameObject::Draw()
             break;
         if (layout.type == FrameType::Help) {
             control.SetPosition(control.x, metrics.helpControlY);
-            control.SetAttributes(0x0F, 0);
+            control.SetAttributes(u8(TextColor::White), u8(TextColor::Black));
         } else {
             control.SetPosition(control.x, u16(y));
         }

@@ -1,6 +1,7 @@
 #include "ui/StaticStatements.h"
 
 #include <array>
+#include <cstddef>
 #include <cstring>
 
 #include "core/forms/IfrWalk.h"
@@ -8,8 +9,8 @@
 
 namespace {
 
-constexpr usize SubtitleLength = 7;  // Opcode, length, prompt, help, flags.
-constexpr usize TextLength = 8;      // Opcode, length, prompt, help, second text.
+constexpr usize SubtitleLength = sizeof(EfiIfrSubtitle);
+constexpr usize TextLength = sizeof(EfiIfrText);
 constexpr usize FirstPageRows = 6;
 
 struct Statements {
@@ -38,8 +39,8 @@ const u8* StaticStatementSet::FirstPageRow(StringId prompt, StringId help, usize
     std::array<u8, TextLength>& text = statements.rows[row];
     text[0] = u8(IfrOpcode::Text);
     text[1] = TextLength;
-    PutStringId(&text[2], prompt);
-    PutStringId(&text[4], help);
+    PutStringId(&text[offsetof(EfiIfrText, statement.prompt)], prompt);
+    PutStringId(&text[offsetof(EfiIfrText, statement.help)], help);
     return text.data();
 }
 
