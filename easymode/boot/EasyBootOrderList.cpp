@@ -83,6 +83,23 @@ constexpr u32 ItemOpacity = 153;
 constexpr u32 TitleColour = 0x9E724E;
 constexpr u32 TextColour = 0xA9A9A9;
 constexpr u32 HighlightTextColour = 0xFAFAFA;
+// An item's face: a dark gradient, and the highlighted one, which the floating item wears too, in copper.
+constexpr u32 ItemOutline = 0x463D36;
+constexpr u32 ItemTop = 0x311100;
+constexpr u32 ItemBottom = 0x000000;
+constexpr u32 HighlightedItemTop = 0xFFAC7F;
+constexpr u32 HighlightedItemBottom = 0x290505;
+// The corner image stands this far inside the list's right edge.
+constexpr i32 CornerInset = 2;
+// A title line is this much taller than its font; the floating item's text is this much larger than the list's.
+constexpr i32 TitleLeading = 6;
+constexpr u16 FloatFontGrowth = 1;
+// The floating item's shadow, in the order of the layout's images.
+constexpr usize ShadowBottomLeft = 0;
+constexpr usize ShadowTopRight = 1;
+constexpr usize ShadowCorner = 2;
+constexpr usize ShadowBottom = 3;
+constexpr usize ShadowRight = 4;
 
 // The strings of the item texts are kept from one easy page to the next, so that building the page again adds none.
 constinit std::array<StringId, 96> reusableTextIds{};
@@ -244,7 +261,7 @@ EFI_STATUS EasyBootOrderList::BuildLists()
                     geometry_.height - 2 * look.topMargin};
     innerRect_ = {geometry_.x + look.sideMargin, geometry_.y + innerTop, geometry_.width - 2 * look.sideMargin,
                   geometry_.height - innerTop};
-    corner_->x = geometry_.x + geometry_.width - corner_->Width() - 2;
+    corner_->x = geometry_.x + geometry_.width - corner_->Width() - CornerInset;
     corner_->y = geometry_.y;
 
     const u16 count = model_.Count();
@@ -304,17 +321,17 @@ Result<std::unique_ptr<ItemList>> EasyBootOrderList::MakeList(u16 itemCount, con
     if (alwaysScrolls)
         list->arrowsNeeded = true;
 
-    // The two faces of every item: a dark gradient, and the highlighted one in copper.
+    // The two faces of every item.
     GradientBox box{.width = rect.width,
                     .height = look.itemHeight,
                     .style = BoxStyle::VerticalGradient | BoxStyle::Outline | BoxStyle::WholeRect,
-                    .outline = 0x463D36,
-                    .startColour = 0x311100,
-                    .endColour = 0x000000};
+                    .outline = ItemOutline,
+                    .startColour = ItemTop,
+                    .endColour = ItemBottom};
     PixelImage normal;
     TRY(DrawGradientBox(box, normal, rect.width, look.itemHeight));
-    box.startColour = 0xFFAC7F;
-    box.endColour = 0x290505;
+    box.startColour = HighlightedItemTop;
+    box.endColour = HighlightedItemBottom;
     PixelImage focused;
     TRY(DrawGradientBox(box, focused, rect.width, look.itemHeight));
     const ItemImageSpec spec{.width = static_cast<u16>(rect.width),
@@ -611,7 +628,7 @@ void EasyBootOrderList::DrawTitle()
     const u16 font = layout_->titleFont;
     const i32 left = back_->x + back_->width + font / 2;
     const i32 available = geometry_.x + geometry_.width - corner_->Width() - left;
-    const i32 lineHeight = font + 6;
+    const i32 lineHeight = font + TitleLeading;
     TextFlags flags = TextFlags::Left | TextFlags::Middle;
     i32 lines = 1;
     if (GetStringPixelWidth(text, font, font) > available) {
@@ -695,9 +712,9 @@ EFI_STATUS EasyBootOrderList::BuildFloatFrames()
         const GradientBox box{.width = w,
                               .height = h,
                               .style = BoxStyle::VerticalGradient | BoxStyle::Outline | BoxStyle::WholeRect,
-                              .outline = 0x463D36,
-                              .startColour = 0xFFAC7F,
-                              .endColour = 0x290505};
+                              .outline = ItemOutline,
+                              .startColour = HighlightedItemTop,
+                              .endColour = HighlightedItemBottom};
         PixelImage body;
         TRY(DrawGradientBox(box, body, w, h));
         if (!grip_.focused.Empty())
@@ -707,8 +724,8 @@ EFI_STATUS EasyBootOrderList::BuildFloatFrames()
     }
     std::unique_ptr<Layer> layer;
     TRY(CreateLayer(layer));
-    layer->SetPixels(TRY(
-        PixelImage::Allocate(widest + std::max(shadow_[4].Width(), 1), highest + std::max(shadow_[3].Height(), 1))));
+    layer->SetPixels(TRY(PixelImage::Allocate(widest + std::max(shadow_[ShadowRight].Width(), 1),
+                                              highest + std::max(shadow_[ShadowBottom].Height(), 1))));
     layer->callback = LayerCallback::ClearDirtyAfterBlit;
     layer->composition.keyEnabled = false;
     float_ = std::move(layer);
@@ -723,8 +740,8 @@ void EasyBootOrderList::DrawFloat(ItemList& list, u16 index, usize frame)
     const BootListLayout& look = *layout_;
     Layer& layer = *float_;
     const PixelImage& body = floatBodies_[frame];
-    const i32 fullHeight = layer.Height() - std::max(shadow_[3].Height(), 1);
-    const i32 fullWidth = layer.Width() - std::max(shadow_[4].Width(), 1);
+    const i32 fullHeight = layer.Height() - std::max(shadow_[ShadowBottom].Height(), 1);
+    const i32 fullWidth = layer.Width() - std::max(shadow_[ShadowRight].Width(), 1);
     // Right-aligned in the list's area, centred on the dragged item and kept inside the tile.
     layer.x = geometry_.x + geometry_.width - layer.Width();
     layer.y = button->y + (look.itemHeight - fullHeight) / 2;
@@ -771,18 +788,18 @@ void EasyBootOrderList::DrawFloat(ItemList& list, u16 index, usize frame)
     };
     const i32 right = left + body.Width();
     const i32 bottom = top + body.Height();
-    put(shadow_[0], left, bottom);
-    for (i32 at = left + std::max(shadow_[0].Width(), 1); at < right && shadow_[3].Width() > 0;
-         at += shadow_[3].Width())
-        put(shadow_[3], at, bottom);
-    put(shadow_[2], right, bottom);
-    put(shadow_[1], right, top);
-    for (i32 at = top + std::max(shadow_[1].Height(), 1); at < bottom && shadow_[4].Height() > 0;
-         at += shadow_[4].Height())
-        put(shadow_[4], right, at);
+    put(shadow_[ShadowBottomLeft], left, bottom);
+    for (i32 at = left + std::max(shadow_[ShadowBottomLeft].Width(), 1);
+         at < right && shadow_[ShadowBottom].Width() > 0; at += shadow_[ShadowBottom].Width())
+        put(shadow_[ShadowBottom], at, bottom);
+    put(shadow_[ShadowCorner], right, bottom);
+    put(shadow_[ShadowTopRight], right, top);
+    for (i32 at = top + std::max(shadow_[ShadowTopRight].Height(), 1); at < bottom && shadow_[ShadowRight].Height() > 0;
+         at += shadow_[ShadowRight].Height())
+        put(shadow_[ShadowRight], right, at);
 
     const ItemListEntry& item = list.items[index];
-    const u16 font = static_cast<u16>(look.currentFont + 1);
+    const u16 font = static_cast<u16>(look.currentFont + FloatFontGrowth);
     for (usize n = 0; n < item.selectedLines.size(); ++n) {
         auto rendered = RenderString(item.selectedLines[n], font, font, HighlightTextColour);
         if (!rendered)
