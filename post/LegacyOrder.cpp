@@ -135,18 +135,18 @@ std::optional<String> ReadDescription(const BbsTableEntry& entry)
 
 std::optional<String> BbsTypeName(u16 type)
 {
-    switch (type) {
-    case 1:
+    switch (static_cast<BbsType>(type)) {
+    case BbsType::Floppy:
         return LoadHiiString(Str::BbsFloppy);
-    case 2:
+    case BbsType::HardDisk:
         return LoadHiiString(Str::BbsHardDisk);
-    case 3:
+    case BbsType::CdRom:
         return LoadHiiString(Str::BbsOptical);
-    case 5:
+    case BbsType::Usb:
         return LoadHiiString(Str::BbsUsb);
-    case 6:
+    case BbsType::EmbeddedNetwork:
         return LoadHiiString(Str::BbsEmbeddedNetwork);
-    case 0x80:
+    case BbsType::BootEntryVector:
         return LoadHiiString(Str::BbsBootEntryVector);
     default:
         return std::nullopt;

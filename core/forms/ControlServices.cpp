@@ -423,7 +423,6 @@ std::vector<std::unique_ptr<IfrSource>>& GrownCopies()
     return copies;
 }
 
-constexpr usize OptionEntrySize = 28;
 constexpr usize GrowthReserve = 40;
 
 }  // namespace
@@ -441,7 +440,7 @@ Result<MutableBytes> GrowControlRecord(u32 extraEntries, SetupControlRecord& con
         span = static_cast<usize>(question->Address() - condition->Address());
 
     auto buffer =
-        TRY(Buffer::Allocate(usize{extraEntries} * OptionEntrySize + span + GrowthReserve + question->Length()));
+        TRY(Buffer::Allocate(usize{extraEntries} * GrownOptionSize + span + GrowthReserve + question->Length()));
     if (span > 0)
         CopyBytes(buffer.AsBytes(), condition->Rest().first(span));
     CopyBytes(buffer.AsBytes().subspan(span), question->Data());

@@ -86,9 +86,12 @@ Result<u32> FindControlByQuestionId(u32 page, QuestionId question);
 // a question with a callback is asked for it. A value that cannot be fetched leaves the cache as it is.
 EFI_STATUS RefreshControlValue(const SetupControlRecord& control);
 
+// The room that a grown record keeps for each of its extra options.
+inline constexpr usize GrownOptionSize = 28;
+
 // Gives the control its own copy of its condition and opcode, with room behind the opcode for `extraEntries`
-// options of 28 bytes and an END. Returns the copied opcode with that room; the copies live until the forms are
-// loaded again.
+// options of GrownOptionSize bytes and an END. Returns the copied opcode with that room; the copies live until the
+// forms are loaded again.
 Result<MutableBytes> GrowControlRecord(u32 extraEntries, SetupControlRecord& control);
 void ReleaseGrownControlRecords();
 

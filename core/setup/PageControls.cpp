@@ -1,6 +1,7 @@
 #include "core/setup/PageControls.h"
 
 #include <algorithm>
+#include <cstddef>
 #include <memory>
 #include <vector>
 
@@ -113,17 +114,17 @@ StringId OptionNameString(OptionNames& names, usize listSize, HiiHandle package,
         names.package = package;
     }
     if (names.ids.size() < listSize)
-        names.ids.resize(listSize, 0xFFFF);
+        names.ids.resize(listSize, StringId{NoString});
     StringId& slot = names.ids[optionIndex];
     // A string that its package list no longer has is made again.
-    if (slot != 0xFFFF && FindHiiString(package, slot)) {
+    if (slot != NoString && FindHiiString(package, slot)) {
         // After a change of the values the name is written again even when it reads the same.
         if (VariableCache().valuesChanged || FindHiiString(package, slot) != name)
             SetStringAllLanguages(package, slot, name);
         return slot;
     }
-    slot = NewStringAllLanguages(package, name).value_or(0xFFFF);
-    return slot == 0xFFFF ? 0 : slot;
+    slot = NewStringAllLanguages(package, name).value_or(StringId{NoString});
+    return slot == NoString ? 0 : slot;
 }
 
 u16 ReadU16(Bytes bytes, usize at)
@@ -203,7 +204,8 @@ std::optional<Buffer> FirstOptionOf(const IfrOp& question)
     std::optional<Buffer> found;
     WalkScope(question, [&](const IfrOp& op, usize depth) {
         if (depth == 1 && op.Is(IfrOpcode::OneOfOption)) {
-            if (auto copy = Buffer::Allocate(op.Length()); copy && op.Length() >= sizeof(EfiIfrOneOfOptionHead) + 2) {
+            if (auto copy = Buffer::Allocate(op.Length());
+                copy && op.Length() >= sizeof(EfiIfrOneOfOptionHead) + sizeof(u16)) {
                 CopyBytes(copy->AsBytes(), op.Data());
                 found = *std::move(copy);
             }
@@ -232,13 +234,13 @@ void WriteOptions(SetupControlRecord& copy, std::span<const NewOption> options)
     const StringId help = GetHelpStringId(*question);
     const usize optionLength = model->size();
     // A template option longer than the room per entry still fits: ask for as many entries as its length needs.
-    const u32 entries = static_cast<u32>((options.size() * optionLength + 27) / 28 + 1);
+    const u32 entries = static_cast<u32>((options.size() * optionLength + GrownOptionSize - 1) / GrownOptionSize + 1);
     const Result<MutableBytes> room = GrowControlRecord(entries, copy);
     if (!room)
         return;
     usize at = question->Length();
     for (const NewOption& option : options) {
-        if (at + optionLength + 2 > room->size())
+        if (at + optionLength + sizeof(EfiIfrOpHeader) > room->size())
             break;
         MutableBytes entry = room->subspan(at, optionLength);
         CopyBytes(entry, model->AsBytes());
@@ -251,7 +253,7 @@ void WriteOptions(SetupControlRecord& copy, std::span<const NewOption> options)
         at += optionLength;
     }
     (*room)[at] = static_cast<u8>(IfrOpcode::End);
-    (*room)[at + 1] = 2;
+    (*room)[at + 1] = sizeof(EfiIfrOpHeader);
     copy.help = help;
 }
 
@@ -384,7 +386,7 @@ void NumberOneOf(SetupControlRecord& copy, u32 number, u16 compareValue)
                     &*id, sizeof(*id));
         copy.prompt = *id;
     }
-    const u16 offset = static_cast<u16>(2 * compareValue);
+    const u16 offset = static_cast<u16>(sizeof(u16) * compareValue);
     std::memcpy(head + offsetof(EfiIfrNumericHead, question) + offsetof(EfiIfrQuestionHeader, varStoreInfo), &offset,
                 sizeof(offset));
 }
@@ -491,30 +493,33 @@ LoadOptionRecord* LegacyOption(u16 value)
 
 StringId LegacyGroupTitle(u16 deviceType)
 {
-    switch (deviceType) {
-    case 1:
+    switch (static_cast<BbsType>(deviceType)) {
+    case BbsType::Floppy:
         return Str::FloppyBbsPriorities;
-    case 2:
+    case BbsType::HardDisk:
         return Str::HardDriveBbsPriorities;
-    case 3:
+    case BbsType::CdRom:
         return Str::CdDvdBbsPriorities;
-    case 4:
+    case BbsType::Pcmcia:
         return Str::PcmciaBbsPriorities;
-    case 5:
+    case BbsType::Usb:
         return Str::UsbBbsPriorities;
-    case 6:
+    case BbsType::EmbeddedNetwork:
         return Str::NetworkBbsPriorities;
-    case 0x80:
+    case BbsType::BootEntryVector:
         return Str::BevBbsPriorities;
     default:
         return Str::UnknownBbsPriorities;
     }
 }
 
-// A BBS device path node: type, subtype, length, then the device type.
+// The device type of the BBS node that starts the option's path.
 u16 BbsDeviceType(const LoadOptionRecord& option)
 {
-    return option.devicePath.size() >= 6 ? static_cast<u16>(option.devicePath[4] | (option.devicePath[5] << 8)) : 0;
+    constexpr usize At = sizeof(EfiDevicePath) + offsetof(BbsNode, deviceType);
+    return option.devicePath.size() >= At + sizeof(u16)
+               ? static_cast<u16>(option.devicePath[At] | (option.devicePath[At + 1] << 8))
+               : 0;
 }
 
 // Whether the bytes lie in a copy that an expanded template made, which is ours to change.
@@ -730,16 +735,22 @@ void UpdateSpecialControlText(ControlBase& control)
         const Result<Buffer> table = VariableCache().CopyValue(FormSetTable);
         if (!table)
             break;
+        struct [[gnu::packed]] Row {
+            u64 package;
+            StringId prompt;
+            StringId help;
+        };
+        static_assert(sizeof(Row) == 12);
         constexpr usize RowsAt = 4;
-        constexpr usize RowSize = 12;
+        constexpr usize RowSize = sizeof(Row);
         const Bytes bytes = table->AsBytes();
         if (value >= ReadU16(bytes, 0) || RowsAt + (usize{value} + 1) * RowSize > bytes.size())
             break;
         const usize row = RowsAt + usize{value} * RowSize;
         u64 handle = 0;
-        std::memcpy(&handle, bytes.data() + row, sizeof(handle));
-        control.record.prompt = ReadU16(bytes, row + 8);
-        control.record.help = ReadU16(bytes, row + 10);
+        std::memcpy(&handle, bytes.data() + row + offsetof(Row, package), sizeof(handle));
+        control.record.prompt = ReadU16(bytes, row + offsetof(Row, prompt));
+        control.record.help = ReadU16(bytes, row + offsetof(Row, help));
         control.record.package = reinterpret_cast<HiiHandle>(handle);
         control.drawn = false;
         break;

@@ -205,6 +205,17 @@ struct [[gnu::packed]] FirmwareFileNode {
     Guid name;
 };
 
+// The kinds of device that a BBS node names.
+enum class BbsType : u16 {
+    Floppy = 1,
+    HardDisk = 2,
+    CdRom = 3,
+    Pcmcia = 4,
+    Usb = 5,
+    EmbeddedNetwork = 6,
+    BootEntryVector = 0x80,
+};
+
 // An ASCII description follows.
 struct [[gnu::packed]] BbsNode {
     static constexpr NodeKind Kind = NodeKind::Bbs;
