@@ -32,6 +32,13 @@ constexpr std::array<const char*, 19> Arrow = {
     "XWX..XWWX...", "XX...XWWX...", "X.....XWWX..", "......XWWX..", ".......XX...",
 };
 constexpr i32 SpriteWidth = 12;
+// The places of the pointer's range in its array: the first column and row, and the last.
+constexpr usize MinX = 0;
+constexpr usize MinY = 1;
+constexpr usize MaxX = 2;
+constexpr usize MaxY = 3;
+// The events that wait for the setup loop to read them.
+constexpr usize QueuedEvents = 8;
 constexpr i32 SpriteHeight = i32(Arrow.size());
 
 // A rectangle of pixels, cut by another.
@@ -72,6 +79,11 @@ constexpr u32 ButtonUsagePage = 0x09;
 constexpr u32 UsageX = 0x0001'0030;
 constexpr u32 UsageY = 0x0001'0031;
 constexpr u32 UsageWheel = 0x0001'0038;
+// A usage names its page in its upper half, as the ones above do.
+constexpr u32 UsagePageShift = 16;
+// The buttons' bits in a report.
+constexpr i32 LeftButton = 0x01;
+constexpr i32 RightButton = 0x02;
 
 // The USB interfaces and endpoints that a pointer reports on, and the requests that set it up.
 constexpr u8 HidInterfaceClass = 3;
@@ -88,6 +100,14 @@ constexpr u32 ControlTimeoutMs = 1000;
 // The HID descriptor: at least 9 bytes, with the report descriptor's length at offset 7.
 constexpr u8 HidDescriptorMinimumLength = 9;
 constexpr usize HidReportLengthOffset = 7;
+// Every descriptor starts with its length and its type.
+constexpr usize DescriptorHeaderSize = 2;
+
+// A GET_DESCRIPTOR request's value: the descriptor's type in its upper byte, the first of the type (index 0).
+constexpr u16 DescriptorRequestValue(UsbDescriptorType type)
+{
+    return u16(u16(type) << 8);
+}
 
 // Where a USB pointer's report keeps a field: its bit offset and size, and whether it counts from the last report.
 struct ReportField {
@@ -146,7 +166,7 @@ Result<ReportLayout> ReadReportLayout(Bytes descriptor)
             offset = 0;
             break;
         case HidItem::Usage:
-            usages.push_back(usagePage << 16 | value);
+            usages.push_back(usagePage << UsagePageShift | value);
             break;
         case HidItem::Collection:
             usages.clear();
@@ -229,8 +249,8 @@ public:
     EFI_STATUS Start(u32 minX, u32 minY, u32 maxX, u32 maxY)
     {
         area_ = {minX, minY, std::max(minX, maxX), std::max(minY, maxY)};
-        x_ = std::clamp(x_, area_[0], area_[2]);
-        y_ = std::clamp(y_, area_[1], area_[3]);
+        x_ = std::clamp(x_, area_[MinX], area_[MaxX]);
+        y_ = std::clamp(y_, area_[MinY], area_[MaxY]);
         if (timer_)
             return EFI_SUCCESS;
         FindDevices();
@@ -386,7 +406,7 @@ private:
         const usize size = std::min<usize>(*length, descriptor.size());
         EfiUsbDeviceRequest request{.requestType = StandardToHostFromInterface,
                                     .request = GetDescriptorRequest,
-                                    .value = u16(u16(UsbDescriptorType::Report) << 8),
+                                    .value = DescriptorRequestValue(UsbDescriptorType::Report),
                                     .index = interface.interfaceNumber,
                                     .length = u16(size)};
         u32 status = 0;
@@ -423,7 +443,7 @@ private:
         const usize size = std::min<usize>(config.totalLength, bytes.size());
         EfiUsbDeviceRequest request{.requestType = StandardToHostFromDevice,
                                     .request = GetDescriptorRequest,
-                                    .value = u16(u16(UsbDescriptorType::Configuration) << 8),
+                                    .value = DescriptorRequestValue(UsbDescriptorType::Configuration),
                                     .length = u16(size)};
         u32 status = 0;
         if (Failed(io.UsbControlTransfer(&io, &request, UsbDataDirection::DataIn, ControlTimeoutMs, bytes.data(), size,
@@ -431,11 +451,11 @@ private:
             return std::nullopt;
         ByteReader in(Bytes(bytes).first(size));
         bool ours = false;
-        while (in.Remaining() >= 2) {
+        while (in.Remaining() >= DescriptorHeaderSize) {
             const usize start = in.Position();
             const u8 length = in.Read<u8>().value_or(0);
             const u8 type = in.Read<u8>().value_or(0);
-            if (length < 2)
+            if (length < DescriptorHeaderSize)
                 return std::nullopt;
             if (type == u8(UsbDescriptorType::Interface))
                 ours = in.Read<u8>().value_or(0xFF) == interfaceNumber;
@@ -527,11 +547,11 @@ private:
             return range == 0 ? low : u32(low + (std::min<u64>(value, range) * (high - low) + range / 2) / range);
         };
         if (input.absolute) {
-            x = scale(input.absoluteX, input.absoluteRangeX, area_[0], area_[2]);
-            y = scale(input.absoluteY, input.absoluteRangeY, area_[1], area_[3]);
+            x = scale(input.absoluteX, input.absoluteRangeX, area_[MinX], area_[MaxX]);
+            y = scale(input.absoluteY, input.absoluteRangeY, area_[MinY], area_[MaxY]);
         }
-        x = u32(std::clamp<i64>(i64{x} + input.dx, area_[0], area_[2]));
-        y = u32(std::clamp<i64>(i64{y} + input.dy, area_[1], area_[3]));
+        x = u32(std::clamp<i64>(i64{x} + input.dx, area_[MinX], area_[MaxX]));
+        y = u32(std::clamp<i64>(i64{y} + input.dy, area_[MinY], area_[MaxY]));
         const bool moved = x != x_ || y != y_;
         if (moved && hideUntilMoved_) {
             hideUntilMoved_ = false;
@@ -579,15 +599,15 @@ private:
     void Queue(PointerEvent event)
     {
         // A loop that does not read for a while loses the oldest events, never the newest.
-        if (events_.size() >= 8)
+        if (events_.size() >= QueuedEvents)
             events_.erase(events_.begin());
         events_.push_back(event);
     }
 
     void MoveSprite(u32 x, u32 y)
     {
-        const u32 newX = std::clamp(x, area_[0], area_[2]);
-        const u32 newY = std::clamp(y, area_[1], area_[3]);
+        const u32 newX = std::clamp(x, area_[MinX], area_[MaxX]);
+        const u32 newY = std::clamp(y, area_[MinY], area_[MaxY]);
         if (newX == x_ && newY == y_)
             return;
         const bool drawing = link_ && link_->paused != 1;
@@ -614,7 +634,7 @@ private:
             return std::nullopt;
         const u32 panX = link_->panX ? *link_->panX : 0;
         const u32 panY = link_->panY ? *link_->panY : 0;
-        const Box virtualScreen{0, 0, i32(area_[2] + 1), i32(area_[3] + 1)};
+        const Box virtualScreen{0, 0, i32(area_[MaxX] + 1), i32(area_[MaxY] + 1)};
         const Box shown{i32(panX), i32(panY), i32(display_->mode->info->horizontalResolution),
                         i32(display_->mode->info->verticalResolution)};
         const Box screen = Box{i32(x_), i32(y_), SpriteWidth, SpriteHeight}.Intersect(virtualScreen).Intersect(shown);
@@ -623,7 +643,7 @@ private:
         return Placement{screen, {screen.x - i32(panX), screen.y - i32(panY), screen.width, screen.height}, panX, panY};
     }
 
-    u32 ScreenWidth() const { return area_[2] + 1; }
+    u32 ScreenWidth() const { return area_[MaxX] + 1; }
 
     void DrawSprite()
     {
@@ -663,6 +683,7 @@ private:
                       usize(was.view.y), usize(was.view.width), usize(was.view.height), ScreenWidth() * sizeof(u32));
     }
 
+    // The pointer's range, its last pixels included: the smaller screen's until the setup starts the service.
     std::array<u32, 4> area_{0, 0, 1023, 767};
     u32 x_ = 0;
     u32 y_ = 0;
@@ -704,10 +725,10 @@ EFI_STATUS EFIAPI PointerService::OnUsbReport(void* data, usize length, void* co
     const ReportLayout& layout = usb->layout;
     DeviceInput& input = service->pendingUsb_;
     const i32 buttons = FieldValue(report, layout.buttons);
-    input.leftPresses += (buttons & 1) && !input.left;
-    input.rightPresses += (buttons & 2) && !input.right;
-    input.left = buttons & 1;
-    input.right = buttons & 2;
+    input.leftPresses += (buttons & LeftButton) && !input.left;
+    input.rightPresses += (buttons & RightButton) && !input.right;
+    input.left = buttons & LeftButton;
+    input.right = buttons & RightButton;
     input.any = true;
     if (layout.x.relative) {
         input.dx += FieldValue(report, layout.x);
