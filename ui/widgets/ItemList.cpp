@@ -1,5 +1,7 @@
 #include "ui/widgets/ItemList.h"
 
+#include <limits>
+
 #include "ActionCode.h"
 #include "core/forms/ExpressionData.h"
 #include "core/support/HiiStrings.h"
@@ -9,6 +11,19 @@
 #include "ui/ActionObject.h"
 
 namespace {
+
+// A line of an item's label is this much taller than its font.
+constexpr i32 LineLeading = 6;
+// A button's state images, and the list's colours for an item's text, by the look they give.
+constexpr usize NormalLook = 0;
+constexpr usize HighlightedLook = 1;
+constexpr usize SelectedLook = 2;
+// The side of the blur's window under a BlurBox item.
+constexpr i32 BlurWindow = 3;
+// A key that moves the selection puts the pointer on the item this far above its bottom, three quarters across.
+constexpr i32 PointerAboveBottom = 10;
+// The drag counter starts over here, past 0 (no drag) and 1 (the press that picks the item up).
+constexpr u32 DragCounterRestart = 2;
 
 // The default numbering: each item in its place, unless an order was loaded before the buttons were made.
 void NumberItem(ItemList& list, u16 index)
@@ -201,7 +216,7 @@ void ItemList::WrapItemText(u16 index)
             spacing = config.fullLineSpacing;
             return;
         }
-        const i32 lineHeight = ResolveFontHeight(fontHeight) + 6;
+        const i32 lineHeight = ResolveFontHeight(fontHeight) + LineLeading;
         spacing = (button.height - config.bottomMargin - config.textY - lineHeight * count) / (count + 1);
     };
     wrap(config.selectedFontWidth, config.selectedFontHeight, item.selectedLines, item.selectedLineSpacing);
@@ -294,16 +309,18 @@ EFI_STATUS ItemList::PaintItem(u16 index)
         button.drawn = true;
         Surface pixels = layer->Pixels();
         const bool highlighted = button.Has(ButtonState::Highlighted) || button.focus;
-        const usize look = button.Has(ButtonState::Selected) ? 2 : highlighted ? 1 : 0;
+        const usize look = button.Has(ButtonState::Selected) ? SelectedLook
+                           : highlighted                     ? HighlightedLook
+                                                             : NormalLook;
         if (itemPaintHook)
             itemPaintHook(*this, index);
         else
             PutBufferRect(button.StateImage(look).View(), pixels, 0, 0);
         if (button.Has(ButtonState::BlurBox))
-            static_cast<void>(BoxBlur(pixels, 3, 3));
+            static_cast<void>(BoxBlur(pixels, BlurWindow, BlurWindow));
 
         const bool chosen = focus && index == window.selected;
-        const u32 colour = highlighted && focus ? colours[1] : colours[0];
+        const u32 colour = highlighted && focus ? colours[HighlightedLook] : colours[NormalLook];
         const std::vector<String>& lines = chosen ? item.selectedLines : item.normalLines;
         const i32 spacing = chosen ? item.selectedLineSpacing : item.normalLineSpacing;
         const i32 fontHeight = ResolveFontHeight(button.fontHeight);
@@ -312,8 +329,8 @@ EFI_STATUS ItemList::PaintItem(u16 index)
             if (!rendered)
                 continue;
             const i32 lineX = config.textX + (n > 0 ? ResolveFontWidth(button.fontWidth) / 2 : 0);
-            const i32 lineY = (spacing + fontHeight + 6) * static_cast<i32>(n) - rendered->ascent + fontHeight +
-                              config.textY + spacing;
+            const i32 lineY = (spacing + fontHeight + LineLeading) * static_cast<i32>(n) - rendered->ascent +
+                              fontHeight + config.textY + spacing;
             BlendBufferRect(rendered->pixels.View(), true, pixels, lineX, lineY);
         }
     }
@@ -377,18 +394,19 @@ void ItemList::DrawToggles()
             toggle.fontHeight = chosen ? config.selectedFontHeight : config.normalFontHeight;
         }
         if (chosen)
-            toggle.SetFillColors(0, 0, 0, 0, 0, 0, 0, colours[2], colours[2]);
+            toggle.SetFillColors(0, 0, 0, 0, 0, 0, 0, colours[SelectedLook], colours[SelectedLook]);
         else
-            toggle.SetFillColors(0, 0, 0, 0, 0, 0, 0, colours[0], colours[1]);
+            toggle.SetFillColors(0, 0, 0, 0, 0, 0, 0, colours[NormalLook], colours[HighlightedLook]);
         if (!chosen)
             toggle.SetState(~ButtonState::Highlighted, ButtonState::None);
         toggle.SetState(~ButtonState::Selected, chosen ? ButtonState::Selected : ButtonState::None);
         Layer* target = item.button->GetLayer();
         if (!target || target->OwnPixels().Empty())
             continue;
-        const usize look = toggle.ImageMode() == ButtonImageMode::ThreeStates && toggle.Has(ButtonState::Selected) ? 2
-                           : toggle.Has(ButtonState::Highlighted)                                                  ? 1
-                                                                                                                   : 0;
+        const usize look = toggle.ImageMode() == ButtonImageMode::ThreeStates && toggle.Has(ButtonState::Selected)
+                               ? SelectedLook
+                           : toggle.Has(ButtonState::Highlighted) ? HighlightedLook
+                                                                  : NormalLook;
         const bool alpha = toggle.GetLayer() && toggle.GetLayer()->composition.perPixelAlpha;
         BlendBufferRect(toggle.StateImage(look).View(), alpha, target->Pixels(), config.toggleX, config.toggleY);
         target->dirty = true;
@@ -680,7 +698,7 @@ EFI_STATUS ItemList::HandlePointerOn(u16 index, ActionObject& action, bool& togg
                 status = EFI_SUCCESS;
             }
         }
-        dragCounter = dragCounter == 0xFFFFFFFF ? 2 : dragCounter + 1;
+        dragCounter = dragCounter == std::numeric_limits<u32>::max() ? DragCounterRestart : dragCounter + 1;
         if (!item.locked && !pressOnToggle_ && action.pointer.moved != 0 && item.Dragged() &&
             MoveWithPointer(index, action)) {
             Reorder(index);
@@ -790,7 +808,7 @@ EFI_STATUS ItemList::HandleAction(ActionObject& action)
             const ButtonControl* button = items[window.selected].button.get();
             if (MousePointerProtocol* pointer = RunningPointer(); pointer && button) {
                 pointer->MoveTo(pointer, static_cast<u32>(button->x + 3 * (button->width / 4)),
-                                static_cast<u32>(std::max(button->y + button->height - 10, 0)));
+                                static_cast<u32>(std::max(button->y + button->height - PointerAboveBottom, 0)));
                 // The move comes back as a pointer action, which is not the user's.
                 window.ignoreNextPointer = true;
             }
