@@ -26,6 +26,32 @@ constexpr u32 CursorColour = 0x00C6C4;
 // as ghosts between the module's lines.
 constexpr u16 PaneAlpha = 250;
 constexpr u32 TitleTabColour = 0x0F3A4A;
+constexpr u32 TitleColour = 0xFAFAFA;
+// The page's own gradient, from its top to its bottom, and the name of a set that the module does not offer.
+constexpr u32 PageTop = 0x10222E;
+constexpr u32 PageBottom = 0x0A141C;
+constexpr u32 UnavailableSetColour = 0x707070;
+// A drawn cursor: its outline and corners.
+constexpr u32 CursorOutline = 0xFAFAFA;
+constexpr i32 CursorCornerRadius = 4;
+// The highlighted set's name is framed with these corners.
+constexpr i32 HighlightCornerRadius = 3;
+// The grid's cells start this far inside it, and it is this much wider and higher than they are.
+constexpr i32 GridFrame = 2;
+constexpr i32 GridSlack = 3;
+// A line of text is this much taller than its font; the note keeps this much room more, and stops as far before Ok.
+constexpr i32 TextLeading = 8;
+constexpr i32 NoteRoom = 10;
+// An information line's icon stands this much lower than its header's middle; the separator under the line is
+// this many pixel rows, one for each of its colours.
+constexpr i32 IconDrop = 3;
+constexpr i32 SeparatorRows = 3;
+static_assert(std::tuple_size_v<decltype(DramPageColours::separatorColours)> == SeparatorRows);
+// A cell's text has this much room beyond its width.
+constexpr i32 CellTextRoom = 2;
+// Without a graphics context the page takes the smaller screen.
+constexpr u32 NoScreenWidth = 1024;
+constexpr u32 NoScreenHeight = 768;
 
 void BlendText(Surface into, i32 x, i32 y, i32 width, i32 height, StringView text, u16 font, u32 colour,
                TextFlags flags = TextFlags::Left)
@@ -74,7 +100,7 @@ LoadedImage DrawnMark(i32 size)
 LoadedImage DrawnCursor(i32 width, i32 height)
 {
     LoadedImage image{.pixels = PixelImage::Allocate(width, height, CursorColour).value_or(PixelImage())};
-    DrawRoundedRect(image.pixels.View(), {0, 0, width, height}, 4, 0xFAFAFA);
+    DrawRoundedRect(image.pixels.View(), {0, 0, width, height}, CursorCornerRadius, CursorOutline);
     return image;
 }
 
@@ -83,9 +109,31 @@ constexpr u16 SlotListMargin = 6;
 constexpr u16 SlotListRowInset = 6;
 constexpr u16 SlotListAlpha = 230;
 
+// The slot and Ok buttons; the slot list shows its rows in their text colours.
+struct ButtonFills {
+    u32 outline, innerOutline, glyph, disabledFill, highlightFill, selectedFill, normalFill, text, highlightText;
+};
+constexpr ButtonFills PageButtonFills{.outline = 0x00AACF,
+                                      .innerOutline = 0xB2EFFF,
+                                      .glyph = 0x00AACF,
+                                      .disabledFill = 0x202830,
+                                      .highlightFill = 0x0E5F73,
+                                      .selectedFill = 0x0B3346,
+                                      .normalFill = 0x0A2A3A,
+                                      .text = 0xD8D8D8,
+                                      .highlightText = 0x00FFFB};
+constexpr SkinColours SlotRowColours{.outline = 0x00C6C4,
+                                     .innerOutline = 0x00C6C4,
+                                     .fill = 0x00C6C4,
+                                     .gradientMiddle = 0x007370,
+                                     .gradientEnd = 0x00C6C4,
+                                     .text = 0xFAFAFA};
+
 void SetPageButtonColours(ButtonControl& button)
 {
-    button.SetFillColors(0x00AACF, 0xB2EFFF, 0x00AACF, 0x202830, 0x0E5F73, 0x0B3346, 0x0A2A3A, 0xD8D8D8, 0x00FFFB);
+    const ButtonFills& f = PageButtonFills;
+    button.SetFillColors(f.outline, f.innerOutline, f.glyph, f.disabledFill, f.highlightFill, f.selectedFill,
+                         f.normalFill, f.text, f.highlightText);
 }
 
 LoadedImage LoadOr(const Guid& file, LoadedImage fallback)
@@ -108,7 +156,8 @@ EFI_STATUS DramTweakerPage::Initialize(u16 pageId)
 {
     TRY(SkinnedButton::Initialize(nullptr));
     const GraphicsContext* screen = Graphics();
-    layout = &ChooseDramPageLayout(screen ? u32(screen->width) : 1024, screen ? u32(screen->height) : 768);
+    layout = &ChooseDramPageLayout(screen ? u32(screen->width) : NoScreenWidth,
+                                   screen ? u32(screen->height) : NoScreenHeight);
     // Over the easy page the pane covers the page's own header as well.
     geometry = IsEasyModeActive() ? layout->easyMode : layout->normal;
     // Blended over what the screen showed under it when it was first drawn; the page paints its own title.
@@ -143,8 +192,8 @@ void DramTweakerPage::PlaceTable()
     for (const String& name : table.columnNames)
         nameWidth_ =
             std::max<u16>(nameWidth_, static_cast<u16>(GetStringPixelWidth(name, g.columnNameFont, g.columnNameFont)));
-    const i32 gridWidth = g.cellWidth * table.RowCount() + 3;
-    const i32 gridHeight = g.cellHeight * table.ColumnCount() + 3;
+    const i32 gridWidth = g.cellWidth * table.RowCount() + GridSlack;
+    const i32 gridHeight = g.cellHeight * table.ColumnCount() + GridSlack;
     const i32 areaLeft = g.dividerX + g.dividerWidth;
     const i32 x0 = (g.width - (g.nameGap + gridWidth + nameWidth_) - areaLeft) / 2 + g.x + areaLeft;
     gridX_ = x0 + nameWidth_ + g.nameGap;
@@ -156,12 +205,13 @@ void DramTweakerPage::PlaceTable()
 
 Rect DramTweakerPage::GridRect() const
 {
-    return {gridX_, gridY_, geometry->cellWidth * table.RowCount() + 3, geometry->cellHeight * table.ColumnCount() + 3};
+    return {gridX_, gridY_, geometry->cellWidth * table.RowCount() + GridSlack,
+            geometry->cellHeight * table.ColumnCount() + GridSlack};
 }
 
 Rect DramTweakerPage::HeaderRect() const
 {
-    return {gridX_ + 2, gridY_ - geometry->headerStripHeight, geometry->cellWidth * table.RowCount(),
+    return {gridX_ + GridFrame, gridY_ - geometry->headerStripHeight, geometry->cellWidth * table.RowCount(),
             geometry->headerStripHeight};
 }
 
@@ -199,7 +249,7 @@ EFI_STATUS DramTweakerPage::BuildStaticImage()
     const DramPageGeometry& g = *geometry;
     static_ = TRY(PixelImage::Allocate(g.width, g.height, 0));
     const Surface page = static_.View();
-    FillVerticalGradient(page, 0x10222E, 0x0A141C);
+    FillVerticalGradient(page, PageTop, PageBottom);
     FillMirroredGradient(page.Sub({0, 0, g.stripWidth, g.height}), DramColours.stripFrom, DramColours.stripTo);
 
     // The title in its tab.
@@ -207,11 +257,12 @@ EFI_STATUS DramTweakerPage::BuildStaticImage()
     const i32 tabWidth = GetStringPixelWidth(title, g.titleFont, g.titleFont) + 4 * g.titleFont;
     const Surface tab = page.Sub({0, 0, tabWidth, g.titleFont * 2});
     FillRect(tab, TitleTabColour);
-    BlendText(page, 0, 0, tabWidth, g.titleFont * 2, title, g.titleFont, 0xFAFAFA, TextFlags::Centred);
+    BlendText(page, 0, 0, tabWidth, g.titleFont * 2, title, g.titleFont, TitleColour, TextFlags::Centred);
 
     // The module of the slot.
-    BlendText(page, 0, g.slotHeaderY, g.stripWidth, g.slotHeaderFont + 8, LoadHiiString(Str::DramSlotSelection),
-              g.slotHeaderFont, DramColours.slotHeaderColour, TextFlags::Centred);
+    BlendText(page, 0, g.slotHeaderY, g.stripWidth, g.slotHeaderFont + TextLeading,
+              LoadHiiString(Str::DramSlotSelection), g.slotHeaderFont, DramColours.slotHeaderColour,
+              TextFlags::Centred);
     struct InfoLine {
         StringId header;
         DramModuleInfo value;
@@ -227,16 +278,16 @@ EFI_STATUS DramTweakerPage::BuildStaticImage()
         const i32 iconWidth = icon_.pixels.Width();
         if (!icon_.pixels.Empty())
             BlendBufferRect(icon_.pixels.View(), icon_.hasAlpha, page, g.infoX,
-                            lineY + (g.headerFont - icon_.pixels.Height()) / 2 + 3);
+                            lineY + (g.headerFont - icon_.pixels.Height()) / 2 + IconDrop);
         const i32 textX = g.infoX + iconWidth + g.headerFont / 2;
-        BlendText(page, textX, lineY, g.stripWidth - textX, g.headerFont + 8, LoadHiiString(Lines[i].header),
+        BlendText(page, textX, lineY, g.stripWidth - textX, g.headerFont + TextLeading, LoadHiiString(Lines[i].header),
                   g.headerFont, DramColours.headerColour);
         if (group)
             BlendText(page, g.infoX + g.headerFont + iconWidth, lineY + g.valueOffset,
-                      g.stripWidth - g.infoX - g.headerFont - iconWidth, g.valueFont + 8, group->Info(Lines[i].value),
-                      g.valueFont, DramColours.valueColour);
-        const i32 separatorY = lineY + g.lineGap - 3 - 1;
-        for (i32 row = 0; row < 3; ++row)
+                      g.stripWidth - g.infoX - g.headerFont - iconWidth, g.valueFont + TextLeading,
+                      group->Info(Lines[i].value), g.valueFont, DramColours.valueColour);
+        const i32 separatorY = lineY + g.lineGap - SeparatorRows - 1;
+        for (i32 row = 0; row < SeparatorRows; ++row)
             DrawHLine(page, g.infoX, separatorY + row, g.stripWidth - 2 * g.infoX, DramColours.separatorColours[row]);
     }
     // The divider.
@@ -246,29 +297,30 @@ EFI_STATUS DramTweakerPage::BuildStaticImage()
     // The timing table: the sets across the top, the parameters down the left, a cell for each pair.
     const i32 gx = gridX_ - g.x;
     const i32 gy = gridY_ - g.y;
-    const Rect grid{gx, gy, g.cellWidth * table.RowCount() + 3, g.cellHeight * table.ColumnCount() + 3};
+    const Rect grid{gx, gy, g.cellWidth * table.RowCount() + GridSlack, g.cellHeight * table.ColumnCount() + GridSlack};
     const Surface gridPixels = page.Sub(grid);
     FillVerticalGradient(gridPixels, DramColours.gridFrom, DramColours.gridTo);
     DrawRect(gridPixels, {0, 0, grid.width, grid.height}, DramColours.gridOutline);
     DrawRect(gridPixels, {1, 1, grid.width - 2, grid.height - 2}, DramColours.gridInnerOutline);
     for (u16 c = 1; c < table.ColumnCount(); ++c)
-        DrawHLine(gridPixels, 2, 1 + g.cellHeight * c, grid.width - 4, DramColours.gridLineParameters);
+        DrawHLine(gridPixels, GridFrame, 1 + g.cellHeight * c, grid.width - 2 * GridFrame,
+                  DramColours.gridLineParameters);
     for (u16 r = 1; r < table.RowCount(); ++r)
-        DrawVLine(gridPixels, 1 + g.cellWidth * r, 2, grid.height - 4, DramColours.gridLineSets);
+        DrawVLine(gridPixels, 1 + g.cellWidth * r, GridFrame, grid.height - 2 * GridFrame, DramColours.gridLineSets);
     for (u16 c = 0; c < table.ColumnCount(); ++c) {
-        const i32 lineY = gy + 2 + g.cellHeight * c;
+        const i32 lineY = gy + GridFrame + g.cellHeight * c;
         BlendText(page, gx - g.nameGap - nameWidth_ + g.shadowOffset, lineY + g.shadowOffset, nameWidth_, g.cellHeight,
                   table.columnNames[c], g.columnNameFont, DramColours.nameShadowColour, TextFlags::Right);
         BlendText(page, gx - g.nameGap - nameWidth_, lineY, nameWidth_, g.cellHeight, table.columnNames[c],
                   g.columnNameFont, DramColours.nameColour, TextFlags::Right);
     }
     for (u16 r = 0; r < table.RowCount(); ++r) {
-        const i32 cellX = gx + 2 + g.cellWidth * r;
+        const i32 cellX = gx + GridFrame + g.cellWidth * r;
         const i32 stripY = gy - g.headerStripHeight;
         BlendText(page, cellX + g.shadowOffset, stripY + g.shadowOffset, g.cellWidth, g.headerStripHeight,
                   table.rowNames[r], g.rowNameFont, DramColours.nameShadowColour, TextFlags::Centred);
         BlendText(page, cellX, stripY, g.cellWidth, g.headerStripHeight, table.rowNames[r], g.rowNameFont,
-                  RowShown(r) ? DramColours.nameColour : 0x707070, TextFlags::Centred);
+                  RowShown(r) ? DramColours.nameColour : UnavailableSetColour, TextFlags::Centred);
         if (!RowShown(r))
             continue;
         for (u16 c = 0; c < table.ColumnCount(); ++c) {
@@ -276,13 +328,13 @@ EFI_STATUS DramTweakerPage::BuildStaticImage()
             if (text.empty())
                 continue;
             const i32 textWidth = GetStringPixelWidth(text, g.cellFont, g.cellFont);
-            const i32 textX = gx + g.cellWidth * (r + 1) - g.cellFont + 2 - textWidth;
-            BlendText(page, textX, gy + 2 + g.cellHeight * c, textWidth + 2, g.cellHeight, text, g.cellFont,
-                      DramColours.cellTextColour);
+            const i32 textX = gx + g.cellWidth * (r + 1) - g.cellFont + GridFrame - textWidth;
+            BlendText(page, textX, gy + GridFrame + g.cellHeight * c, textWidth + CellTextRoom, g.cellHeight, text,
+                      g.cellFont, DramColours.cellTextColour);
         }
     }
-    BlendText(page, g.noteX, g.noteY, g.okX - g.noteX - 10, g.noteFont + 10, LoadHiiString(Str::DramNote), g.noteFont,
-              DramColours.noteColour);
+    BlendText(page, g.noteX, g.noteY, g.okX - g.noteX - NoteRoom, g.noteFont + NoteRoom, LoadHiiString(Str::DramNote),
+              g.noteFont, DramColours.noteColour);
     return EFI_SUCCESS;
 }
 
@@ -292,10 +344,10 @@ void DramTweakerPage::PaintDynamic(Surface page)
     const i32 gx = gridX_ - g.x;
     const i32 gy = gridY_ - g.y;
     if (focusArea == DramFocus::RowHeaders && RowShown(highlightRow) && !table.rowNames[highlightRow].empty()) {
-        const Rect cell{gx + 2 + g.cellWidth * highlightRow, gy - g.headerStripHeight, g.cellWidth,
+        const Rect cell{gx + GridFrame + g.cellWidth * highlightRow, gy - g.headerStripHeight, g.cellWidth,
                         g.headerStripHeight};
         KeepUnder(page, cell);
-        DrawRoundedRect(page, {cell.x + 1, cell.y + 1, cell.width - 2, cell.height - 2}, 3,
+        DrawRoundedRect(page, {cell.x + 1, cell.y + 1, cell.width - 2, cell.height - 2}, HighlightCornerRadius,
                         DramColours.highlightTextColour);
         BlendText(page, cell.x, cell.y, cell.width, cell.height, table.rowNames[highlightRow], g.rowNameFont,
                   DramColours.highlightTextColour, TextFlags::Centred);
@@ -303,15 +355,16 @@ void DramTweakerPage::PaintDynamic(Surface page)
     if (focusArea == DramFocus::Cells && RowShown(cursorRow)) {
         const String& text = table.CellText(CurrentGroup(), cursorRow, cursorColumn);
         if (!text.empty() && !cursor_.pixels.Empty()) {
-            const i32 cx = gx + g.cellWidth * cursorRow + 2;
+            const i32 cx = gx + g.cellWidth * cursorRow + GridFrame;
             const i32 cy = gy + g.cellHeight * cursorColumn + 1;
             const i32 textWidth = GetStringPixelWidth(text, g.cellFont, g.cellFont);
             const i32 textX = cx + g.cellWidth - g.cellFont / 2 - 1 - textWidth - g.cellFont / 2;
             const Rect image{cx, cy, cursor_.pixels.Width(), cursor_.pixels.Height()};
             const i32 left = std::min<i32>(image.x, textX);
-            KeepUnder(page, {left, cy, std::max<i32>(image.Right(), textX + textWidth + 2) - left, image.height});
+            KeepUnder(page,
+                      {left, cy, std::max<i32>(image.Right(), textX + textWidth + CellTextRoom) - left, image.height});
             BlendBufferRect(cursor_.pixels.View(), cursor_.hasAlpha, page, cx, cy);
-            BlendText(page, textX, cy, textWidth + 2, cursor_.pixels.Height(), text, g.cellFont,
+            BlendText(page, textX, cy, textWidth + CellTextRoom, cursor_.pixels.Height(), text, g.cellFont,
                       DramColours.cursorTextColour);
         }
     }
@@ -438,16 +491,14 @@ void DramTweakerPage::OpenSlotList()
     list.listFlags = DropDownFlags::CentreText | DropDownFlags::RaiseOnDraw;
     list.style = SkinStyle::Translucent;
     list.alpha = SlotListAlpha;
-    list.SetColors({{{0x00C6C4, 0x00C6C4, 0x00C6C4, 0x007370, 0x00C6C4, 0xFAFAFA},
-                     {0x00C6C4, 0x00C6C4, 0x00C6C4, 0x007370, 0x00C6C4, 0xFAFAFA},
-                     {0x00C6C4, 0x00C6C4, 0x00C6C4, 0x007370, 0x00C6C4, 0xFAFAFA}}});
+    list.SetColors({SlotRowColours, SlotRowColours, SlotRowColours});
     list.SetDimensions(static_cast<u16>(g.slotButtonWidth + 2 * SlotListMargin),
                        static_cast<u16>(rowHeight * rows + 2 * SlotListMargin));
     list.SetPosition(slotButton_->x, static_cast<u16>(slotButton_->y + slotButton_->height + SlotListMargin));
     list.SetListFonts(g.slotButtonFont, g.slotButtonFont, g.slotButtonFont, g.slotButtonFont);
     if (Failed(list.SetItems(OwnStrings(), slotNameIds_)))
         return;
-    list.SetListColors(0xD8D8D8, 0x00FFFB, 0x0E5F73);
+    list.SetListColors(PageButtonFills.text, PageButtonFills.highlightText, PageButtonFills.highlightFill);
     list.SetChoiceCallback([this](DropDownList&, u16 chosen) {
         ChooseTab(chosen);
         slotChosen_ = true;
