@@ -44,8 +44,9 @@ public:
     // Accounting. A mark is the number of allocations made so far; blocks allocated since a mark are newer.
     usize Outstanding() const;
     usize OutstandingBytes() const;
-    // The most bytes that were outstanding at once.
+    // The most bytes that were outstanding at once, since the pool began or since ResetPeak.
     usize PeakBytes() const { return peakBytes_; }
+    void ResetPeak() { peakBytes_ = bytes_; }
     usize Mark() const { return serial_; }
     struct Block {
         void* address;

@@ -79,10 +79,41 @@ constexpr u32 PanelBottomBarBottom = 0x464646;
 constexpr u32 VolumeCoverColour = 0x050505;
 constexpr u32 VolumeCoverAlpha = 102;
 constexpr i32 VolumeCoverBlur = 5;  // The side of the blur's window.
+constexpr i32 VolumeCoverBandRows = 64;
 constexpr u32 VolumeListTop = 0xEFEFEF;
 constexpr u32 VolumeListBottom = 0xD2D2D2;
 // The volume list's row icons stand centred in a column this far into the list.
 constexpr i32 VolumeIconColumnLeft = 8;
+
+// Lays the saved screen over the display blurred and darkened, a band of rows at a time, each blurred together with
+// the rows around it so that it comes out as the whole screen blurred at once would: beside the saved screen only a
+// band is held, where a second screen's worth took setup's pool over its budget at 1920 x 1080. Without memory for a
+// band the rows already covered are put back, and the list opens over the screen as it is.
+void ShowVolumeCover(Surface saved)
+{
+    for (i32 top = 0; top < saved.height; top += VolumeCoverBandRows) {
+        const i32 rows = std::min(VolumeCoverBandRows, saved.height - top);
+        const i32 first = std::max(top - VolumeCoverBlur, 0);
+        const i32 end = std::min(top + rows + VolumeCoverBlur, saved.height);
+        auto band = PixelImage::CopyOf(saved.Sub({0, first, saved.width, end - first}));
+        Layer layer;
+        layer.composition.keyEnabled = false;
+        if (!band) {
+            layer.BorrowPixels(saved.Sub({0, 0, saved.width, top}));
+            if (top > 0)
+                FlushSingleLayer(layer);
+            return;
+        }
+        static_cast<void>(BoxBlur(band->View(), VolumeCoverBlur, VolumeCoverBlur));
+        const Surface shown = band->View().Sub({0, top - first, saved.width, rows});
+        for (i32 row = 0; row < shown.height; ++row)
+            for (u32& pixel : std::span(shown.Row(row), usize(shown.width)))
+                pixel = AlphaBlendPixel(VolumeCoverColour, pixel, VolumeCoverAlpha);
+        layer.y = top;
+        layer.BorrowPixels(shown);
+        FlushSingleLayer(layer);
+    }
+}
 
 u16 LineHeight()
 {
@@ -757,20 +788,11 @@ EFI_STATUS FileBrowserDialog::SelectDisk()
         ended = true;
     });
 
-    // The screen behind the list, blurred and darkened, and put back when the list goes.
+    // The screen behind the list, blurred and darkened, and put back when the list goes. What waits to be drawn is
+    // drawn first, under the cover.
     auto saved = TRY(CreateLayerFromScreen(Graphics()->Bounds()));
-    if (auto cover = PixelImage::CopyOf(saved->Pixels())) {
-        static_cast<void>(BoxBlur(cover->View(), VolumeCoverBlur, VolumeCoverBlur));
-        for (u32& pixel : cover->Pixels())
-            pixel = AlphaBlendPixel(VolumeCoverColour, pixel, VolumeCoverAlpha);
-        std::unique_ptr<Layer> layer;
-        if (Succeeded(CreateLayer(layer))) {
-            layer->SetPixels(std::move(*cover));
-            layer->composition.keyEnabled = false;
-            layer->callback = LayerCallback::FreeLayerAfterBlit;
-            QueueLayer(std::move(layer));
-        }
-    }
+    FlushLayers();
+    ShowVolumeCover(saved->Pixels());
     std::unique_ptr<Layer> frame;
     TRY(CreateLayer(frame));
     frame->x = list->x;

@@ -15,8 +15,8 @@ const ByteList New{'n', 'e', 'w', '!'};
 
 class FileDialog : public DialogFixture {
 protected:
-    FileDialog()
-        : DialogFixture(1, [](Machine& machine) {
+    explicit FileDialog(u32 mode = 1)
+        : DialogFixture(mode, [](Machine& machine) {
               hosted::FileTree& stick = machine.AddUsbStick(u"STICK");
               stick.MakeFolder(u"\\PROFILES");
               stick.Write(u"\\PROFILES\\fast.bin", ByteList{'f'});
@@ -240,6 +240,51 @@ TEST_F(FileDialog, TheDiskBarListsTheVolumesAndTabCyclesTheParts)
     EXPECT_TRUE(dialog->HasVolume());
     EXPECT_EQ(dialog->VolumeName(), u"Hosted USB Stick (Partition 1)");
     EXPECT_EQ(dialog->HandleAction(Key(ScanCode::Escape)), EFI_ABORTED);
+}
+
+class WideFileDialog : public FileDialog {
+protected:
+    WideFileDialog() : FileDialog(3) {}
+
+    // Of the rows from `top` down, in red, green and blue.
+    static usize DifferingPixels(ConstSurface shown, ConstSurface wanted, i32 top)
+    {
+        usize count = 0;
+        for (i32 row = top; row < shown.height; ++row)
+            for (i32 column = 0; column < shown.width; ++column)
+                count += ((shown.At(column, row) ^ wanted.At(column, row)) & 0xFFFFFF) != 0;
+        return count;
+    }
+};
+
+// At 1920 x 1080 the screen behind the list of volumes is covered by its blur, darkened, as the whole screen blurred at
+// once would look, while only the copy that puts the screen back is held: a second copy took setup's pool over its
+// budget there. Esc puts the screen back as it was.
+TEST_F(WideFileDialog, TheVolumeListCoversTheScreenWithItsBlurHoldingOneCopyOfTheScreen)
+{
+    auto dialog = Make(true, u"*.BIN");
+    FlushLayers();
+    GraphicsContext& screen = *Graphics();
+    auto before = PixelImage::CopyOf(screen.screenCopy.View());
+    auto expected = PixelImage::CopyOf(screen.screenCopy.View());
+    ASSERT_TRUE(before && expected);
+    ASSERT_EQ(BoxBlur(expected->View(), 5, 5), EFI_SUCCESS);
+    for (u32& pixel : expected->Pixels())
+        pixel = AlphaBlendPixel(0x050505, pixel, 102);
+    const usize screenBytes = usize(screen.width) * usize(screen.height) * sizeof(u32);
+    const usize held = machine_.Pool().OutstandingBytes();
+    machine_.Pool().ResetPeak();
+
+    Open([&] { static_cast<void>(dialog->HandleAction(Enter())); });
+    ASSERT_FALSE(Finished()) << "the list is open";
+    EXPECT_LT(machine_.Pool().PeakBytes() - held, screenBytes + screenBytes / 4);
+    // The lower half, which the list leaves alone, and the seams between the bands of its cover among it.
+    EXPECT_EQ(DifferingPixels(screen.screenCopy.View(), expected->View(), screen.height / 2), 0u);
+
+    Press({k::Escape});
+    ASSERT_TRUE(Finished());
+    EXPECT_FALSE(dialog->HasVolume());
+    EXPECT_EQ(DifferingPixels(screen.screenCopy.View(), before->View(), 0), 0u);
 }
 
 TEST_F(FileDialog, BrowsingAgainAndAgainReusesTheRowsStrings)
