@@ -294,12 +294,15 @@ void ButtonControl::PaintBox()
     Surface pixels = layer_->Pixels();
     BoxColours colours{.outline = outlineColour_, .innerOutline = innerOutlineColour_};
     ButtonStyle style = styles_[usize(Look::Normal)];
+    // A tall button of the 1920 x 1080 screens brightens by half as much from row to row: at the full step its lower
+    // rows grew nearly as light as its label.
+    const u32 step = height < 38 ? 0x040404 : 0x020202;
     if (Has(ButtonState::Disabled)) {
         colours.fill = disabledFill_;
-        colours.fillStep = 0x040404;
+        colours.fillStep = step;
     } else if (LooksHighlighted()) {
         colours.fill = highlightFill_;
-        colours.fillStep = height < 38 ? 0x040404 : 0x020202;
+        colours.fillStep = step;
         style = styles_[usize(Look::Highlighted)];
     } else if (Has(ButtonState::Selected)) {
         colours.fill = selectedFill_;
@@ -307,7 +310,7 @@ void ButtonControl::PaintBox()
         style = styles_[usize(Look::Selected)];
     } else {
         colours.fill = normalFill_;
-        colours.fillStep = 0x040404;
+        colours.fillStep = step;
     }
     FillRect(pixels, KeyColour);
     DrawStyledBox(colours, width > 24 ? 3 : 1, BoxStyleOf(style), pixels);
