@@ -127,6 +127,8 @@ public:
 
     // How many entries the form sets parsed so far have added to the root page.
     u32 rootEntries = 0;
+    // The eighth entry of the root page stands behind a gap of its own.
+    static constexpr u32 GappedRootEntry = 7;
 
 private:
     void RelinkReusedPage(SetupPageRecord& placeholder, PageBuilder& page, std::vector<FormIdRow>& formIds);

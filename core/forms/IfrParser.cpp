@@ -26,8 +26,6 @@ constexpr u16 ManufacturingDefaultAlias = 0x20;
 constexpr u8 FormSetClassCountMask = 0x03;
 // A default's value is read into room for the widest.
 constexpr usize WidestValue = sizeof(u64);
-// The eighth entry of the root page stands behind a gap of its own.
-constexpr u32 GappedRootEntry = 7;
 
 bool IsConditionOpcode(IfrOpcode opcode)
 {
@@ -916,7 +914,7 @@ EFI_STATUS FormParser::AddRootEntry()
 {
     PageBuilder& root = lists_.Root();
     TRY(root.Append(0));
-    if (lists_.rootEntries == GappedRootEntry)
+    if (lists_.rootEntries == FormLists::GappedRootEntry)
         TRY(root.Append(0));
     SetupControlRecord entry{};
     entry.package = package_;

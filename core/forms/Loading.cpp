@@ -23,6 +23,7 @@ constexpr usize RootRefCount = 12;
 constexpr usize StaticPackageHead = sizeof(EfiHiiPackageHeader) + sizeof(EfiIfrFormSet);
 // What a list of the closed setup data starts with: its count.
 constexpr usize ListHead = sizeof(u32);
+// The first export asks for a small buffer, so that the database tells the size of the list.
 constexpr usize ExportFirstSize = 10;
 
 // The forms of our form set that get an entry of their own on the root page, in any package list.
@@ -350,8 +351,7 @@ EFI_STATUS LoadedForms::AddTopLevelEntry(u32 page, const SetupPageRecord& head)
         return EFI_SUCCESS;
     PageBuilder& root = lists_->Root();
     TRY(root.Append(0));
-    // The eighth entry of the root page stands behind a gap of its own.
-    if (lists_->rootEntries == 7)
+    if (lists_->rootEntries == FormLists::GappedRootEntry)
         TRY(root.Append(0));
     u8* ref = rootRefs_.data() + RefSize * nextRootRef_++;
     WriteRef(ref, head.title, 0);
@@ -535,7 +535,7 @@ EFI_STATUS LoadedForms::Close()
     std::vector<Bytes> variables;
     for (u32 index = 0; index < lists.VariableCount(); ++index)
         variables.push_back(BytesOf(lists.Variable(index)));
-    auto variableBlock = TRY(BuildList(variables, 8));
+    auto variableBlock = TRY(BuildList(variables, alignof(u64)));
 
     auto formSetBlock = TRY(Buffer::Allocate(usize{lists.FormSetCount()} * sizeof(FormSetGuidEntry)));
     if (lists.FormSetCount() > 0)
