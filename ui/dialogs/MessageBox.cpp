@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <array>
+#include <limits>
 
 #include "ActionCode.h"
 #include "core/support/Event.h"
@@ -13,6 +14,7 @@
 #include "render/layout/LayoutTable.h"
 #include "render/text/TextRendering.h"
 #include "strings/Dialogs.h"
+#include "uefi/SimpleTextOut.h"
 #include "ui/ActionObject.h"
 #include "ui/dialogs/BoxScreen.h"
 #include "ui/dialogs/HeldBox.h"
@@ -22,7 +24,6 @@
 
 namespace {
 
-constexpr StringId NoString = 0xFFFF;
 constexpr u32 BodyColour = 0xFFFFFF;
 constexpr u32 LegendColour = 0xC8C8C8;
 constexpr u32 OptionColour = 0xC8C8C8;
@@ -35,8 +36,12 @@ constexpr i32 ScreenMargin = 20;
 // The progress bar is centred in its row as if the row held a line of this height.
 constexpr i32 ProgressLineHeight = 19;
 constexpr usize MaximumOptions = 4;
-constexpr u8 TextScreenAttribute = 0x07;
+constexpr u8 TextScreenAttribute = static_cast<u8>(TextAttribute(TextColor::LightGray, TextColor::Black));
 constexpr Duration FlushRetry = Milliseconds(10);
+// A progress box counts in percent.
+constexpr u32 PercentTotal = 100;
+// The box's size is a u16 each way.
+constexpr i32 LargestSide = std::numeric_limits<u16>::max();
 
 const TextScreenAccess* textScreen = nullptr;
 
@@ -204,7 +209,8 @@ EFI_STATUS MessageBoxWindow::Size()
     body_.height = lines * context->lineHeight;
     const i32 boxHeight =
         layout->extraHeight + layout->bottom + layout->bodyGap + layout->top + context->lineHeight + body_.height;
-    SetDimensions(static_cast<u16>(std::min(boxWidth, 0xFFFF)), static_cast<u16>(std::min(boxHeight, 0xFFFF)));
+    SetDimensions(static_cast<u16>(std::min(boxWidth, i32{LargestSide})),
+                  static_cast<u16>(std::min(boxHeight, i32{LargestSide})));
     CentreOnScreen();
     return EFI_SUCCESS;
 }
@@ -606,7 +612,7 @@ EFI_STATUS ShowProgressBox(u8 action, const char16_t* title, const char16_t* mes
         if (legendOrValue)
             opened.legend = String(reinterpret_cast<const char16_t*>(legendOrValue));
         opened.progressValue = 0;
-        TRY(opened.SetProgress(100, 0));
+        TRY(opened.SetProgress(PercentTotal, 0));
         *box = &opened;
         return held.Draw();
     }
@@ -617,7 +623,7 @@ EFI_STATUS ShowProgressBox(u8 action, const char16_t* title, const char16_t* mes
         shown.progressValue = percent;
         if (message)
             shown.SetMessage(message);
-        TRY(shown.SetProgress(100, static_cast<u32>(std::min<usize>(percent, 100))));
+        TRY(shown.SetProgress(PercentTotal, static_cast<u32>(std::min<usize>(percent, PercentTotal))));
         TRY(shown.Draw());
         FlushLayers();
         auto poll = ActionObject::Create();
