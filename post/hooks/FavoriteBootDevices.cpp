@@ -262,14 +262,14 @@ EFI_STATUS EFIAPI SelectFavoriteDevice(u8 slot)
         }
     }
     if (candidates.empty()) {
-        ShowMessageBoxByIds(Str::FavoriteBootManagerTitle, Str::NoMoreFavoriteDevice, 1);
+        ShowMessageBoxByIds(Str::FavoriteBootManagerTitle, Str::NoMoreFavoriteDevice, u8(MessageBoxType::Ok));
         return EFI_SUCCESS;
     }
     std::vector<PopupItem> items(candidates.size());
     for (usize i = 0; i < candidates.size(); ++i) {
-        items[i].text = 0xFFFF;
+        items[i].text = NoString;
         if (const auto title = GetBootMenuEntryTitle(candidates[i]))
-            items[i].text = NewStringAllLanguages(OwnStrings(), *title).value_or(0xFFFF);
+            items[i].text = NewStringAllLanguages(OwnStrings(), *title).value_or(StringId{NoString});
     }
     u16 chosen = 0xFFFF;
     TRY(RunPopupList(OwnStrings(), Str::SelectFavoriteBootDevice, items.data(), static_cast<u16>(items.size()),

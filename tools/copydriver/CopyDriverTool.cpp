@@ -115,7 +115,7 @@ String VolumeName(EfiHandle volume)
 
 EFI_STATUS ShowFailure(StringId message, EFI_STATUS status)
 {
-    ShowMessageBoxByIds(Str::CopyDriverTitle, message, 1);
+    ShowMessageBoxByIds(Str::CopyDriverTitle, message, u8(MessageBoxType::Ok));
     return status;
 }
 

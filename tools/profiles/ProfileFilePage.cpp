@@ -152,11 +152,11 @@ EFI_STATUS ReadProfileFileAndRestore(const File& file, StringId messageTitle)
         return EFI_INVALID_PARAMETER;
     // A name typed into the dialog reaches here without the list's check: another board's file is refused too.
     if (!ReadProfileFile(contents->AsBytes(), *board)) {
-        ShowMessageBoxByIds(messageTitle, Str::ProfileFileCorrupted, 1);
+        ShowMessageBoxByIds(messageTitle, Str::ProfileFileCorrupted, u8(MessageBoxType::Ok));
         return EFI_INVALID_PARAMETER;
     }
     u8 answer = NoResult;
-    ShowMessageBoxByIds(messageTitle, Str::ProfileRestoreQuestion, 7, &answer);
+    ShowMessageBoxByIds(messageTitle, Str::ProfileRestoreQuestion, u8(MessageBoxType::NoYes), &answer);
     if (answer != FirstButton)
         return EFI_ABORTED;
     const EFI_STATUS status = RestoreProfileFile(contents->AsBytes());

@@ -563,7 +563,7 @@ void DateTimeDialog::ApplyTime()
 
 void DateTimeDialog::ReportTimeNotSet()
 {
-    static_cast<void>(ShowMessageBoxByIds(NoString, Str::ClockNotSet, 1));
+    static_cast<void>(ShowMessageBoxByIds(NoString, Str::ClockNotSet, u8(MessageBoxType::Ok)));
 }
 
 void DateTimeDialog::ClockStep(i32 step)

@@ -321,7 +321,7 @@ void FileBrowserDialog::SetName(StringView text)
 
 void FileBrowserDialog::ShowMessage(StringId message)
 {
-    static_cast<void>(ShowMessageBoxByIds(messageTitleId ? messageTitleId : NoString, message, 1));
+    static_cast<void>(ShowMessageBoxByIds(messageTitleId ? messageTitleId : NoString, message, u8(MessageBoxType::Ok)));
 }
 
 EFI_STATUS FileBrowserDialog::Build()

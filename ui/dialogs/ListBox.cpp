@@ -15,7 +15,6 @@
 
 namespace {
 
-constexpr u16 NoText = 0xFFFF;
 constexpr u32 BarColour = 0x1897A3;  // 0x574008 on the easy page.
 constexpr u32 TextColour = 0xFFFFFF;
 // A list is never narrower than this many units of 8 pixels, before the 5 that the geometry adds.
@@ -51,7 +50,7 @@ EFI_STATUS ListBoxBase::Initialize(const SetupControlRecord* question)
     optionIndex.clear();
     for (usize i = 0; i < options.texts.size(); ++i) {
         const StringId id = options.texts[i];
-        if (id == NoText)
+        if (id == NoString)
             continue;
         const String text = LoadHiiString(options.package, id);
         if (text.empty())

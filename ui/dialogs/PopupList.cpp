@@ -17,7 +17,6 @@
 
 namespace {
 
-constexpr StringId NoText = 0xFFFF;
 constexpr u16 LeastCells = 34;
 constexpr u16 EdgeCells = 4;
 constexpr u16 ScrollBarCells = 3;
@@ -55,7 +54,7 @@ EFI_STATUS PopupListWindow::Initialize(HiiHandle texts, StringId titleId, std::s
             return EFI_OUT_OF_RESOURCES;
         return Layout(LeastCells, EmptyRows);
     }
-    title = titleId == NoText ? String() : LoadHiiString(texts, titleId);
+    title = titleId == NoString ? String() : LoadHiiString(texts, titleId);
     if (title.empty())
         return EFI_OUT_OF_RESOURCES;
     u16 cells = std::max(LeastCells, CellsOf(GetStringPixelWidth(title, titleFontWidth, titleFontHeight)));
@@ -63,7 +62,7 @@ EFI_STATUS PopupListWindow::Initialize(HiiHandle texts, StringId titleId, std::s
         const StringId id = shown[i].text;
         stringIds.push_back(id);
         optionIndex.push_back(static_cast<u16>(i));
-        if (id != NoText)
+        if (id != NoString)
             cells = std::max(cells, CellsOf(GetStringPixelWidth(LoadHiiString(texts, id), fontWidth, fontHeight)));
     }
     return Layout(cells, Count());
