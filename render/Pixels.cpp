@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cstring>
+#include <limits>
 
 #include "core/support/FirmwareVolume.h"
 #include "render/images/BmpDecoder.h"
@@ -124,14 +125,16 @@ void SoftenEdges(ConstSurface image, u32 keyColour, Surface buffer, i32 x, i32 y
 class WindowDivider {
 public:
     static constexpr u64 ExactLimit = 1u << 14;
+    static constexpr u32 ReciprocalBits = 40;
 
-    explicit WindowDivider(u64 count) : count_(count), reciprocal_(count <= ExactLimit ? (u64{1} << 40) / count + 1 : 0)
+    explicit WindowDivider(u64 count)
+        : count_(count), reciprocal_(count <= ExactLimit ? (u64{1} << ReciprocalBits) / count + 1 : 0)
     {
     }
 
     u32 operator()(u32 sum) const { return reciprocal_ ? Exact(sum) : u32(sum / count_); }
     // For a count that is known to be within the limit.
-    u32 Exact(u64 sum) const { return u32((sum * reciprocal_) >> 40); }
+    u32 Exact(u64 sum) const { return u32((sum * reciprocal_) >> ReciprocalBits); }
 
 private:
     u64 count_;
@@ -154,12 +157,21 @@ Span WindowSpan(i32 at, i32 length, i32 size)
 // whose sums stay inside the fields.
 struct PackedChannels {
     using Sum = u64;
-    static constexpr u64 FieldMask = (u64{1} << 21) - 1;
+    static constexpr u32 FieldBits = 21;
+    static constexpr u64 FieldMask = (u64{1} << FieldBits) - 1;
+    // Red in the top field, green in the middle one, blue at the bottom; a pixel's red byte stands at bit 16 and its
+    // green byte at bit 8.
+    static constexpr u32 RedField = 2 * FieldBits;
+    static constexpr u32 GreenField = FieldBits;
 
-    static Sum Of(u32 pixel) { return (u64(pixel & 0xFF0000) << 26) | (u64(pixel & 0xFF00) << 13) | (pixel & 0xFF); }
+    static Sum Of(u32 pixel)
+    {
+        return (u64(pixel & 0xFF0000) << (RedField - 16)) | (u64(pixel & 0xFF00) << (GreenField - 8)) | (pixel & 0xFF);
+    }
     static u32 Mean(Sum sum, const WindowDivider& divide)
     {
-        return Rgb(divide.Exact(sum >> 42), divide.Exact((sum >> 21) & FieldMask), divide.Exact(sum & FieldMask));
+        return Rgb(divide.Exact(sum >> RedField), divide.Exact((sum >> GreenField) & FieldMask),
+                   divide.Exact(sum & FieldMask));
     }
 };
 
@@ -212,7 +224,8 @@ public:
 
     u32 Mean(u64 sum) const
     {
-        return Rgb(table_[usize(sum >> 42)], table_[usize((sum >> 21) & PackedChannels::FieldMask)],
+        return Rgb(table_[usize(sum >> PackedChannels::RedField)],
+                   table_[usize((sum >> PackedChannels::GreenField) & PackedChannels::FieldMask)],
                    table_[usize(sum & PackedChannels::FieldMask)]);
     }
 
@@ -320,18 +333,20 @@ EFI_STATUS BlurWith(Surface image, i32 windowWidth, i32 windowHeight)
 // count of 2 to 128 the reciprocal fits 16 bits, so that the high half of a 16-bit product gives the quotient.
 class SmallQuotient {
 public:
+    static constexpr u32 MultiplierBits = 16;
+
     explicit SmallQuotient(u32 count)
     {
         while ((u32{1} << shift_) <= 255 * count * count)
             ++shift_;
         multiplier_ = u16(((u32{1} << shift_) + count - 1) / count);
-        shift_ -= 16;
+        shift_ -= MultiplierBits;
     }
 
-    u8 operator()(u16 sum) const { return u8(u16((u32{sum} * multiplier_) >> 16) >> shift_); }
+    u8 operator()(u16 sum) const { return u8(u16((u32{sum} * multiplier_) >> MultiplierBits) >> shift_); }
 
 private:
-    u32 shift_ = 16;
+    u32 shift_ = MultiplierBits;
     u16 multiplier_ = 0;
 };
 
@@ -339,6 +354,8 @@ private:
 // for each byte of the row's pixels, so that every step is a loop over plain arrays, which vectorises. Columns whose
 // window is clipped by the image's sides take their own count; the rest of the row shares one.
 constexpr u32 SmallWindowLimit = 128;
+// A pixel's bytes, each a lane of the column sums.
+constexpr usize BytesPerPixel = sizeof(u32);
 
 // The means of the row's columns whose window lies inside it, a byte for each byte of their pixels. The widths that
 // the screens use are constants, which lets the compiler keep the window's sum in registers.
@@ -349,7 +366,7 @@ void RowMeans(const u16* sums, usize from, usize to, i32 width, const SmallQuoti
     for (usize i = from; i < to; ++i) {
         u16 sum = 0;
         for (i32 k = 0; k < windowWidth; ++k)
-            sum = u16(sum + sums[i + usize(k) * 4]);
+            sum = u16(sum + sums[i + usize(k) * BytesPerPixel]);
         means[i] = mean(sum);
     }
 }
@@ -361,7 +378,7 @@ EFI_STATUS BlurSmallWindow(Surface image, i32 windowWidth, i32 windowHeight)
     const i32 above = windowHeight / 2;
     const i32 before = windowWidth / 2;
     const i32 after = windowWidth - 1 - before;
-    const usize lanes = usize(width) * 4;
+    const usize lanes = usize(width) * BytesPerPixel;
     auto ring = TRY(PoolArray<u32>::AllocateUninitialized(usize(width) * usize(windowHeight)));
     auto columnSums = TRY(PoolArray<u16>::Allocate(lanes));
     auto means = TRY(PoolArray<u8>::AllocateUninitialized(lanes));
@@ -397,9 +414,9 @@ EFI_STATUS BlurSmallWindow(Surface image, i32 windowWidth, i32 windowHeight)
         const Span rows = WindowSpan(row, windowHeight, height);
         const u32 rowCount = u32(rows.last - rows.first + 1);
         if (innerFirst <= innerLast) {
-            const usize from = usize(innerFirst) * 4;
-            const usize to = usize(innerLast + 1) * 4;
-            const u16* first = sums - usize(before) * 4;
+            const usize from = usize(innerFirst) * BytesPerPixel;
+            const usize to = usize(innerLast + 1) * BytesPerPixel;
+            const u16* first = sums - usize(before) * BytesPerPixel;
             const SmallQuotient mean(std::max(rowCount * u32(windowWidth), u32{2}));
             if (rowCount * u32(windowWidth) == 1) {
                 // A window of one pixel: its mean is the pixel, and the reciprocal of 1 does not fit 16 bits.
@@ -413,7 +430,7 @@ EFI_STATUS BlurSmallWindow(Surface image, i32 windowWidth, i32 windowHeight)
                 RowMeans<0>(first, from, to, windowWidth, mean, means.data());
             for (i32 column = innerFirst; column <= innerLast; ++column) {
                 u32 pixel;
-                std::memcpy(&pixel, &means[usize(column) * 4], sizeof(pixel));
+                std::memcpy(&pixel, &means[usize(column) * BytesPerPixel], sizeof(pixel));
                 out[column] = (out[column] & ~ColourMask) | (pixel & ColourMask);
             }
         }
@@ -427,7 +444,7 @@ EFI_STATUS BlurSmallWindow(Surface image, i32 windowWidth, i32 windowHeight)
             u32 channel[3] = {};
             for (i32 c = clipped.first; c <= clipped.last; ++c) {
                 for (usize k = 0; k < 3; ++k)
-                    channel[k] += sums[usize(c) * 4 + k];
+                    channel[k] += sums[usize(c) * BytesPerPixel + k];
             }
             out[column] = (out[column] & ~ColourMask) | Rgb(channel[2] / count, channel[1] / count, channel[0] / count);
         }
@@ -589,7 +606,8 @@ EFI_STATUS BoxBlur(Surface image, i32 windowWidth, i32 windowHeight)
 
 EFI_STATUS BlurBufferRect(Surface buffer, const Rect& rect)
 {
-    return BoxBlur(buffer.Sub(rect), 3, 3);
+    constexpr i32 Window = 3;
+    return BoxBlur(buffer.Sub(rect), Window, Window);
 }
 
 EFI_STATUS SmoothImageEdges(Surface image)
@@ -607,6 +625,7 @@ EFI_STATUS SmoothImageEdges(Surface image)
             for (i32 r = std::max(row - 1, 0); r <= std::min(row + 1, image.height - 1); ++r) {
                 for (i32 c = std::max(column - 1, 0); c <= std::min(column + 1, image.width - 1); ++c) {
                     const u32 pixel = from.At(c, r);
+                    // A transparent neighbour gives a fifth of its colour.
                     const u32 share = transparent(pixel) ? 5 : 1;
                     red += Red(pixel) / share;
                     green += Green(pixel) / share;
@@ -633,7 +652,8 @@ Result<LoadedImage> LoadImageByGuid(const Guid& file)
         TRY(ConvertImageToBlt(data, decoded));
     }
     const usize count = decoded.PixelCount();
-    if (decoded.width > 0x7FFF || decoded.height > 0x7FFF || decoded.owned.size() < count)
+    constexpr u32 LargestSide = std::numeric_limits<i16>::max();
+    if (decoded.width > LargestSide || decoded.height > LargestSide || decoded.owned.size() < count)
         return Error(EFI_UNSUPPORTED);  // Screens measure in 16 bits.
     auto pixels = PoolArray<u32>::Adopt(reinterpret_cast<u32*>(decoded.owned.Release()), count);
     loaded.pixels = PixelImage::Adopt(std::move(pixels), i32(decoded.width), i32(decoded.height));
