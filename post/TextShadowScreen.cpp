@@ -11,7 +11,9 @@
 
 namespace {
 
-constexpr u8 DefaultAttribute = 0x07;
+constexpr u8 DefaultAttribute = static_cast<u8>(TextAttribute(TextColor::LightGray, TextColor::Black));
+// A cell put up on its own is white.
+constexpr u8 PutCellAttribute = static_cast<u8>(TextAttribute(TextColor::White, TextColor::Black));
 constexpr char16_t Blank = u' ';
 // Marks inside texts that take no cell.
 constexpr char16_t WidthlessMarkA = 0xFFF0;
@@ -20,6 +22,12 @@ constexpr char16_t WidthlessMarkB = 0xFFF1;
 constexpr usize ShortRun = 10;
 constexpr std::array<u8, 8> ForegroundCodes{30, 34, 32, 36, 31, 35, 33, 37};
 constexpr std::array<u8, 8> BackgroundCodes{40, 44, 42, 46, 41, 45, 43, 47};
+// An attribute's background stands in its high nibble, its foreground in the low one, whose top bit makes it bright.
+constexpr u32 BackgroundShift = 4;
+constexpr u8 ForegroundBits = 0x0F;
+constexpr u8 BackgroundBits = 0xF0;
+constexpr u32 BrightShift = 3;
+constexpr u8 BrightBit = 1 << BrightShift;
 
 constinit TextShadowScreen shadow;
 
@@ -38,11 +46,12 @@ u8 ColorIndex(const std::array<u8, 8>& codes, u8 code)
 u8 ApplyColorEscape(const ColorEscape& escape, u8 attribute)
 {
     if (escape.last)
-        attribute = static_cast<u8>((ColorIndex(BackgroundCodes, *escape.last) << 4) | (attribute & 0x0F));
+        attribute = static_cast<u8>((ColorIndex(BackgroundCodes, *escape.last) << BackgroundShift) |
+                                    (attribute & ForegroundBits));
     if (escape.second)
-        attribute = static_cast<u8>((attribute & 0xF0) | ColorIndex(ForegroundCodes, *escape.second));
+        attribute = static_cast<u8>((attribute & BackgroundBits) | ColorIndex(ForegroundCodes, *escape.second));
     if (escape.first)
-        attribute = static_cast<u8>((attribute & 0xF7) | (*escape.first << 3));
+        attribute = static_cast<u8>((attribute & ~BrightBit) | (*escape.first << BrightShift));
     return attribute;
 }
 
@@ -262,7 +271,7 @@ void SetConsoleTextMode()
     console->Reset(console, false);
     const i32 mode = ChooseTextMode(Rows(), Columns());
     if (mode < 0 || Failed(console->SetMode(console, static_cast<usize>(mode)))) {
-        shadow.size = {24, 80};
+        shadow.size = StandardTextSize;
         console->SetMode(console, 0);
         return;
     }
@@ -392,7 +401,7 @@ void PutShadowCell(char16_t character, usize cell)
 {
     if (!shadow.drawn || cell >= ShadowCells)
         return;
-    shadow.drawn->attributes[cell] = 0x0F;
+    shadow.drawn->attributes[cell] = PutCellAttribute;
     shadow.drawn->characters[cell] = character;
 }
 
@@ -607,9 +616,9 @@ void ResetPostMessageArea()
 {
     PostMessageArea& area = shadow.messages;
     area.top = 0;
-    area.bottom = 24;
+    area.bottom = StandardTextSize.rows;
     area.left = 0;
-    area.right = 80;
+    area.right = StandardTextSize.columns;
     area.cursorColumn = 0;
     area.cursorRow = 0;
 }

@@ -25,13 +25,15 @@ struct TextScreenSize {
     usize rows = 40;
     usize columns = 128;
 };
+// What the screen falls back to in mode 0, which every console has.
+inline constexpr TextScreenSize StandardTextSize{.rows = 24, .columns = 80};
 
 // Where POST messages go, with their own cursor. Rows are inclusive; the right column is a limit.
 struct PostMessageArea {
     usize top = 0;
-    usize bottom = 24;
+    usize bottom = StandardTextSize.rows;
     usize left = 0;
-    usize right = 80;
+    usize right = StandardTextSize.columns;
     usize cursorColumn = 0;
     usize cursorRow = 0;
     bool started = false;
