@@ -29,7 +29,7 @@ struct DramMetrics {
     u16 slotMargin;
     u16 slotBoxTransparency;  // Percent.
     u16 lineTransparency;
-    FontSize slotLabelFont;  // Its height + 6 is a slot box's.
+    FontSize slotLabelFont;  // Its height and SlotBoxPadding are a slot box's.
     FontSize buttonFont;
     FontSize xmpLabelFont;
     FontSize descriptionFont;
@@ -38,39 +38,46 @@ struct DramMetrics {
     u16 slotAreaHeight;  // With the XMP switch shown.
 };
 constexpr std::array<DramMetrics, 2> Metrics{{
-    {Theme1024::EasyMemoryIcon,
-     {2, 2},
-     {32, 9},
-     {16, 16},
-     {300, 32},
-     3,
-     6,
-     70,
-     65,
-     {15, 15},
-     {16, 16},
-     {16, 16},
-     {12, 12},
-     25,
-     1,
-     180},
-    {Theme1920::EasyMemoryIcon,
-     {4, 4},
-     {48, 11},
-     {28, 28},
-     {460, 50},
-     10,
-     23,
-     80,
-     65,
-     {24, 24},
-     {24, 24},
-     {24, 24},
-     {20, 20},
-     35,
-     3,
-     240},
+    {.icon = Theme1024::EasyMemoryIcon,
+     .iconPosition = {2, 2},
+     .title = {32, 9},
+     .titleFont = {16, 16},
+     .switchSize = {300, 32},
+     .switchBottomMargin = 3,
+     .slotMargin = 6,
+     .slotBoxTransparency = 70,
+     .lineTransparency = 65,
+     .slotLabelFont = {15, 15},
+     .buttonFont = {16, 16},
+     .xmpLabelFont = {16, 16},
+     .descriptionFont = {12, 12},
+     .descriptionHeight = 25,
+     .descriptionGap = 1,
+     .slotAreaHeight = 180},
+    {.icon = Theme1920::EasyMemoryIcon,
+     .iconPosition = {4, 4},
+     .title = {48, 11},
+     .titleFont = {28, 28},
+     .switchSize = {460, 50},
+     .switchBottomMargin = 10,
+     .slotMargin = 23,
+     .slotBoxTransparency = 80,
+     .lineTransparency = 65,
+     .slotLabelFont = {24, 24},
+     .buttonFont = {24, 24},
+     .xmpLabelFont = {24, 24},
+     .descriptionFont = {20, 20},
+     .descriptionHeight = 35,
+     .descriptionGap = 3,
+     .slotAreaHeight = 240},
 }};
+// A slot box is this much taller than its label's font, and the slots start this far below the title's font.
+constexpr i32 SlotBoxPadding = 6;
+constexpr i32 BelowTitle = 6;
+// An XMP profile's description is cut to this many characters.
+constexpr usize DescriptionLimit = 47;
+// The transparencies are in percent.
+constexpr u32 WholePercent = 100;
 
 // The slots that the board has: the label's string and the slot's index in the dynamic strings' values, which is
 // also the DRAM tweaker's page for it.
@@ -114,7 +121,7 @@ constexpr u16 NoSelection = 0xFFFF;
 
 u32 Opacity(u16 transparency)
 {
-    return transparency >= 100 ? 0 : (100u - transparency) * 255 / 100;
+    return transparency >= WholePercent ? 0 : (WholePercent - transparency) * 255 / WholePercent;
 }
 
 class EasyDramInfoTile : public EasyPanelTile {
@@ -141,7 +148,7 @@ public:
             for (usize profile = 0; profile < descriptions_.size() && profile < profileCount_; ++profile)
                 descriptions_[profile] =
                     LoadHiiString(profile == 0 ? Str::XmpProfile1Description : Str::XmpProfile2Description)
-                        .substr(0, 47);
+                        .substr(0, DescriptionLimit);
             TRY(CreateSwitchButtons());
         }
 
@@ -151,9 +158,9 @@ public:
                 grid = &row;
         columns_ = grid ? grid->columns : 1;
         rows_ = grid ? grid->rows : u16(DramSlotTable.size());
-        boxHeight_ = static_cast<u16>(metrics.slotLabelFont.height + 6);
+        boxHeight_ = static_cast<u16>(metrics.slotLabelFont.height + SlotBoxPadding);
         const i32 area = xmpAvailable_ ? metrics.slotAreaHeight : height;
-        pitch_ = (area - boxHeight_ * rows_ - metrics.title.y - metrics.titleFont.height - 6) / (rows_ + 1);
+        pitch_ = (area - boxHeight_ * rows_ - metrics.title.y - metrics.titleFont.height - BelowTitle) / (rows_ + 1);
         if (xmpAvailable_)
             xmpOffset_ = (height - metrics.slotAreaHeight - metrics.descriptionHeight - metrics.switchSize.height) / 3;
         for (usize slot = 0; slot < DramSlotTable.size(); ++slot)
