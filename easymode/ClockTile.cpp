@@ -22,8 +22,20 @@ struct ClockMetrics {
     ScreenPoint date;
 };
 constexpr std::array<ClockMetrics, 2> Metrics{{
-    {{200, 120}, 160, 97, {53, 53}, {18, 18}, {50, 23}, {50, 105}},
-    {{360, 170}, 288, 140, {90, 90}, {26, 26}, {118, 35}, {115, 153}},
+    {.inset = {200, 120},
+     .separatorWidth = 160,
+     .separatorY = 97,
+     .timeFont = {53, 53},
+     .dateFont = {18, 18},
+     .time = {50, 23},
+     .date = {50, 105}},
+    {.inset = {360, 170},
+     .separatorWidth = 288,
+     .separatorY = 140,
+     .timeFont = {90, 90},
+     .dateFont = {26, 26},
+     .time = {118, 35},
+     .date = {115, 153}},
 }};
 
 constexpr u32 DigitColour = 0xFF781E;

@@ -17,18 +17,18 @@ struct HwMonitorMetrics {
     FontSize valueFont;
 };
 constexpr std::array<HwMonitorMetrics, 2> Metrics{{
-    {{Theme1024::EasyCpuTemperatureIcon, Theme1024::EasyBoardTemperatureIcon, Theme1024::EasyVoltageIcon},
-     16,
-     155,
-     195,
-     {16, 16},
-     {16, 16}},
-    {{Theme1920::EasyCpuTemperatureIcon, Theme1920::EasyBoardTemperatureIcon, Theme1920::EasyVoltageIcon},
-     26,
-     320,
-     382,
-     {26, 26},
-     {30, 30}},
+    {.icons = {Theme1024::EasyCpuTemperatureIcon, Theme1024::EasyBoardTemperatureIcon, Theme1024::EasyVoltageIcon},
+     .labelX = 16,
+     .iconX = 155,
+     .valueX = 195,
+     .labelFont = {16, 16},
+     .valueFont = {16, 16}},
+    {.icons = {Theme1920::EasyCpuTemperatureIcon, Theme1920::EasyBoardTemperatureIcon, Theme1920::EasyVoltageIcon},
+     .labelX = 26,
+     .iconX = 320,
+     .valueX = 382,
+     .labelFont = {26, 26},
+     .valueFont = {30, 30}},
 }};
 
 constexpr std::array<StringId, 3> HwMonitorLabelIds{Str::CpuTemperature, Str::BoardTemperature, Str::CpuVoltage};

@@ -20,8 +20,8 @@ struct SystemInfoMetrics {
     FontSize textFont;
 };
 constexpr std::array<SystemInfoMetrics, 2> Metrics{{
-    {{32, 9}, {22, 22}, 478, 13, 12, {16, 16}},
-    {{48, 11}, {36, 36}, 874, 23, 17, {26, 26}},
+    {.title = {32, 9}, .titleFont = {22, 22}, .separatorWidth = 478, .textX = 13, .lineGap = 12, .textFont = {16, 16}},
+    {.title = {48, 11}, .titleFont = {36, 36}, .separatorWidth = 874, .textX = 23, .lineGap = 17, .textFont = {26, 26}},
 }};
 
 constexpr u32 SystemAccent = 0xFF9C00;

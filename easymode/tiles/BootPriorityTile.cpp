@@ -16,8 +16,8 @@ struct BootPriorityMetrics {
     FontSize font;
 };
 constexpr std::array<BootPriorityMetrics, 2> Metrics{{
-    {Theme1024::BootPriorityIcon, {34, 4}, {16, 16}, 25, {14, 14}},
-    {Theme1920::BootPriorityIcon, {54, 8}, {26, 26}, 40, {22, 22}},
+    {.icon = Theme1024::BootPriorityIcon, .title = {34, 4}, .titleFont = {16, 16}, .titleBand = 25, .font = {14, 14}},
+    {.icon = Theme1920::BootPriorityIcon, .title = {54, 8}, .titleFont = {26, 26}, .titleBand = 40, .font = {22, 22}},
 }};
 
 class EasyBootPriorityTile : public EasyPanelTile {

@@ -19,18 +19,20 @@ struct CpuOcMetrics {
     u16 titleBand;
 };
 constexpr std::array<CpuOcMetrics, 2> Metrics{{
-    {Theme1024::EasyCpuOcIcon,
-     {Theme1024::EasyCpuOcOn, Theme1024::EasyCpuOcOnFocused, Theme1024::EasyCpuOcOff, Theme1024::EasyCpuOcOffFocused},
-     45,
-     {34, 4},
-     {16, 16},
-     25},
-    {Theme1920::EasyCpuOcIcon,
-     {Theme1920::EasyCpuOcOn, Theme1920::EasyCpuOcOnFocused, Theme1920::EasyCpuOcOff, Theme1920::EasyCpuOcOffFocused},
-     43,
-     {54, 8},
-     {26, 26},
-     40},
+    {.icon = Theme1024::EasyCpuOcIcon,
+     .pictures = {Theme1024::EasyCpuOcOn, Theme1024::EasyCpuOcOnFocused, Theme1024::EasyCpuOcOff,
+                  Theme1024::EasyCpuOcOffFocused},
+     .pictureY = 45,
+     .title = {34, 4},
+     .titleFont = {16, 16},
+     .titleBand = 25},
+    {.icon = Theme1920::EasyCpuOcIcon,
+     .pictures = {Theme1920::EasyCpuOcOn, Theme1920::EasyCpuOcOnFocused, Theme1920::EasyCpuOcOff,
+                  Theme1920::EasyCpuOcOffFocused},
+     .pictureY = 43,
+     .title = {54, 8},
+     .titleFont = {26, 26},
+     .titleBand = 40},
 }};
 
 class EasyCpuOcTile : public EasyPanelTile {

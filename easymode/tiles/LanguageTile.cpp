@@ -38,8 +38,32 @@ struct LanguageMetrics {
     u16 transparency;  // Of the list's backdrop, percent.
 };
 constexpr std::array<LanguageMetrics, 2> Metrics{{
-    {{20, 20}, {14, 14}, {22, 22}, {24, 24}, {0, 50}, {20, 20}, {22, 22}, {0, 38, 1024, 720}, 5, 120, 50, 3, 5},
-    {{28, 28}, {22, 22}, {32, 32}, {34, 34}, {0, 70}, {28, 28}, {32, 32}, {0, 55, 1920, 1010}, 8, 168, 90, 6, 5},
+    {.measureFont = {20, 20},
+     .buttonFont = {14, 14},
+     .optionFont = {22, 22},
+     .titleFont = {24, 24},
+     .titlePlace = {0, 50},
+     .itemFont = {20, 20},
+     .selectedItemFont = {22, 22},
+     .list = {0, 38, 1024, 720},
+     .rowMargin = 5,
+     .titleAreaHeight = 120,
+     .itemPad = 50,
+     .rowSpacing = 3,
+     .transparency = 5},
+    {.measureFont = {28, 28},
+     .buttonFont = {22, 22},
+     .optionFont = {32, 32},
+     .titleFont = {34, 34},
+     .titlePlace = {0, 70},
+     .itemFont = {28, 28},
+     .selectedItemFont = {32, 32},
+     .list = {0, 55, 1920, 1010},
+     .rowMargin = 8,
+     .titleAreaHeight = 168,
+     .itemPad = 90,
+     .rowSpacing = 6,
+     .transparency = 5},
 }};
 
 constexpr u16 ButtonSkinTransparency = 30;

@@ -31,8 +31,26 @@ struct StorageMetrics {
     FontSize switchFont;
 };
 constexpr std::array<StorageMetrics, 2> Metrics{{
-    {Theme1024::EasyStorageIcon, {34, 4}, {16, 16}, 25, {14, 14}, 30, 8, {300, 32}, 3, {16, 16}},
-    {Theme1920::EasyStorageIcon, {54, 8}, {26, 26}, 40, {21, 21}, 33, 20, {460, 50}, 10, {24, 24}},
+    {.icon = Theme1024::EasyStorageIcon,
+     .title = {34, 4},
+     .titleFont = {16, 16},
+     .titleBand = 25,
+     .labelFont = {14, 14},
+     .labelLimit = 30,
+     .rowMargin = 8,
+     .switchSize = {300, 32},
+     .switchBottom = 3,
+     .switchFont = {16, 16}},
+    {.icon = Theme1920::EasyStorageIcon,
+     .title = {54, 8},
+     .titleFont = {26, 26},
+     .titleBand = 40,
+     .labelFont = {21, 21},
+     .labelLimit = 33,
+     .rowMargin = 20,
+     .switchSize = {460, 50},
+     .switchBottom = 10,
+     .switchFont = {24, 24}},
 }};
 
 constexpr u32 DetectedColour = 0xFAFAFA;

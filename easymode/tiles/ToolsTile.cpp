@@ -363,8 +363,8 @@ struct ToolsMetrics {
     u16 titleBand;
 };
 constexpr std::array<ToolsMetrics, 2> Metrics{{
-    {Theme1024::EasyToolsIcon, {34, 4}, {16, 16}, 25},
-    {Theme1920::EasyToolsIcon, {54, 8}, {26, 26}, 40},
+    {.icon = Theme1024::EasyToolsIcon, .title = {34, 4}, .titleFont = {16, 16}, .titleBand = 25},
+    {.icon = Theme1920::EasyToolsIcon, .title = {54, 8}, .titleFont = {26, 26}, .titleBand = 40},
 }};
 
 constexpr u16 SlideSteps = 9;
