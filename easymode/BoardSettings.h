@@ -11,6 +11,7 @@
 #include <array>
 #include <optional>
 
+#include "SetupForms.h"
 #include "SetupVariable.h"
 #include "core/support/Format.h"
 #include "core/support/Nvram.h"

@@ -2,6 +2,7 @@
 
 #include <array>
 
+#include "SetupForms.h"
 #include "core/setup/PageControls.h"
 #include "core/setup/SetupLoop.h"
 #include "core/support/Firmware.h"
@@ -84,7 +85,7 @@ constinit std::array<BootFlowRow, 12> Table{
     Row(1, {0xF00C, 0, 1}, nullptr, true, false, false, true, false),
     Row(2, {64, 0, 1}, nullptr, true, true, false, true, false),
     Row(9, {121, 0, 1}, nullptr, true, true, false, true, false),
-    Row(4, {1, 0, 10675}, nullptr, true, true, false, true, false),
+    Row(4, {SetupFormSetClass, SetupFormSetSubclass, SetupForm::Main}, nullptr, true, true, false, true, false),
     Row(0xB, NoPage, ReturnSuccess, false, true, false, false, false),
     Row(0xA, NoPage, BootHotkeyOption, false, true, false, false, false),
     Row(6, NoPage, RunBootMenuRow, false, true, false, false, false),

@@ -3,27 +3,16 @@
 // On the first boot the board stores its defaults: "Setup" itself, and the two default stores.
 #pragma once
 
+#include "SetupForms.h"
 #include "SetupVariable.h"
 #include "core/forms/builder/IfrBuilder.h"
 #include "platform/FavoriteSlotTable.h"
 
-inline constexpr Guid BoardFormSetGuid = "7B59104A-C00D-4158-87FF-F04D6396A915"_guid;
-inline constexpr u16 BoardFormSetClass = 1;
-inline constexpr u16 BoardFormSetSubclass = 0;
-
-// The tabs, in the order in which setup shows them.
-namespace BoardForm {
-inline constexpr FormId Root = 10000;
-inline constexpr FormId Main = 10675;
-inline constexpr FormId Tuning = 10676;
-inline constexpr FormId Advanced = 10263;
-inline constexpr FormId Tools = 10266;
-inline constexpr FormId Monitor = 10696;
-inline constexpr FormId Security = 10699;
-inline constexpr FormId Boot = 10697;
-inline constexpr FormId Exit = 10703;
-inline constexpr FormId Favourites = 10637;
-}  // namespace BoardForm
+// The board's forms are the ones that setup gives places of their own.
+inline constexpr Guid BoardFormSetGuid = SetupFormSetGuid;
+inline constexpr u16 BoardFormSetClass = SetupFormSetClass;
+inline constexpr u16 BoardFormSetSubclass = SetupFormSetSubclass;
+namespace BoardForm = SetupForm;
 
 // The values that "Load UEFI Defaults" and the manufacturing line give.
 void FillStandardSetupDefaults(SetupVariable& setup);

@@ -2,6 +2,7 @@
 
 #include <algorithm>
 
+#include "SetupForms.h"
 #include "core/forms/ControlType.h"
 #include "core/forms/ExpressionData.h"
 #include "core/forms/IfrQuestions.h"
@@ -27,8 +28,18 @@ constexpr usize ListHead = sizeof(u32);
 constexpr usize ExportFirstSize = 10;
 
 // The forms of our form set that get an entry of their own on the root page, in any package list.
-constexpr FormId TopLevelForms[] = {10675, 10002, 10005, 10006, 10676, 10263, 10266, 10696, 10699, 10697, 10703};
-constexpr Guid TopLevelFormSet = "7B59104A-C00D-4158-87FF-F04D6396A915"_guid;
+constexpr FormId TopLevelForms[] = {SetupForm::Main,
+                                    10002,
+                                    10005,
+                                    10006,
+                                    SetupForm::Tuning,
+                                    SetupForm::Advanced,
+                                    SetupForm::Tools,
+                                    SetupForm::Monitor,
+                                    SetupForm::Security,
+                                    SetupForm::Boot,
+                                    SetupForm::Exit};
+constexpr Guid TopLevelFormSet = SetupFormSetGuid;
 
 Result<Buffer> ExportPackageList(HiiHandle handle, usize size)
 {

@@ -2,6 +2,7 @@
 
 #include <atomic>
 
+#include "SetupForms.h"
 #include "core/support/AccessLevel.h"
 #include "core/support/Firmware.h"
 #include "core/support/HiiStrings.h"
@@ -27,43 +28,42 @@
 
 namespace {
 
-// The form set of the board's own setup pages.
-constexpr Guid BoardFormSet = "7B59104A-C00D-4158-87FF-F04D6396A915"_guid;
+constexpr Guid BoardFormSet = SetupFormSetGuid;
 // Heads a group of the top tab table; its form-id field is the group's key, the boot flow that it serves.
 constexpr Guid TabGroupMarker = "9204ECBE-A665-49D3-86DE-081299E223EF"_guid;
 
 constexpr u64 BootToFirmwareUiSupported = 1;
 
 constexpr std::array<PageTableRow, 11> TopLevelPageTable{{
-    {BoardFormSet, 0x29B3, nullptr},
+    {BoardFormSet, SetupForm::Main, nullptr},
     {BoardFormSet, 0x2712, nullptr},
     {BoardFormSet, 0x2715, nullptr},
     {BoardFormSet, 0x2716, nullptr},
-    {BoardFormSet, 0x29B4, nullptr},
-    {BoardFormSet, 0x2817, nullptr},
-    {BoardFormSet, 0x281A, nullptr},
-    {BoardFormSet, 0x29C8, nullptr},
-    {BoardFormSet, 0x29CB, nullptr},
-    {BoardFormSet, 0x29C9, nullptr},
-    {BoardFormSet, 0x29CF, nullptr},
+    {BoardFormSet, SetupForm::Tuning, nullptr},
+    {BoardFormSet, SetupForm::Advanced, nullptr},
+    {BoardFormSet, SetupForm::Tools, nullptr},
+    {BoardFormSet, SetupForm::Monitor, nullptr},
+    {BoardFormSet, SetupForm::Security, nullptr},
+    {BoardFormSet, SetupForm::Boot, nullptr},
+    {BoardFormSet, SetupForm::Exit, nullptr},
 }};
 
 constexpr std::array<PageTableRow, 2> HiddenPageTable{{
-    {BoardFormSet, 0x2710, nullptr},
+    {BoardFormSet, SetupForm::Root, nullptr},
     {"ACA9F304-21E2-4852-9875-7FF4881D67A5"_guid, 0, nullptr},
 }};
 
 // Groups of tabs: a header row, then its entries up to the next header.
 constexpr std::array<PageTableRow, 9> TopTabGroupTable{{
     {TabGroupMarker, 0, nullptr},
-    {BoardFormSet, 0x29B3, nullptr},
-    {BoardFormSet, 0x29B4, nullptr},
-    {BoardFormSet, 0x2817, nullptr},
-    {BoardFormSet, 0x281A, nullptr},
-    {BoardFormSet, 0x29C8, nullptr},
-    {BoardFormSet, 0x29CB, nullptr},
-    {BoardFormSet, 0x29C9, nullptr},
-    {BoardFormSet, 0x29CF, nullptr},
+    {BoardFormSet, SetupForm::Main, nullptr},
+    {BoardFormSet, SetupForm::Tuning, nullptr},
+    {BoardFormSet, SetupForm::Advanced, nullptr},
+    {BoardFormSet, SetupForm::Tools, nullptr},
+    {BoardFormSet, SetupForm::Monitor, nullptr},
+    {BoardFormSet, SetupForm::Security, nullptr},
+    {BoardFormSet, SetupForm::Boot, nullptr},
+    {BoardFormSet, SetupForm::Exit, nullptr},
 }};
 
 constexpr usize TopTabCapacity = 10;

@@ -2,6 +2,7 @@
 
 #include <memory>
 
+#include "SetupForms.h"
 #include "SetupVariable.h"
 #include "core/forms/Callback.h"
 #include "core/forms/ConditionChecks.h"
@@ -38,9 +39,9 @@ namespace {
 constexpr NvVariable SetupSettings{u"Setup", SetupVariableGuid};
 
 // The pages that the "Setup" setting can open on, by its value; the forms of the board's own form set.
-constexpr std::array<u16, 9> StartPageForms{0x29B3, 0x29B4, 0x2817, 0x281A, 0x29C8, 0x29C9, 0x29CB, 0x29CF, 0x298D};
-constexpr u16 BoardFormSetClass = 1;
-constexpr u16 BoardFormSetSubclass = 0;
+constexpr std::array<u16, 9> StartPageForms{SetupForm::Main,     SetupForm::Tuning,  SetupForm::Advanced,
+                                            SetupForm::Tools,    SetupForm::Monitor, SetupForm::Boot,
+                                            SetupForm::Security, SetupForm::Exit,    SetupForm::Favourites};
 
 // A page on which only Esc reaches the function keys.
 constexpr PageFlags EscapeOnly = static_cast<PageFlags>(0x04);
@@ -59,7 +60,7 @@ void RequestStartPage()
     const Result<std::unique_ptr<SetupVariable>> settings = ReadVariableRecord<SetupVariable>(SetupSettings);
     if (!settings || (*settings)->startPage >= StartPageForms.size())
         return;
-    JumpToPage(BoardFormSetClass, BoardFormSetSubclass, StartPageForms[(*settings)->startPage]);
+    JumpToPage(SetupFormSetClass, SetupFormSetSubclass, StartPageForms[(*settings)->startPage]);
     // Setup is running already: the jump's request for it would only bring setup back after it ends.
     Post().setupRequested = false;
 }

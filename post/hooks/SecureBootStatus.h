@@ -5,9 +5,9 @@
 
 #include <array>
 
+#include "SetupForms.h"
 #include "core/support/Nvram.h"
 
-inline constexpr Guid SecureBootSetupGuid = "7B59104A-C00D-4158-87FF-F04D6396A915"_guid;
 inline constexpr Guid ImageSecurityDatabaseGuid = "D719B2CB-3D3A-4596-A3BC-DAD00E67656F"_guid;
 
 namespace Nv {
