@@ -1,6 +1,8 @@
 #include "core/forms/Expression.h"
 
+#include <cstddef>
 #include <cstring>
+#include <limits>
 
 #include "core/support/Format.h"
 
@@ -16,6 +18,15 @@ constexpr usize StackStep = 100;
 constexpr u64 FormsVersion = 0x0231;
 // TO_UINT reads a string of hex digits only as long as a 64-bit number holds it.
 constexpr usize MaxHexDigits = 16;
+// The one field of the opcodes that carry a constant, a format, flags or a string, after the header.
+constexpr usize OperandAt = sizeof(EfiIfrOpHeader);
+// Question and string ids are u16; a larger number names none.
+constexpr u64 LargestId = std::numeric_limits<u16>::max();
+// TO_STRING's formats from this one on write hex digits; FIND's format 1 ignores case; SPAN's flag 1 looks for the
+// first character outside the ranges.
+constexpr u8 FirstHexFormat = 2;
+constexpr u8 FindIgnoringCase = 1;
+constexpr u8 SpanOutsideRanges = 0x01;
 
 template <PlainValue T>
 Result<T> Field(const IfrOp& op, usize offset)
@@ -262,15 +273,14 @@ Result<ExpressionValue> ExpressionEvaluator::NewString(const String& text)
 // EFI_ABORTED when the reference cannot be decided, which ends the whole evaluation without a value.
 Result<u16> ExpressionEvaluator::QuestionRef3Page(const ExpressionContext& context, const IfrOp& op, bool& undecided)
 {
-    constexpr usize WithFormSet = 20;
-    if (op.Length() >= WithFormSet) {
-        const Guid formSet = TRY(Field<Guid>(op, 4));
+    if (op.Length() >= sizeof(EfiIfrQuestionRef3)) {
+        const Guid formSet = TRY(Field<Guid>(op, offsetof(EfiIfrQuestionRef3, formSet)));
         if (formSet != Guid{})
             if (const auto page = environment_.FindPageByFormSetGuid(formSet))
                 return *page;
     }
-    if (op.Length() >= 4) {
-        const StringId pathId = TRY(Field<StringId>(op, 2));
+    if (op.Length() >= offsetof(EfiIfrQuestionRef3, formSet)) {
+        const StringId pathId = TRY(Field<StringId>(op, offsetof(EfiIfrQuestionRef3, devicePath)));
         if (pathId != 0) {
             const auto path = environment_.Text(pathId);
             if (!path) {
@@ -307,21 +317,26 @@ EFI_STATUS ExpressionEvaluator::Step(const ExpressionContext& context, const Ifr
 
     switch (op.Opcode()) {
     case EqIdVal: {
-        const ExpressionValue left = TRY(QuestionValue(TRY(Field<QuestionId>(op, 2)), context.page));
-        const ExpressionValue right = ExpressionValue::Number(TRY(Field<u16>(op, 4)));
+        const ExpressionValue left =
+            TRY(QuestionValue(TRY(Field<QuestionId>(op, offsetof(EfiIfrEqIdVal, questionId))), context.page));
+        const ExpressionValue right = ExpressionValue::Number(TRY(Field<u16>(op, offsetof(EfiIfrEqIdVal, value))));
         return Push(ExpressionValue::Boolean(TRY(CompareValues(left, right, environment_)) == 0));
     }
     case EqIdId: {
-        const ExpressionValue left = TRY(QuestionValue(TRY(Field<QuestionId>(op, 2)), context.page));
-        const ExpressionValue right = TRY(QuestionValue(TRY(Field<QuestionId>(op, 4)), context.page));
+        const ExpressionValue left =
+            TRY(QuestionValue(TRY(Field<QuestionId>(op, offsetof(EfiIfrEqIdId, questionId1))), context.page));
+        const ExpressionValue right =
+            TRY(QuestionValue(TRY(Field<QuestionId>(op, offsetof(EfiIfrEqIdId, questionId2))), context.page));
         return Push(ExpressionValue::Boolean(TRY(CompareValues(left, right, environment_)) == 0));
     }
     case EqIdValList: {
-        const ExpressionValue left = TRY(QuestionValue(TRY(Field<QuestionId>(op, 2)), context.page));
-        const u16 count = TRY(Field<u16>(op, 4));
+        const ExpressionValue left =
+            TRY(QuestionValue(TRY(Field<QuestionId>(op, offsetof(EfiIfrEqIdValList, questionId))), context.page));
+        const u16 count = TRY(Field<u16>(op, offsetof(EfiIfrEqIdValList, listLength)));
         bool found = false;
         for (u16 i = 0; i < count; ++i)
-            found |= TRY(Field<u16>(op, 6 + 2 * usize{i})) == static_cast<u16>(left.AsNumber());
+            found |= TRY(Field<u16>(op, sizeof(EfiIfrEqIdValList) + sizeof(u16) * usize{i})) ==
+                     static_cast<u16>(left.AsNumber());
         return Push(ExpressionValue::Boolean(found));
     }
     case And:
@@ -399,7 +414,7 @@ EFI_STATUS ExpressionEvaluator::Step(const ExpressionContext& context, const Ifr
             return ExpressionValue::Number(op.Is(Divide) ? a / b : a % b);
         });
     case RuleRef: {
-        const u8 rule = TRY(Field<u8>(op, 2));
+        const u8 rule = TRY(Field<u8>(op, offsetof(EfiIfrRule, ruleId)));
         const auto expression = environment_.FindRule(rule, context.page);
         if (!expression || ruleDepth_ >= MaxRuleDepth || *ruleRuns_ >= MaxRuleRuns)
             return Push(ExpressionValue::Undefined());
@@ -417,11 +432,12 @@ EFI_STATUS ExpressionEvaluator::Step(const ExpressionContext& context, const Ifr
         return Push(inner.values_.back());
     }
     case QuestionRef1:
-        return Push(TRY(QuestionValue(TRY(Field<QuestionId>(op, 2)), context.page)));
+        return Push(
+            TRY(QuestionValue(TRY(Field<QuestionId>(op, offsetof(EfiIfrQuestionRef1, questionId))), context.page)));
     case QuestionRef2:
     case QuestionRef3: {
         const ExpressionValue id = TRY(Pop());
-        if (!id.IsNumber() || id.AsNumber() > 0xFFFF)
+        if (!id.IsNumber() || id.AsNumber() > LargestId)
             return EFI_NOT_FOUND;
         bool undecided = false;
         const u16 page = op.Is(QuestionRef3) ? TRY(QuestionRef3Page(context, op, undecided)) : context.page;
@@ -430,13 +446,13 @@ EFI_STATUS ExpressionEvaluator::Step(const ExpressionContext& context, const Ifr
         return Push(TRY(QuestionValue(static_cast<QuestionId>(id.AsNumber()), page)));
     }
     case Uint8:
-        return Push(ExpressionValue::Number(TRY(Field<u8>(op, 2)), IfrValueType::Number8));
+        return Push(ExpressionValue::Number(TRY(Field<u8>(op, OperandAt)), IfrValueType::Number8));
     case Uint16:
-        return Push(ExpressionValue::Number(TRY(Field<u16>(op, 2)), IfrValueType::Number16));
+        return Push(ExpressionValue::Number(TRY(Field<u16>(op, OperandAt)), IfrValueType::Number16));
     case Uint32:
-        return Push(ExpressionValue::Number(TRY(Field<u32>(op, 2)), IfrValueType::Number32));
+        return Push(ExpressionValue::Number(TRY(Field<u32>(op, OperandAt)), IfrValueType::Number32));
     case Uint64:
-        return Push(ExpressionValue::Number(TRY(Field<u64>(op, 2)), IfrValueType::Number64));
+        return Push(ExpressionValue::Number(TRY(Field<u64>(op, OperandAt)), IfrValueType::Number64));
     case True:
     case False:
         return Push(ExpressionValue::Boolean(op.Is(True)));
@@ -462,18 +478,18 @@ EFI_STATUS ExpressionEvaluator::Step(const ExpressionContext& context, const Ifr
         return Push(ExpressionValue::Number(StrToNumber(digits.substr(0, count), NumberBase::Hex)));
     }
     case ToString: {
-        const u8 format = TRY(Field<u8>(op, 2));
+        const u8 format = TRY(Field<u8>(op, OperandAt));
         const ExpressionValue value = TRY(Pop());
         if (value.type == IfrValueType::String)
             return Push(value);
         if (value.type == IfrValueType::Boolean)
             return Push(TRY(NewString(value.value.number8 ? u"True" : u"False")));
-        if (!value.IsNumber() || format > 3)
-            return EFI_INVALID_PARAMETER;
         static constexpr StringView Formats[] = {u"%ld", u"%ld", u"%lx", u"%lX"};
+        if (!value.IsNumber() || format >= std::size(Formats))
+            return EFI_INVALID_PARAMETER;
         const u64 n = value.AsNumber();
-        return Push(TRY(NewString(format < 2 ? FormatString(Formats[format], static_cast<i64>(n))
-                                             : FormatString(Formats[format], n))));
+        return Push(TRY(NewString(format < FirstHexFormat ? FormatString(Formats[format], static_cast<i64>(n))
+                                                          : FormatString(Formats[format], n))));
     }
     case ToBoolean: {
         const ExpressionValue value = TRY(Pop());
@@ -497,13 +513,13 @@ EFI_STATUS ExpressionEvaluator::Step(const ExpressionContext& context, const Ifr
         return Push(TRY(NewString(text.substr(index, length))));
     }
     case Find: {
-        const u8 format = TRY(Field<u8>(op, 2));
-        if (format > 1)
+        const u8 format = TRY(Field<u8>(op, OperandAt));
+        if (format > FindIgnoringCase)
             return EFI_INVALID_PARAMETER;
         const u64 start = TRY(PopNumber());
         ::String wanted = TRY(PopString());
         ::String text = TRY(PopString());
-        if (format == 1) {
+        if (format == FindIgnoringCase) {
             wanted = UpperAscii(wanted);
             text = UpperAscii(text);
         }
@@ -529,10 +545,10 @@ EFI_STATUS ExpressionEvaluator::Step(const ExpressionContext& context, const Ifr
         return Push(TRY(NewString(text.substr(at, end == ::String::npos ? ::String::npos : end - at))));
     }
     case StringRef1:
-        return Push(ExpressionValue::String(TRY(Field<StringId>(op, 2))));
+        return Push(ExpressionValue::String(TRY(Field<StringId>(op, OperandAt))));
     case StringRef2: {
         const ExpressionValue id = TRY(Pop());
-        if (!id.IsNumber() || id.AsNumber() > 0xFFFF)
+        if (!id.IsNumber() || id.AsNumber() > LargestId)
             return EFI_NOT_FOUND;
         const auto string = static_cast<StringId>(id.AsNumber());
         if (environment_.Text(string))
@@ -564,13 +580,13 @@ EFI_STATUS ExpressionEvaluator::Step(const ExpressionContext& context, const Ifr
     case This:
         return Push(TRY(QuestionValue(context.question, context.page)));
     case Span: {
-        const u8 flags = TRY(Field<u8>(op, 2));
+        const u8 flags = TRY(Field<u8>(op, OperandAt));
         const u64 start = TRY(PopNumber());
         const ::String ranges = TRY(PopString());
         const ::String text = TRY(PopString());
         if (text.empty() || start >= text.size())
             return EFI_INVALID_PARAMETER;
-        const bool wantInside = (flags & 1) == 0;
+        const bool wantInside = (flags & SpanOutsideRanges) == 0;
         for (usize at = start; at < text.size(); ++at) {
             bool inside = false;
             for (usize r = 0; r + 1 < ranges.size(); r += 2)

@@ -423,6 +423,14 @@ struct [[gnu::packed]] EfiIfrQuestionRef1 {
 };
 static_assert(sizeof(EfiIfrQuestionRef1) == 4);
 
+// Of the three lengths of QUESTION_REF3: the header alone, with the device path, and with the form set too.
+struct [[gnu::packed]] EfiIfrQuestionRef3 {
+    EfiIfrOpHeader header;
+    StringId devicePath;
+    Guid formSet;
+};
+static_assert(sizeof(EfiIfrQuestionRef3) == 20 && offsetof(EfiIfrQuestionRef3, formSet) == 4);
+
 // The value follows, as long as its type needs.
 struct [[gnu::packed]] EfiIfrDefaultHead {
     EfiIfrOpHeader header;
