@@ -24,6 +24,14 @@ constexpr u8 WarningColourIndex = 12;
 constexpr char16_t CarriageReturn = u'\r';
 constexpr i32 FieldCharWidth = 8;  // Columns of the field are counted in units of this many pixels.
 constexpr StringView Ellipsis = u"...";
+// A number takes up to three digits a byte of its value; a one-byte number is given room for four.
+constexpr u16 DigitsPerByte = 3;
+constexpr u16 OneByteLength = 4;
+// The most decimals that a prompt's escape can ask for.
+constexpr u64 MaxDecimals = 18;
+// The keys that type into the field: printable ASCII.
+constexpr char16_t FirstPrintable = 0x20;
+constexpr char16_t LastAscii = 0x7F;
 
 u64 NumberFrom(Bytes bytes)
 {
@@ -39,6 +47,7 @@ u64 NumericStep(const IfrOp& op)
     if (!head)
         return 0;
     const usize width = IfrNumericWidth(head->flags);
+    // The step follows the minimum and the maximum, each of the value's width.
     const usize at = sizeof(EfiIfrNumericHead) + 2 * width;
     if (op.Length() < at + width)
         return 0;
@@ -62,7 +71,7 @@ EditOptions ParseEditOptions(StringView prompt)
             options.autoValue = value != 0;
             break;
         case u'f':
-            options.decimals = static_cast<u8>(std::min<u64>(value, 18));
+            options.decimals = static_cast<u8>(std::min<u64>(value, MaxDecimals));
             break;
         case u'w':
             options.warnThreshold = value;
@@ -83,7 +92,7 @@ EFI_STATUS EditBoxControl::Initialize(const SetupControlRecord* source)
     TRY(SetupControl::Initialize(source));
     const u16 width = ValueWidth();
     if (maxLength_ == 0)
-        maxLength_ = width >= 2 ? static_cast<u16>(3 * width) : 4;
+        maxLength_ = width >= 2 ? static_cast<u16>(DigitsPerByte * width) : OneByteLength;
 
     const StringId prompt = PromptId();
     const auto english = prompt == 0 ? std::nullopt : FindHiiString(record.package, prompt, "en-US");
@@ -161,7 +170,8 @@ String EditBoxControl::ShownText() const
     if (text.size() <= visible)
         return text;
     const LayoutTable& table = Layout();
-    const i32 columns = (i32{table.controls.valueWidth} - table.button.textMarginX) / FieldCharWidth - 3;
+    const i32 columns = (i32{table.controls.valueWidth} - table.button.textMarginX) / FieldCharWidth -
+                        static_cast<i32>(Ellipsis.size());
     return text.substr(0, static_cast<usize>(std::max(columns, 0))) + String(Ellipsis);
 }
 
@@ -320,7 +330,7 @@ EFI_STATUS SetupNumericControl::Initialize(const SetupControlRecord* source)
     format_.base = display == IfrDisplayUintHex       ? NumericBase::Hex
                    : display == IfrDisplayUintDecimal ? NumericBase::Unsigned
                                                       : NumericBase::Signed;
-    maxLength_ = static_cast<u16>(width == 1 ? 4 : 3 * width);
+    maxLength_ = static_cast<u16>(width == 1 ? OneByteLength : DigitsPerByte * width);
     if (format_.base == NumericBase::Signed)
         ++maxLength_;
     TRY(EditBoxControl::Initialize(source));
@@ -499,7 +509,7 @@ EFI_STATUS SetupNumericControl::CommitValue(u64 value)
 EFI_STATUS SetupStringControl::Initialize(const SetupControlRecord* source)
 {
     TRY(EditBoxControl::Initialize(source));
-    maxLength_ = static_cast<u16>(ValueWidth() / 2);
+    maxLength_ = static_cast<u16>(ValueWidth() / sizeof(char16_t));
     const String text = edit_.Text();
     edit_.Reset(text, maxLength_ > 0 ? maxLength_ - 1u : 0u, false);
     maskChar_ = options_.masked ? MaskCharacter : 0;
@@ -565,7 +575,7 @@ EFI_STATUS SetupStringControl::HandleAction(ActionObject& action)
         break;
     }
     const char16_t character = action.key.character;
-    if (action.key.scanCode == ScanCode::Null && character >= 32 && character <= 127)
+    if (action.key.scanCode == ScanCode::Null && character >= FirstPrintable && character <= LastAscii)
         return EditBoxControl::HandleAction(action);
     return EFI_UNSUPPORTED;
 }
