@@ -17,6 +17,7 @@
 #include "platform/SpdData.h"
 #include "runtime/Hardware.h"
 #include "strings/EasyMode.h"
+#include "tools/fans/FanCurve.h"
 
 namespace {
 
@@ -274,17 +275,17 @@ void CycleCpuFanMode(u8 hardwareIndex)
         if (offset >= bytes.size())
             return false;
         u8& mode = bytes[offset];
-        switch (mode) {
-        case 0:
-            mode = 3;
+        switch (static_cast<FanMode>(mode)) {
+        case FanMode::Customize:
+            mode = u8(FanMode::Performance);
             break;
-        case 1:
-        case 2:
-        case 3:
+        case FanMode::Silent:
+        case FanMode::Standard:
+        case FanMode::Performance:
             mode = static_cast<u8>(mode + 1);
             break;
-        case 4:
-            mode = 1;
+        case FanMode::FullSpeed:
+            mode = u8(FanMode::Silent);
             break;
         default:
             break;
@@ -342,6 +343,12 @@ u16 GetXmpProfileCount()
     return data->xmpProfile2 != 0 ? 2 : 1;
 }
 
+// The map's base clocks are in thousandths of the standard one; up to the slow speed the memory takes the slow
+// speed map, and above the gear-down speed it runs without gear-down. In MT/s.
+constexpr u32 BaseClockScale = 1000;
+constexpr u32 SlowSpeed = 2400;
+constexpr u32 GearDownSpeed = 2133;
+
 void ApplyXmpSpeedMap()
 {
     Result<Buffer> read = ReadSetupSettings();
@@ -375,14 +382,14 @@ void ApplyXmpSpeedMap()
         if (effective == 0)
             effective = profileSpeed != 0 ? profileSpeed : spd->standardSpeed;
         if (const u16 baseClock = Field<u16>(setup, BaseClockOffset); baseClock != 0)
-            effective = effective * baseClock / 1000;
-        const bool slow = effective <= 2400;
+            effective = effective * baseClock / BaseClockScale;
+        const bool slow = effective <= SlowSpeed;
         setup[offsetof(SetupVariable, dramSpeedMapOverride)] = 0;
         setup[offsetof(SetupVariable, dramSpeedMap) + 0] = slow ? 1 : 0;
         setup[offsetof(SetupVariable, dramSpeedMap) + 1] = slow ? 2 : 0;
         setup[offsetof(SetupVariable, dramSpeedMap) + 2] = slow ? 2 : 0;
         setup[offsetof(SetupVariable, spreadSpectrum)] = 0;
-        if (effective > 2133)
+        if (effective > GearDownSpeed)
             setup[offsetof(SetupVariable, memoryGearDown)] = 0;
     }
     shared.value.reset();
@@ -424,13 +431,16 @@ u16 ReadFanSpeed(u8 fan)
     }};
     if (fan >= Counters.size())
         return 0;
-    SelectHwMonitorBank(0xF4, 0x04);
+    // The bits of the bank register that stay, the fans' bank, and the little noise that a stopped fan's counter shows.
+    constexpr u8 KeepOutsideBank = 0xF4;
+    constexpr u8 FanBank = 0x04;
+    constexpr u16 CounterNoise = 164;
+    SelectHwMonitorBank(KeepOutsideBank, FanBank);
     const u8 high = ReadHwMonitorRegister(Counters[fan][0]);
-    SelectHwMonitorBank(0xF4, 0x04);
+    SelectHwMonitorBank(KeepOutsideBank, FanBank);
     const u8 low = ReadHwMonitorRegister(Counters[fan][1]);
     const u16 speed = static_cast<u16>(high * 256 + low);
-    // A stopped fan's counter still shows a little noise.
-    return speed <= 164 ? 0 : speed;
+    return speed <= CounterNoise ? 0 : speed;
 }
 
 std::optional<String> FormatReading(i64 value, ReadingUnit unit, u8 decimals)
