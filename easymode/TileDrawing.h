@@ -12,6 +12,10 @@
 
 // The separators under the tiles' titles: a grey line over a black one.
 inline constexpr std::array<u32, 2> TitleSeparatorColours{0xBE656565, 0xFF000000};
+// Where a tile's panel icon stands, and how far the line under its title stays from the tile's sides.
+inline constexpr i32 PanelIconX = 6;
+inline constexpr i32 PanelIconY = 2;
+inline constexpr i32 TitleLineInset = 3;
 
 // A line two pixels high: row y in colours[0], row y + 1 in colours[1], whole pixels.
 void DrawTwoToneLine(Surface pixels, i32 x, i32 y, i32 width, const std::array<u32, 2>& colours);

@@ -88,8 +88,8 @@ private:
     void Paint(Surface pixels) const
     {
         const BootPriorityMetrics& metrics = layout->Pick(Metrics);
-        DrawPanelIcon(pixels, 6, 2);
-        DrawTwoToneLine(pixels, 3, metrics.titleBand, width - 6, TitleSeparatorColours);
+        DrawPanelIcon(pixels, PanelIconX, PanelIconY);
+        DrawTwoToneLine(pixels, TitleLineInset, metrics.titleBand, width - 2 * TitleLineInset, TitleSeparatorColours);
     }
 
     // While an item is dragged: the tile at once, and only its rectangle on the screen.

@@ -91,8 +91,8 @@ private:
     void Paint(Surface pixels) const
     {
         const CpuOcMetrics& metrics = layout->Pick(Metrics);
-        DrawPanelIcon(pixels, 6, 2);
-        DrawTwoToneLine(pixels, 3, metrics.titleBand, width - 6, TitleSeparatorColours);
+        DrawPanelIcon(pixels, PanelIconX, PanelIconY);
+        DrawTwoToneLine(pixels, TitleLineInset, metrics.titleBand, width - 2 * TitleLineInset, TitleSeparatorColours);
         const bool lit = panel->Has(SkinState::Highlighted) || focus;
         const LoadedImage& picture = pictures_[(shown_ != 0 ? 0 : 2) + (lit ? 1 : 0)];
         if (picture.pixels.Empty())

@@ -320,9 +320,9 @@ private:
     void Paint(Surface pixels) const
     {
         const FanMetrics& metrics = layout->Pick(Metrics);
-        DrawPanelIcon(pixels, 6, 2);
-        DrawTwoToneLine(pixels, 3, metrics.titleBand, width - 6, TitleSeparatorColours);
-        DrawTwoToneLine(pixels, 3, titleTop_ - 2, width - 6, TitleSeparatorColours);
+        DrawPanelIcon(pixels, PanelIconX, PanelIconY);
+        DrawTwoToneLine(pixels, TitleLineInset, metrics.titleBand, width - 2 * TitleLineInset, TitleSeparatorColours);
+        DrawTwoToneLine(pixels, TitleLineInset, titleTop_ - 2, width - 2 * TitleLineInset, TitleSeparatorColours);
 
         const FanInfoProtocol* info = FindProtocol<FanInfoProtocol>();
         const String rpm = u"RPM";

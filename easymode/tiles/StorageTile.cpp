@@ -276,8 +276,8 @@ private:
     void Paint(Surface pixels) const
     {
         const StorageMetrics& metrics = layout->Pick(Metrics);
-        DrawPanelIcon(pixels, 6, 2);
-        DrawTwoToneLine(pixels, 3, metrics.titleBand, width - 6, TitleSeparatorColours);
+        DrawPanelIcon(pixels, PanelIconX, PanelIconY);
+        DrawTwoToneLine(pixels, TitleLineInset, metrics.titleBand, width - 2 * TitleLineInset, TitleSeparatorColours);
         if (!grid_ || ports_.empty())
             return;
         const i32 margin = metrics.rowMargin;

@@ -100,16 +100,30 @@ GridShape ShapeFor(usize count)
     return {4, static_cast<u16>((count + 3) / 4)};
 }
 
+// The grid's panel in one colour each time, normal, highlighted and pressed, with orange text.
+constexpr SkinColours PanelLook(u32 colour)
+{
+    return {.outline = colour,
+            .innerOutline = colour,
+            .fill = colour,
+            .gradientMiddle = colour,
+            .gradientEnd = colour,
+            .text = 0xFF781E};
+}
+
 SkinColourSet PanelColours()
 {
-    return {{{0x1D1D1D, 0x1D1D1D, 0x1D1D1D, 0x1D1D1D, 0x1D1D1D, 0xFF781E},
-             {0x574008, 0x574008, 0x574008, 0x574008, 0x574008, 0xFF781E},
-             {0x1E1E1E, 0x1E1E1E, 0x1E1E1E, 0x1E1E1E, 0x1E1E1E, 0xFF781E}}};
+    return {PanelLook(0x1D1D1D), PanelLook(0x574008), PanelLook(0x1E1E1E)};
 }
 
 constexpr u32 GridColour = 0x1D1D1D;
 constexpr u32 NameColour = 0x948975;
 constexpr u32 FocusedNameColour = 0xEBE0CE;
+// A tool's button is its icon over its name, with half a line between them and this much room below.
+constexpr i32 NameRoom = 6;
+constexpr i32 FrameCornerRadius = 4;
+// PaintPart's percent of an icon drawn whole.
+constexpr i32 FullPercent = 100;
 
 // The grid: a translucent full-screen panel with a button per tool, and a frame around the selected one.
 class ToolsGridPopup : public SkinnedButton {
@@ -308,7 +322,7 @@ private:
             const i32 iconWidth = entry.normal.pixels.Width();
             const i32 iconHeight = entry.normal.pixels.Height();
             const i32 bw = std::max(iconWidth, textWidth);
-            const i32 bh = iconHeight + font_.height / 2 + font_.height + 6;
+            const i32 bh = iconHeight + font_.height / 2 + font_.height + NameRoom;
             auto button = CreateButton([](ButtonControl& pressed, ActionObject&) { pressed.pressedMark = true; }, 0, 0);
             if (!button || Failed((*button)->SetImage(ButtonImageMode::TwoStatesSized, static_cast<u16>(bw),
                                                       static_cast<u16>(bh))))
@@ -340,7 +354,7 @@ private:
         if (Failed(CreateOverlayLayer(frame_, LayerCallback::ClearDirtyAfterBlit, 0, 0, static_cast<u16>(frameWidth),
                                       static_cast<u16>(frameHeight))))
             return;
-        DrawStyledBox({.outline = FocusedNameColour}, 4, BoxStyle::RoundedOutline, frame_->Pixels());
+        DrawStyledBox({.outline = FocusedNameColour}, FrameCornerRadius, BoxStyle::RoundedOutline, frame_->Pixels());
     }
 
     std::span<ToolEntry> entries_;
@@ -497,17 +511,17 @@ private:
         if (!part)
             return;
         GetBufferRect(icon.pixels.View(), from, 0, part->View());
-        if (icon.hasAlpha && percent < 100)
+        if (icon.hasAlpha && percent < FullPercent)
             for (u32& pixel : part->Pixels())
-                pixel = (pixel & 0x00FFFFFF) | ((AlphaOf(pixel) * percent / 100) << 24);
+                pixel = (pixel & ColourMask) | ((AlphaOf(pixel) * percent / FullPercent) << 24);
         BlendBufferRect(part->View(), icon.hasAlpha, pixels, x, y);
     }
 
     void Paint(Surface pixels) const
     {
         const ToolsMetrics& metrics = layout->Pick(Metrics);
-        DrawPanelIcon(pixels, 6, 2);
-        DrawTwoToneLine(pixels, 3, metrics.titleBand, width - 6, TitleSeparatorColours);
+        DrawPanelIcon(pixels, PanelIconX, PanelIconY);
+        DrawTwoToneLine(pixels, TitleLineInset, metrics.titleBand, width - 2 * TitleLineInset, TitleSeparatorColours);
         if (visible_ == 0)
             return;
         const i32 iconY = layout->toolsIconRowOffset;
@@ -515,30 +529,30 @@ private:
         if (!sliding_ || step_ == 0) {
             for (u16 k = 0; k < visible_; ++k) {
                 const LoadedImage& icon = ImageOf(first_ + k);
-                PaintPart(pixels, icon, 0, icon.pixels.Width(), gap_ + k * (w + gap_), iconY, 100);
+                PaintPart(pixels, icon, 0, icon.pixels.Width(), gap_ + k * (w + gap_), iconY, FullPercent);
             }
             return;
         }
         // One frame of the slide: the leftmost icon leaves and fades, the others move left, the next comes in.
         const i32 s = step_;
         const i32 p = (w + gap_) / (SlideSteps + 1);
-        const i32 fade = 100 / SlideSteps;
+        const i32 fade = FullPercent / SlideSteps;
         for (u16 k = 0; k <= visible_; ++k) {
             const LoadedImage& icon = ImageOf(first_ + k);
             const i32 iw = icon.pixels.Width();
             if (k == 0) {
                 const i32 d = (SlideSteps - s) * p;
-                const u32 percent = static_cast<u32>(std::max(0, 100 - fade * s));
+                const u32 percent = static_cast<u32>(std::max(0, FullPercent - fade * s));
                 if (iw >= d)
                     PaintPart(pixels, icon, iw - d, d, 0, iconY, percent);
                 else
                     PaintPart(pixels, icon, 0, iw, d - iw, iconY, percent);
             } else if (k < visible_) {
-                PaintPart(pixels, icon, 0, iw, k * gap_ + (k - 1) * w + (SlideSteps - s) * p, iconY, 100);
+                PaintPart(pixels, icon, 0, iw, k * gap_ + (k - 1) * w + (SlideSteps - s) * p, iconY, FullPercent);
             } else {
                 const i32 count = std::min(iw, (s + 1) * p);
                 PaintPart(pixels, icon, 0, count, width + (SlideSteps - s) * p - w - gap_ - 1, iconY,
-                          static_cast<u32>(std::min(100, fade * s)));
+                          static_cast<u32>(std::min(i32{FullPercent}, fade * s)));
             }
         }
     }
