@@ -20,8 +20,8 @@ constexpr char16_t WidthlessMarkA = 0xFFF0;
 constexpr char16_t WidthlessMarkB = 0xFFF1;
 // A run of at most this many cells is cheaper to write whole than to cut.
 constexpr usize ShortRun = 10;
-constexpr std::array<u8, 8> ForegroundCodes{30, 34, 32, 36, 31, 35, 33, 37};
-constexpr std::array<u8, 8> BackgroundCodes{40, 44, 42, 46, 41, 45, 43, 47};
+constexpr std::array<u8, 8> ForegroundCodes = ForegroundColourCodes;
+constexpr std::array<u8, 8> BackgroundCodes = BackgroundColourCodes;
 // An attribute's background stands in its high nibble, its foreground in the low one, whose top bit makes it bright.
 constexpr u32 BackgroundShift = 4;
 constexpr u8 ForegroundBits = 0x0F;

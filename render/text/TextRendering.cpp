@@ -17,9 +17,13 @@ constexpr u32 PositionedBackground = 0x3C3C3C;
 // An escape's numbers are few; a longer run of digits and separators is no escape.
 constexpr usize MaxPositionEscape = 32;
 
+// A line is this much taller than its font; an Inset text starts this far in, and its layer is as much wider.
+constexpr i32 LineLeading = 6;
+constexpr i32 TextInset = 2;
+
 constexpr i32 LinePitch(u16 fontHeight)
 {
-    return fontHeight + 6;
+    return fontHeight + LineLeading;
 }
 
 StringView UpToTerminator(StringView text)
@@ -35,9 +39,10 @@ bool IsWidthMark(char16_t c)
 // The text with "..." after what fits four characters short of `fit`; with fewer than four, what fits.
 String CutWithEllipsis(StringView text, usize fit)
 {
-    if (fit < 4)
+    constexpr usize EllipsisRoom = 4;
+    if (fit < EllipsisRoom)
         return String(text.substr(0, fit));
-    String cut(text.substr(0, fit - 4));
+    String cut(text.substr(0, fit - EllipsisRoom));
     cut += u"...";
     return cut;
 }
@@ -104,7 +109,7 @@ EFI_STATUS LayOut(Lines& lines, u16 fontWidth, u16 fontHeight, TextFlags flags, 
             at += line.size() + 1;
             image = TRY(RenderString(line, fontWidth, fontHeight, colour));
         }
-        i32 x = Has(flags, TextFlags::Inset) ? 2 : 0;
+        i32 x = Has(flags, TextFlags::Inset) ? TextInset : 0;
         if (Has(flags, TextFlags::Centred))
             x = (buffer.width - image.Width()) / 2;
         else if (Has(flags, TextFlags::Right))
@@ -242,7 +247,7 @@ EFI_STATUS PendingLayers::Add(i32 x, i32 y, i32 width, i32 height, StringView te
     std::unique_ptr<Layer> layer;
     TRY(CreateLayer(layer));
     if (Has(flags, TextFlags::Inset))
-        width += 2;
+        width += TextInset;
     layer->SetPixels(TRY(RenderTextBuffer(text, fontWidth, fontHeight, flags, background, colour, width, height)));
     layer->composition.keyEnabled = false;
     layer->composition.perPixelAlpha = !ColorsDiffer(background, KeyColour);
@@ -349,7 +354,7 @@ std::vector<ColorSegment> SplitColorSegments(StringView text, u16 fontWidth, u16
             if (!colourEscape->second) {
                 current = colour;
             } else {
-                constexpr std::array<u8, 8> Codes{30, 34, 32, 36, 31, 35, 33, 37};
+                constexpr std::array<u8, 8> Codes = ForegroundColourCodes;
                 const auto found = std::ranges::find(Codes, *colourEscape->second);
                 u32 index = found == Codes.end() ? 0 : u32(found - Codes.begin());
                 if (const u8 attribute = colourEscape->first.value_or(0); attribute != 0xFF)
@@ -440,6 +445,7 @@ EFI_STATUS CreateEditFieldLayer(i32 x, i32 y, i32 width, i32 height, StringView 
     constexpr u32 SelectionBar = 0x14778A;
     constexpr u32 ThemedText = 0xC8C8C8;
     constexpr u32 White = 0xFFFFFF;
+    constexpr u32 FieldCaret = 0x070603;
 
     GraphicsContext* context = Graphics();
     if (!context)
@@ -464,13 +470,13 @@ EFI_STATUS CreateEditFieldLayer(i32 x, i32 y, i32 width, i32 height, StringView 
             boundary = FocusOutline;
         }
         FillToBoundary(view, view.Bounds(), FieldGrey, boundary);
-        caretColour = 0x070603;
+        caretColour = FieldCaret;
         if (!text.empty()) {
             const TextImage image =
                 field.plain ? TRY(RenderStringImage(text, fontWidth, fontHeight, FieldGrey, Black))
                             : TRY(RenderStringImage(text, fontWidth, fontHeight, SelectionBar, SelectedText));
             PutBufferRect(image.pixels.View(), view, layout.textInsetX,
-                          (height - fontHeight - 6) / 2 - image.ascent + fontHeight);
+                          (height - fontHeight - LineLeading) / 2 - image.ascent + fontHeight);
             caretX = layout.textInsetX;
         }
         layer->SetPixels(std::move(pixels));
@@ -502,7 +508,8 @@ EFI_STATUS CreateEditFieldLayer(i32 x, i32 y, i32 width, i32 height, StringView 
                                image.Width() + 2 * margin, image.Height() + 2 * margin};
                 FillRect(view.Sub(bar), SelectionBar);
             }
-            const i32 textY = (view.height - fontHeight - 6) / 2 + layout.editTextY - image.ascent + fontHeight;
+            const i32 textY =
+                (view.height - fontHeight - LineLeading) / 2 + layout.editTextY - image.ascent + fontHeight;
             BlendBufferRect(image.pixels.View(), true, view, textX, textY);
             caretX = textX;
         }
