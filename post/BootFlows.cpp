@@ -220,7 +220,7 @@ EFI_STATUS RunBootMenu()
     BootMenuState& menu = BootMenu();
     SetupVariableCache& cache = VariableCache();
     if (Succeeded(cache.Build(&cache.StandardDefaults()))) {
-        SetTextSize(40, 128);
+        SetTextSize(SetupTextSize.rows, SetupTextSize.columns);
         const u16 count = ReadVariable<u16>(Nv::BootNowCount).value_or(2);
         menu.names.clear();
         for (u16 index = 0; index < count; ++index) {

@@ -162,7 +162,7 @@ AccessLevel PromptPassword(EmptyAllowed emptyAllowed, usize& attemptsLeft)
     CallHook(HookCheckPostHotkeys);
     if (EfiSimpleTextInputProtocol* in = SystemTable().conIn)
         in->Reset(in, false);
-    SetTextSize(40, 128);
+    SetTextSize(SetupTextSize.rows, SetupTextSize.columns);
     ClearLogoScreen();
     OpenGraphicsScreen();
     const u32 installed = GetPasswordInstalledMask();

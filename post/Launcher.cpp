@@ -341,7 +341,7 @@ EFI_STATUS LaunchLoadOption(const DevicePath& path, Bytes optionalData, bool rep
         postState.Keep();
         return HandOff(path);
     }
-    SetTextSize(40, 128);
+    SetTextSize(SetupTextSize.rows, SetupTextSize.columns);
     if (IsLegacyPath(path)) {
         const EFI_STATUS status = LaunchLegacyPath(path);
         SignalProtocolEvent(Events::BootImageReturn);

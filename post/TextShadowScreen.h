@@ -25,7 +25,9 @@ struct TextScreenSize {
     usize rows = 40;
     usize columns = 128;
 };
-// What the screen falls back to in mode 0, which every console has.
+// The size that setup and the POST screens ask for, and what the screen falls back to in mode 0, which every
+// console has.
+inline constexpr TextScreenSize SetupTextSize{.rows = 40, .columns = 128};
 inline constexpr TextScreenSize StandardTextSize{.rows = 24, .columns = 80};
 
 // Where POST messages go, with their own cursor. Rows are inclusive; the right column is a limit.

@@ -247,7 +247,7 @@ EFI_STATUS RunSetup()
     Post().setupRequested = false;
     EnterUserInterfaceOnce();
     RequestStartPage();
-    SetTextSize(40, 128);
+    SetTextSize(SetupTextSize.rows, SetupTextSize.columns);
     const bool nested = session.depth > 1;
     if (!nested) {
         if (const EFI_STATUS status = LoadSetupState(); Failed(status))

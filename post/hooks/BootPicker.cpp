@@ -39,6 +39,7 @@ constexpr u16 LeftClickTicks = 5;
 constexpr u16 RightClickTicks = 3;
 constexpr u32 LeftPressedAlpha = 127;
 constexpr u32 RightPressedAlpha = 178;
+constexpr u32 FadeClicks = 10;
 
 // Text of the picker, drawn onto a copy of the background under it.
 void DrawLineOnto(Layer& layer, const Layer& background, StringView text, bool centred)
@@ -87,7 +88,7 @@ struct PickerScreen {
 
     PickerScreen()
     {
-        SetTextSize(40, 128);
+        SetTextSize(SetupTextSize.rows, SetupTextSize.columns);
         ClearLogoScreen();
         if (EfiSimpleTextOutputProtocol* out = SystemTable().conOut) {
             out->Reset(out, false);
@@ -95,15 +96,15 @@ struct PickerScreen {
             for (i32 mode = 0; out->mode && mode < out->mode->maxMode && !found; ++mode) {
                 usize columns = 0;
                 usize rows = 0;
-                if (Succeeded(out->QueryMode(out, static_cast<usize>(mode), &columns, &rows)) && columns == 128 &&
-                    rows == 40)
+                if (Succeeded(out->QueryMode(out, static_cast<usize>(mode), &columns, &rows)) &&
+                    columns == SetupTextSize.columns && rows == SetupTextSize.rows)
                     found = Succeeded(out->SetMode(out, static_cast<usize>(mode)));
             }
             if (!found) {
-                SetTextSize(24, 80);
+                SetTextSize(StandardTextSize.rows, StandardTextSize.columns);
                 out->SetMode(out, 0);
             }
-            ClearTextScreen(7);
+            ClearTextScreen(static_cast<u8>(TextAttribute(TextColor::LightGray, TextColor::Black)));
         }
         if (Failed(CreateGraphicsContext(GraphicsContext::Shape::DisplaySize)))
             return;
@@ -187,10 +188,10 @@ EFI_STATUS BootPickerWindow::Initialize()
     focus = chosen;
     if (chosen >= VisiblePlaces) {
         lastVisible = chosen;
-        firstVisible = static_cast<u16>(chosen - 3);
+        firstVisible = static_cast<u16>(chosen - (VisiblePlaces - 1));
     } else {
         firstVisible = 0;
-        lastVisible = 3;
+        lastVisible = VisiblePlaces - 1;
     }
     arrows_ = Count() > VisiblePlaces;
     return EFI_SUCCESS;
@@ -200,10 +201,10 @@ void BootPickerWindow::ScrollToFocus()
 {
     if (focus > lastVisible) {
         lastVisible = focus;
-        firstVisible = static_cast<u16>(focus - 3);
+        firstVisible = static_cast<u16>(focus - (VisiblePlaces - 1));
     } else if (focus < firstVisible) {
         firstVisible = focus;
-        lastVisible = static_cast<u16>(focus + 3);
+        lastVisible = static_cast<u16>(focus + (VisiblePlaces - 1));
     }
 }
 
@@ -370,7 +371,8 @@ EFI_STATUS BootPickerWindow::HandleAction(ActionObject& action)
         }
         const auto fade = [](u16& clicks, Layer* pressed) {
             if (pressed) {
-                pressed->composition.alpha = clicks >= 10 ? 0 : (10u - clicks) * 2550 / 100;
+                // Out over ten clicks, a tenth of 255 each.
+                pressed->composition.alpha = clicks >= FadeClicks ? 0 : (FadeClicks - clicks) * 2550 / 100;
                 pressed->dirty = true;
             }
             --clicks;

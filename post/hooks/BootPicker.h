@@ -41,7 +41,7 @@ public:
     u16 chosen;
     u16 focus;
     u16 firstVisible = 0;
-    u16 lastVisible = 3;
+    u16 lastVisible = VisiblePlaces - 1;
 
     // The countdown's one-second timer only counts; the window shows the new value at the next tick of its loop.
     // Without a timer there is no countdown: the picker waits for a choice.
