@@ -127,7 +127,7 @@ void ShowFlowMessage(const BootFlowRow& row)
             rows = 24;
         }
         SetTextSize(rows, columns);
-        ClearTextScreen(0x07);
+        ClearTextScreen(u8{PlainTextAttribute});
     }
     ShowTimedInfoBox(u"", LoadHiiString(row.messageId).c_str(), row.messageSeconds, nullptr);
 }

@@ -23,6 +23,7 @@
 #include "strings/Controls.h"
 #include "strings/PostFlow.h"
 #include "uefi/SimpleTextIn.h"
+#include "uefi/SimpleTextOut.h"
 #include "ui/dialogs/MessageBox.h"
 #include "ui/dialogs/StringPopup.h"
 
@@ -186,7 +187,7 @@ AccessLevel PromptPassword(EmptyAllowed emptyAllowed, usize& attemptsLeft)
         SendStatusCode(StatusCodeKind::MajorError, StatusCode::ReadyToBoot);
         ShowInvalidPassword(LoadHiiString(Str::SystemStop), false);
     } else {
-        ClearTextScreen(0x07);
+        ClearTextScreen(u8{PlainTextAttribute});
         FlushShadowScreen();
         if ((installed & 2) == 0)
             level = AccessLevel::Administrator;

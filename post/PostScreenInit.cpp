@@ -179,7 +179,7 @@ void SwitchToTextPostScreen()
         SetConsoleTextMode();
     const TextScreenSize mode = TextSize();
     out->EnableCursor(out, false);
-    out->SetAttribute(out, 0x07);
+    out->SetAttribute(out, PlainTextAttribute);
     out->ClearScreen(out);
     if (state >= PostState::BootMenu) {
         InvalidateBgrt();

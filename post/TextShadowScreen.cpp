@@ -11,7 +11,7 @@
 
 namespace {
 
-constexpr u8 DefaultAttribute = static_cast<u8>(TextAttribute(TextColor::LightGray, TextColor::Black));
+constexpr u8 DefaultAttribute = u8{PlainTextAttribute};
 // A cell put up on its own is white.
 constexpr u8 PutCellAttribute = static_cast<u8>(TextAttribute(TextColor::White, TextColor::Black));
 constexpr char16_t Blank = u' ';

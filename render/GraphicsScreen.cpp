@@ -19,7 +19,6 @@ namespace {
 // The colour under the control list until the first flush has taken its snapshot; it never shows.
 constexpr u32 SnapshotFill = 0x77FFFF;
 constexpr i32 BackdropBlur = 5;
-constexpr usize TextAttribute = 0x07;  // Light grey on black.
 
 // Enough for the parts above the screen that keep what they drew.
 constexpr usize CloseHandlerCount = 4;
@@ -60,7 +59,7 @@ void ResetTextConsole()
     if (!out)
         return;
     out->Reset(out, false);
-    out->SetAttribute(out, TextAttribute);
+    out->SetAttribute(out, PlainTextAttribute);
     out->ClearScreen(out);
     out->EnableCursor(out, false);
 }

@@ -43,9 +43,7 @@ constexpr std::array<u16, 9> StartPageForms{SetupForm::Main,     SetupForm::Tuni
                                             SetupForm::Tools,    SetupForm::Monitor, SetupForm::Boot,
                                             SetupForm::Security, SetupForm::Exit,    SetupForm::Favourites};
 
-// A page on which only Esc reaches the function keys.
-constexpr PageFlags EscapeOnly = static_cast<PageFlags>(0x04);
-constexpr u8 RepaintAttribute = 0x1F;
+constexpr u8 RepaintAttribute = static_cast<u8>(TextAttribute(TextColor::White, TextColor::Blue));
 
 struct SetupSession {
     u32 depth = 0;  // Runs of the loop that have not returned: more than one when setup was entered from inside it.
@@ -170,7 +168,7 @@ bool OfferAction(ApplicationObject& application, PageObject& page)
     ActionObject& action = *application.action;
     if (page.HandleAction(action) == EFI_SUCCESS)
         return true;
-    if (action.IsKey() && Has(page.pageData.flags, EscapeOnly) && action.Code() != ActionCode::Escape) {
+    if (action.IsKey() && Has(page.pageData.flags, PageFlags::EscapeOnly) && action.Code() != ActionCode::Escape) {
         action.ClearAction();
         return false;
     }

@@ -38,7 +38,8 @@ static_assert(sizeof(PackageCheckEntry) == 8);
 
 enum class PageFlags : u32 {
     None = 0,
-    Hidden = 0x01,  // Only reached through a reference, never shown by itself.
+    Hidden = 0x01,      // Only reached through a reference, never shown by itself.
+    EscapeOnly = 0x04,  // Only Esc reaches the function keys.
     Modal = 0x10,
     SpecialClass = 0x20,
     FromFormMap = 0x40,

@@ -27,6 +27,8 @@ constexpr usize TextAttribute(TextColor foreground, TextColor background)
 {
     return static_cast<usize>(foreground) | (static_cast<usize>(background) << 4);
 }
+// Light grey on black, what a console starts with.
+inline constexpr usize PlainTextAttribute = TextAttribute(TextColor::LightGray, TextColor::Black);
 
 struct EfiSimpleTextOutputMode {
     i32 maxMode;

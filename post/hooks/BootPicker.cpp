@@ -104,7 +104,7 @@ struct PickerScreen {
                 SetTextSize(StandardTextSize.rows, StandardTextSize.columns);
                 out->SetMode(out, 0);
             }
-            ClearTextScreen(static_cast<u8>(TextAttribute(TextColor::LightGray, TextColor::Black)));
+            ClearTextScreen(u8{PlainTextAttribute});
         }
         if (Failed(CreateGraphicsContext(GraphicsContext::Shape::DisplaySize)))
             return;

@@ -36,7 +36,7 @@ constexpr i32 ScreenMargin = 20;
 // The progress bar is centred in its row as if the row held a line of this height.
 constexpr i32 ProgressLineHeight = 19;
 constexpr usize MaximumOptions = 4;
-constexpr u8 TextScreenAttribute = static_cast<u8>(TextAttribute(TextColor::LightGray, TextColor::Black));
+constexpr u8 TextScreenAttribute = u8{PlainTextAttribute};
 constexpr Duration FlushRetry = Milliseconds(10);
 // A progress box counts in percent.
 constexpr u32 PercentTotal = 100;
