@@ -26,7 +26,8 @@ namespace {
 
 constexpr u16 SelectorWidth = 128;
 constexpr u16 ScreenEdge = 16;
-constexpr WindowStyle ListStyle = static_cast<WindowStyle>(0xEB);
+// The usual window, without blurring the screen behind it.
+constexpr WindowStyle ListStyle = WindowStyle::Default & ~WindowStyle::Backdrop;
 constexpr u32 ListColour = 0x2F2B31;
 // The list's title is the same in every language.
 constexpr StringView ListTitle = u"Language";
