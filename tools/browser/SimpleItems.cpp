@@ -20,6 +20,30 @@ namespace {
 
 constexpr u8 PollTicks = 8;
 
+// PCI configuration registers: the vendor id (all ones where no device answers), the command register, the
+// subclass, and the first two base address registers; a command that turns on memory decoding and bus mastering;
+// the display subclass of "other" controllers; the flag bits of a base address.
+constexpr u8 PciVendorId = 0x00;
+constexpr u8 PciCommand = 0x04;
+constexpr u8 PciSubclass = 0x0A;
+constexpr u8 PciBar0 = 0x10;
+constexpr u8 PciBar1 = 0x14;
+constexpr u32 NoPciDevice = 0xFFFFFFFF;
+constexpr u16 MemoryAndBusMaster = 0x6;
+constexpr u8 OtherDisplaySubclass = 0x80;
+constexpr u32 BarFlagBits = 0xFF;
+// The audio controller's registers: global control, whose bit 0 takes the controller out of reset, and the
+// immediate command interface's command, response and status; writing both status bits clears them. A pin sense
+// answer with its top bit set finds a jack plugged in. The codec is given a millisecond for each step.
+constexpr u32 GlobalControl = 0x08;
+constexpr u32 ControllerRunning = 1;
+constexpr u32 ImmediateCommand = 0x60;
+constexpr u32 ImmediateResponse = 0x64;
+constexpr u32 ImmediateStatus = 0x68;
+constexpr u32 ClearImmediateStatus = 3;
+constexpr u32 PresenceDetected = 0x80000000;
+constexpr u64 CodecStepMicroseconds = 1000;
+
 void Stall(u64 microseconds)
 {
     BootServices().Stall(microseconds);
@@ -183,7 +207,8 @@ EFI_STATUS BrowserVideoPortItem::Initialize(SystemBrowserPage&)
     if (auto* bios = FindProtocol<EfiLegacyBiosProtocol>()) {
         const PciLocation at{static_cast<u8>(locator1 >> 16), static_cast<u8>(locator1 >> 8),
                              static_cast<u8>(locator1)};
-        if (ReadPciConfig32(at, 0) != 0xFFFFFFFF && ReadPciConfig8(at, 0x0A) != 0x80) {
+        if (ReadPciConfig32(at, PciVendorId) != NoPciDevice &&
+            ReadPciConfig8(at, PciSubclass) != OtherDisplaySubclass) {
             LegacyRegisterSet registers{};
             registers.eax = 0x5F64;
             registers.ebx = 2 << 8;  // BH.
@@ -213,13 +238,13 @@ EFI_STATUS BrowserAudioJackItem::Initialize(SystemBrowserPage&)
 {
     refreshCountdown = PollTicks;
     if (const auto bus = GetSlotBusNumber(static_cast<u8>(locator1 >> 16))) {
-        const u32 bar = ReadPciConfig32(LocationOf(locator1, *bus), 0x10);
+        const u32 bar = ReadPciConfig32(LocationOf(locator1, *bus), PciBar0);
         // An absent controller answers all ones, and is left alone.
         if (IsUsableBar(bar)) {
-            base = bar & ~0xFFu;
+            base = bar & ~BarFlagBits;
             constexpr PciLocation ChipsetAudio{0, 31, 3};
-            WritePciConfig32(ChipsetAudio, 0x14, 0);
-            WritePciConfig16(ChipsetAudio, 0x04, ReadPciConfig16(ChipsetAudio, 0x04) | 0x6);
+            WritePciConfig32(ChipsetAudio, PciBar1, 0);
+            WritePciConfig16(ChipsetAudio, PciCommand, ReadPciConfig16(ChipsetAudio, PciCommand) | MemoryAndBusMaster);
         }
     }
     return ControlBase::Initialize(nullptr);
@@ -228,18 +253,18 @@ EFI_STATUS BrowserAudioJackItem::Initialize(SystemBrowserPage&)
 bool BrowserAudioJackItem::ReadPinSense() const
 {
     // The controller's immediate command interface: the verb goes out, the codec's answer comes back.
-    WriteRegister(base, 0x08, ReadRegister(base, 0x08) | 1);
-    ReadRegister(base, 0x60);
-    Stall(1000);
-    WriteRegister(base, 0x60, static_cast<u32>(locator2));
-    Stall(1000);
-    ReadRegister(base, 0x60);
-    WriteRegister(base, 0x68, 3);
-    Stall(1000);
-    ReadRegister(base, 0x60);
-    const u32 response = ReadRegister(base, 0x64);
-    Stall(1000);
-    return response == 0x80000000;
+    WriteRegister(base, GlobalControl, ReadRegister(base, GlobalControl) | ControllerRunning);
+    ReadRegister(base, ImmediateCommand);
+    Stall(CodecStepMicroseconds);
+    WriteRegister(base, ImmediateCommand, static_cast<u32>(locator2));
+    Stall(CodecStepMicroseconds);
+    ReadRegister(base, ImmediateCommand);
+    WriteRegister(base, ImmediateStatus, ClearImmediateStatus);
+    Stall(CodecStepMicroseconds);
+    ReadRegister(base, ImmediateCommand);
+    const u32 response = ReadRegister(base, ImmediateResponse);
+    Stall(CodecStepMicroseconds);
+    return response == PresenceDetected;
 }
 
 EFI_STATUS BrowserAudioJackItem::HandleAction(ActionObject& action)
