@@ -27,7 +27,7 @@
 
 namespace {
 
-constexpr usize WhiteOnBlack = 0x0F;
+constexpr usize WhiteOnBlack = TextAttribute(TextColor::White, TextColor::Black);
 // The shell interfaces that a started image may bring up: the old one and today's.
 constexpr Guid OldShellInterface = "47C7B223-C42A-11D2-8E57-00A0C969723B"_guid;
 constexpr Guid ShellProtocol = "6302D008-7F9B-4F30-87AC-60C9FEF5DA4E"_guid;
@@ -170,7 +170,7 @@ std::optional<String> SerialNumberOf(EfiUsbIoProtocol& usb, const EfiUsbDeviceDe
         return std::nullopt;
     u16* languages = nullptr;
     u16 tableSize = 0;
-    if (Failed(usb.UsbGetSupportedLanguages(&usb, &languages, &tableSize)) || !languages || tableSize < 2)
+    if (Failed(usb.UsbGetSupportedLanguages(&usb, &languages, &tableSize)) || !languages || tableSize < sizeof(u16))
         return std::nullopt;
     char16_t* text = nullptr;
     if (Failed(usb.UsbGetStringDescriptor(&usb, languages[0], device.strSerialNumber, &text)) || !text)

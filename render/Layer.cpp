@@ -3,6 +3,7 @@
 #include <algorithm>
 #include <bit>
 #include <cstring>
+#include <limits>
 #include <span>
 #include <vector>
 
@@ -571,8 +572,8 @@ bool Compositor::PausePointerAndDrawSprite()
     if (!link.sprite)
         return paused;
     const ConstSurface sprite = ConstSurface::Packed(link.sprite, link.spriteWidth, link.spriteHeight);
-    const Rect at{i32(std::min<u32>(*link.x, 0x7FFFFFFF)), i32(std::min<u32>(*link.y, 0x7FFFFFFF)), sprite.width,
-                  sprite.height};
+    const Rect at{i32(std::min<u32>(*link.x, std::numeric_limits<i32>::max())),
+                  i32(std::min<u32>(*link.y, std::numeric_limits<i32>::max())), sprite.width, sprite.height};
     // Where the sprite was drawn last, the blit buffer gets the composed pixels back first.
     RefreshBlitBuffer(context_.spriteRect_);
     context_.spriteRect_ = at.Intersect(context_.Bounds());
