@@ -21,7 +21,7 @@ namespace {
 constinit EasyModePage* activePage = nullptr;
 
 // Where each key leads: the first map while the CPU EZ OC tile takes part, the second leaves it out of every path.
-// Rows are found by their first value.
+// Rows are found by their first value. The columns: self, up, down, left, right, next (Tab).
 constexpr std::array<EasyFocusRow, TileCount> FocusMapWithCpuOc{{
     {0, 0, 3, 0, 1, 1},
     {1, 1, 4, 0, 2, 2},
@@ -64,17 +64,15 @@ void Capture(ApplicationObject&, HotkeyObject&)
 
 // The page's own function keys; F12 captures the screen as it does everywhere in setup.
 constexpr std::array<HotkeyRow, 7> EasyHotkeyTable{{
-    {ScanCode::F10, 0, 0, EasySaveAndExitKey, 0},
-    {ScanCode::F7, 0, 0, EasyDiscardKey, 0},
-    {ScanCode::F9, 0, 0, EasyLoadDefaultsKey, 0},
-    {ScanCode::F1, 0, 0, EasyHelpKey, 1},
-    {ScanCode::F6, 0, 0, ToggleEasyModeHandler, 0},
-    {ScanCode::Escape, 0, 0, EasyEscapeKey, 0},
-    {ScanCode::F12, 0, 0, Capture, 0},
+    {.scanCode = ScanCode::F10, .character = 0, .shiftPattern = 0, .handler = EasySaveAndExitKey, .flag = 0},
+    {.scanCode = ScanCode::F7, .character = 0, .shiftPattern = 0, .handler = EasyDiscardKey, .flag = 0},
+    {.scanCode = ScanCode::F9, .character = 0, .shiftPattern = 0, .handler = EasyLoadDefaultsKey, .flag = 0},
+    {.scanCode = ScanCode::F1, .character = 0, .shiftPattern = 0, .handler = EasyHelpKey, .flag = 1},
+    {.scanCode = ScanCode::F6, .character = 0, .shiftPattern = 0, .handler = ToggleEasyModeHandler, .flag = 0},
+    {.scanCode = ScanCode::Escape, .character = 0, .shiftPattern = 0, .handler = EasyEscapeKey, .flag = 0},
+    {.scanCode = ScanCode::F12, .character = 0, .shiftPattern = 0, .handler = Capture, .flag = 0},
 }};
 
-// The help box lists the keys in columns: its text is laid out as it stands.
-constexpr u8 HelpBoxType = 17;
 // About once a second with the page's 50 ms tick.
 constexpr u8 SlowTickCount = 20;
 constexpr u32 NoTile = 0xFFFFFFFF;

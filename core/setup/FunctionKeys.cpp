@@ -17,9 +17,6 @@
 
 namespace {
 
-// The help box lists the keys in columns: its text is laid out as it stands.
-constexpr u8 HelpBoxType = 17;
-
 // The first page is the one without a form: these keys have nothing to act on there.
 bool OnAFormPage(const ApplicationObject& application)
 {

@@ -32,6 +32,10 @@ constexpr MessageBoxType BoxTypeOf(u8 type)
 {
     return static_cast<MessageBoxType>(type & 0x0F);
 }
+// The type of setup's and the easy page's help boxes, whose key lists stand in columns laid out as the text has
+// them: an Ok box, with a high bit that the box does not read.
+inline constexpr u8 HelpBoxType = 17;
+static_assert(BoxTypeOf(HelpBoxType) == MessageBoxType::Ok);
 
 // The answer of a box: the first button (Ok, Yes) or option 0; the second (Cancel, No) and every cancel; a Choice
 // box's option; or that the box was not shown.
