@@ -1,16 +1,18 @@
 #include "post/KeyOptions.h"
 
 #include <algorithm>
+#include <utility>
 
 #include "core/support/Firmware.h"
 #include "core/support/Format.h"
 #include "core/support/Nvram.h"
 #include "post/OptionRecords.h"
 #include "post/VariableNames.h"
+#include "uefi/SimpleTextInEx.h"
 
 namespace {
 
-constexpr u32 ShiftStateValid = 0x80000000;
+constexpr u32 ShiftStateValid = std::to_underlying(KeyShiftState::Valid);
 
 struct ModifierBit {
     u32 keyData;

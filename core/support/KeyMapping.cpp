@@ -1,14 +1,23 @@
 #include "core/support/KeyMapping.h"
 
 #include <array>
+#include <utility>
+
+#include "uefi/SimpleTextInEx.h"
 
 namespace {
 
-constexpr u32 ShiftStateValid = 0x80000000;
-constexpr u32 EitherShift = ShiftStateValid | 0x03;
+constexpr u32 ShiftStateValid = std::to_underlying(KeyShiftState::Valid);
+constexpr u32 EitherShift =
+    std::to_underlying(KeyShiftState::Valid | KeyShiftState::RightShift | KeyShiftState::LeftShift);
 
-// The pairs whose either side meets a pattern that names both.
-constexpr u32 ModifierPairs[] = {0x03, 0x0C, 0x30, 0xC0};
+// The pairs whose either side meets a pattern that names both: the shift, control, alt and logo keys.
+constexpr u32 ModifierPairs[] = {
+    std::to_underlying(KeyShiftState::RightShift | KeyShiftState::LeftShift),
+    std::to_underlying(KeyShiftState::RightControl | KeyShiftState::LeftControl),
+    std::to_underlying(KeyShiftState::RightAlt | KeyShiftState::LeftAlt),
+    std::to_underlying(KeyShiftState::RightLogo | KeyShiftState::LeftLogo),
+};
 
 struct KeyMapRow {
     ActionCode action;
