@@ -788,11 +788,6 @@ EFI_STATUS FileBrowserDialog::SelectDisk()
         ended = true;
     });
 
-    // The screen behind the list, blurred and darkened, and put back when the list goes. What waits to be drawn is
-    // drawn first, under the cover.
-    auto saved = TRY(CreateLayerFromScreen(Graphics()->Bounds()));
-    FlushLayers();
-    ShowVolumeCover(saved->Pixels());
     std::unique_ptr<Layer> frame;
     TRY(CreateLayer(frame));
     frame->x = list->x;
@@ -801,6 +796,11 @@ EFI_STATUS FileBrowserDialog::SelectDisk()
     frame->composition.keyEnabled = false;
     frame->SetPixels(
         TRY(GradientImage(list->width, list->height, PlainGradient, 0, 0, VolumeListTop, VolumeListBottom)));
+    // The screen behind the list, blurred and darkened, and put back when the list goes; nothing between can fail
+    // and leave the cover on the screen. What waits to be drawn is drawn first, under the cover.
+    auto saved = TRY(CreateLayerFromScreen(Graphics()->Bounds()));
+    FlushLayers();
+    ShowVolumeCover(saved->Pixels());
     QueueLayer(*frame);
     FlushLayers();
     list->focus = true;

@@ -78,6 +78,16 @@ protected:
         return status;
     }
 
+    // Of the rows from `top` down, in red, green and blue.
+    static usize DifferingPixels(ConstSurface shown, ConstSurface wanted, i32 top)
+    {
+        usize count = 0;
+        for (i32 row = top; row < shown.height; ++row)
+            for (i32 column = 0; column < shown.width; ++column)
+                count += ((shown.At(column, row) ^ wanted.At(column, row)) & 0xFFFFFF) != 0;
+        return count;
+    }
+
     hosted::FileTree* stick = nullptr;
     ByteList written = New;
     ByteList loaded;
@@ -245,16 +255,6 @@ TEST_F(FileDialog, TheDiskBarListsTheVolumesAndTabCyclesTheParts)
 class WideFileDialog : public FileDialog {
 protected:
     WideFileDialog() : FileDialog(3) {}
-
-    // Of the rows from `top` down, in red, green and blue.
-    static usize DifferingPixels(ConstSurface shown, ConstSurface wanted, i32 top)
-    {
-        usize count = 0;
-        for (i32 row = top; row < shown.height; ++row)
-            for (i32 column = 0; column < shown.width; ++column)
-                count += ((shown.At(column, row) ^ wanted.At(column, row)) & 0xFFFFFF) != 0;
-        return count;
-    }
 };
 
 // At 1920 x 1080 the screen behind the list of volumes is covered by its blur, darkened, as the whole screen blurred at
@@ -285,6 +285,32 @@ TEST_F(WideFileDialog, TheVolumeListCoversTheScreenWithItsBlurHoldingOneCopyOfTh
     ASSERT_TRUE(Finished());
     EXPECT_FALSE(dialog->HasVolume());
     EXPECT_EQ(DifferingPixels(screen.screenCopy.View(), before->View(), 0), 0u);
+}
+
+// Whichever allocation of opening the list of volumes fails, a band of its cover among them, the dialog goes on,
+// and Esc leaves the screen as it was.
+TEST_F(FileDialog, AFailedAllocationOfTheVolumeListLeavesTheScreenAsItWas)
+{
+    auto dialog = Make(true, u"*.BIN");
+    FlushLayers();
+    auto before = PixelImage::CopyOf(Graphics()->screenCopy.View());
+    ASSERT_TRUE(before);
+    const auto openAndLeave = [&] {
+        Open([&] { static_cast<void>(dialog->HandleAction(Enter())); });
+        machine_.Pool().StopFailing();
+        if (!Finished())
+            Press({k::Escape});
+    };
+    const usize mark = machine_.Pool().Mark();
+    openAndLeave();
+    const usize allocations = machine_.Pool().Mark() - mark;
+    ASSERT_GT(allocations, 12u) << "a band of the cover at a time";
+    for (usize failing = 0; failing < allocations; ++failing) {
+        machine_.Pool().FailNext(1, failing);
+        openAndLeave();
+        ASSERT_TRUE(Finished()) << "allocation " << failing;
+        EXPECT_EQ(DifferingPixels(Graphics()->screenCopy.View(), before->View(), 0), 0u) << "allocation " << failing;
+    }
 }
 
 TEST_F(FileDialog, BrowsingAgainAndAgainReusesTheRowsStrings)
