@@ -11,8 +11,6 @@ namespace {
 
 constexpr i32 MinimumWidth = 1024;
 constexpr i32 MinimumHeight = 768;
-// The firmware's own timer tick, which a running pointer makes faster.
-constexpr u64 SlowTimerTick = 549183;
 
 std::unique_ptr<GraphicsContext>& CurrentContext()
 {

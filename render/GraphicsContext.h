@@ -129,6 +129,10 @@ private:
 // The context of the open screen, or null.
 GraphicsContext* Graphics();
 
+// The timer's tick in 100 ns units: about 1 ms while the pointer runs, the firmware's own otherwise.
+inline constexpr u64 FastTimerTick = 9999;
+inline constexpr u64 SlowTimerTick = 549183;
+
 // The open screen's layout table; null without a screen, or on one that has none yet.
 inline const LayoutTable* CurrentLayout()
 {

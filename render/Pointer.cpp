@@ -8,10 +8,6 @@
 
 namespace {
 
-// In 100 ns units: about 1 ms while the pointer runs, the firmware's own tick otherwise.
-constexpr u64 FastTimerTick = 9999;
-constexpr u64 SlowTimerTick = 549183;
-
 MousePointerProtocol*& Service()
 {
     static constinit MousePointerProtocol* service = nullptr;

@@ -25,7 +25,6 @@ namespace {
 constexpr u32 BackgroundColour = 0x1D1D1D;
 constexpr u32 TextColour = 0xF5F5F5;
 constexpr u16 PickerFont = 18;
-constexpr u64 FastTimerTick = 9999;
 constexpr Rect TitleRect{70, 135, 500, 50};
 constexpr i32 NamesTop = 486;
 constexpr i32 NamesHeight = 50;

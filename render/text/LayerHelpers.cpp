@@ -13,7 +13,6 @@ constexpr StringView GuidPrefix = u"FFSGUID:";
 constexpr usize GuidTextLength = 36;
 constexpr i32 SeparatorRows = 4;
 
-constexpr u32 GrayedText = 0x828282;
 constexpr u32 FocusedText = 0x00FCFF;
 constexpr u32 FocusedBackground = 0x14778A;
 constexpr u32 PlainText = 0xFFFFFF;
@@ -148,7 +147,7 @@ EFI_STATUS DrawControlText(i32 x, i32 y, i32 width, i32 height, StringView text,
     u32 colour = PlainText;
     u32 background = KeyColour;
     if (controlFlags & ControlGrayedOut) {
-        colour = GrayedText;
+        colour = GrayedTextColour;
     } else if (focused) {
         colour = FocusedText;
         background = FocusedBackground;

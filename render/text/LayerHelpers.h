@@ -26,6 +26,8 @@ EFI_STATUS DrawTextWithAttribute(i32 x, i32 y, StringView text, u16 fontWidth, u
 
 // A setup control's prompt or value: grey when grayed out, the focus colours when focused, else white.
 inline constexpr u32 ControlGrayedOut = 0x1000;
+// The text of a grayed-out control, wherever it is drawn.
+inline constexpr u32 GrayedTextColour = 0x828282;
 EFI_STATUS DrawControlText(i32 x, i32 y, i32 width, i32 height, StringView text, u16 fontWidth, u16 fontHeight,
                            bool focused, u32 controlFlags);
 

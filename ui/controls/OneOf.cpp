@@ -19,7 +19,6 @@
 
 namespace {
 
-constexpr u32 GrayedText = 0x828282;
 constexpr u32 ValueText = 0xC8C8C8;
 constexpr u32 FocusedValueText = 0x00FCFF;
 constexpr StringView Ellipsis = u"...";
@@ -170,8 +169,8 @@ EFI_STATUS SetupOneOfControl::DrawValue(String text, StringView brackets, bool g
     }
     valueText_ = brackets.size() == 2 ? brackets.front() + text + brackets.back() : std::move(text);
 
-    valueButton_->SetFillColors(0, 0, 0, 0, 0, 0, 0, grayed ? GrayedText : ValueText,
-                                grayed ? GrayedText : FocusedValueText);
+    valueButton_->SetFillColors(0, 0, 0, 0, 0, 0, 0, grayed ? GrayedTextColour : ValueText,
+                                grayed ? GrayedTextColour : FocusedValueText);
     valueButton_->SetPosition(static_cast<u16>(x + layout.controls.valueGap + layout.controls.promptWidth),
                               static_cast<u16>(y + std::max(0, (i32{height} - valueButton_->height) / 2)));
     valueButton_->SetText(valueText_.c_str());

@@ -44,7 +44,6 @@ constexpr std::array<Guid, 17> SubmenuIconTags = {
 
 constexpr u32 FocusFill = 0x14778A;
 constexpr u32 FocusText = 0x00FCFF;
-constexpr u32 GrayedText = 0x828282;
 constexpr u32 PlainText = 0xFFFFFF;
 constexpr u32 LitTabTitle = 0x00EAFF;
 constexpr i32 MinimumIconRoom = 28;
@@ -423,7 +422,7 @@ EFI_STATUS DrawSubmenuLink(ControlBase& control)
 
     const i32 rowHeight = layout->controls.rowHeight;
     const i32 iconY = (rowHeight - icon->Height()) / 2;
-    u32 colour = state == ConditionState::GrayedOut ? GrayedText : PlainText;
+    u32 colour = state == ConditionState::GrayedOut ? GrayedTextColour : PlainText;
     if (control.focus) {
         std::unique_ptr<Layer> row;
         TRY(CreateLayer(row));

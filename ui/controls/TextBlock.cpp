@@ -21,7 +21,6 @@ constexpr i32 ImageOffsetY = 19;
 constexpr i32 MinimumScrolledHeight = 19;
 
 constexpr u32 HighlightedText = 0x00FCFF;
-constexpr u32 GrayedText = 0x828282;
 constexpr u32 PlainText = 0xFFFFFF;
 
 // Lines first to last of a line list, as a line list again.
@@ -211,7 +210,7 @@ EFI_STATUS TextBlockControl::Draw()
     const bool helpActive = application && application->activeHeaderArea == HeaderArea::HelpText;
     const u32 colour = textColour_                          ? *textColour_
                        : helpActive || hovered_             ? HighlightedText
-                       : state == ConditionState::GrayedOut ? GrayedText
+                       : state == ConditionState::GrayedOut ? GrayedTextColour
                                                             : PlainText;
     if (!scrolling_)
         return DrawText(x, y, width, height, text, fontWidth, fontHeight, flags, colour, KeyColour);
