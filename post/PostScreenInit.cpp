@@ -11,6 +11,7 @@
 #include "core/support/Languages.h"
 #include "core/support/PostState.h"
 #include "core/support/Protocols.h"
+#include "core/support/TitleStrings.h"
 #include "core/variables/VariableCache.h"
 #include "post/BgrtTable.h"
 #include "post/PostScreen.h"
@@ -31,12 +32,6 @@ constexpr Guid TextScreenImageFile = "63819805-67BB-46EF-AA8D-1524A19A01E4"_guid
 constexpr std::string_view SignOnSignature = "$SGN$";
 constexpr u8 SignOnMinimumVersion = 2;
 constexpr usize SignOnTextOffset = 8;
-
-// The numbers that the sign-on format prints: this build's version, and its year read as hexadecimal digits.
-constexpr u32 MajorVersion = 2;
-constexpr u32 MinorVersion = 0x17;
-constexpr u32 BuildNumber = 0x1249;
-constexpr u32 BuildYear = 0x2018;
 
 // The cells of the text POST screen, in pixels of the graphics screen under it.
 constexpr usize CellWidth = 8;

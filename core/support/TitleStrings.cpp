@@ -7,12 +7,6 @@
 
 namespace {
 
-// The numbers of this build, as the lines' "%x.%02x.%04x" and "%04x" print them.
-constexpr u32 MajorVersion = 2;
-constexpr u32 MinorVersion = 0x17;
-constexpr u32 BuildNumber = 0x1249;
-constexpr u32 BuildYear = 0x2018;
-
 // Formats the line within the room that the firmware's own formatting of it had: its length and ten characters.
 template <typename... Args>
 bool UpdateLine(StringId id, const std::string& language, const Args&... arguments)
