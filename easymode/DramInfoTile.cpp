@@ -108,7 +108,7 @@ constexpr std::array<SwitchLook, 3> SwitchLooks{{
 }};
 constexpr std::array<u32, 2> DescriptionFills{0x3F647F, 0x3F7F7F};
 
-constexpr u32 LabelColour = 0x9E724E;
+constexpr u32 LabelColour = CopperText;
 constexpr u32 EmptySlotText = 0x787878;
 constexpr u32 SlotText = 0xE1E1E1;
 constexpr u32 SelectedSlotText = 0xFAFAFA;

@@ -32,7 +32,7 @@ constexpr std::array<HwMonitorMetrics, 2> Metrics{{
 }};
 
 constexpr std::array<StringId, 3> HwMonitorLabelIds{Str::CpuTemperature, Str::BoardTemperature, Str::CpuVoltage};
-constexpr u32 LabelColour = 0x9E724E;
+constexpr u32 LabelColour = CopperText;
 constexpr u32 ValueColour = 0xFAFAFA;
 
 // The CPU's temperature: nine bits in half degrees, the high eight in register 0x50 of bank 1 and the lowest in bit

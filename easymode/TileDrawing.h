@@ -10,6 +10,8 @@
 #include "render/Layer.h"
 #include "ui/widgets/Button.h"
 
+// The copper of the tiles' titles and labels.
+inline constexpr u32 CopperText = 0x9E724E;
 // The separators under the tiles' titles: a grey line over a black one.
 inline constexpr std::array<u32, 2> TitleSeparatorColours{0xBE656565, 0xFF000000};
 // Where a tile's panel icon stands, and how far the line under its title stays from the tile's sides.

@@ -5,6 +5,7 @@
 #include "ActionCode.h"
 #include "core/support/Event.h"
 #include "core/support/HiiStrings.h"
+#include "easymode/TileDrawing.h"
 #include "render/Frames.h"
 #include "render/GraphicsContext.h"
 #include "render/Shapes.h"
@@ -80,7 +81,7 @@ constexpr std::array<BootListLayout, 2> Layouts{{
 
 // The items are painted over the tile's panel at this opacity.
 constexpr u32 ItemOpacity = 153;
-constexpr u32 TitleColour = 0x9E724E;
+constexpr u32 TitleColour = CopperText;
 constexpr u32 TextColour = 0xA9A9A9;
 constexpr u32 HighlightTextColour = 0xFAFAFA;
 // An item's face: a dark gradient, and the highlighted one, which the floating item wears too, in copper.

@@ -99,7 +99,7 @@ constexpr std::array<FanMetrics, 2> Metrics{{
 
 constexpr u32 TextColour = 0xFAFAFA;
 constexpr u32 GreyColour = 0x787878;
-constexpr u32 TitleColour = 0x9E724E;
+constexpr u32 TitleColour = CopperText;
 // A mode's name is set no smaller than this to fit its button.
 constexpr u16 MinimumModeFont = 11;
 

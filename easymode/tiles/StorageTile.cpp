@@ -55,7 +55,7 @@ constexpr std::array<StorageMetrics, 2> Metrics{{
 
 constexpr u32 DetectedColour = 0xFAFAFA;
 constexpr u32 MissingColour = 0x787878;
-constexpr u32 TitleColour = 0x9E724E;
+constexpr u32 TitleColour = CopperText;
 constexpr u32 RowColour = 0x685A51;
 constexpr u32 FocusedRowColour = 0x000000;
 constexpr u32 SeparatorColour = 0x463D36;
