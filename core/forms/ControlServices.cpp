@@ -177,16 +177,16 @@ std::optional<OptionValueType> GetOneOfValueType(const SetupControlRecord& contr
     WalkShownOptions(control, *question, [&](const IfrOp&, const EfiIfrOneOfOptionHead& option) {
         switch (option.type) {
         case IfrValueType::Number16:
-            found = OptionValueType{IfrValueType::Number16, 2};
+            found = OptionValueType{IfrValueType::Number16, sizeof(u16)};
             break;
         case IfrValueType::Number32:
-            found = OptionValueType{IfrValueType::Number32, 4};
+            found = OptionValueType{IfrValueType::Number32, sizeof(u32)};
             break;
         case IfrValueType::Number64:
-            found = OptionValueType{IfrValueType::Number64, 8};
+            found = OptionValueType{IfrValueType::Number64, sizeof(u64)};
             break;
         default:
-            found = OptionValueType{IfrValueType::Number8, 1};
+            found = OptionValueType{IfrValueType::Number8, sizeof(u8)};
             break;
         }
         return false;

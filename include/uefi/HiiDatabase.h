@@ -34,6 +34,8 @@ struct EfiHiiPackageHeader {
     constexpr HiiPackageType Type() const { return static_cast<HiiPackageType>(type); }
 };
 static_assert(sizeof(EfiHiiPackageHeader) == 4);
+// What the length's 24 bits hold at most.
+inline constexpr u32 LargestPackageLength = 0xFFFFFF;
 
 struct [[gnu::packed]] EfiHiiGuidPackageHeader {
     EfiHiiPackageHeader header;

@@ -135,7 +135,9 @@ IfrBuilder& IfrBuilder::Op(IfrOpcode opcode, Bytes fields)
 
 IfrBuilder& IfrBuilder::FormSet(const IfrFormSetInfo& info, IfrBody body)
 {
-    if (info.classGuids.size() > 3) {
+    // The form set's flags count its class GUIDs in two bits.
+    constexpr usize MaxClassGuids = 3;
+    if (info.classGuids.size() > MaxClassGuids) {
         Fail();
         return *this;
     }
@@ -540,7 +542,7 @@ Result<std::vector<u8>> IfrBuilder::FormsPackage() const
     TRY(Status());
     std::vector<u8> package(sizeof(EfiHiiPackageHeader));
     Append(package, opcodes_);
-    if (package.size() > 0xFFFFFF)
+    if (package.size() > LargestPackageLength)
         return Error(EFI_BAD_BUFFER_SIZE);
     const EfiHiiPackageHeader header{static_cast<u32>(package.size()), std::to_underlying(HiiPackageType::Forms)};
     std::memcpy(package.data(), &header, sizeof(header));
@@ -568,7 +570,7 @@ std::vector<u8> IfrBuilder::StringPackage(std::string_view language, IfrTranslat
     package.push_back(std::to_underlying(StringBlockType::End));
 
     EfiHiiStringPackageHeader header{};
-    header.header.length = static_cast<u32>(package.size()) & 0xFFFFFF;
+    header.header.length = static_cast<u32>(package.size()) & LargestPackageLength;
     header.header.type = std::to_underlying(HiiPackageType::Strings);
     header.headerSize = headerSize;
     header.stringInfoOffset = headerSize;
