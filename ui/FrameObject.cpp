@@ -91,12 +91,12 @@ struct StaticLabelRow {
 };
 
 constexpr StaticLabelRow FirstPageRows[] = {
-    {.prompt = 36, .help = 37},                               // "Load Fail-Safe Defaults"
-    {.prompt = Str::LoadDefaultsTitle, .help = 40},           // "Load UEFI Defaults"
-    {.prompt = Str::SaveAndExitTitle, .help = 43},            // "Save and Exit Setup"
-    {.prompt = Str::DiscardAndExitTitle, .help = 155},        // "Discard Changes and Exit"
-    {.prompt = Str::SaveChangesAndExitTitle, .help = 46},     // "Save Changes and Exit"
-    {.prompt = Str::QuitWithoutRereadingTitle, .help = 156},  // "Discard Changes and Exit"
+    {.prompt = Str::LoadFailSafeDefaultsTitle, .help = Str::LoadFailSafeDefaultsHelp},
+    {.prompt = Str::LoadDefaultsTitle, .help = Str::LoadDefaultsHelp},
+    {.prompt = Str::SaveAndExitTitle, .help = Str::SaveAndExitHelp},
+    {.prompt = Str::DiscardAndExitTitle, .help = Str::DiscardAndExitHelp},
+    {.prompt = Str::SaveChangesAndExitTitle, .help = Str::SaveChangesAndExitHelp},
+    {.prompt = Str::QuitWithoutRereadingTitle, .help = Str::QuitWithoutRereadingHelp},
 };
 // A failure of this row does not end the list.
 constexpr usize OptionalFirstPageRow = 3;

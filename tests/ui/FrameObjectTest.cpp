@@ -1,6 +1,9 @@
+#include <fstream>
 #include <gtest/gtest.h>
 
 #include "core/forms/IfrQuestions.h"
+#include "core/support/HiiStrings.h"
+#include "core/support/Protocols.h"
 #include "tests/ui/ScreenFixtures.h"
 #include "ui/ControlTypeRegistry.h"
 #include "ui/FrameObject.h"
@@ -256,7 +259,12 @@ TEST_F(FrameTest, TheFirstPageShowsOnlyItsSixExitRows)
     ASSERT_EQ(frame_.FillPageControls(pages.Lists().Page(0)), EFI_SUCCESS);
     ASSERT_EQ(frame_.Count(), 6u);
     EXPECT_EQ(frame_.focused, 0u);
-    // Each row's statement carries its prompt, and its head the help that the help frame shows.
+    // Each row's statement carries its prompt, and its head the help that the help frame shows: texts of our own
+    // package.
+    std::ifstream file(TORVEX_STRING_PACKAGE_PATH, std::ios::binary);
+    const std::vector<u8> package{std::istreambuf_iterator<char>(file), std::istreambuf_iterator<char>()};
+    ASSERT_TRUE(InstallInterface(EfiHiiPackageListProtocol::Id, package.data(), machine_.ImageHandle()));
+    ASSERT_EQ(RegisterOwnStrings(), EFI_SUCCESS);
     const StringId prompts[] = {36, 39, 42, 50, 45, 52};
     const StringId helps[] = {37, 40, 43, 155, 46, 156};
     for (u32 index = 0; index < 6; ++index) {
@@ -265,7 +273,10 @@ TEST_F(FrameTest, TheFirstPageShowsOnlyItsSixExitRows)
         ASSERT_TRUE(op.has_value());
         EXPECT_EQ(op->Read<EfiIfrText>()->statement.prompt, prompts[index]);
         EXPECT_EQ(record.help, helps[index]);
+        EXPECT_FALSE(LoadHiiString(prompts[index]).empty()) << prompts[index];
+        EXPECT_FALSE(LoadHiiString(helps[index]).empty()) << helps[index];
     }
+    UnregisterOwnStrings();
 }
 
 TEST(ControlTypeRegistry, EveryRowNamesAClassAndAType)
