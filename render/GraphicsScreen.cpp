@@ -368,14 +368,12 @@ std::unique_ptr<Layer> ShowBlurredBackdrop()
     auto saved = CreateLayerFromScreen(context->Bounds());
     if (!saved)
         return nullptr;
+    // The backdrop is blurred where the compositor composes, once what waits to be drawn is drawn: beside the copy
+    // that puts the screen back, a second screen's worth took setup's pool over its budget at 1920 x 1080. The
+    // backdrop borrows the composed screen, and composing it lays it onto itself.
+    FlushLayers();
     Layer& backdrop = *screen.backdrop;
-    if (backdrop.Width() == 0) {
-        auto pixels = PixelImage::Allocate(context->width, context->height, 0);
-        if (!pixels)
-            return std::move(*saved);  // The popup goes on over the screen as it is.
-        backdrop.SetPixels(std::move(*pixels));
-    }
-    GetBufferRect(context->screenCopy.View(), 0, 0, backdrop.Pixels());
+    backdrop.BorrowPixels(context->backBuffer.View());
     // The easy-mode screen has no help panel to keep.
     const bool keepsHelp = !IsEasyModeActive() && screen.helpPanel && screen.helpPanel->Width() > 0 &&
                            screen.helpCapture && screen.helpCapture->Width() > 0 && screen.helpPanelEnabled;
@@ -386,8 +384,12 @@ std::unique_ptr<Layer> ShowBlurredBackdrop()
         PutBufferRect(screen.helpCapture->Pixels(), backdrop.Pixels(), panel.x, panel.y);
         BlendBufferRect(panel.Pixels(), panel.composition.perPixelAlpha, backdrop.Pixels(), panel.x, panel.y);
     }
-    if (Failed(BoxBlur(backdrop.Pixels(), BackdropBlur, BackdropBlur)))
-        return std::move(*saved);  // The popup goes on over the screen as it is.
+    if (Failed(BoxBlur(backdrop.Pixels(), BackdropBlur, BackdropBlur))) {
+        // The popup goes on over the screen as it is, which the compositor composes again.
+        backdrop.SetPixels({});
+        PutBufferRect((*saved)->Pixels(), context->backBuffer.View(), 0, 0);
+        return std::move(*saved);
+    }
     backdrop.dirty = true;
     if (keepsHelp) {
         static_cast<void>(ShowQrCodeHint());  // Without its image the help goes without the code.

@@ -200,6 +200,24 @@ TEST_F(GraphicsScreen, OnlyTheOutermostPopupBlursAndTheScreenComesBack)
     EXPECT_EQ(Graphics()->backdropLayer->Width(), 0) << "a screen of pixels is held only while a popup shows";
 }
 
+// The backdrop is blurred where the screen is composed: beside the copy that puts the screen back, opening it holds
+// no second screen's worth of pixels, which took setup's pool over its budget at 1920 x 1080.
+TEST_F(GraphicsScreen, TheBackdropHoldsOnlyTheCopyThatPutsTheScreenBack)
+{
+    OpenWithLayout();
+    ASSERT_EQ(ShowBackgroundLayer(), EFI_SUCCESS);
+    FlushLayers();
+    const usize screenBytes = usize(Graphics()->width) * usize(Graphics()->height) * sizeof(u32);
+    const usize held = machine_.Pool().OutstandingBytes();
+    machine_.Pool().ResetPeak();
+    auto saved = ShowBlurredBackdrop();
+    ASSERT_NE(saved, nullptr);
+    EXPECT_LT(machine_.Pool().PeakBytes() - held, screenBytes + screenBytes / 4);
+    ReleaseBlurredBackdrop();
+    QueueLayer(std::move(saved));
+    FlushLayers();
+}
+
 }  // namespace
 
 namespace {
