@@ -690,13 +690,15 @@ EFI_STATUS FileBrowserDialog::Save(const String& fileName)
             return EFI_ABORTED;
     }
     // The older file stays until the new one is whole on the disk under its name.
-    const EFI_STATUS saved =
-        SaveFile(folder, fileName, [&](const File& file) { return onSave ? onSave(*this, file) : EFI_SUCCESS; });
-    if (Failed(saved)) {
+    EFI_STATUS written = EFI_SUCCESS;
+    const EFI_STATUS saved = SaveFile(folder, fileName, [&](const File& file) {
+        written = onSave ? onSave(*this, file) : EFI_SUCCESS;
+        return written;
+    });
+    // The owner tells of its own failures, a name prompt left with Esc among them; the disk's are told here.
+    if (Failed(saved) && !Failed(written))
         ShowMessage(Str::FileDialogSaveFailed);
-        return saved;
-    }
-    return EFI_SUCCESS;
+    return saved;
 }
 
 EFI_STATUS FileBrowserDialog::Load(const String& fileName)

@@ -124,8 +124,9 @@ TEST_F(FileDialog, AFailedSaveKeepsTheOldBytesAndTheDialogOpen)
         failSave = !failDisk;
         if (failDisk)
             stick->FailWrites(EFI_DEVICE_ERROR, 1);
-        // Yes to the overwrite, then Ok on the error.
-        EXPECT_TRUE(Failed(ConfirmAnswering(*dialog, {k::Left, k::Enter, k::Enter})));
+        // Yes to the overwrite, then Ok on the disk's error; an owner that fails tells of it itself.
+        EXPECT_TRUE(Failed(failDisk ? ConfirmAnswering(*dialog, {k::Left, k::Enter, k::Enter})
+                                    : ConfirmAnswering(*dialog, {k::Left, k::Enter})));
         stick->FailWrites(EFI_SUCCESS, 0);
         EXPECT_EQ(stick->Read(u"\\old.BIN"), Old);
         EXPECT_FALSE(stick->Exists(u"\\old.BIN.new"));
