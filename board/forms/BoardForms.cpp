@@ -466,6 +466,8 @@ EFI_STATUS PublishBoardForms()
     WriteBoardForms(ifr);
     const auto list = TRY(ifr.PackageList(BoardPackageListGuid, BoardFormLanguages, TranslateBoardText));
     HiiHandle handle = nullptr;
-    return Hii().database->NewPackageList(Hii().database, reinterpret_cast<const EfiHiiPackageListHeader*>(list.data()),
-                                          driver, &handle);
+    TRY(Hii().database->NewPackageList(Hii().database, reinterpret_cast<const EfiHiiPackageListHeader*>(list.data()),
+                                       driver, &handle));
+    board_forms::ShowMachineOnMain(ifr, handle);
+    return EFI_SUCCESS;
 }

@@ -229,6 +229,8 @@ void WriteFastBoot(SetupForms& setup);
 
 // The tabs, and the pages behind them.
 void WriteMain(IfrBuilder& ifr, SetupForms& setup);
+// Puts the version, processor and memory that the board's services describe into the published Main page.
+void ShowMachineOnMain(IfrBuilder& ifr, HiiHandle forms);
 void WriteTuning(IfrBuilder& ifr, SetupForms& setup);
 void WriteFavourites(IfrBuilder& ifr, SetupForms& setup);
 void WriteAdvanced(IfrBuilder& ifr, SetupForms& setup);

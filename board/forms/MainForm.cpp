@@ -1,5 +1,23 @@
 // The Main tab: the system's overview, its language and its clock.
+#include "board/FormTexts.h"
 #include "board/forms/FormParts.h"
+#include "core/support/Format.h"
+#include "core/support/HiiStrings.h"
+#include "core/support/Protocols.h"
+#include "core/support/Strings.h"
+#include "platform/BoardInfo.h"
+#include "platform/CpuInfo.h"
+#include "platform/SpdData.h"
+
+namespace {
+
+// What the overview shows of a part whose service does not describe it; the board's services replace them at boot.
+constexpr char16_t UnknownVersion[] = u"Unknown version";
+constexpr char16_t UnknownProcessor[] = u"Unknown processor";
+constexpr char16_t UnknownMemory[] = u"Unknown amount";
+constexpr char16_t MemorySize[] = u"%d MB";
+
+}  // namespace
 
 namespace board_forms {
 
@@ -7,9 +25,9 @@ void WriteMain(IfrBuilder& ifr, SetupForms& setup)
 {
     ifr.Form(BoardForm::Main, u"Main", [&] {
         ifr.Subtitle(u"System Overview");
-        ifr.Text(u"BIOS Version", u"The version of the firmware on the flash chip.", u"TVX-B760 1.04");
-        ifr.Text(u"Processor", u"The processor in the socket.", u"Detected at boot");
-        ifr.Text(u"Total Memory", u"The memory that the firmware found.", u"Detected at boot");
+        ifr.Text(u"BIOS Version", u"The version of the firmware on the flash chip.", UnknownVersion);
+        ifr.Text(u"Processor", u"The processor in the socket.", UnknownProcessor);
+        ifr.Text(u"Total Memory", u"The memory that the firmware found.", UnknownMemory);
         setup.Text(u"Asset Tag", u"Your own label for this machine, which inventory tools read.",
                    SETUP_OFFSET(assetTag), 15);
         // The value is the language's place in the setup's language list; the engine stores its code. The engine
@@ -32,6 +50,32 @@ void WriteMain(IfrBuilder& ifr, SetupForms& setup)
         ifr.Time(
             {.prompt = u"System Time", .help = u"Sets the time of the real-time clock.", .id = SystemTimeQuestion});
     });
+}
+
+void ShowMachineOnMain(IfrBuilder& ifr, HiiHandle forms)
+{
+    // Under the ids that the forms gave the placeholders when they were written.
+    const auto replace = [&](IfrText placeholder, auto textIn) {
+        const StringId id = ifr.Intern(placeholder);
+        for (const std::string_view language : BoardFormLanguages)
+            StoreHiiString(forms, id, language, textIn(language));
+    };
+    if (const auto* board = FindProtocol<BoardInfoProtocol>(); board && board->versionText)
+        replace(UnknownVersion, [&](std::string_view) { return AsciiToUnicode(board->versionText); });
+    if (auto* cpu = FindProtocol<CpuInfoProtocol>()) {
+        CpuInfoRecord* record = nullptr;
+        if (Succeeded(cpu->GetInfo(cpu, 0, &record)) && record && record->brandString && *record->brandString)
+            replace(UnknownProcessor, [&](std::string_view) { return AsciiToUnicode(record->brandString); });
+    }
+    if (const auto* memory = FindProtocol<SpdDataProtocol>()) {
+        u32 totalMiB = 0;
+        for (const u16 size : memory->moduleSizes)
+            totalMiB += size;
+        replace(UnknownMemory, [&](std::string_view language) {
+            const StringView translated = TranslateBoardText(MemorySize, language);
+            return FormatString(translated.empty() ? StringView(MemorySize) : translated, totalMiB);
+        });
+    }
 }
 
 }  // namespace board_forms

@@ -10,10 +10,13 @@
 #include "core/forms/Loading.h"
 #include "core/support/ByteReader.h"
 #include "core/support/HiiStrings.h"
+#include "core/support/Protocols.h"
+#include "core/support/Strings.h"
 #include "core/variables/ConfigRouting.h"
 #include "core/variables/NvarStore.h"
 #include "core/variables/OrderQuestions.h"
 #include "core/variables/VariableCache.h"
+#include "platform/CpuInfo.h"
 #include "tests/firmware/Machine.h"
 
 namespace {
@@ -158,6 +161,30 @@ TEST(BoardForms, EveryTextReadsInEveryLanguageOfSetup)
     EXPECT_EQ(FindHiiStringIn(board.handle, formSet->formSetTitle, "de-DE"), u"Setup");
     EXPECT_EQ(FindHiiStringIn(board.handle, formSet->help, "ja-JP"), u"マザーボードの設定です。");
     EXPECT_EQ(FindHiiStringIn(board.handle, formSet->help, "en-US"), u"The board's settings.");
+}
+
+TEST(BoardForms, TheMainPageShowsTheVersionProcessorAndMemoryThatTheServicesDescribe)
+{
+    Machine machine;
+    machine.Boot();
+    BoardPackage board;
+    ASSERT_NE(board.handle, nullptr);
+    auto* cpu = FindProtocol<CpuInfoProtocol>();
+    ASSERT_NE(cpu, nullptr);
+    CpuInfoRecord* processor = nullptr;
+    ASSERT_EQ(cpu->GetInfo(cpu, 0, &processor), EFI_SUCCESS);
+    ASSERT_NE(std::string_view(processor->brandString), "");
+
+    // The forms give these rows the same ids at every writing.
+    IfrBuilder ifr;
+    WriteBoardForms(ifr);
+    const auto shown = [&](std::u16string_view placeholder, std::string_view language) {
+        return FindHiiStringIn(board.handle, ifr.Intern(IfrText(placeholder)), language).value_or(u"(none)");
+    };
+    EXPECT_EQ(shown(u"Unknown version", "de-DE"), u"P1.20");
+    EXPECT_EQ(shown(u"Unknown processor", "ja-JP"), AsciiToUnicode(processor->brandString));
+    EXPECT_EQ(shown(u"Unknown amount", "en-US"), u"1024 MB");
+    EXPECT_EQ(shown(u"Unknown amount", "ru-RU"), u"1024 МБ");
 }
 
 TEST(BoardForms, ASettingIsReadAndWrittenThroughTheBoardsConfigAccess)
