@@ -14,8 +14,14 @@ def test_each_box_and_dialog_shows_and_answers_its_keys(machine_folder, screensh
         machine.settle()
         machine.screenshot(screenshots / f"dialogs-{width}x{height}-{name}.png")
 
+    def opened(name):
+        # The check says that it opens a box before the box is drawn; keys that come meanwhile are dropped as typed
+        # ahead, and at 1920 x 1080 the emulated machine takes most of a second to blur the screen behind it.
+        machine.wait_for_log(rf"^dialogs: {name}$")
+        machine.wait_until_still(quiet=1.0)
+
     with Board(machine_folder, (width, height), image=DIALOG_CHECK) as machine:
-        machine.wait_for_log(r"^dialogs: post box$")
+        opened("post box")
         shot("post")
         machine.press_apart("right", "ret")
         machine.wait_for_log(r"^dialogs: post box EFI_SUCCESS 1 screen 0$")
@@ -23,24 +29,24 @@ def test_each_box_and_dialog_shows_and_answers_its_keys(machine_folder, screensh
         machine.press_apart("ret")
 
         machine.wait_for_log(rf"^dialogs: screen {width}x{height}$")
-        machine.wait_for_log(r"^dialogs: question$")
+        opened("question")
         shot("question")
         machine.press_apart("right", "left", "ret")
         machine.wait_for_log(r"^dialogs: question 0$")
 
-        machine.wait_for_log(r"^dialogs: choice$")
+        opened("choice")
         machine.press_apart("right")
         shot("choice")
         machine.press_apart("right", "ret")
         machine.wait_for_log(r"^dialogs: choice 2$")
 
-        machine.wait_for_log(r"^dialogs: string$")
+        opened("string")
         machine.press_apart("right", "spc", "2")
         shot("string")
         machine.press_apart("ret")
         machine.wait_for_log(r"^dialogs: string EFI_SUCCESS Disk 2$")
 
-        machine.wait_for_log(r"^dialogs: popup list$")
+        opened("popup list")
         shot("popup-list")
         machine.press_apart("down", "down")
         shot("popup-list-moved")
@@ -48,7 +54,7 @@ def test_each_box_and_dialog_shows_and_answers_its_keys(machine_folder, screensh
         # The second item is hidden: the third row is the caller's item 3.
         machine.wait_for_log(r"^dialogs: popup list EFI_SUCCESS 3$")
 
-        machine.wait_for_log(r"^dialogs: empty popup list$")
+        opened("empty popup list")
         shot("popup-list-empty")
         machine.press_apart("esc")
         machine.wait_for_log(r"^dialogs: empty popup list EFI_ABORTED$")
@@ -65,11 +71,11 @@ def test_each_box_and_dialog_shows_and_answers_its_keys(machine_folder, screensh
         machine.press_apart("esc")
         machine.wait_for_log(r"^dialogs: date and time closed 0$")
 
-        machine.wait_for_log(r"^dialogs: help bubble$")
+        opened("help bubble")
         shot("help-bubble")
         machine.press_apart("ret")
 
-        machine.wait_for_log(r"^dialogs: progress$")
+        opened("progress")
         shot("progress")
         machine.press_apart("ret")
 
