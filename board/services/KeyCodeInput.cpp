@@ -63,6 +63,8 @@ struct Service {
     KeyCodeInputProtocol protocol;
     EfiSimpleTextInputExProtocol* console;
     KeyToggleState toggles;
+    // Whether the log has said since the last key that a reader waits for the next one.
+    bool waitLogged;
 };
 
 // Lives as long as the machine runs: the driver keeps the interface. Each boot fills it anew.
@@ -83,7 +85,23 @@ EFI_STATUS EFIAPI ReadKey(KeyCodeInputProtocol*, KeyData* key)
     *key = TranslateKey(read, service->toggles);
     if (Has(read.keyState.keyToggleState, KeyToggleState::Valid))
         service->toggles = read.keyState.keyToggleState;
+    // Without the key itself, so that a typed password leaves nothing of itself on the log. With the line below, a
+    // test knows when the driver has taken a key and when it is done with it: keys that queue behind the one it
+    // reads are dropped as typed ahead.
+    BoardLog("key code input: a key was read");
+    service->waitLogged = false;
     return EFI_SUCCESS;
+}
+
+// Runs while a reader waits for the key-wait event or checks it.
+void EFIAPI CheckForKey(EfiEvent event, void*)
+{
+    if (!service->waitLogged) {
+        service->waitLogged = true;
+        BoardLog("key code input: waiting for a key");
+    }
+    if (BootServices().CheckEvent(service->console->waitForKeyEx) == EFI_SUCCESS)
+        BootServices().SignalEvent(event);
 }
 
 }  // namespace
@@ -119,8 +137,11 @@ EFI_STATUS InstallKeyCodeInput()
     if (!system.consoleInHandle)
         return EFI_NOT_READY;
     auto* console = TRY(HandleProtocol<EfiSimpleTextInputExProtocol>(system.consoleInHandle));
+    // The key-wait event over the console's lives as long as this boot's services; the next boot makes its own.
+    EfiEvent keyWait = nullptr;
+    TRY(BootServices().CreateEvent(EventType::NotifyWait, Tpl::Callback, CheckForKey, nullptr, &keyWait));
     theService = Service{
-        .protocol = {.Reset = Reset, .ReadKey = ReadKey, .waitForKey = console->waitForKeyEx},
+        .protocol = {.Reset = Reset, .ReadKey = ReadKey, .waitForKey = keyWait},
         .console = console,
     };
     TRY(InstallProtocol(service->protocol, system.consoleInHandle));

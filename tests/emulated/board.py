@@ -29,6 +29,14 @@ RETURNING_LOADER = BUILD / "returning-loader.efi"
 # Under emulation without KVM the stock firmware alone takes some seconds; CI machines may be slower still.
 # The line with which the board hands the machine to the POST flow, once a boot.
 HANDED_OVER = "board: handing the machine to the POST flow"
+# The lines of the board's key service: a key handed to a reader, and the first wait for a key after it.
+KEY_READ = "board: key code input: a key was read"
+KEY_WAIT = "board: key code input: waiting for a key"
+# The lines that boot programs of the tests start with.
+STARTED_PROGRAM = "os-loader: "
+# How long a key may wait to be read, and until the driver is done with it.
+KEY_READ_TIMEOUT = 10.0
+KEY_DONE_TIMEOUT = 60.0
 BOOT_TIMEOUT = float(os.environ.get("TORVEX_BOOT_TIMEOUT", "90"))
 POLL_INTERVAL = 0.1
 
@@ -277,7 +285,7 @@ class Board:
         """A key that opens or closes a box, and the wait until the screen shows it done: keys that come while a box
         is being drawn are discarded."""
         before = self.settle()
-        self.press(key)
+        self.press_apart(key, gap=0)
         return self.wait_for_change(before, what)
 
     def wait_for_screen(self, condition, timeout: float = BOOT_TIMEOUT, what: str = "a state of the screen") -> Screen:
@@ -297,12 +305,37 @@ class Board:
         for key in keys:
             self.qmp.execute("send-key", keys=[{"type": "qcode", "data": key}])
 
-    def press_apart(self, *keys: str, gap: float = 0.6) -> None:
-        """Presses keys a moment apart: keys that come faster than a screen redraws are dropped, as a person's held
-        key would be."""
+    def keys_taken(self) -> tuple[int, bool]:
+        """How many keys the board's key service has handed out in this run, and whether a reader has waited for a
+        key since the last one: then the driver is done with what that key asked for."""
+        lines = [line for line in self.log().splitlines() if line in (KEY_READ, KEY_WAIT)]
+        return sum(line == KEY_READ for line in lines), bool(lines) and lines[-1] == KEY_WAIT
+
+    def press_apart(self, *keys: str, gap: float = 0.6, read: bool = True) -> None:
+        """Presses keys one after another. After each it waits until the driver has taken the key and waits for the
+        next one, and at least `gap` seconds: a key that queues behind another while setup is busy is dropped as
+        typed ahead, as a person's held key would be. Where no reader takes keys through the board's service (the
+        text screens of POST), `read` False leaves only the gap."""
         for key in keys:
+            sent = time.monotonic()
+            before, _ = self.keys_taken() if read else (0, False)
+            resets, started = self.resets(), self.log().count(STARTED_PROGRAM)
             self.press(key)
-            time.sleep(gap)
+            if read and self._wait_for_keys(lambda taken, _: taken > before, sent + KEY_READ_TIMEOUT):
+                # A key that reset the machine or started a boot program leaves no reader to wait for it.
+                self._wait_for_keys(lambda taken, waiting: waiting or self.resets() > resets or
+                                    self.log().count(STARTED_PROGRAM) > started, sent + KEY_DONE_TIMEOUT)
+            time.sleep(max(0.0, sent + gap - time.monotonic()))
+
+    def _wait_for_keys(self, condition, deadline: float) -> bool:
+        """Polls the key service's lines until `condition(taken, waiting)` holds, or gives up at the deadline: a test
+        that typed where nothing reads keys fails on what it checks next."""
+        while not condition(*self.keys_taken()):
+            if time.monotonic() > deadline:
+                return False
+            self._check_running()
+            time.sleep(0.02)
+        return True
 
     def chord(self, *keys: str) -> None:
         """Holds the keys down together, as in ("ctrl", "alt", "delete")."""
@@ -346,7 +379,7 @@ class Board:
         """F10, the save question's Yes, and the reset that saving ends in."""
         resets = self.resets()
         before = self.settle()
-        self.press("f10")
+        self.press_apart("f10", gap=0)
         self.wait_for_change(before, "the save question")
         self.press("ret")
         self.wait_for_reset(resets)

@@ -78,7 +78,7 @@ def test_the_picker_counts_down_and_boots_the_default_favourite(machine_folder, 
 def test_an_arrow_key_stops_the_picker_and_enter_boots_the_choice(machine_folder, screenshots):
     with Board(machine_folder, conditions=("favourite-picker",)) as machine:
         past_post_wait(machine)
-        machine.press("right")
+        machine.press_apart("right", gap=0)
         time.sleep(10)
         machine.screenshot(screenshots / "hooks-picker-stopped-1024x768.png")
         not_booted_after_key(machine, "ret")
@@ -145,6 +145,6 @@ def test_the_warnings_and_the_picker_speak_the_platform_language(machine_folder,
         machine.press("f1")
         time.sleep(WAIT + 1)
         shot("picker")
-        machine.press("left")
+        machine.press_apart("left", gap=0)
         shot("picker-stopped")
         not_booted_after_key(machine, "ret")

@@ -26,9 +26,7 @@ def open_copy_driver(machine):
     """Setup, the Tools tab, and its Copy Driver entry: the last of the eight board tools, after the two firmware
     update rows."""
     open_setup_pages(machine)
-    for key in ["right", "right"] + ["down"] * 9:
-        machine.press(key)
-        time.sleep(0.6)
+    machine.press_apart("right", "right", *["down"] * 9)
     before = machine.settle()
     machine.press("ret")
     return machine.wait_for_change(before, "the copy tool")

@@ -38,9 +38,7 @@ def test_other_languages_apply_at_once_on_the_easy_page(machine_folder, screensh
             machine.wait_for_screen(lambda shown: shown.pixel(width // 4, height // 4) !=
                                     page.pixel(width // 4, height // 4), 20, "the language list")
             time.sleep(1)
-            for _ in range(wanted - place):
-                machine.press("down")
-                time.sleep(0.3)
+            machine.press_apart(*["down"] * (wanted - place), gap=0.3)
             machine.press("ret")
             machine.wait_for_screen(lambda shown: header(shown) != before, 20, f"the page in {language}")
             place = wanted

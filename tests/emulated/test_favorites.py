@@ -41,9 +41,7 @@ def test_f5_marks_a_question_that_my_favorite_shows_after_a_reset(machine_folder
         time.sleep(1)
         # Down from the tab takes the focus into the page's list; its first question is CPU EZ Overclock, then
         # Base Clock and Spread Spectrum.
-        for step in range(2):
-            machine.press("down")
-            time.sleep(0.7)
+        machine.press_apart("down", "down", gap=0.7)
         machine.screenshot(screenshots / f"favorites-{width}x{height}-focused.png")
         machine.press("f5")
         time.sleep(1.5)

@@ -71,9 +71,7 @@ def test_a_drivers_form_set_opens_from_the_advanced_page_under_its_tab(machine_f
         # The other drivers' form sets end the page; the fifth from the end is the RAM disk's.
         machine.press("end")
         machine.wait_for_screen(lambda shown: shown.rgb != advanced.rgb, 20, "the end of the list")
-        for _ in range(4):
-            machine.press("up")
-            time.sleep(0.3)
+        machine.press_apart(*["up"] * 4, gap=0.3)
         time.sleep(1)
         # Its page, and the page behind its first reference, both hang under Advanced.
         for shot in ("forms-driver-page-1024x768.png", "forms-driver-subpage-1024x768.png"):

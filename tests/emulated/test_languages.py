@@ -53,7 +53,7 @@ class Tour:
         it is still drawing, as it drops keys typed ahead."""
         before = page(self.machine.settle())
         for last in ((False, True) if again else (True,)):
-            action() if callable(action) else self.machine.press(action)
+            action() if callable(action) else self.machine.press_apart(action, gap=0)
             try:
                 self.machine.wait_for_screen(lambda shown: page(shown) != before, timeout / (1 if last else 2), what)
                 break
@@ -83,7 +83,7 @@ class Tour:
         except TimeoutError:
             pass
         for _ in range(2):
-            self.machine.press("esc")
+            self.machine.press_apart("esc", gap=0)
             try:
                 self.machine.wait_for_screen(lambda shown: alike(page(shown), to), 10, what)
                 time.sleep(0.5)
@@ -106,8 +106,7 @@ class Tour:
                 self.open_and_shoot("ret", what, 5)
                 return
             except TimeoutError:
-                self.machine.press("down")
-                time.sleep(1)
+                self.machine.press_apart("down", gap=1)
         raise TimeoutError(f"no row of the page opened {what}")
 
 
@@ -118,13 +117,11 @@ def update_from_disk(tour: Tour, tools) -> None:
     tour.shot("disk-update-list")
     tour.opens("ret", "the update's question")
     tour.shot("disk-update-confirm")
-    tour.machine.press("left")
-    time.sleep(0.5)
-    tour.machine.press("ret")
+    tour.machine.press_apart("left", "ret")
     tour.machine.wait_for_log(r"^board: flash engine: image refused$", timeout=120)
     time.sleep(2)
     tour.shot("disk-update-refused")
-    tour.machine.press("ret")
+    tour.machine.press_apart("ret", gap=0)
     tour.back(tools, "the tools after the update")
 
 
@@ -138,9 +135,10 @@ def take_the_tour(machine_folder, screenshots, language: str, width: int, height
         machine.wait_for_hand_over(1)
         machine.wait_for_screen(lambda shown: not shown.is_blank(), 60, "the POST logo")
         tour.shot("post")
-        tour.opens("tab", "the text POST screen")
+        # POST reads its keys without waiting for them, so they are pressed as they are.
+        tour.opens(lambda: machine.press("tab"), "the text POST screen")
         tour.shot("post-text")
-        tour.opens("f11", "the boot menu")
+        tour.opens(lambda: machine.press("f11"), "the boot menu")
         tour.shot("boot-menu")
         # The menu's first button enters setup, on its easy page.
         machine.press_apart("tab", "ret")
@@ -171,10 +169,10 @@ def take_the_tour(machine_folder, screenshots, language: str, width: int, height
                             pass
                     if row + 1 == TOOL_ROWS:
                         break
-                    machine.press("down")
+                    machine.press_apart("down", gap=0)
                     machine.wait_for_screen(lambda shown: page(shown) != tools, 20, f"the tools' row {row + 1}")
                     tools = page(machine.settle())
-                machine.press("home")
+                machine.press_apart("home", gap=0)
             elif tab != "boot":  # Enter on the boot page's rows boots.
                 tour.open_below(f"{tab}-below")
 

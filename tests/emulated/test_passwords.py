@@ -102,7 +102,8 @@ def test_the_user_password_gives_the_users_level_and_three_wrong_ones_stop_the_m
                 machine.press_apart("ret")
                 time.sleep(1)
         machine.screenshot(screenshots / "passwords-stop-1024x768.png")
-        machine.press_apart("ret", "esc", "f2", "delete", "f11", "tab", "spc", "y")
+        # The stopped machine reads its keys from the console, past the board's key service.
+        machine.press_apart("ret", "esc", "f2", "delete", "f11", "tab", "spc", "y", read=False)
         time.sleep(10)
         machine.screenshot(screenshots / "passwords-stopped-after-keys-1024x768.png")
         assert BOOTED not in machine.log()

@@ -79,9 +79,7 @@ def test_the_boot_menu_comes_back_whole_when_the_chosen_program_returns(machine_
         # The menu lists the options in the order that the board added them.
         added = re.findall(ADDED, machine.log(), re.M)
         usb = next(index for index, name in enumerate(added) if name.startswith("USB"))
-        for _ in range(usb):
-            machine.press("down")
-            time.sleep(0.5)
+        machine.press_apart(*["down"] * usb, gap=0.5)
         machine.press("ret")
         machine.wait_for_log(rf"^{RETURNED}$", timeout=30)
         back = machine.wait_for_screen(lambda shown: menu_window(shown, width, height) ==
@@ -90,12 +88,7 @@ def test_the_boot_menu_comes_back_whole_when_the_chosen_program_returns(machine_
         assert back.pixel(4, 4) == (0, 0, 0), "nothing of the program's screen is left"
         assert BOOTED not in machine.log()
         # The other entry still boots.
-        for _ in range(usb):
-            machine.press("up")
-            time.sleep(0.5)
-        if usb == 0:
-            machine.press("down")
-            time.sleep(0.5)
+        machine.press_apart(*(["up"] * usb if usb else ["down"]), gap=0.5)
         machine.press("ret")
         machine.wait_for_log(rf"^{BOOTED}$", timeout=30)
 

@@ -146,9 +146,7 @@ def test_another_language_applies_at_once_and_f12_captures_the_screen(machine_fo
         machine.click(*LANGUAGE_BUTTON[width])
         time.sleep(2)
         machine.screenshot(screenshots / f"setup-keys-{width}x{height}-languages.png")
-        for key in ("down", "down", "ret"):
-            machine.press(key)
-            time.sleep(0.5)
+        machine.press_apart("down", "down", "ret", gap=0.5)
         machine.wait_for_screen(lambda shown: band(shown, 0.08, 0.14) != header, 20, "the tabs in German")
         time.sleep(1)
         machine.screenshot(screenshots / f"setup-keys-{width}x{height}-german.png")

@@ -37,13 +37,9 @@ def test_the_browser_describes_the_board_and_notices_a_plugged_device(machine_fo
     with Board(machine_folder, (width, height)) as machine:
         open_setup_pages(machine)
         # Setup opens on the tab before Advanced; Tools is two tabs on.
-        for _ in range(2):
-            machine.press("right")
-            time.sleep(0.8)
+        machine.press_apart("right", "right", gap=0.8)
         # The system browser follows the two firmware update rows and the DRAM and fan tools.
-        for _ in range(4):
-            machine.press("down")
-            time.sleep(0.6)
+        machine.press_apart(*["down"] * 4)
         tools = machine.settle()
         machine.press("ret")
         machine.wait_for_screen(lambda shown: shown.rgb != tools.rgb, 20, "the system browser")

@@ -98,7 +98,9 @@ def test_the_widgets_show_and_the_file_dialog_saves_on_the_stick(machine_folder,
         time.sleep(1)
         assert machine.log().count("saved 1") == 1, "No keeps the dialog open"
         assert read_file(machine.state.stick, "/profile.BIN") == b"first profile"
-        machine.press_apart("ret", "left", "ret")
+        # The last key ends the check, which leaves nothing that waits for a key.
+        machine.press_apart("ret", "left")
+        machine.press("ret")
         machine.wait_for_log(r"^tools: done$")
         assert read_file(machine.state.stick, "/profile.BIN") == b"second profile"
         names = list_files(machine.state.stick)

@@ -29,7 +29,7 @@ def after(machine, keys, what, settle=0.6):
     shown = None
     for key in keys:
         before = samples(machine.screen())
-        machine.press(key)
+        machine.press_apart(key, gap=0)
         shown = machine.wait_for_screen(lambda screen: samples(screen) != before, 30, f"{what} ({key})")
         time.sleep(settle)
     return shown
@@ -80,16 +80,21 @@ def test_the_dram_tweaker_and_the_fan_page_store_what_the_user_chose(machine_fol
         x, y = origin_x + 50 * degree, origin_y - 60 * percent
         machine.move_pointer(x, y)
         time.sleep(0.5)
-        machine.qmp.execute("input-send-event", events=[{"type": "btn", "data": {"down": True, "button": "left"}}])
-        time.sleep(0.3)
-        # A small move first, so that the drag starts on the handle; then on to the target.
-        machine.move_pointer(x + 2, y - 1)
-        time.sleep(0.3)
-        for step in range(1, 5):
-            machine.move_pointer(x + step * (10 * degree + degree // 2) // 4, y - step * (10 * percent + 1) // 4)
-            time.sleep(0.3)
+        machine.button("left", True)
+        time.sleep(0.5)
+        # A small move first, so that the drag starts on the handle; then on to the target. Each move waits until
+        # the graph has shown it: a machine slow to read the tablet would take the press and the moves as one click
+        # where the pointer ended.
+        steps = [(x + 2, y - 1)]
+        steps += [(x + step * (10 * degree + degree // 2) // 4, y - step * (10 * percent + 1) // 4)
+                  for step in range(1, 5)]
+        for step in steps:
+            before = samples(machine.screen())
+            machine.move_pointer(*step)
+            machine.wait_for_screen(lambda screen, before=before: samples(screen) != before, 30, "the point dragged")
+        time.sleep(0.5)
         machine.screenshot(screenshots / f"tools-{name}-fans-drag.png")
-        machine.qmp.execute("input-send-event", events=[{"type": "btn", "data": {"down": False, "button": "left"}}])
+        machine.button("left", False)
         time.sleep(1)
 
         # P4 by the keys: two percent up, past its neighbour's duty.
