@@ -190,7 +190,7 @@ void DefaultCheckPostHotkeys()
     if (!input)
         return;
     const PostContext& post = Post();
-    if (post.setupRequested || post.requestedBootFlow != BootFlow::Normal)
+    if (post.setupRequested || post.requestedBootFlow != BootFlow::Normal || post.warningReadsKeys)
         return;
     KeyData key{};
     while (Succeeded(input->ReadKey(input, &key))) {

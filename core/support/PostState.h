@@ -43,8 +43,10 @@ struct PostContext {
     bool stayInSetup = false;
     bool inSetupForFlow = false;              // Setup runs on behalf of the POST flow: SendForm is refused.
     std::atomic<bool> postMessagesOn = true;  // Off while setup runs: POST messages would write over its screen.
-    Event hotkeyPoll;                         // Polls the POST hotkeys until the keys are no longer wanted.
-    Event postTimer;                          // A timer of POST's own that setup and a boot stop.
+    // Set while a POST warning waits for its own keys: the hotkey poll, which drops what is no hotkey, leaves them.
+    std::atomic<bool> warningReadsKeys = false;
+    Event hotkeyPoll;  // Polls the POST hotkeys until the keys are no longer wanted.
+    Event postTimer;   // A timer of POST's own that setup and a boot stop.
 };
 
 PostContext& Post();

@@ -10,6 +10,7 @@
 #include "core/support/HiiStrings.h"
 #include "core/support/PostState.h"
 #include "core/support/Protocols.h"
+#include "core/support/Scoped.h"
 #include "platform/CmosAccess.h"
 #include "platform/PostFlags.h"
 #include "post/hooks/HookVariables.h"
@@ -36,12 +37,21 @@ constexpr u8 SuperIoRecordData = 0xE2;
 
 constexpr u64 ThirtyTwoMebibytes = 0x2000000;
 
+// For the length of a warning's wait, the POST hotkey poll leaves the keys to the warning: every half second it would
+// otherwise take the key that the warning waits for, now and then, and drop it.
+class [[nodiscard]] WarningKeys : Pinned {
+public:
+    WarningKeys() { Post().warningReadsKeys = true; }
+    ~WarningKeys() { Post().warningReadsKeys = false; }
+};
+
 // Waits for F1, or for DEL or F2, which ask for setup. Other keys are ignored.
 void WaitForContinueKey()
 {
     EfiSimpleTextInputProtocol* in = SystemTable().conIn;
     if (!in)
         return;
+    const WarningKeys keys;
     const ApplicationTpl waiting;
     while (true) {
         usize index = 0;
@@ -184,6 +194,7 @@ EFI_STATUS ShowFailedBootWarning()
         return in && Succeeded(in->ReadKeyStroke(in, &key)) &&
                (key.scanCode == ScanCode::F2 || key.scanCode == ScanCode::Delete);
     };
+    const WarningKeys keys;
     const ApplicationTpl waiting;
     u32 left = FailedBootSeconds;
     const auto second = StartTimerEvent(TimerType::Periodic, Seconds(1));

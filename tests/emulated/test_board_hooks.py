@@ -32,6 +32,13 @@ def not_booted_after_key(machine: Board, key: str) -> None:
     machine.wait_for_log(rf"^{BOOTED}$", timeout=60)
 
 
+def press_and_see_it_gone(machine: Board, key: str, what: str) -> None:
+    """Presses the key that a warning waits for, and waits until the screen shows that it went on."""
+    before = machine.screen()
+    machine.press(key)
+    machine.wait_for_screen(lambda shown: shown.rgb != before.rgb, 30, what)
+
+
 @pytest.mark.parametrize("width, height", [(1024, 768), (1920, 1080)])
 def test_a_lost_clock_stops_post_until_f1(machine_folder, screenshots, width, height):
     with Board(machine_folder, (width, height), conditions=("cmos-clock-lost",)) as machine:
@@ -138,13 +145,15 @@ def test_the_warnings_and_the_picker_speak_the_platform_language(machine_folder,
         machine.wait_for_hand_over(1)
         serial_shows(machine, "CMOS")
         shot("cmos-warning")
-        machine.press("f1")
+        press_and_see_it_gone(machine, "f1", "the failed-boot warning")
         shot("failed-boot")
         time.sleep(10)  # The failed-boot warning counts down and goes on; the case-open warning waits for F1.
         shot("case-open")
-        machine.press("f1")
-        time.sleep(WAIT + 1)
-        shot("picker")
+        press_and_see_it_gone(machine, "f1", "the case-open warning gone")
+        # The picker counts down from 5 seconds on its grey screen, where the text screen was black.
+        machine.wait_for_screen(lambda shown: shown.pixel(8, shown.height - 8) != (0, 0, 0), 30, "the picker")
+        time.sleep(1)
+        machine.screenshot(screenshots / f"hooks-{language}-{width}x{height}-picker.png")
         machine.press_apart("left", gap=0)
         shot("picker-stopped")
         not_booted_after_key(machine, "ret")

@@ -44,6 +44,25 @@ TEST(PostWarnings, ALostClockIsShownBeforeLoadedDefaultsAndF1ClearsBothFlagsAndB
     EXPECT_TRUE(board.Booted());
 }
 
+TEST(PostWarnings, TheHotkeyPollLeavesTheKeyThatAWarningWaitsFor)
+{
+    BootableMachine board;
+    BoardCmosTokens().tokens.Set(cmos_token::ClockNotSet, 0xA5);
+    board.Boot();
+    ASSERT_TRUE(board.machine.Shows(u"CMOS Date/Time Not Set"));
+    ASSERT_TRUE(Post().hotkeyPoll);
+    // F1 comes just as the half-second poll runs, before the warning's own wait has seen it.
+    board.Abandoning([&] {
+        board.machine.Run([&] {
+            board.machine.CurrentBoot().keyboard.Press(
+                {{ScanCode::F1, 0}, {KeyShiftState::Valid, KeyToggleState::None}});
+            Post().hotkeyPoll.Signal();
+        });
+    });
+    EXPECT_EQ(BoardCmosTokens().tokens.Get(cmos_token::ClockNotSet, 0xFF), 0);
+    EXPECT_TRUE(board.Booted());
+}
+
 TEST(PostWarnings, DeleteAtTheDefaultsWarningEntersSetup)
 {
     BootableMachine board;
