@@ -3,9 +3,14 @@
 // The throwing forms serve small strings and containers, which cannot report a failure: when the pool refuses they
 // take from a reserve in the image, and only when that is gone too does the image stop. The nothrow forms serve what
 // can report EFI_OUT_OF_RESOURCES instead (TryMake), so they leave the reserve to the others.
+//
+// Small blocks that are given back are kept for the next request of their size: the redraw that follows a key on the
+// setup screen makes and frees some thousands of small strings and vectors, and under emulation each call of the
+// firmware's pool costs microseconds, which made them a tenth of the time until the key showed.
 
 #include <new>
 
+#include "core/support/Firmware.h"
 #include "core/support/Pool.h"
 #include "runtime/Stop.h"
 
@@ -14,11 +19,12 @@ namespace {
 // The pool aligns to 8 bytes; the compiler takes what operator new returns to be aligned to this.
 constexpr usize DefaultAlignment = __STDCPP_DEFAULT_NEW_ALIGNMENT__;
 
-// Ahead of every block: where the memory under it starts, so that delete finds it whatever the alignment was, and
-// the size taken from the reserve, or 0 for pool memory.
+// Ahead of every block: where the memory under it starts, so that delete finds it whatever the alignment was; the
+// size taken from the reserve, or 0 for pool memory; and the size class of pool memory that the cache may keep, or 0.
 struct BlockHeader {
     u8* start;
-    usize reserveSize;
+    u32 reserveSize;
+    u32 sizeClass;
 };
 static_assert(sizeof(BlockHeader) == DefaultAlignment);
 
@@ -52,15 +58,79 @@ private:
     usize blocks_ = 0;
 };
 
-// With a section to each global, the compiler gives zeroed ones room in the image file; this one goes where it needs
+static_assert(Reserve::Size <= UINT32_MAX);
+
+// Pool blocks of up to Largest bytes, given back and kept by size class for the next request of that class. Timer
+// callbacks may allocate too, so the lists change only with interrupts held off.
+class SmallBlockCache {
+public:
+    static constexpr usize Granule = 16;
+    static constexpr usize Largest = 512;
+    static constexpr usize HeldLimit = 256 * 1024;
+
+    // 1 and up for a pool request of `total` bytes that the cache can serve, 0 for a larger one.
+    static u32 ClassOf(usize total) { return total <= Largest ? u32((total + Granule - 1) / Granule) : 0; }
+    static usize SizeOf(u32 sizeClass) { return usize{sizeClass} * Granule; }
+
+    u8* Take(u32 sizeClass)
+    {
+        const Tpl earlier = BootServices().RaiseTpl(Tpl::HighLevel);
+        FreeBlock* block = lists_[sizeClass];
+        if (block) {
+            lists_[sizeClass] = block->next;
+            held_ -= SizeOf(sizeClass);
+        }
+        BootServices().RestoreTpl(earlier);
+        return reinterpret_cast<u8*>(block);
+    }
+
+    // False when the cache is full: the block goes back to the pool.
+    bool Keep(u8* start, u32 sizeClass)
+    {
+        const Tpl earlier = BootServices().RaiseTpl(Tpl::HighLevel);
+        const bool kept = held_ + SizeOf(sizeClass) <= HeldLimit;
+        if (kept) {
+            auto* block = reinterpret_cast<FreeBlock*>(start);
+            block->next = lists_[sizeClass];
+            lists_[sizeClass] = block;
+            held_ += SizeOf(sizeClass);
+        }
+        BootServices().RestoreTpl(earlier);
+        return kept;
+    }
+
+    // Gives everything that the cache holds back to the pool: true when there was anything.
+    bool Drain()
+    {
+        bool any = false;
+        for (u32 sizeClass = 1; sizeClass < std::size(lists_); ++sizeClass) {
+            while (u8* start = Take(sizeClass)) {
+                FreePool(start);
+                any = true;
+            }
+        }
+        return any;
+    }
+
+private:
+    struct FreeBlock {
+        FreeBlock* next;
+    };
+
+    FreeBlock* lists_[Largest / Granule + 1] = {};
+    usize held_ = 0;
+};
+
+// With a section to each global, the compiler gives zeroed ones room in the image file; these go where they need
 // none.
 [[gnu::section(".bss")]] constinit Reserve reserve;
+[[gnu::section(".bss")]] constinit SmallBlockCache cache;
 
-void* Place(u8* start, usize alignment, usize reserveSize)
+void* Place(u8* start, usize alignment, usize reserveSize, u32 sizeClass = 0)
 {
     const auto address = (reinterpret_cast<uintptr_t>(start) + sizeof(BlockHeader) + alignment - 1) & ~(alignment - 1);
     auto* block = reinterpret_cast<u8*>(address);
-    *reinterpret_cast<BlockHeader*>(block - sizeof(BlockHeader)) = {start, reserveSize};
+    *reinterpret_cast<BlockHeader*>(block - sizeof(BlockHeader)) = {start, u32(reserveSize), sizeClass};
     return block;
 }
 
@@ -72,8 +142,18 @@ void* Allocate(usize size, usize alignment, bool fromReserve)
     usize total = 0;
     if (__builtin_add_overflow(size, sizeof(BlockHeader) + alignment, &total))
         return nullptr;
-    if (auto* start = static_cast<u8*>(AllocPool(total)))
-        return Place(start, alignment, 0);
+    const u32 sizeClass = SmallBlockCache::ClassOf(total);
+    if (sizeClass != 0) {
+        if (u8* start = cache.Take(sizeClass))
+            return Place(start, alignment, 0, sizeClass);
+        total = SmallBlockCache::SizeOf(sizeClass);
+    }
+    auto* start = static_cast<u8*>(AllocPool(total));
+    // What the cache holds is the pool's before anything fails for want of memory.
+    if (!start && cache.Drain())
+        start = static_cast<u8*>(AllocPool(total));
+    if (start)
+        return Place(start, alignment, 0, sizeClass);
     if (!fromReserve)
         return nullptr;
     total = (total + DefaultAlignment - 1) & ~(DefaultAlignment - 1);
@@ -96,7 +176,7 @@ void Release(void* block)
     const BlockHeader header = *reinterpret_cast<const BlockHeader*>(static_cast<u8*>(block) - sizeof(BlockHeader));
     if (header.reserveSize)
         reserve.Give(header.start, header.reserveSize);
-    else
+    else if (header.sizeClass == 0 || !cache.Keep(header.start, header.sizeClass))
         FreePool(header.start);
 }
 

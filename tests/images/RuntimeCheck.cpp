@@ -101,6 +101,22 @@ void CheckAllocation()
         return sum;
     };
     Check(total(words) == 200 * 40 && words[27][39] == u'b', u"containers and functions");
+
+    auto* small = new u8[40];
+    delete[] small;
+    auto* again = new u8[40];
+    Check(again == small, u"a small block that was freed serves the next request of its size");
+    delete[] again;
+}
+
+// Small blocks of a size that nothing else asks for, freed: the runtime keeps them for a request of that size.
+void KeepSmallBlocks()
+{
+    std::vector<u8*> blocks;
+    for (int i = 0; i < 100; ++i)
+        blocks.push_back(new u8[300]);
+    for (u8* block : blocks)
+        delete[] block;
 }
 
 // The blocks that use up the pool form a list through their own first bytes, which needs no memory of its own.
@@ -127,9 +143,12 @@ extern "C" EFI_STATUS EFIAPI RuntimeCheckEntry(EfiHandle image, EfiSystemTable* 
     BootServices().SetWatchdogTimer(0, 0, 0, nullptr);
     CheckMemoryFunctions();
     CheckAllocation();
+    KeepSmallBlocks();
 
     // The pool is used up when nothrow new says so with a null.
     Check(UsePoolUp() != nullptr, u"nothrow new gives what the pool has, then null");
+    // Once the pool refused, the small blocks that the runtime kept went back to it, and were used up with the rest.
+    Check(new (std::nothrow) u8[300] == nullptr, u"the blocks kept for reuse go back to the pool before it runs out");
     // Nearly all of the reserve: the runtime stops here if nothrow new took any of it.
     for (u8*& block : reserveBlocks) {
         block = new u8[1000];
