@@ -388,6 +388,10 @@ void Compositor::Flush(const Rect* within)
             Send(rect);
         }
     };
+    // Layers that are shown once give their memory back after the last rectangle has gone to the display: under
+    // emulation a free of the firmware's pool can cost more than a blit, and the redraw that follows a key frees a
+    // hundred of them.
+    std::vector<Layer*> shownOnce;
     const auto blit = [&](Layer& layer) {
         const Rect rect = layer.Bounds().Intersect(context_.Bounds());
         if (everything) {
@@ -401,7 +405,10 @@ void Compositor::Flush(const Rect* within)
             if (any)
                 send(rect);
         }
-        RunCallback(layer, Phase::Blitted);
+        if (layer.callback == LayerCallback::FreeLayerAfterBlit)
+            shownOnce.push_back(&layer);
+        else
+            RunCallback(layer, Phase::Blitted);
     };
     if (full) {
         for (usize i = 0; i < layers.size();) {
@@ -422,6 +429,8 @@ void Compositor::Flush(const Rect* within)
         CopyToScreenCopy(context_.Bounds());
         Send(context_.Bounds());
     }
+    for (Layer* layer : shownOnce)
+        RunCallback(*layer, Phase::Blitted);
     ResumePointerTimer(paused);
 }
 
