@@ -25,9 +25,10 @@ def band(screen, top: float, bottom: float) -> bytes:
 
 
 def controls(screen) -> bytes:
-    # The control list: the header's clock and the help panel beside it change by themselves.
+    # The rows' prompts with the focus bar behind them: the header's clock and the help panel change by themselves,
+    # and so does the caret that blinks in a focused number's field to the right of the prompts.
     rows = band(screen, 0.2, 0.6)
-    return b"".join(rows[at:at + screen.width * 3 * 6 // 10] for at in range(0, len(rows), screen.width * 3))
+    return b"".join(rows[at:at + screen.width * 3 * 45 // 100] for at in range(0, len(rows), screen.width * 3))
 
 
 def settle(machine, seconds: float = 0.5):
