@@ -93,7 +93,8 @@ EFI_STATUS EFIAPI ReadKey(KeyCodeInputProtocol*, KeyData* key)
     return EFI_SUCCESS;
 }
 
-// Runs while a reader waits for the key-wait event or checks it.
+// Runs while a reader waits for the key-wait event or checks it. The console's own event notifies above this
+// priority, so that checking it here still reads the keyboard.
 void EFIAPI CheckForKey(EfiEvent event, void*)
 {
     if (!service->waitLogged) {
@@ -144,7 +145,12 @@ EFI_STATUS InstallKeyCodeInput()
         .protocol = {.Reset = Reset, .ReadKey = ReadKey, .waitForKey = keyWait},
         .console = console,
     };
-    TRY(InstallProtocol(service->protocol, system.consoleInHandle));
+    if (const EFI_STATUS installed = StatusOf(InstallProtocol(service->protocol, system.consoleInHandle));
+        Failed(installed)) {
+        BootServices().CloseEvent(keyWait);
+        theService = Service{};
+        return installed;
+    }
     if (system.consoleOutHandle == system.consoleInHandle)
         return EFI_SUCCESS;
     BoardLog("key code input: on the console-input handle %p and on the console-output handle %p",

@@ -102,7 +102,8 @@ def test_the_user_password_gives_the_users_level_and_three_wrong_ones_stop_the_m
                 machine.press_apart("ret")
                 time.sleep(1)
         machine.screenshot(screenshots / "passwords-stop-1024x768.png")
-        # The stopped machine reads its keys from the console, past the board's key service.
+        # The "System stop!" box takes the first keys through the board's key service; the stopped machine then
+        # reads them from the console, past the service, where no wait for a key shows.
         machine.press_apart("ret", "esc", "f2", "delete", "f11", "tab", "spc", "y", read=False)
         time.sleep(10)
         machine.screenshot(screenshots / "passwords-stopped-after-keys-1024x768.png")
